@@ -1,0 +1,99 @@
+#include "utils/logger.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace dazz {
+namespace {
+
+QMutex &sinkMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+Logger::Sink &currentSink()
+{
+    static Logger::Sink sink;
+    return sink;
+}
+
+const char *levelTag(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Error:
+        return "E";
+    case LogLevel::Warning:
+        return "W";
+    case LogLevel::Info:
+        return "I";
+    case LogLevel::Trace:
+        return "T";
+    }
+    return "?";
+}
+
+void printToConsole(LogLevel level, const QString &message)
+{
+#ifdef DAZZ_SILENT_LOG
+    Q_UNUSED(level);
+    Q_UNUSED(message);
+#else
+    std::fprintf(stderr, "[%s] %s\n", levelTag(level), message.toUtf8().constData());
+#endif
+}
+
+void qtMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    switch (type) {
+    case QtDebugMsg:
+        logger().trace(message);
+        break;
+    case QtInfoMsg:
+        logger().info(message);
+        break;
+    case QtWarningMsg:
+        logger().warning(message);
+        break;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        logger().error(message);
+        break;
+    }
+}
+
+} // namespace
+
+void Logger::log(LogLevel level, const QString &message) const
+{
+    Sink sink;
+    {
+        const QMutexLocker lock(&sinkMutex());
+        sink = currentSink();
+    }
+    if (sink)
+        sink(level, message);
+    else
+        printToConsole(level, message);
+}
+
+Logger::Sink Logger::setSink(Sink sink)
+{
+    const QMutexLocker lock(&sinkMutex());
+    return std::exchange(currentSink(), std::move(sink));
+}
+
+Logger &logger()
+{
+    static Logger instance;
+    return instance;
+}
+
+void forwardQtMessagesToLogger()
+{
+    qInstallMessageHandler(qtMessageHandler);
+}
+
+} // namespace dazz

@@ -1,0 +1,31 @@
+# Standard, warnings and defines shared by every target of the project.
+add_library(dazz_build_options INTERFACE)
+target_compile_features(dazz_build_options INTERFACE cxx_std_20)
+target_compile_options(dazz_build_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast
+    -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations -Wundef)
+if(DAZZ_WERROR)
+    target_compile_options(dazz_build_options INTERFACE -Werror)
+endif()
+target_compile_definitions(dazz_build_options INTERFACE
+    NOMINMAX UNICODE _UNICODE
+    QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER QT_DISABLE_DEPRECATED_BEFORE=0x060400
+    DAZZ_VERSION="${PROJECT_VERSION}" DAZZ_BUILD_NUMBER="${DAZZ_BUILD_NUMBER}")
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    # the release build prints nothing to the console
+    target_compile_definitions(dazz_build_options INTERFACE DAZZ_SILENT_LOG)
+endif()
+if(DAZZ_SANITIZE)
+    target_compile_options(dazz_build_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_definitions(dazz_build_options INTERFACE _GLIBCXX_ASSERTIONS)
+    target_link_options(dazz_build_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Precompiled headers for the heavy standard and Qt headers; each target builds its own.
+function(dazz_use_pch target)
+    target_precompile_headers(${target} PRIVATE
+        <algorithm> <chrono> <functional> <memory> <optional> <string> <variant> <vector>
+        <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QVariant>)
+endfunction()
