@@ -50,16 +50,16 @@ void BackendContext::setTokenVerifier(TokenVerifier verifier)
 std::optional<std::string> bearerToken(const httplib::Request &request)
 {
     const std::string header = request.get_header_value("Authorization");
-    constexpr std::string_view scheme = "bearer ";
-    if (header.size() <= scheme.size())
+    constexpr std::string_view kScheme = "bearer ";
+    if (header.size() <= kScheme.size())
         return std::nullopt;
     const bool isBearer =
-        std::equal(scheme.begin(), scheme.end(), header.begin(), [](char a, char b) {
+        std::equal(kScheme.begin(), kScheme.end(), header.begin(), [](char a, char b) {
             return a == std::tolower(static_cast<unsigned char>(b));
         });
     if (!isBearer)
         return std::nullopt;
-    std::string token = header.substr(scheme.size());
+    std::string token = header.substr(kScheme.size());
     const auto first = token.find_first_not_of(' ');
     const auto last = token.find_last_not_of(' ');
     if (first == std::string::npos)

@@ -15,7 +15,7 @@ namespace dazz::backend {
 namespace {
 
 constexpr const char *kHost = "127.0.0.1";
-constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
 
 using RegisterRoutes = void (*)(BackendContext &);
 
@@ -44,7 +44,7 @@ void answerFailure(const httplib::Request &request,
 
 } // namespace
 
-BackendServer::BackendServer(BackendOptions options)
+BackendServer::BackendServer(const BackendOptions &options)
     : m_server(std::make_unique<httplib::Server>())
 {
     if (options.dataDir.empty())

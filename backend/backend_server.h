@@ -38,7 +38,7 @@ struct BackendOptions
 class BackendServer
 {
 public:
-    explicit BackendServer(BackendOptions options);
+    explicit BackendServer(const BackendOptions &options);
     BackendServer(const BackendServer &) = delete;
     BackendServer &operator=(const BackendServer &) = delete;
     ~BackendServer();

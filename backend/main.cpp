@@ -94,8 +94,9 @@ int main(int argc, char **argv)
         server->stop();
     });
     const bool served = server->run();
-    // wakes the waiter when the server ended by itself; pending otherwise, and dropped
-    pthread_kill(waiter.native_handle(), SIGTERM);
+    // wakes the waiter when the server ended by itself (blocked, so sigwait takes it and
+    // nothing is terminated); pending otherwise, and dropped
+    pthread_kill(waiter.native_handle(), SIGINT);
     waiter.join();
     if (!served)
         std::cerr << "dazz_backend: the listening socket failed" << std::endl;

@@ -73,6 +73,7 @@ public:
     {
         std::vector<SqlValue> values;
         const int count = sqlite3_column_count(m_statement);
+        values.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
             values.push_back(column(i));
         return values;

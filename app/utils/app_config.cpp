@@ -198,8 +198,10 @@ void readFile(Explicit &values, const QString &filePath)
         logger().warning(u"config: %1 is not a JSON object; using defaults"_s.arg(filePath));
         return;
     }
-    for (const auto &[key, item] : json.items()) {
-        const auto spec = std::find_if(
+    for (const auto &entry : json.items()) {
+        const std::string &key = entry.key();
+        const auto &item = entry.value();
+        const auto *const spec = std::find_if(
             kSpecs.begin(), kSpecs.end(), [&key](const Spec &s) { return key == s.info.key; });
         const QString name = QString::fromStdString(key);
         if (spec == kSpecs.end()) {

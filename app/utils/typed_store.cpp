@@ -15,7 +15,7 @@ QString typeDisplayName(std::type_index type)
 {
     int status = 0;
     char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    const QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type.name());
+    QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type.name());
     std::free(demangled); // NOLINT(cppcoreguidelines-no-malloc): allocated by the demangler
     return name;
 }
