@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model_printers.h"
+#include "sample_kits.h"
 #include "time_zone.h"
 
 using namespace Qt::StringLiterals;
@@ -10,6 +11,8 @@ using namespace std::chrono_literals;
 
 namespace dazz {
 namespace {
+
+using test::fullKit;
 
 LocalDateTime at(int hour, int minute = 0, int second = 0, int millisecond = 0)
 {
@@ -54,47 +57,6 @@ TEST(ProjectTest, EmptyProjectForTheEditor)
     EXPECT_EQ(
         kit,
         Project(DrillType::Square, FullOrPartialDrillType::Full, ProjectStatusTypes::WishList));
-}
-
-// A kit with every field set, so that a change to any one of them shows.
-Project fullKit()
-{
-    return Project(
-        DrillType::CrystalSquare,
-        FullOrPartialDrillType::Partial,
-        ProjectStatusTypes::OnHold,
-        {
-            .documentID = u"kit-1"_s,
-            .imageUrl = u"https://cdn.test/cover.jpg"_s,
-            .projectName = u"Sunset"_s,
-            .isWishList = true,
-            .dimensions = PictureDimensions(40, 50, SizeMeasureUnit::Cm),
-            .obtainedFrom = u"Shop"_s,
-            .obtainedFromUrl = u"https://shop.test/kit"_s,
-            .artistName = u"Artist"_s,
-            .cost = 19.99,
-            .shippingCost = 4.99,
-            .taxCost = 1.5,
-            .numberOfColors = 42,
-            .numberOfDrills = 12000,
-            .dateOrdered = at(9),
-            .dateReceived = at(10),
-            .dateStarted = at(11),
-            .dateFinished = at(12),
-            .dateAbandoned = at(13),
-            .priceSold = 80,
-            .notes = u"notes"_s,
-            .rating = 4.5,
-            .workLogRecords = QList{WorkLogRecord(u"w1"_s, at(9), at(10), 40min)},
-            .bagsRequired = QList{BagsRequiredRecord(DrillType::CrystalSquare, u"310"_s, 2)},
-            .bagsLeft = QList{BagsLeftRecord(u"310"_s, DrillType::CrystalSquare, 1, 1)},
-            .progressImages =
-                QList{ProgressImageRecord(u"https://cdn.test/p.jpg"_s, u"day 1"_s, at(9))},
-            .colourIssues = QList{ColourIssue(u"310"_s, ColourIssueType::NotEnough, at(9), 1.5)},
-            .leftovers = ProjectLeftovers(at(14), DrillType::CrystalSquare, {{u"310"_s, 0.5}}),
-            .tags = QStringList{u"t1"_s, u"t2"_s},
-            .currency = u"EUR"_s,
-        });
 }
 
 TEST(ProjectTest, EveryFieldTakesPartInEqualityAndHash)
@@ -143,7 +105,7 @@ TEST(ProjectTest, EveryFieldTakesPartInEqualityAndHash)
          {.colourIssues = QList{ColourIssue(u"310"_s, ColourIssueType::NotEnough, at(9))}}},
         {"leftovers",
          {.leftovers = ProjectLeftovers(at(14), DrillType::CrystalSquare, {{u"310"_s, 1}})}},
-        {"tags", {.tags = QStringList{u"t2"_s, u"t1"_s}}},
+        {"tags", {.tags = QStringList{u"t1"_s, u"t2"_s}}},
         {"currency", {.currency = std::nullopt}},
     };
     for (const Case &c : cases) {
@@ -168,10 +130,10 @@ TEST(ProjectTest, CopyWithClearsOnlyWhatItIsGiven)
     const Project base = fullKit();
     const Project cleared = base.copyWith({.currency = std::nullopt});
     EXPECT_FALSE(cleared.currency());
-    EXPECT_EQ(cleared.copyWith({.currency = u"EUR"_s}), base);
+    EXPECT_EQ(cleared.copyWith({.currency = u"XYZ"_s}), base);
     const Project renamed = base.copyWith({.projectName = std::optional<QString>(u"New"_s)});
     EXPECT_EQ(renamed.projectName(), u"New"_s);
-    EXPECT_EQ(renamed.currency(), u"EUR"_s);
+    EXPECT_EQ(renamed.currency(), u"XYZ"_s);
 }
 
 TEST(SubRecordTest, CopyWithAndTriStateFields)
