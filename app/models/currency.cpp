@@ -55,7 +55,7 @@ QString symbolOutsideTable(const QString &code)
     for (const auto &entry : currency_table::kShortSymbolsOutsideTable) {
         if (code != QStringView(entry.code))
             continue;
-        const QString symbol = fromTable(entry.text);
+        QString symbol = fromTable(entry.text);
         if (symbol == u"$")
             return code.left(2) + u'$';
         if (symbol == u"C$" || symbol == u"£" || symbol == u"¥" || symbol == u"₩")
@@ -96,8 +96,8 @@ Currency Currency::fromCode(std::optional<QStringView> code)
         return fromCode(u"USD"_s);
     const QString text = code->toString();
     if (const auto *row = rowOf(text))
-        return Currency(text, fromTable(row->name));
-    return Currency(text, text);
+        return {text, fromTable(row->name)};
+    return {text, text};
 }
 
 std::optional<Currency> Currency::ofRegion(std::optional<QStringView> region)
@@ -141,7 +141,7 @@ int Currency::decimalDigits() const
 
 QString Currency::symbolBeforeAmount() const
 {
-    const QString text = symbol();
+    QString text = symbol();
     if (text.isEmpty())
         return text;
     // The last code point, which may lie outside the basic plane.

@@ -244,7 +244,7 @@ LocalDateTime LocalDateTime::fromInstant(Instant instant)
 {
     const std::int64_t micros = instant.time_since_epoch().count();
     checkRange(micros);
-    return LocalDateTime(instant, localOffsetAt(micros));
+    return {instant, localOffsetAt(micros)};
 }
 
 LocalDateTime LocalDateTime::fromMicrosecondsSinceEpoch(std::int64_t microseconds)

@@ -76,16 +76,17 @@ QString text(const std::optional<T> &value)
 {
     if (!value)
         return u"null"_s;
-    if constexpr (std::is_same_v<T, QString>)
+    if constexpr (std::is_same_v<T, QString>) {
         return *value;
-    else if constexpr (std::is_same_v<T, double>)
+    } else if constexpr (std::is_same_v<T, double>) {
         return QString::number(*value);
-    else if constexpr (std::is_same_v<T, Duration>)
+    } else if constexpr (std::is_same_v<T, Duration>) {
         return durationToString(*value);
-    else if constexpr (std::is_enum_v<T>)
+    } else if constexpr (std::is_enum_v<T>) {
         return enumText(*value);
-    else
+    } else {
         return value->toString();
+    }
 }
 
 QString text(const LocalDateTime &value)
@@ -138,10 +139,10 @@ Duration WorkLogRecord::pausedDuration() const
 
 WorkLogRecord WorkLogRecord::copyWith(const Changes &changes) const
 {
-    return WorkLogRecord(applyChange(changes.recordId, m_recordId),
-                         applyChange(changes.timeStarted, m_timeStarted),
-                         applyChange(changes.timeEnded, m_timeEnded),
-                         changes.activeDuration.applyTo(m_activeDuration));
+    return {applyChange(changes.recordId, m_recordId),
+            applyChange(changes.timeStarted, m_timeStarted),
+            applyChange(changes.timeEnded, m_timeEnded),
+            changes.activeDuration.applyTo(m_activeDuration)};
 }
 
 QString WorkLogRecord::toString() const
@@ -159,9 +160,9 @@ BagsRequiredRecord::BagsRequiredRecord(DrillType drillType, QString colorId, dou
 
 BagsRequiredRecord BagsRequiredRecord::copyWith(const Changes &changes) const
 {
-    return BagsRequiredRecord(applyChange(changes.drillType, m_drillType),
-                              applyChange(changes.colorId, m_colorId),
-                              applyChange(changes.bagsRequired, m_bagsRequired));
+    return {applyChange(changes.drillType, m_drillType),
+            applyChange(changes.colorId, m_colorId),
+            applyChange(changes.bagsRequired, m_bagsRequired)};
 }
 
 QString BagsRequiredRecord::toString() const
@@ -205,9 +206,9 @@ ProgressImageRecord::ProgressImageRecord(QString imageUrl,
 
 ProgressImageRecord ProgressImageRecord::copyWith(const Changes &changes) const
 {
-    return ProgressImageRecord(applyChange(changes.imageUrl, m_imageUrl),
-                               applyChange(changes.title, m_title),
-                               changes.dateUploaded.applyTo(m_dateUploaded));
+    return {applyChange(changes.imageUrl, m_imageUrl),
+            applyChange(changes.title, m_title),
+            changes.dateUploaded.applyTo(m_dateUploaded)};
 }
 
 QString ProgressImageRecord::toString() const
@@ -232,12 +233,12 @@ ColourIssue::ColourIssue(QString colorId,
 
 ColourIssue ColourIssue::copyWith(const Changes &changes) const
 {
-    return ColourIssue(applyChange(changes.colorId, m_colorId),
-                       applyChange(changes.issue, m_issue),
-                       applyChange(changes.flaggedAt, m_flaggedAt),
-                       changes.bagsShort.applyTo(m_bagsShort),
-                       changes.resolvedAt.applyTo(m_resolvedAt),
-                       changes.resolvedBy.applyTo(m_resolvedBy));
+    return {applyChange(changes.colorId, m_colorId),
+            applyChange(changes.issue, m_issue),
+            applyChange(changes.flaggedAt, m_flaggedAt),
+            changes.bagsShort.applyTo(m_bagsShort),
+            changes.resolvedAt.applyTo(m_resolvedAt),
+            changes.resolvedBy.applyTo(m_resolvedBy)};
 }
 
 QString ColourIssue::toString() const
@@ -296,9 +297,9 @@ ProjectLeftovers::ProjectLeftovers(LocalDateTime addedAt, DrillType drillType, B
 
 ProjectLeftovers ProjectLeftovers::copyWith(const Changes &changes) const
 {
-    return ProjectLeftovers(applyChange(changes.addedAt, m_addedAt),
-                            applyChange(changes.drillType, m_drillType),
-                            applyChange(changes.bags, m_bags));
+    return {applyChange(changes.addedAt, m_addedAt),
+            applyChange(changes.drillType, m_drillType),
+            applyChange(changes.bags, m_bags)};
 }
 
 QString ProjectLeftovers::toString() const
@@ -330,7 +331,7 @@ Project::Project(DrillType drillType,
 
 Project Project::createEmptyProject(ProjectStatusTypes status)
 {
-    return Project(DrillType::Square, FullOrPartialDrillType::Full, status);
+    return {DrillType::Square, FullOrPartialDrillType::Full, status};
 }
 
 Project Project::copyWith(const Changes &c) const
@@ -478,8 +479,9 @@ size_t qHash(const ProjectLeftovers &value, size_t seed)
         .value();
 }
 
-size_t qHash(const Project &p, size_t seed)
+size_t qHash(const Project &project, size_t seed)
 {
+    const Project &p = project;
     return Hasher(seed, u'K')
         .add(p.documentID())
         .add(p.imageUrl())

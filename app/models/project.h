@@ -515,6 +515,6 @@ size_t qHash(const ProgressImageRecord &value, size_t seed = 0);
 size_t qHash(const ColourIssue &value, size_t seed = 0);
 size_t qHash(const BagsByColour &value, size_t seed = 0);
 size_t qHash(const ProjectLeftovers &value, size_t seed = 0);
-size_t qHash(const Project &value, size_t seed = 0);
+size_t qHash(const Project &project, size_t seed = 0);
 
 } // namespace dazz

@@ -186,7 +186,7 @@ QString DrillTypeBuilder::readableString(DrillType value)
     case DrillType::CrystalSpecial:
         return u"Crystal Special"_s;
     }
-    return QString();
+    return {};
 }
 
 FullOrPartialDrillType FullOrPartialDrillTypeBuilder::fromString(QStringView name)

@@ -519,10 +519,10 @@ WorkLogRecord workLogRecordFromJson(const Json &map)
     const LocalDateTime started = millisDateOrEpoch(map, "timeStarted");
     const LocalDateTime ended = millisDateOrEpoch(map, "timeEnded");
     const Json *active = valueAt(map, "activeDurationMs");
-    return WorkLogRecord(std::move(recordId),
-                         started,
-                         ended,
-                         active ? DurationConverterMillis::fromJson(*active) : std::nullopt);
+    return {std::move(recordId),
+            started,
+            ended,
+            active ? DurationConverterMillis::fromJson(*active) : std::nullopt};
 }
 
 BagsRequiredRecord bagsRequiredRecordFromJson(const Json &map)
@@ -530,8 +530,7 @@ BagsRequiredRecord bagsRequiredRecordFromJson(const Json &map)
     requireMap(map, "BagsRequiredRecord");
     const auto drillType = requiredEnum<DrillType>(map, "drillType");
     QString colorId = requiredText(map, "colorId");
-    return BagsRequiredRecord(
-        drillType, std::move(colorId), optionalNumber(map, "bagsRequired").value_or(0));
+    return {drillType, std::move(colorId), optionalNumber(map, "bagsRequired").value_or(0)};
 }
 
 BagsLeftRecord bagsLeftRecordFromJson(const Json &map)
@@ -550,8 +549,7 @@ ProgressImageRecord progressImageRecordFromJson(const Json &map)
     requireMap(map, "ProgressImageRecord");
     QString imageUrl = requiredText(map, "imageUrl");
     QString title = requiredText(map, "title");
-    return ProgressImageRecord(
-        std::move(imageUrl), std::move(title), optionalMillisDateAt(map, "dateUploaded"));
+    return {std::move(imageUrl), std::move(title), optionalMillisDateAt(map, "dateUploaded")};
 }
 
 ColourIssue colourIssueFromJson(const Json &map)
@@ -564,10 +562,11 @@ ColourIssue colourIssueFromJson(const Json &map)
     const auto resolvedAt = optionalMillisDateAt(map, "resolvedAt");
     // An unknown resolution reads as none rather than losing the flag.
     std::optional<ColourIssueResolution> resolvedBy;
-    if (const Json *value = valueAt(map, "resolvedBy"); value != nullptr && value->is_string())
+    if (const Json *value = valueAt(map, "resolvedBy"); value != nullptr && value->is_string()) {
         resolvedBy =
             enumFromName<ColourIssueResolution>(QString::fromStdString(value->get<std::string>()));
-    return ColourIssue(std::move(colorId), issue, flaggedAt, bagsShort, resolvedAt, resolvedBy);
+    }
+    return {std::move(colorId), issue, flaggedAt, bagsShort, resolvedAt, resolvedBy};
 }
 
 ProjectLeftovers leftoversRecordFromJson(const Json &map)
@@ -585,7 +584,7 @@ ProjectLeftovers leftoversRecordFromJson(const Json &map)
             bags.set(QString::fromStdString(colorId), count.get<double>());
         }
     }
-    return ProjectLeftovers(addedAt, drillType, std::move(bags));
+    return {addedAt, drillType, std::move(bags)};
 }
 
 QList<ColourIssue> colourIssuesFromJson(const Json &value)

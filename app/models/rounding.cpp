@@ -54,10 +54,11 @@ QString formatFixed(double value, int digits)
         auto it = kept.rbegin();
         for (; it != kept.rend() && *it == '9'; ++it)
             *it = '0';
-        if (it == kept.rend())
+        if (it == kept.rend()) {
             kept.insert(kept.begin(), '1');
-        else
+        } else {
             ++*it;
+        }
     }
     const std::size_t integerDigits = kept.size() - std::size_t(digits);
     std::string text = kept.substr(0, integerDigits);

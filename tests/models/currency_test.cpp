@@ -68,7 +68,7 @@ TEST(CurrencyTest, SymbolsAndDigits)
         QString code;
         QString symbol;
         QString beforeAmount;
-        int digits;
+        int digits = 0;
     };
 
     const Case cases[] = {
@@ -111,7 +111,7 @@ TEST(CurrencyTest, FormatNumberUsesTheCurrencysDigits)
     struct Case
     {
         QString code;
-        double amount;
+        double amount = 0;
         QString text;
     };
 
@@ -168,7 +168,7 @@ TEST(CurrencyTest, CurrenciesUsedOnOrdersByCountThenCode)
 
 class DefaultCurrencyTest : public ::testing::Test
 {
-protected:
+public:
     ~DefaultCurrencyTest() override { setDefaultCurrencyCodeSource({}); }
 };
 

@@ -21,7 +21,8 @@ protected:
 
 struct Wall
 {
-    int year, month, day, hour, minute, second, millisecond, microsecond;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0,
+        microsecond = 0;
 };
 
 Wall wallOf(const LocalDateTime &value)
@@ -53,9 +54,9 @@ TEST_F(LocalDateTimeTest, FieldsRollOverLikeACalendar)
 {
     struct Case
     {
-        const char *what;
-        LocalDateTime made;
-        Wall expected;
+        const char *what = nullptr;
+        LocalDateTime made{};
+        Wall expected{};
     };
 
     const Case cases[] = {
@@ -169,7 +170,7 @@ TEST_F(Iso8601Test, WritesUtcWithMicrosecondsOnlyWhenPresent)
 {
     struct Case
     {
-        std::int64_t micros;
+        std::int64_t micros = 0;
         QString text;
     };
 

@@ -16,7 +16,7 @@ TEST(DrillTypeBuilderTest, FromStringNeedsTheExactNameElseLogsAndFallsBack)
     {
         QString text;
         DrillType expected;
-        bool logs;
+        bool logs = false;
     };
 
     const Case cases[] = {

@@ -43,13 +43,14 @@ private:
 
 class ProjectJsonTest : public ::testing::Test
 {
-protected:
+public:
     ProjectJsonTest()
         : m_previousReporter(setCrashReporter(m_reporter))
     {}
 
     ~ProjectJsonTest() override { setCrashReporter(m_previousReporter); }
 
+protected:
     static Json minimal()
     {
         return Json{
@@ -65,8 +66,7 @@ protected:
 
     static Project kit()
     {
-        return Project(
-            DrillType::Round, FullOrPartialDrillType::Partial, ProjectStatusTypes::Started);
+        return {DrillType::Round, FullOrPartialDrillType::Partial, ProjectStatusTypes::Started};
     }
 
     test::ScopedTimeZone m_zone{"Europe/Berlin"};
@@ -102,7 +102,7 @@ TEST_F(ProjectJsonTest, WrongOrMissingValuesFailTheWholeRead)
 
     struct Case
     {
-        const char *what;
+        const char *what = nullptr;
         Json map;
     };
 
@@ -276,8 +276,8 @@ TEST_F(ProjectJsonTest, StatusDatesWriteAsTimestampsWithTheirMicroseconds)
 {
     struct Case
     {
-        std::int64_t micros;
-        Timestamp timestamp;
+        std::int64_t micros = 0;
+        Timestamp timestamp{};
     };
 
     const Case cases[] = {

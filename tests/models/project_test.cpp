@@ -21,7 +21,7 @@ LocalDateTime at(int hour, int minute = 0, int second = 0, int millisecond = 0)
 
 Project startedKit()
 {
-    return Project(DrillType::Round, FullOrPartialDrillType::Full, ProjectStatusTypes::Started);
+    return {DrillType::Round, FullOrPartialDrillType::Full, ProjectStatusTypes::Started};
 }
 
 TEST(ProjectTest, DefaultsLeaveEverythingOptionalAbsent)
@@ -65,7 +65,7 @@ TEST(ProjectTest, EveryFieldTakesPartInEqualityAndHash)
 
     struct Case
     {
-        const char *field;
+        const char *field = nullptr;
         Project::Changes changes;
     };
 
@@ -189,7 +189,7 @@ TEST(ProjectOperationsTest, TotalCostRoundsToCentsHalfAwayFromZero)
     struct Case
     {
         std::optional<double> cost, shipping, tax;
-        double expected;
+        double expected = 0;
     };
 
     const Case cases[] = {
@@ -256,10 +256,10 @@ TEST(ProjectOperationsTest, OffersLeftoversOnlyWhenAKitWithColoursEndsItsLife)
 
     struct Case
     {
-        const char *what;
+        const char *what = nullptr;
         Project before;
         Project after;
-        bool offers;
+        bool offers = false;
     };
 
     const Case cases[] = {

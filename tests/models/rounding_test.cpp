@@ -15,9 +15,9 @@ TEST(TruncatedDoubleTest, RoundsTheScaledValueHalfAwayFromZero)
 {
     struct Case
     {
-        double value;
-        int digits;
-        double expected;
+        double value = 0;
+        int digits = 0;
+        double expected = 0;
     };
 
     const Case cases[] = {
@@ -45,8 +45,8 @@ TEST(FormatFixedTest, RoundsTheExactBinaryValueHalfAwayFromZero)
 {
     struct Case
     {
-        double value;
-        int digits;
+        double value = 0;
+        int digits = 0;
         QString expected;
     };
 
