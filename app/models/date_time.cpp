@@ -235,6 +235,10 @@ QString DateRangeError::typeName() const
     return u"DateRangeError"_s;
 }
 
+LocalDateTime::LocalDateTime()
+    : m_offsetSeconds(localOffsetAt(0))
+{}
+
 LocalDateTime::LocalDateTime(Instant instant, int offsetSeconds)
     : m_instant(instant)
     , m_offsetSeconds(offsetSeconds)

@@ -35,8 +35,8 @@ class LocalDateTime
 public:
     static constexpr std::int64_t kMaxMilliseconds = 8'640'000'000'000'000; // 1e8 days
 
-    // The Unix epoch.
-    LocalDateTime() = default;
+    // The Unix epoch, in local time.
+    LocalDateTime();
 
     static LocalDateTime fromInstant(Instant instant);
     static LocalDateTime fromMicrosecondsSinceEpoch(std::int64_t microseconds);

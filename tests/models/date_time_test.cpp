@@ -96,6 +96,7 @@ TEST_F(LocalDateTimeTest, KeepsTheLocalOffsetOfItsInstant)
 {
     const auto epoch = LocalDateTime::fromMillisecondsSinceEpoch(0);
     expectWall(epoch, {1970, 1, 1, 1, 0, 0, 0, 0});
+    expectWall(LocalDateTime(), {1970, 1, 1, 1, 0, 0, 0, 0});
     EXPECT_EQ(epoch.utcOffset(), 1h);
     EXPECT_EQ(LocalDateTime::fromFields(2024, 7, 1).utcOffset(), 2h);
     // the summer-time switch in Berlin skips 02:00 to 03:00 on 2024-03-31

@@ -308,6 +308,7 @@ TEST_F(ProjectJsonTest, WorkLogReadRules)
         return workLogRecordFromJson(map);
     };
     EXPECT_EQ(read(Json{{"timeStarted", 5}}).timeEnded(), LocalDateTime());
+    EXPECT_EQ(read(Json{{"timeStarted", 5}}).timeEnded().hour(), 1); // the epoch in Berlin
     EXPECT_EQ(read(Json{{"timeStarted", 5.9}}).timeStarted(), ms(5));
     EXPECT_EQ(read(Json{{"timeStarted", -5.9}}).timeStarted(), ms(-5));
     const std::pair<double, std::int64_t> durations[] = {
