@@ -8,25 +8,30 @@
 namespace dazz::project_rows {
 
 // The statements of the kit table; every "?" is a bound parameter.
-inline constexpr char16_t kWatchCollectionSql[] = u"SELECT * FROM projects WHERE isWishList = 0";
-inline constexpr char16_t kWatchWishlistSql[] = u"SELECT * FROM projects WHERE isWishList = 1";
-inline constexpr char16_t kSelectRowSql[] = u"SELECT * FROM projects WHERE id = ?";
-inline constexpr char16_t kDeleteSql[] = u"DELETE FROM projects WHERE id = ?";
-inline constexpr char16_t kSelectColourIssuesSql[] =
-    u"SELECT colourIssues FROM projects WHERE id = ?";
-inline constexpr char16_t kUpdateColourIssuesSql[] =
-    u"UPDATE projects SET colourIssues = ? WHERE id = ?";
-inline constexpr char16_t kSelectLeftoversSql[] = u"SELECT leftovers FROM projects WHERE id = ?";
-inline constexpr char16_t kUpdateLeftoversSql[] = u"UPDATE projects SET leftovers = ? WHERE id = ?";
-inline constexpr char16_t kSelectTagsSql[] = u"SELECT tags FROM projects WHERE id = ?";
-inline constexpr char16_t kUpdateTagsSql[] = u"UPDATE projects SET tags = ? WHERE id = ?";
-inline constexpr char16_t kSelectWorkLogSql[] = u"SELECT workLogRecords FROM projects WHERE id = ?";
-inline constexpr char16_t kUpdateWorkLogSql[] =
-    u"UPDATE projects SET workLogRecords = ? WHERE id = ?";
-inline constexpr char16_t kSelectProgressImagesSql[] =
-    u"SELECT progressImages FROM projects WHERE id = ?";
-inline constexpr char16_t kUpdateProgressImagesSql[] =
-    u"UPDATE projects SET progressImages = ? WHERE id = ?";
+inline const QString kWatchCollectionSql =
+    QStringLiteral("SELECT * FROM projects WHERE isWishList = 0");
+inline const QString kWatchWishlistSql =
+    QStringLiteral("SELECT * FROM projects WHERE isWishList = 1");
+inline const QString kSelectRowSql = QStringLiteral("SELECT * FROM projects WHERE id = ?");
+inline const QString kDeleteSql = QStringLiteral("DELETE FROM projects WHERE id = ?");
+inline const QString kSelectColourIssuesSql =
+    QStringLiteral("SELECT colourIssues FROM projects WHERE id = ?");
+inline const QString kUpdateColourIssuesSql =
+    QStringLiteral("UPDATE projects SET colourIssues = ? WHERE id = ?");
+inline const QString kSelectLeftoversSql =
+    QStringLiteral("SELECT leftovers FROM projects WHERE id = ?");
+inline const QString kUpdateLeftoversSql =
+    QStringLiteral("UPDATE projects SET leftovers = ? WHERE id = ?");
+inline const QString kSelectTagsSql = QStringLiteral("SELECT tags FROM projects WHERE id = ?");
+inline const QString kUpdateTagsSql = QStringLiteral("UPDATE projects SET tags = ? WHERE id = ?");
+inline const QString kSelectWorkLogSql =
+    QStringLiteral("SELECT workLogRecords FROM projects WHERE id = ?");
+inline const QString kUpdateWorkLogSql =
+    QStringLiteral("UPDATE projects SET workLogRecords = ? WHERE id = ?");
+inline const QString kSelectProgressImagesSql =
+    QStringLiteral("SELECT progressImages FROM projects WHERE id = ?");
+inline const QString kUpdateProgressImagesSql =
+    QStringLiteral("UPDATE projects SET progressImages = ? WHERE id = ?");
 
 // The 30 columns every insert and full update writes, in order (the table's columns without
 // imageKey, which the app never writes).
