@@ -1,0 +1,5 @@
+dazz_add_test_suite(canvas_sizes
+    SOURCES
+        canvas_sizes/canvas_size_test.cpp
+        canvas_sizes/drill_grid_test.cpp
+    LIBS dazz_core)
