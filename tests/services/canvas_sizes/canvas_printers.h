@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "services/canvas_sizes/canvas_size.h"
+#include "services/canvas_sizes/canvas_view.h"
 
 namespace dazz {
 
@@ -10,6 +11,11 @@ namespace dazz {
 inline void PrintTo(const CanvasSize &size, std::ostream *out)
 {
     *out << size.toString().toStdString();
+}
+
+inline void PrintTo(const CanvasView &view, std::ostream *out)
+{
+    *out << view.toString().toStdString();
 }
 
 } // namespace dazz
