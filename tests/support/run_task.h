@@ -3,36 +3,32 @@
 #include <exception>
 #include <optional>
 #include <type_traits>
-#include <utility>
 
 #include <QCoroTask>
 
 namespace dazz::test {
-
 namespace detail {
 
-// QCoro::waitFor never quits its loop when the task throws after suspending, and it needs a
-// default-constructible result; this wrapper catches the error and holds the result in an
-// optional.
-template <typename T>
-QCoro::Task<std::optional<T>> guarded(QCoro::Task<T> task, std::exception_ptr *error)
+// A task's own result cannot be an exception_ptr: QCoro keeps its error in the same variant.
+struct Caught
 {
-    try {
-        co_return co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    co_return std::nullopt;
-}
+    std::exception_ptr error;
+};
 
-inline QCoro::Task<bool> guarded(QCoro::Task<> task, std::exception_ptr *error)
+// QCoro::waitFor never quits its loop when the task throws, so the error is caught here.
+template <typename T, typename Slot>
+QCoro::Task<Caught> runCatching(QCoro::Task<T> task, Slot *result)
 {
+    Caught caught;
     try {
-        co_await std::move(task);
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            result->emplace(co_await std::move(task));
     } catch (...) {
-        *error = std::current_exception();
+        caught.error = std::current_exception();
     }
-    co_return true;
+    co_return caught;
 }
 
 } // namespace detail
@@ -41,10 +37,11 @@ inline QCoro::Task<bool> guarded(QCoro::Task<> task, std::exception_ptr *error)
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
-    std::exception_ptr error;
-    auto result = QCoro::waitFor(detail::guarded(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
+    using Slot = std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>;
+    Slot result;
+    const auto caught = QCoro::waitFor(detail::runCatching<T>(std::move(task), &result));
+    if (caught.error)
+        std::rethrow_exception(caught.error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
 }
