@@ -28,14 +28,6 @@ QString shortestText(double value)
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
-// Default text of a double as the logs show it: whole numbers keep a ".0".
-QString doubleText(double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e21)
-        return shortestText(value) + u".0"_s;
-    return shortestText(value);
-}
-
 QList<CanvasSize> sizesOf(std::initializer_list<std::pair<double, double>> sides,
                           SizeMeasureUnit unit)
 {
@@ -52,6 +44,13 @@ bool bothSides(const CanvasKit &kit)
 }
 
 } // namespace
+
+QString doubleLogText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e21)
+        return shortestText(value) + u".0"_s;
+    return shortestText(value);
+}
 
 QString sizeMeasureUnitName(SizeMeasureUnit unit)
 {
@@ -100,7 +99,7 @@ QString CanvasSize::eventName() const
 
 QString CanvasSize::toString() const
 {
-    return u"CanvasSize("_s + doubleText(m_width) + u"×"_s + doubleText(m_height) + u" "_s
+    return u"CanvasSize("_s + doubleLogText(m_width) + u"×"_s + doubleLogText(m_height) + u" "_s
            + sizeMeasureUnitName(m_unit) + u")"_s;
 }
 

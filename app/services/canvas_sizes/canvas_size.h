@@ -129,6 +129,9 @@ bool kitShowsInDrills(const CanvasKit &kit);
 // The drill count shown to users: above 999 rounded to hundreds (half away from zero).
 long long roundedDrillCount(long long count);
 
+// A double as log lines show it: the shortest form, whole numbers with ".0" (30 → "30.0").
+QString doubleLogText(double value);
+
 // No decimals for whole numbers, else one decimal (ties away from zero).
 QString formattedSizeNumber(double value);
 

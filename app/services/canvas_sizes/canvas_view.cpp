@@ -64,7 +64,8 @@ CanvasView::clamped(const QRectF &bounds, const QSizeF &pane, double widest, dou
 
 QString CanvasView::toString() const
 {
-    return u"CanvasView(%1, %2, width %3)"_s.arg(m_centerX).arg(m_centerY).arg(m_width);
+    return u"CanvasView("_s + doubleLogText(m_centerX) + u", "_s + doubleLogText(m_centerY)
+           + u", width "_s + doubleLogText(m_width) + u")"_s;
 }
 
 std::size_t qHash(const CanvasView &view, std::size_t seed) noexcept

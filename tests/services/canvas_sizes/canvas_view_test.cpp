@@ -4,6 +4,8 @@
 
 #include "canvas_printers.h"
 
+using namespace Qt::StringLiterals;
+
 namespace dazz {
 
 namespace {
@@ -13,6 +15,7 @@ const QSizeF kPane(400, 200);
 TEST(CanvasViewTest, OpensOnTheMiddleOfThePicture)
 {
     EXPECT_EQ(CanvasView::opening(2000, 1000), CanvasView(1000, 500, 800));
+    EXPECT_EQ(CanvasView(1000, 500, 800.5).toString(), u"CanvasView(1000.0, 500.0, width 800.5)"_s);
 }
 
 TEST(CanvasViewTest, MapsThePaneToPicturePixels)
