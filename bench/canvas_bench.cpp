@@ -49,8 +49,8 @@ QList<quint32> colorSet()
 
 void buildGrid(benchmark::State &state)
 {
-    const double sideMm = static_cast<double>(state.range(0));
-    const double otherMm = static_cast<double>(state.range(1));
+    const auto sideMm = static_cast<double>(state.range(0));
+    const auto otherMm = static_cast<double>(state.range(1));
     const dazz::DrillGridRequest request{photo(), sideMm, otherMm, dazz::DrillShape::Square,
                                          colorSet()};
     const dazz::DrillGridOptions options{static_cast<int>(state.range(2)), {}};

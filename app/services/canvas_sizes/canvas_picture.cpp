@@ -74,7 +74,7 @@ QSize canvasPictureTargetSize(QSize original)
             std::max(1, static_cast<int>(std::round(h * factor)))};
 }
 
-QCoro::Task<CanvasPicture> loadCanvasPicture(QString path)
+QCoro::Task<CanvasPicture> loadCanvasPicture(const QString &path)
 {
     return runInBackground<CanvasPicture>([path] { return decodePicture(path); });
 }

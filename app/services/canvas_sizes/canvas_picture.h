@@ -39,7 +39,7 @@ QSize canvasPictureTargetSize(QSize original);
 
 // Decodes the picture on a background worker, shrinking while decoding and following the
 // EXIF orientation. Throws CanvasPictureError.
-QCoro::Task<CanvasPicture> loadCanvasPicture(QString path);
+QCoro::Task<CanvasPicture> loadCanvasPicture(const QString &path);
 
 // The feature flag that shows the canvas sizes entry points.
 inline constexpr char16_t kCanvasSizesFlag[] = u"dazzloom-canvas-sizes";

@@ -208,10 +208,7 @@ SizeMeasureUnit mostUsedSizeUnit(const QList<CanvasKit> &kits)
     for (const CanvasKit &kit : kits) {
         if (!bothSides(kit))
             continue;
-        if (kit.dimensions->unit == SizeMeasureUnit::Inch)
-            ++inch;
-        else
-            ++cm;
+        ++(kit.dimensions->unit == SizeMeasureUnit::Inch ? inch : cm);
     }
     return inch > cm ? SizeMeasureUnit::Inch : SizeMeasureUnit::Cm;
 }

@@ -127,7 +127,7 @@ bool CanvasSizesController::gridFailed(const CanvasSize &size) const
 
 QRectF CanvasSizesController::pictureBounds() const
 {
-    return QRectF(0, 0, m_pixels.width(), m_pixels.height());
+    return {QPointF(0, 0), QSizeF(m_pixels.width(), m_pixels.height())};
 }
 
 CanvasView CanvasSizesController::viewFor(const QSizeF &pane)

@@ -18,7 +18,7 @@ QRectF CanvasView::pictureRect(const QSizeF &pane) const
     const double s = scale(pane);
     const double left = m_centerX - m_width / 2;
     const double top = m_centerY - (pane.height() / s) / 2;
-    return QRectF(QPointF(left, top), QPointF(left + m_width, top + pane.height() / s));
+    return {QPointF(left, top), QPointF(left + m_width, top + pane.height() / s)};
 }
 
 QRectF CanvasView::gridRect(const QSizeF &pane, const CropRect &crop) const
@@ -27,7 +27,7 @@ QRectF CanvasView::gridRect(const QSizeF &pane, const CropRect &crop) const
     const double s = scale(pane);
     const double left = (crop.left - picture.left()) * s;
     const double top = (crop.top - picture.top()) * s;
-    return QRectF(QPointF(left, top), QPointF(left + crop.width * s, top + crop.height * s));
+    return {QPointF(left, top), QPointF(left + crop.width * s, top + crop.height * s)};
 }
 
 CanvasView CanvasView::moved(const QPointF &offset, const QSizeF &pane) const

@@ -184,10 +184,10 @@ Spans spansOf(int cells, double start, double length, int pixels)
 const std::vector<double> &overWhiteTable()
 {
     static const std::vector<double> table = [] {
-        std::vector<double> values(256 * 256);
+        std::vector<double> values(std::size_t{256} * 256);
         for (int alpha = 0; alpha < 256; ++alpha) {
             for (int value = 0; value < 256; ++value) {
-                values[static_cast<std::size_t>(alpha * 256 + value)] =
+                values[static_cast<std::size_t>(alpha) * 256 + static_cast<std::size_t>(value)] =
                     alpha == 255 ? value : 255 + alpha * (value - 255) / 255.0;
             }
         }
@@ -650,6 +650,7 @@ std::vector<std::size_t> moveToColorSet(const std::vector<Lab> &palette,
 {
     const NearestSearch search(setLab);
     std::vector<std::size_t> chosen;
+    chosen.reserve(palette.size());
     for (const Lab &centre : palette)
         chosen.push_back(search.nearest(centre));
     std::sort(chosen.begin(), chosen.end());
@@ -728,6 +729,7 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
     const std::vector<Lab> setLab = colorSetLab(request.colorSet);
     const std::vector<std::size_t> candidates = moveToColorSet(palette, setLab);
     std::vector<Lab> candidateLab;
+    candidateLab.reserve(candidates.size());
     for (const std::size_t index : candidates)
         candidateLab.push_back(setLab[index]);
 
@@ -738,9 +740,10 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
                 shades.colors.size(),
                 4096,
                 [&](std::size_t from, std::size_t to, auto) {
-                    for (std::size_t i = from; i < to; ++i)
+                    for (std::size_t i = from; i < to; ++i) {
                         shadeCandidate[i] =
                             static_cast<std::uint8_t>(search.nearest(shades.lab[i]));
+                    }
                 });
     std::vector<char> used(candidates.size());
     for (const std::uint8_t candidate : shadeCandidate)
@@ -763,7 +766,7 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
 }
 
 QCoro::Task<DrillGrid> buildDrillGridInBackground(DrillGridRequest request,
-                                                  DrillGridOptions options)
+                                                  const DrillGridOptions &options)
 {
     return runInBackground<DrillGrid>(
         [request = std::move(request), options] { return buildDrillGrid(request, options); });
@@ -791,9 +794,10 @@ QImage drillGridImage(const DrillGrid &grid)
         return image;
     const QByteArray rgba = toRgba(grid);
     const auto rowBytes = static_cast<std::size_t>(grid.columns) * 4;
-    for (int y = 0; y < grid.rows; ++y)
+    for (int y = 0; y < grid.rows; ++y) {
         std::copy_n(
             rgba.constData() + static_cast<std::size_t>(y) * rowBytes, rowBytes, image.scanLine(y));
+    }
     return image;
 }
 

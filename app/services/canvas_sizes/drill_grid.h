@@ -101,7 +101,7 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
 // Builds the grid on a background worker of its own and resumes the caller on its thread
 // with the grid or the build's error.
 QCoro::Task<DrillGrid> buildDrillGridInBackground(DrillGridRequest request,
-                                                  DrillGridOptions options = {});
+                                                  const DrillGridOptions &options = {});
 
 // Four bytes per cell: the cell's colour as R, G, B and an alpha of 255.
 QByteArray toRgba(const DrillGrid &grid);

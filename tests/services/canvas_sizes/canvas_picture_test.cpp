@@ -62,24 +62,25 @@ protected:
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        const QString path = m_dir.filePath(name);
+        QString path = m_dir.filePath(name);
         QImageWriter writer(path);
         writer.setTransformation(turn);
         EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
         return path;
     }
 
-    CanvasSizesSources sources(QList<CanvasKit> kits = {})
+    CanvasSizesSources sources(const QList<CanvasKit> &kits = {})
     {
         return CanvasSizesSources{
             &twoColours, [kits] { return kits; }, [this] { return m_mounted; }, &m_analytics};
     }
 
-    std::unique_ptr<CanvasSizesController>
-    controllerFor(const QString &path, std::optional<CanvasKit> forKit, QList<CanvasKit> kits = {})
+    std::unique_ptr<CanvasSizesController> controllerFor(const QString &path,
+                                                         std::optional<CanvasKit> forKit,
+                                                         const QList<CanvasKit> &kits = {})
     {
         return test::runTask(canvasSizesControllerFor(
-            path, std::move(forKit), sources(std::move(kits)), [this] { ++m_failures; }));
+            path, std::move(forKit), sources(kits), [this] { ++m_failures; }));
     }
 
     QTemporaryDir m_dir;

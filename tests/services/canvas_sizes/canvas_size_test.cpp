@@ -11,12 +11,12 @@ namespace dazz {
 
 namespace {
 
-constexpr auto Cm = SizeMeasureUnit::Cm;
-constexpr auto Inch = SizeMeasureUnit::Inch;
+constexpr auto kCm = SizeMeasureUnit::Cm;
+constexpr auto kInch = SizeMeasureUnit::Inch;
 
 CanvasKit kitWith(std::optional<double> width,
                   std::optional<double> height,
-                  SizeMeasureUnit unit = Cm,
+                  SizeMeasureUnit unit = kCm,
                   QString imageUrl = u"https://photos/kit.jpg"_s)
 {
     return CanvasKit{std::move(imageUrl), CanvasKit::Dimensions{width, height, unit}, false};
@@ -24,19 +24,19 @@ CanvasKit kitWith(std::optional<double> width,
 
 TEST(CanvasSizeTest, DerivesMillimetresAreaAndTexts)
 {
-    const CanvasSize inch(16, 12.5, Inch);
+    const CanvasSize inch(16, 12.5, kInch);
     EXPECT_DOUBLE_EQ(inch.widthMm(), 406.4);
     EXPECT_DOUBLE_EQ(inch.heightMm(), 317.5);
     EXPECT_EQ(inch.dimensions(), u"12.5×16"_s);
     EXPECT_EQ(inch.eventName(), u"12.5x16"_s);
     EXPECT_EQ(inch.toString(), u"CanvasSize(16.0×12.5 inch)"_s);
 
-    const CanvasSize cm(40, 30, Cm);
+    const CanvasSize cm(40, 30, kCm);
     EXPECT_DOUBLE_EQ(cm.areaMm2(), 120000);
     EXPECT_EQ(cm.dimensions(), u"30×40"_s);
-    EXPECT_EQ(CanvasSize(22.5, 30, Cm).dimensions(), u"22.5×30"_s);
-    EXPECT_NE(cm, CanvasSize(30, 40, Cm)); // a turned size is another size
-    EXPECT_EQ(cm.shortSideFirst(), CanvasSize(30, 40, Cm));
+    EXPECT_EQ(CanvasSize(22.5, 30, kCm).dimensions(), u"22.5×30"_s);
+    EXPECT_NE(cm, CanvasSize(30, 40, kCm)); // a turned size is another size
+    EXPECT_EQ(cm.shortSideFirst(), CanvasSize(30, 40, kCm));
 }
 
 TEST(CanvasSizeTest, FormatsSizeNumbersWithOneDecimal)
@@ -51,36 +51,37 @@ TEST(CanvasSizeTest, FormatsSizeNumbersWithOneDecimal)
 
 TEST(CanvasSizeTest, TurnsLikeThePicture)
 {
-    const CanvasSize portrait(30, 40, Cm);
+    const CanvasSize portrait(30, 40, kCm);
     EXPECT_EQ(portrait.turnedLike(1200, 1600), portrait);
-    EXPECT_EQ(portrait.turnedLike(1600, 1200), CanvasSize(40, 30, Cm));
+    EXPECT_EQ(portrait.turnedLike(1600, 1200), CanvasSize(40, 30, kCm));
     EXPECT_EQ(portrait.turnedLike(1000, 1000), portrait);
-    EXPECT_EQ(CanvasSize(40, 40, Cm).turnedLike(1600, 1200), CanvasSize(40, 40, Cm));
-    EXPECT_EQ(CanvasSize(40, 30, Cm).turnedLike(1600, 1200), CanvasSize(40, 30, Cm));
+    EXPECT_EQ(CanvasSize(40, 40, kCm).turnedLike(1600, 1200), CanvasSize(40, 40, kCm));
+    EXPECT_EQ(CanvasSize(40, 30, kCm).turnedLike(1600, 1200), CanvasSize(40, 30, kCm));
 }
 
 TEST(CanvasSizeTest, CountsDrillsPerShape)
 {
-    EXPECT_EQ(CanvasSize(30, 40, Cm).gridSize(DrillShape::Square), (GridSize{120, 160}));
-    EXPECT_EQ(CanvasSize(30, 40, Cm).gridSize(DrillShape::Round), (GridSize{107, 143}));
+    EXPECT_EQ(CanvasSize(30, 40, kCm).gridSize(DrillShape::Square), (GridSize{120, 160}));
+    EXPECT_EQ(CanvasSize(30, 40, kCm).gridSize(DrillShape::Round), (GridSize{107, 143}));
     EXPECT_EQ(drillGridSize(DrillShape::Square, 3, 1), (GridSize{1, 1}));
     // 6.25 mm is exactly 2.5 drills: halves round away from zero
     EXPECT_EQ(drillGridSize(DrillShape::Square, 6.25, 8.75), (GridSize{3, 4}));
-    EXPECT_EQ(CanvasSize(80, 80, Inch).gridSize(DrillShape::Square), (GridSize{813, 813}));
+    EXPECT_EQ(CanvasSize(80, 80, kInch).gridSize(DrillShape::Square), (GridSize{813, 813}));
 }
 
 TEST(CanvasSizeTest, OffersTheTablesAndStartingSizes)
 {
-    EXPECT_THAT(canvasSizeChips(false, Cm),
-                ElementsAre(CanvasSize(20, 30, Cm),
-                            CanvasSize(30, 40, Cm),
-                            CanvasSize(40, 50, Cm),
-                            CanvasSize(40, 60, Cm),
-                            CanvasSize(50, 70, Cm),
-                            CanvasSize(60, 80, Cm)));
-    EXPECT_THAT(
-        canvasSizeChips(true, Inch),
-        ElementsAre(CanvasSize(12, 12, Inch), CanvasSize(16, 16, Inch), CanvasSize(22, 22, Inch)));
+    EXPECT_THAT(canvasSizeChips(false, kCm),
+                ElementsAre(CanvasSize(20, 30, kCm),
+                            CanvasSize(30, 40, kCm),
+                            CanvasSize(40, 50, kCm),
+                            CanvasSize(40, 60, kCm),
+                            CanvasSize(50, 70, kCm),
+                            CanvasSize(60, 80, kCm)));
+    EXPECT_THAT(canvasSizeChips(true, kInch),
+                ElementsAre(CanvasSize(12, 12, kInch),
+                            CanvasSize(16, 16, kInch),
+                            CanvasSize(22, 22, kInch)));
 
     struct Case
     {
@@ -91,10 +92,10 @@ TEST(CanvasSizeTest, OffersTheTablesAndStartingSizes)
     };
 
     const std::vector<Case> cases{
-        {false, Cm, {30, 40, Cm}, {40, 50, Cm}},
-        {true, Cm, {30, 30, Cm}, {40, 40, Cm}},
-        {false, Inch, {12, 16, Inch}, {16, 20, Inch}},
-        {true, Inch, {12, 12, Inch}, {16, 16, Inch}},
+        {false, kCm, {30, 40, kCm}, {40, 50, kCm}},
+        {true, kCm, {30, 30, kCm}, {40, 40, kCm}},
+        {false, kInch, {12, 16, kInch}, {16, 20, kInch}},
+        {true, kInch, {12, 12, kInch}, {16, 16, kInch}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first.toString().toStdString());
@@ -104,16 +105,16 @@ TEST(CanvasSizeTest, OffersTheTablesAndStartingSizes)
 
 TEST(CanvasSizeTest, ChoosesNearestAndNeighbouringSizes)
 {
-    EXPECT_EQ(
-        nearestCanvasSize(CanvasSize(35, 35, Cm), {CanvasSize(30, 40, Cm), CanvasSize(40, 30, Cm)}),
-        CanvasSize(30, 40, Cm));
-    EXPECT_EQ(nearestCanvasSize(CanvasSize(40, 60, Cm), canvasSizeChips(false, Inch)),
-              CanvasSize(16, 20, Inch));
+    EXPECT_EQ(nearestCanvasSize(CanvasSize(35, 35, kCm),
+                                {CanvasSize(30, 40, kCm), CanvasSize(40, 30, kCm)}),
+              CanvasSize(30, 40, kCm));
+    EXPECT_EQ(nearestCanvasSize(CanvasSize(40, 60, kCm), canvasSizeChips(false, kInch)),
+              CanvasSize(16, 20, kInch));
 
-    const QList<CanvasSize> table = canvasSizeChips(false, Cm);
-    EXPECT_EQ(sizeBesideKit(CanvasSize(45, 55, Cm), table), CanvasSize(50, 70, Cm));
-    EXPECT_EQ(sizeBesideKit(CanvasSize(40, 50, Cm), table), CanvasSize(40, 60, Cm));
-    EXPECT_EQ(sizeBesideKit(CanvasSize(60, 80, Cm), table), CanvasSize(50, 70, Cm));
+    const QList<CanvasSize> table = canvasSizeChips(false, kCm);
+    EXPECT_EQ(sizeBesideKit(CanvasSize(45, 55, kCm), table), CanvasSize(50, 70, kCm));
+    EXPECT_EQ(sizeBesideKit(CanvasSize(40, 50, kCm), table), CanvasSize(40, 60, kCm));
+    EXPECT_EQ(sizeBesideKit(CanvasSize(60, 80, kCm), table), CanvasSize(50, 70, kCm));
 }
 
 TEST(CanvasSizeTest, AppliesTheSquarenessRule)
@@ -134,11 +135,11 @@ TEST(CanvasSizeTest, ReadsTheKitCanvasSize)
     };
 
     const std::vector<Case> cases{
-        {"turned", kitWith(50, 40), CanvasSize(40, 50, Cm)},
-        {"inch bounds", kitWith(0.5, 80, Inch), CanvasSize(0.5, 80, Inch)},
-        {"inch too small", kitWith(0.4, 10, Inch), std::nullopt},
-        {"inch too large", kitWith(10, 80.5, Inch), std::nullopt},
-        {"cm bounds", kitWith(200, 1), CanvasSize(1, 200, Cm)},
+        {"turned", kitWith(50, 40), CanvasSize(40, 50, kCm)},
+        {"inch bounds", kitWith(0.5, 80, kInch), CanvasSize(0.5, 80, kInch)},
+        {"inch too small", kitWith(0.4, 10, kInch), std::nullopt},
+        {"inch too large", kitWith(10, 80.5, kInch), std::nullopt},
+        {"cm bounds", kitWith(200, 1), CanvasSize(1, 200, kCm)},
         {"cm too large", kitWith(300, 400), std::nullopt},
         {"missing height", kitWith(30, std::nullopt), std::nullopt},
         {"no dimensions", CanvasKit{u"x"_s, std::nullopt, false}, std::nullopt},
@@ -159,23 +160,24 @@ TEST(CanvasSizeTest, OffersKitEntriesByPictureAndDimensions)
     EXPECT_FALSE(kitTriesSizes(kitWith(300, 400)));
     EXPECT_FALSE(kitShowsInDrills(kitWith(300, 400)));
     // without a cover picture: neither offer
-    EXPECT_FALSE(kitTriesSizes(kitWith(30, std::nullopt, Cm, QString())));
-    EXPECT_FALSE(kitShowsInDrills(kitWith(30, 40, Cm, QString())));
+    EXPECT_FALSE(kitTriesSizes(kitWith(30, std::nullopt, kCm, QString())));
+    EXPECT_FALSE(kitShowsInDrills(kitWith(30, 40, kCm, QString())));
 }
 
 TEST(CanvasSizeTest, FindsTheMostUsedUnit)
 {
-    EXPECT_EQ(mostUsedSizeUnit({}), Cm);
-    EXPECT_EQ(mostUsedSizeUnit(
-                  {kitWith(30, 40), kitWith(30, 40), kitWith(12, 16, Inch), kitWith(12, 16, Inch)}),
-              Cm);
+    EXPECT_EQ(mostUsedSizeUnit({}), kCm);
+    EXPECT_EQ(
+        mostUsedSizeUnit(
+            {kitWith(30, 40), kitWith(30, 40), kitWith(12, 16, kInch), kitWith(12, 16, kInch)}),
+        kCm);
     // kits without complete dimensions are not counted
     EXPECT_EQ(mostUsedSizeUnit({kitWith(30, 40),
                                 kitWith(30, std::nullopt),
                                 kitWith(40, std::nullopt),
-                                kitWith(12, 16, Inch),
-                                kitWith(16, 20, Inch)}),
-              Inch);
+                                kitWith(12, 16, kInch),
+                                kitWith(16, 20, kInch)}),
+              kInch);
 }
 
 TEST(CanvasSizeTest, RoundsDrillCountsToHundredsAbove999)

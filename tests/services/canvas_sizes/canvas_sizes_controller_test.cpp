@@ -21,8 +21,8 @@ namespace dazz {
 
 namespace {
 
-constexpr auto Cm = SizeMeasureUnit::Cm;
-constexpr auto Inch = SizeMeasureUnit::Inch;
+constexpr auto kCm = SizeMeasureUnit::Cm;
+constexpr auto kInch = SizeMeasureUnit::Inch;
 
 class RecordingAnalytics final : public CanvasSizesAnalytics
 {
@@ -145,7 +145,7 @@ private:
 class CanvasSizesControllerTest : public testing::Test
 {
 protected:
-    ~CanvasSizesControllerTest() override
+    void TearDown() override
     {
         m_controllers.clear();
         m_builds.finishAll();
@@ -154,7 +154,7 @@ protected:
     CanvasSizesController &make(std::optional<CanvasSize> kitSize,
                                 int width = 300,
                                 int height = 200,
-                                SizeMeasureUnit unit = Cm,
+                                SizeMeasureUnit unit = kCm,
                                 DrillShape shape = DrillShape::Square)
     {
         PicturePixels pixels(
@@ -177,7 +177,7 @@ protected:
     {
         QList<CanvasSize> sizes;
         for (const auto &build : m_builds.builds)
-            sizes.append(CanvasSize(build.request.widthMm / 10, build.request.heightMm / 10, Cm));
+            sizes.append(CanvasSize(build.request.widthMm / 10, build.request.heightMm / 10, kCm));
         return sizes;
     }
 
@@ -193,27 +193,27 @@ TEST_F(CanvasSizesControllerTest, StartsComparingWithoutAKit)
     CanvasSizesController &controller = make(std::nullopt, 3000, 2000);
     EXPECT_FALSE(controller.isSquare());
     EXPECT_TRUE(controller.comparing());
-    EXPECT_THAT(controller.shown(), ElementsAre(CanvasSize(30, 40, Cm), CanvasSize(40, 50, Cm)));
-    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, Cm));
-    EXPECT_THAT(builtSizes(), ElementsAre(CanvasSize(40, 30, Cm), CanvasSize(50, 40, Cm)));
+    EXPECT_THAT(controller.shown(), ElementsAre(CanvasSize(30, 40, kCm), CanvasSize(40, 50, kCm)));
+    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, kCm));
+    EXPECT_THAT(builtSizes(), ElementsAre(CanvasSize(40, 30, kCm), CanvasSize(50, 40, kCm)));
     EXPECT_EQ(m_notified, 0);
 }
 
 TEST_F(CanvasSizesControllerTest, BuildsOnlyTheKitSizeUntilCompared)
 {
-    CanvasSizesController &controller = make(CanvasSize(40, 50, Cm), 200, 300);
+    CanvasSizesController &controller = make(CanvasSize(40, 50, kCm), 200, 300);
     EXPECT_FALSE(controller.comparing());
-    EXPECT_THAT(controller.shown(), ElementsAre(CanvasSize(40, 60, Cm), CanvasSize(40, 50, Cm)));
-    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, Cm));
-    EXPECT_THAT(controller.chips().first(), CanvasSize(40, 50, Cm));
-    EXPECT_EQ(controller.chips().count(CanvasSize(40, 50, Cm)), 1);
-    EXPECT_THAT(builtSizes(), ElementsAre(CanvasSize(40, 50, Cm)));
+    EXPECT_THAT(controller.shown(), ElementsAre(CanvasSize(40, 60, kCm), CanvasSize(40, 50, kCm)));
+    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, kCm));
+    EXPECT_THAT(controller.chips().first(), CanvasSize(40, 50, kCm));
+    EXPECT_EQ(controller.chips().count(CanvasSize(40, 50, kCm)), 1);
+    EXPECT_THAT(builtSizes(), ElementsAre(CanvasSize(40, 50, kCm)));
 
     controller.compareSizes();
     controller.compareSizes();
-    EXPECT_THAT(builtSizes(), ElementsAre(CanvasSize(40, 50, Cm), CanvasSize(40, 60, Cm)));
+    EXPECT_THAT(builtSizes(), ElementsAre(CanvasSize(40, 50, kCm), CanvasSize(40, 60, kCm)));
     EXPECT_THAT(m_analytics.events, ElementsAre(u"compared"_s));
-    EXPECT_THAT(controller.panes(), ElementsAre(CanvasSize(40, 50, Cm), CanvasSize(40, 60, Cm)));
+    EXPECT_THAT(controller.panes(), ElementsAre(CanvasSize(40, 50, kCm), CanvasSize(40, 60, kCm)));
 }
 
 TEST_F(CanvasSizesControllerTest, StoresBuiltGridsAndRecordsFailures)
@@ -221,15 +221,15 @@ TEST_F(CanvasSizesControllerTest, StoresBuiltGridsAndRecordsFailures)
     test::LogCapture log;
     CanvasSizesController &controller = make(std::nullopt, 200, 300);
     m_builds.succeed(1);
-    const CanvasGrid *grid = controller.gridFor(CanvasSize(40, 50, Cm));
+    const CanvasGrid *grid = controller.gridFor(CanvasSize(40, 50, kCm));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->image.size(), QSize(160, 200));
-    EXPECT_EQ(grid->crop, controller.cropFor(CanvasSize(40, 50, Cm)));
+    EXPECT_EQ(grid->crop, controller.cropFor(CanvasSize(40, 50, kCm)));
     EXPECT_EQ(m_notified, 1);
 
     m_builds.fail(0);
-    EXPECT_TRUE(controller.gridFailed(CanvasSize(30, 40, Cm)));
-    EXPECT_EQ(controller.gridFor(CanvasSize(30, 40, Cm)), nullptr);
+    EXPECT_TRUE(controller.gridFailed(CanvasSize(30, 40, kCm)));
+    EXPECT_EQ(controller.gridFor(CanvasSize(30, 40, kCm)), nullptr);
     EXPECT_THAT(log.errors(),
                 ElementsAre(u"Building the drill grid of CanvasSize(30.0×40.0 cm) "
                             u"failed: Error: no memory"_s));
@@ -239,15 +239,15 @@ TEST_F(CanvasSizesControllerTest, StoresBuiltGridsAndRecordsFailures)
 TEST_F(CanvasSizesControllerTest, RetriesAFailedBuildWhenShownAgain)
 {
     test::LogCapture log;
-    CanvasSizesController &controller = make(CanvasSize(40, 50, Cm), 200, 300);
+    CanvasSizesController &controller = make(CanvasSize(40, 50, kCm), 200, 300);
     m_builds.fail(0);
-    ASSERT_TRUE(controller.gridFailed(CanvasSize(40, 50, Cm)));
+    ASSERT_TRUE(controller.gridFailed(CanvasSize(40, 50, kCm)));
     controller.setShape(DrillShape::Round);
-    EXPECT_FALSE(controller.gridFailed(CanvasSize(40, 50, Cm)));
+    EXPECT_FALSE(controller.gridFailed(CanvasSize(40, 50, kCm)));
     controller.setShape(DrillShape::Square);
     ASSERT_EQ(m_builds.builds.size(), 3U);
     EXPECT_EQ(m_builds.builds[2].request.shape, DrillShape::Square);
-    EXPECT_FALSE(controller.gridFailed(CanvasSize(40, 50, Cm)));
+    EXPECT_FALSE(controller.gridFailed(CanvasSize(40, 50, kCm)));
     EXPECT_THAT(m_analytics.events,
                 ElementsAre(u"shape_changed round"_s, u"shape_changed square"_s));
 
@@ -255,21 +255,21 @@ TEST_F(CanvasSizesControllerTest, RetriesAFailedBuildWhenShownAgain)
     m_builds.succeed(1);
     controller.setShape(DrillShape::Round);
     EXPECT_EQ(m_builds.builds.size(), 3U);
-    EXPECT_NE(controller.gridFor(CanvasSize(40, 50, Cm)), nullptr);
+    EXPECT_NE(controller.gridFor(CanvasSize(40, 50, kCm)), nullptr);
 }
 
 TEST_F(CanvasSizesControllerTest, SelectsAndPicksSizes)
 {
     CanvasSizesController &controller = make(std::nullopt, 200, 300);
-    controller.selectChip(CanvasSize(30, 40, Cm));
-    EXPECT_EQ(controller.picked(), CanvasSize(30, 40, Cm));
-    controller.selectChip(CanvasSize(60, 80, Cm));
-    EXPECT_THAT(controller.shown(), ElementsAre(CanvasSize(40, 50, Cm), CanvasSize(60, 80, Cm)));
-    EXPECT_EQ(controller.picked(), CanvasSize(60, 80, Cm));
-    controller.pick(CanvasSize(40, 50, Cm));
-    controller.pick(CanvasSize(40, 50, Cm));
-    controller.pick(CanvasSize(20, 30, Cm)); // not shown
-    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, Cm));
+    controller.selectChip(CanvasSize(30, 40, kCm));
+    EXPECT_EQ(controller.picked(), CanvasSize(30, 40, kCm));
+    controller.selectChip(CanvasSize(60, 80, kCm));
+    EXPECT_THAT(controller.shown(), ElementsAre(CanvasSize(40, 50, kCm), CanvasSize(60, 80, kCm)));
+    EXPECT_EQ(controller.picked(), CanvasSize(60, 80, kCm));
+    controller.pick(CanvasSize(40, 50, kCm));
+    controller.pick(CanvasSize(40, 50, kCm));
+    controller.pick(CanvasSize(20, 30, kCm)); // not shown
+    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, kCm));
     EXPECT_THAT(m_analytics.events,
                 ElementsAre(u"size_picked 30x40 chip"_s,
                             u"size_changed 60x80 cm chip"_s,
@@ -282,41 +282,42 @@ TEST_F(CanvasSizesControllerTest, AddsTypedSizesOnce)
 {
     CanvasSizesController &controller = make(std::nullopt, 200, 300);
     controller.addOtherSize(50, 40);
-    EXPECT_THAT(controller.otherSizes(Cm), IsEmpty());
-    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, Cm));
+    EXPECT_THAT(controller.otherSizes(kCm), IsEmpty());
+    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, kCm));
 
     controller.addOtherSize(45, 45);
     controller.addOtherSize(45, 45);
-    EXPECT_THAT(controller.otherSizes(Cm), ElementsAre(CanvasSize(45, 45, Cm)));
-    EXPECT_EQ(controller.chips().last(), CanvasSize(45, 45, Cm));
-    EXPECT_EQ(controller.picked(), CanvasSize(45, 45, Cm));
+    EXPECT_THAT(controller.otherSizes(kCm), ElementsAre(CanvasSize(45, 45, kCm)));
+    EXPECT_EQ(controller.chips().last(), CanvasSize(45, 45, kCm));
+    EXPECT_EQ(controller.picked(), CanvasSize(45, 45, kCm));
     EXPECT_THAT(m_analytics.events, ElementsAre(u"size_changed 45x45 cm other"_s));
 }
 
 TEST_F(CanvasSizesControllerTest, SetUnitKeepsTheKitSizeAndPickedPosition)
 {
-    CanvasSizesController &controller = make(CanvasSize(40, 50, Cm), 200, 300);
-    controller.setUnit(Inch);
-    EXPECT_THAT(controller.shown(), ElementsAre(CanvasSize(16, 20, Inch), CanvasSize(40, 50, Cm)));
-    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, Cm));
-    EXPECT_EQ(controller.chips().first(), CanvasSize(40, 50, Cm));
+    CanvasSizesController &controller = make(CanvasSize(40, 50, kCm), 200, 300);
+    controller.setUnit(kInch);
+    EXPECT_THAT(controller.shown(),
+                ElementsAre(CanvasSize(16, 20, kInch), CanvasSize(40, 50, kCm)));
+    EXPECT_EQ(controller.picked(), CanvasSize(40, 50, kCm));
+    EXPECT_EQ(controller.chips().first(), CanvasSize(40, 50, kCm));
     EXPECT_THAT(m_analytics.events, IsEmpty());
 
     // without a kit the two shown sizes never land on the same candidate
     CanvasSizesController &other = make(std::nullopt, 200, 300);
-    other.selectChip(CanvasSize(30, 40, Cm));
-    other.setUnit(Inch);
-    EXPECT_THAT(other.shown(), ElementsAre(CanvasSize(12, 16, Inch), CanvasSize(16, 20, Inch)));
-    EXPECT_EQ(other.picked(), CanvasSize(12, 16, Inch));
+    other.selectChip(CanvasSize(30, 40, kCm));
+    other.setUnit(kInch);
+    EXPECT_THAT(other.shown(), ElementsAre(CanvasSize(12, 16, kInch), CanvasSize(16, 20, kInch)));
+    EXPECT_EQ(other.picked(), CanvasSize(12, 16, kInch));
 }
 
 TEST_F(CanvasSizesControllerTest, UsesThePickedSizeForTheKitOnce)
 {
-    CanvasSizesController &controller = make(CanvasSize(40, 50, Cm), 200, 300);
+    CanvasSizesController &controller = make(CanvasSize(40, 50, kCm), 200, 300);
     controller.usePickedForKit(); // already the kit size
-    controller.pick(CanvasSize(40, 60, Cm));
+    controller.pick(CanvasSize(40, 60, kCm));
     controller.usePickedForKit();
-    EXPECT_EQ(controller.kitSize(), CanvasSize(40, 60, Cm));
+    EXPECT_EQ(controller.kitSize(), CanvasSize(40, 60, kCm));
     controller.reportClosed();
     EXPECT_THAT(m_analytics.events,
                 ElementsAre(u"size_picked 40x60 radio"_s, u"action use_size"_s));
@@ -345,8 +346,8 @@ TEST_F(CanvasSizesControllerTest, ZoomLevelFollowsTheViewWidths)
     controller.viewFor(pane);
     // widest shows the whole picture; narrowest lets a drill of the finer grid span 12 pixels
     const double widest = 2000;
-    const double narrowest = 400.0 / 12 * controller.cropFor(CanvasSize(40, 50, Cm)).width
-                             / controller.gridSizeFor(CanvasSize(40, 50, Cm)).columns;
+    const double narrowest = 400.0 / 12 * controller.cropFor(CanvasSize(40, 50, kCm)).width
+                             / controller.gridSizeFor(CanvasSize(40, 50, kCm)).columns;
     controller.setZoomLevel(0.5);
     EXPECT_NEAR(controller.view().width(), std::sqrt(narrowest * widest), 1e-9);
     EXPECT_NEAR(*controller.zoomLevel(), 0.5, 1e-12);
@@ -378,8 +379,8 @@ TEST_F(CanvasSizesControllerTest, DisposeDropsRunningBuildsQuietly)
     EXPECT_TRUE(m_builds.builds[0].options.cancelled->load());
     m_builds.succeed(0);
     m_builds.fail(1);
-    EXPECT_EQ(controller.gridFor(CanvasSize(30, 40, Cm)), nullptr);
-    EXPECT_FALSE(controller.gridFailed(CanvasSize(40, 50, Cm)));
+    EXPECT_EQ(controller.gridFor(CanvasSize(30, 40, kCm)), nullptr);
+    EXPECT_FALSE(controller.gridFailed(CanvasSize(40, 50, kCm)));
     EXPECT_EQ(m_notified, 0);
 }
 
@@ -390,13 +391,13 @@ TEST_F(CanvasSizesControllerTest, BuildsRealGridsInTheBackground)
         rgba.append("\x40\x40\x40\xff", 4);
     PicturePixels pixels(rgba, 120, 160);
     CanvasSizesController controller(
-        {0x404040, 0xFFFFFF}, std::nullopt, pixels, QImage(), DrillShape::Square, Cm, m_analytics);
-    while (controller.gridFor(CanvasSize(30, 40, Cm)) == nullptr
-           || controller.gridFor(CanvasSize(40, 50, Cm)) == nullptr) {
-        ASSERT_FALSE(controller.gridFailed(CanvasSize(30, 40, Cm)));
+        {0x404040, 0xFFFFFF}, std::nullopt, pixels, QImage(), DrillShape::Square, kCm, m_analytics);
+    while (controller.gridFor(CanvasSize(30, 40, kCm)) == nullptr
+           || controller.gridFor(CanvasSize(40, 50, kCm)) == nullptr) {
+        ASSERT_FALSE(controller.gridFailed(CanvasSize(30, 40, kCm)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    const CanvasGrid *grid = controller.gridFor(CanvasSize(30, 40, Cm));
+    const CanvasGrid *grid = controller.gridFor(CanvasSize(30, 40, kCm));
     EXPECT_EQ(grid->grid.columns, 120);
     EXPECT_THAT(grid->grid.colors, ElementsAre(0x404040));
 }

@@ -24,7 +24,7 @@ PicturePixels picture(int width, int height, const std::vector<quint32> &rgba)
         bytes.append(static_cast<char>((pixel >> 8) & 0xFF));
         bytes.append(static_cast<char>(pixel & 0xFF));
     }
-    return PicturePixels(bytes, width, height);
+    return {bytes, width, height};
 }
 
 quint32 opaqueGrey(int level)
@@ -44,12 +44,12 @@ PicturePixels noisyPicture(int width, int height, unsigned seed)
         for (int x = 0; x < width; ++x) {
             const int base[3] = {
                 x * 255 / width, y * 255 / height, (x + y) * 127 / (width + height)};
-            for (int c = 0; c < 3; ++c)
-                *out++ = static_cast<uchar>(std::clamp(base[c] + noise(random), 0, 255));
+            for (const int channel : base)
+                *out++ = static_cast<uchar>(std::clamp(channel + noise(random), 0, 255));
             *out++ = static_cast<uchar>(x % 7 == 0 ? 200 : 255); // some translucent columns
         }
     }
-    return PicturePixels(bytes, width, height);
+    return {bytes, width, height};
 }
 
 QList<quint32> rainbowSet(int count)
@@ -74,7 +74,7 @@ DrillGridRequest requestFor(PicturePixels pixels, int columns, int rows, QList<q
 TEST(DrillGridTest, RefusesPixelsThatDoNotMatchTheirSides)
 {
     try {
-        PicturePixels(QByteArray(15, '\0'), 2, 2);
+        const PicturePixels wrong(QByteArray(15, '\0'), 2, 2);
         FAIL() << "no error";
     } catch (const DrillGridArgumentError &e) {
         EXPECT_EQ(e.message(), u"A 2×2 picture needs 16 bytes, got 15"_s);
