@@ -7,6 +7,8 @@
 
 #include <QHashFunctions>
 
+#include "models/project.h"
+
 using namespace Qt::StringLiterals;
 
 namespace dazz {
@@ -52,11 +54,6 @@ QString doubleLogText(double value)
     return shortestText(value);
 }
 
-QString sizeMeasureUnitName(SizeMeasureUnit unit)
-{
-    return unit == SizeMeasureUnit::Inch ? u"inch"_s : u"cm"_s;
-}
-
 double drillPitchMm(DrillShape shape)
 {
     return shape == DrillShape::Round ? 2.8 : 2.5;
@@ -100,7 +97,7 @@ QString CanvasSize::eventName() const
 QString CanvasSize::toString() const
 {
     return u"CanvasSize("_s + doubleLogText(m_width) + u"×"_s + doubleLogText(m_height) + u" "_s
-           + sizeMeasureUnitName(m_unit) + u")"_s;
+           + rawStringValue(m_unit) + u")"_s;
 }
 
 CanvasSize CanvasSize::shortSideFirst() const
@@ -185,6 +182,19 @@ CanvasSize sizeBesideKit(const CanvasSize &kitSize, const QList<CanvasSize> &tab
             return size;
     }
     return others.isEmpty() ? kitSize : others.last();
+}
+
+CanvasKit canvasKitOf(const Project &kit)
+{
+    CanvasKit facts;
+    facts.imageUrl = kit.imageUrl().value_or(QString());
+    if (const auto &dimensions = kit.dimensions()) {
+        facts.dimensions = CanvasKit::Dimensions{
+            dimensions->width(), dimensions->height(), dimensions->measureUnit()};
+    }
+    facts.roundDrills =
+        kit.drillType() == DrillType::Round || kit.drillType() == DrillType::CrystalRound;
+    return facts;
 }
 
 std::optional<CanvasSize> kitCanvasSize(const CanvasKit &kit)

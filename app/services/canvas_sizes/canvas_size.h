@@ -7,16 +7,11 @@
 #include <QList>
 #include <QString>
 
+#include "models/project_enums.h"
+
 namespace dazz {
 
-// Unit of a kit's canvas dimensions; the names "inch" and "cm" are its stored form.
-enum class SizeMeasureUnit
-{
-    Inch,
-    Cm,
-};
-
-QString sizeMeasureUnitName(SizeMeasureUnit unit);
+class Project;
 
 // The canvas's drill shapes; each carries the distance between drill centres.
 enum class DrillShape
@@ -115,6 +110,9 @@ struct CanvasKit
     bool roundDrills = false; // drill type Round or CrystalRound
     bool operator==(const CanvasKit &) const = default;
 };
+
+// What the feature reads of a stored kit.
+CanvasKit canvasKitOf(const Project &kit);
 
 // The kit's canvas size, short side first, when both sides are set and within range
 // (inch 0.5 to 80, cm 1 to 200).

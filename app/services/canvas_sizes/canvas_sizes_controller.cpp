@@ -176,7 +176,7 @@ void CanvasSizesController::select(const CanvasSize &size, bool other)
     }
     m_shown = {m_shown.at(1), size};
     m_picked = size;
-    m_analytics.canvasSizesSizeChanged(other, size.eventName(), sizeMeasureUnitName(m_unit));
+    m_analytics.canvasSizesSizeChanged(other, size.eventName(), rawStringValue(m_unit));
     buildShown();
     notify();
 }

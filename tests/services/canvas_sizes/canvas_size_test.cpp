@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "canvas_printers.h"
+#include "models/project.h"
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -162,6 +163,30 @@ TEST(CanvasSizeTest, OffersKitEntriesByPictureAndDimensions)
     // without a cover picture: neither offer
     EXPECT_FALSE(kitTriesSizes(kitWith(30, std::nullopt, kCm, QString())));
     EXPECT_FALSE(kitShowsInDrills(kitWith(30, 40, kCm, QString())));
+}
+
+TEST(CanvasSizeTest, ReadsAStoredKit)
+{
+    const std::vector<std::pair<DrillType, bool>> drills{{DrillType::Round, true},
+                                                         {DrillType::CrystalRound, true},
+                                                         {DrillType::Square, false},
+                                                         {DrillType::Special, false},
+                                                         {DrillType::CrystalSquare, false},
+                                                         {DrillType::CrystalSpecial, false}};
+    for (const auto &[drillType, round] : drills) {
+        SCOPED_TRACE(static_cast<int>(drillType));
+        Project::Changes fields;
+        fields.imageUrl = QString(u"https://photos/kit.jpg"_s);
+        fields.dimensions = PictureDimensions(50, 40, SizeMeasureUnit::Inch);
+        const Project kit(
+            drillType, FullOrPartialDrillType::Full, ProjectStatusTypes::Started, fields);
+        CanvasKit expected = kitWith(50, 40, kInch);
+        expected.roundDrills = round;
+        EXPECT_EQ(canvasKitOf(kit), expected);
+    }
+    const CanvasKit bare = canvasKitOf(Project::createEmptyProject(ProjectStatusTypes::WishList));
+    EXPECT_TRUE(bare.imageUrl.isEmpty());
+    EXPECT_EQ(bare.dimensions, std::nullopt);
 }
 
 TEST(CanvasSizeTest, FindsTheMostUsedUnit)
