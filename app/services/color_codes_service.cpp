@@ -171,11 +171,11 @@ AssetReader resourceAssetReader()
     };
 }
 
-ColorCodesService::ColorCodesService(AssetReader reader, QObject *parent)
-    : QObject(parent)
+ColorCodesService::ColorCodesService(AssetReader reader)
 {
-    connect(
-        &m_loading, &QFutureWatcherBase::finished, this, [this] { finish(m_loading.result()); });
+    QObject::connect(&m_loading, &QFutureWatcherBase::finished, &m_loading, [this] {
+        finish(m_loading.result());
+    });
     m_loading.setFuture(
         QtConcurrent::run([reader = std::move(reader)] { return loadColorCatalogues(reader); }));
 }
@@ -228,7 +228,6 @@ void ColorCodesService::finish(LoadResult result)
     const auto waiters = std::exchange(m_waiters, {});
     for (const auto handle : waiters)
         handle.resume();
-    Q_EMIT loadingFinished();
 }
 
 QCoro::Task<QList<ColorsCatalogue>> ColorCodesService::colorsFuture()

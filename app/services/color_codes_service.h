@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QFutureWatcher>
 #include <QHash>
-#include <QObject>
 
 #include "services/color_code_item.h"
 
@@ -30,13 +29,13 @@ AssetReader resourceAssetReader();
 // The four colour-code catalogues, read once per process from the asset tables, and lookups
 // by colour id. Process-wide; UI thread. Loading starts in the constructor and runs on a
 // worker; the lookups answer from memory once it has finished.
-class ColorCodesService final : public QObject
+class ColorCodesService final
 {
-    Q_OBJECT
 public:
-    explicit ColorCodesService(AssetReader reader = resourceAssetReader(),
-                               QObject *parent = nullptr);
-    ~ColorCodesService() override;
+    explicit ColorCodesService(AssetReader reader = resourceAssetReader());
+    ~ColorCodesService();
+    ColorCodesService(const ColorCodesService &) = delete;
+    ColorCodesService &operator=(const ColorCodesService &) = delete;
 
     // Completes when loading has ended: the catalogues, or the error of an asset that could
     // not be read. May be awaited any number of times, also after the end.
@@ -49,9 +48,6 @@ public:
     // Where an id is listed twice, the later catalogue (and the later row) wins.
     std::optional<ColorCodeItem> colorById(const QString &colorId) const;
     std::optional<QString> catalogueNameByColorId(const QString &colorId) const;
-
-Q_SIGNALS:
-    void loadingFinished();
 
 private:
     struct LoadResult
