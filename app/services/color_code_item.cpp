@@ -16,15 +16,15 @@ Json optionalText(const std::optional<QString> &text)
     return text ? Json(text->toStdString()) : Json(nullptr);
 }
 
-std::optional<QString> readOptionalText(const Json &json, const char *key)
+} // namespace
+
+std::optional<QString> readOptionalText(const nlohmann::ordered_json &json, const char *key)
 {
     const auto found = json.find(key);
     if (found == json.end() || found->is_null())
         return std::nullopt;
     return QString::fromStdString(found->get<std::string>());
 }
-
-} // namespace
 
 void to_json(Json &json, const ColorCodeItem &item)
 {

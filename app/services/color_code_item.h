@@ -27,6 +27,10 @@ struct ColorCodeItem
 void to_json(nlohmann::ordered_json &json, const ColorCodeItem &item);
 void from_json(const nlohmann::ordered_json &json, ColorCodeItem &item);
 
+// The text under `key`; none when it is missing or null; throws nlohmann's type_error for
+// another type. Shared by the JSON readers of colour records.
+std::optional<QString> readOptionalText(const nlohmann::ordered_json &json, const char *key);
+
 // A named list of colours in table order.
 struct ColorsCatalogue
 {
