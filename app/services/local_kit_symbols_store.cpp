@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include "utils/crash_reporter.h"
 #include "utils/error.h"
 #include "utils/logger.h"
 
@@ -233,8 +234,13 @@ QCoro::Task<> LocalKitSymbolsStore::change(QString kitId, Change apply)
             return stored;
         };
         const FileRead written = co_await onWorker<FileRead>(work);
-        if (!written.error.isEmpty() && m_report)
-            m_report(written.error, u"Unreadable symbols of kit %1 replaced"_s.arg(kitId));
+        if (!written.error.isEmpty()) {
+            const QString reason = u"Unreadable symbols of kit %1 replaced"_s.arg(kitId);
+            if (m_report)
+                m_report(written.error, reason);
+            else
+                crashReporter()->recordError(written.error, QString(), reason);
+        }
     } catch (...) {
         error = std::current_exception();
     }

@@ -33,7 +33,8 @@ class LocalKitSymbolsStore final : public KitSymbolsStore
 {
 public:
     using FolderProvider = std::function<QString()>;
-    // Told of an unreadable file that was copied aside: the error, the reason.
+    // Told of an unreadable file that was copied aside: the error, the reason. The
+    // process-wide crash reporter when empty.
     using UnreadableReporter = std::function<void(const QString &error, const QString &reason)>;
 
     explicit LocalKitSymbolsStore(FolderProvider folder, UnreadableReporter report = {});
