@@ -81,6 +81,9 @@ private:
     bool m_active = true;
 };
 
+// g++ 12 rejects a braced SqlParams{...} temporary inside a co_await expression ("array used
+// as initializer"): build the parameters in a named variable first.
+//
 // One SQLite file in WAL mode: a writer connection and a few reader connections, each on its
 // own worker thread. Called from the UI thread; every result resumes the caller there.
 // Statements fail with SqliteError, and with ClosedPoolError once close() has begun.
