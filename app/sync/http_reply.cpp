@@ -47,9 +47,9 @@ QCoro::Task<bool> finishWithin(QNetworkReply *reply, Clock &clock, std::chrono::
     co_return !timedOut;
 }
 
-QString replyText(QNetworkReply &reply, const QByteArray &body)
+QString decodeText(const QByteArray &contentType, const QByteArray &body)
 {
-    const QString type = reply.header(QNetworkRequest::ContentTypeHeader).toString();
+    const QString type = QString::fromLatin1(contentType);
     QString charset;
     for (const auto &part : type.split(u';')) {
         const QString trimmed = part.trimmed();

@@ -14,7 +14,7 @@ class Clock;
 // `clock`). Returns false when it was aborted for the deadline. UI thread.
 QCoro::Task<bool> finishWithin(QNetworkReply *reply, Clock &clock, std::chrono::milliseconds limit);
 
-// The reply's body as text, decoded by the charset its content type names (UTF-8 otherwise).
-QString replyText(QNetworkReply &reply, const QByteArray &body);
+// A body as text, decoded by the charset its content type names (UTF-8 otherwise).
+QString decodeText(const QByteArray &contentType, const QByteArray &body);
 
 } // namespace dazz

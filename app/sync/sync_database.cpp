@@ -514,7 +514,8 @@ QCoro::Task<SyncCredentials> SyncDatabase::credentials()
         const auto connector = m_connector;
         m_credentials = co_await connector->fetchCredentials();
     }
-    co_return *m_credentials;
+    // QCoro 0.8 moves from an lvalue given to co_return; keep the cached copy
+    co_return SyncCredentials(*m_credentials);
 }
 
 QCoro::Task<> SyncDatabase::uploadLoop(std::shared_ptr<SyncDatabase> self, std::uint64_t generation)
@@ -586,7 +587,8 @@ QCoro::Task<> SyncDatabase::downloadOnce()
     const QUrl base(creds.endpoint);
     if (!base.isValid() || base.host().isEmpty()
         || (base.scheme() != u"http"_s && base.scheme() != u"https"_s))
-        throw SyncError(u"the sync endpoint is not an absolute http(s) address"_s);
+        throw SyncError(u"the sync endpoint is not an absolute http(s) address: %1"_s.arg(
+            base.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     QUrl url = base;
     url.setPath(base.path().chopped(base.path().endsWith(u'/') ? 1 : 0) + u"/api/sync/stream"_s);
     QUrlQuery query;

@@ -18,7 +18,7 @@ public:
         ++credentialCalls;
         if (!credentials)
             throw SyncError(QStringLiteral("no credentials in this test"));
-        co_return *credentials;
+        co_return SyncCredentials(*credentials);
     }
 
     QCoro::Task<> uploadData(SyncDatabase &database) override
