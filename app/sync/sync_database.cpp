@@ -453,6 +453,9 @@ void SyncDatabase::wakeLoops()
 
 QCoro::Task<> SyncDatabase::pause(std::optional<std::chrono::milliseconds> delay)
 {
+    // a loop whose statement was in flight at disconnect must not go to sleep for good
+    if (!m_connected)
+        co_return;
     const auto self = shared_from_this();
     Pause state;
     co_await PauseAwaiter<Pause>{&state,

@@ -5,6 +5,7 @@
 #include "sync/sync_connector.h"
 #include "sync/sync_database.h"
 #include "sync/sync_errors.h"
+#include "sync_test_support.h"
 
 namespace dazz::test {
 
@@ -16,6 +17,8 @@ public:
     QCoro::Task<SyncCredentials> fetchCredentials() override
     {
         ++credentialCalls;
+        if (holdCredentials)
+            co_await holdCredentials->wait();
         if (!credentials)
             throw SyncError(QStringLiteral("no credentials in this test"));
         co_return SyncCredentials(*credentials);
@@ -34,6 +37,7 @@ public:
     }
 
     std::optional<SyncCredentials> credentials;
+    Gate *holdCredentials = nullptr; // fetchCredentials waits for it to open
     bool failUploads = false;
     bool skipCompletion = false;
     int credentialCalls = 0;
