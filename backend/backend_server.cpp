@@ -10,6 +10,7 @@
 #include "backend_context.h"
 #include "health_routes.h"
 #include "storage.h"
+#include "sync_routes.h"
 
 namespace dazz::backend {
 namespace {
@@ -22,6 +23,7 @@ using RegisterRoutes = void (*)(BackendContext &);
 // Every route module of the backend, one line each.
 constexpr std::array kRouteModules = {
     RegisterRoutes{&registerHealthRoutes},
+    RegisterRoutes{&registerSyncRoutes},
 };
 
 void answerFailure(const httplib::Request &request,

@@ -1,11 +1,16 @@
 #pragma once
 
+#ifndef Q_MOC_RUN
 #include <coroutine>
+#endif
 #include <functional>
 #include <memory>
 #include <optional>
 
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
 #include <QCoroTask>
+#endif
 #include <QObject>
 #include <QString>
 

@@ -1,0 +1,392 @@
+#include "sync/dazz_sync_connector.h"
+
+#include <deque>
+#include <mutex>
+
+#include <gmock/gmock.h>
+#include <httplib.h>
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include "backend_context.h"
+#include "backend_fixture.h"
+#include "fake_auth.h"
+#include "fake_clock.h"
+#include "log_capture.h"
+#include "run_task.h"
+#include "sync/client_identity.h"
+#include "sync/sync_database.h"
+#include "sync/sync_errors.h"
+#include "sync_test_support.h"
+
+using namespace dazz;
+using namespace dazz::test;
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+using nlohmann::ordered_json;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+// Answers /scripted/api/sync/upload from a list of canned answers and records each request.
+struct ScriptedUpload
+{
+    struct Answer
+    {
+        int status;
+        std::string body;
+    };
+
+    struct Seen
+    {
+        std::string authorization;
+        ordered_json body;
+    };
+
+    void install(backend::BackendContext &context)
+    {
+        context.server().Post("/scripted/api/sync/upload",
+                              [this](const httplib::Request &request, httplib::Response &response) {
+                                  const std::lock_guard lock(mutex);
+                                  seen.push_back({request.get_header_value("authorization"),
+                                                  ordered_json::parse(request.body)});
+                                  Answer answer{200, R"({"errors":[]})"};
+                                  if (!answers.empty()) {
+                                      answer = answers.front();
+                                      answers.pop_front();
+                                  }
+                                  response.status = answer.status;
+                                  response.set_content(answer.body, "application/json");
+                              });
+        // tokens are "token-<uid>-<n>"
+        context.setTokenVerifier([](std::string_view token) -> std::optional<std::string> {
+            if (!token.starts_with("token-"))
+                return std::nullopt;
+            const std::string rest(token.substr(6));
+            return rest.substr(0, rest.rfind('-'));
+        });
+    }
+
+    std::size_t requests()
+    {
+        const std::lock_guard lock(mutex);
+        return seen.size();
+    }
+
+    std::mutex mutex;
+    std::deque<Answer> answers;
+    std::vector<Seen> seen;
+};
+
+class DazzSyncConnectorTest : public testing::Test
+{
+protected:
+    DazzSyncConnectorTest()
+        : m_backend([this](backend::BackendContext &context) { m_script.install(context); })
+        , m_http(m_network, m_clock)
+    {}
+
+    void SetUp() override
+    {
+        m_db = openDatabase(u"a"_s);
+        m_connector = makeConnector(m_backend.baseUrl() + u"/scripted"_s);
+    }
+
+    void TearDown() override
+    {
+        for (auto *db : {&m_db, &m_other}) {
+            if (!*db)
+                continue;
+            runTask((*db)->close());
+            const std::weak_ptr<SyncDatabase> weak = *db;
+            db->reset();
+            pumpUntil([&] { return weak.expired(); });
+        }
+    }
+
+    std::shared_ptr<SyncDatabase> openDatabase(const QString &name)
+    {
+        return runTask(SyncDatabase::open(
+            m_dir.filePath(name + u".db"_s), dazzSyncSchema(), SyncDatabaseOptions{&m_clock}));
+    }
+
+    std::shared_ptr<DazzSyncConnector> makeConnector(const QString &backendUrl)
+    {
+        return std::make_shared<DazzSyncConnector>(
+            u"u1"_s,
+            SyncConnectorSettings{backendUrl, m_backend.baseUrl()},
+            m_auth,
+            m_http,
+            m_identity,
+            [this](const QString &error, const QString &stack, const QString &reason) {
+                m_reports.push_back({error, stack, reason});
+            });
+    }
+
+    void queueTags(int count)
+    {
+        auto body = [count](SqlTransaction &tx) -> QCoro::Task<> {
+            for (int i = 0; i < count; ++i) {
+                const SqlParams params{u"t%1"_s.arg(i, 3, 10, QLatin1Char('0'))};
+                co_await tx.execute(u"INSERT INTO tags (id, label) VALUES (?, 'x')"_s, params);
+            }
+        };
+        runTask(m_db->writeTransaction(body));
+    }
+
+    void settle()
+    {
+        pumpUntil([this] { return m_db->sql().busyCount() == 0; });
+        drainEvents();
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedUpload m_script;
+    BackendFixture m_backend;
+    FakeClock m_clock;
+    QNetworkAccessManager m_network;
+    NetworkHttpClient m_http;
+    FakeAuth m_auth{u"u1"_s};
+    ClientIdentity m_identity{[]() -> QCoro::Task<std::optional<PackageInfo>> {
+        co_return PackageInfo{u"1.9.1"_s, u"125"_s};
+    }};
+    std::vector<std::array<QString, 3>> m_reports;
+    std::shared_ptr<SyncDatabase> m_db;
+    std::shared_ptr<SyncDatabase> m_other;
+    std::shared_ptr<DazzSyncConnector> m_connector;
+};
+
+TEST_F(DazzSyncConnectorTest, SendsTheQueueInOrderedBatchesOfFifty)
+{
+    queueTags(120);
+    runTask(m_connector->uploadData(*m_db));
+    ASSERT_EQ(m_script.seen.size(), 3U);
+    std::vector<std::size_t> sizes;
+    for (const auto &seen : m_script.seen)
+        sizes.push_back(seen.body["batch"].size());
+    EXPECT_THAT(sizes, ElementsAre(50U, 50U, 20U));
+    EXPECT_EQ(m_script.seen[0].body["batch"][0]["id"], "t000");
+    EXPECT_EQ(m_script.seen[1].body["batch"][0]["id"], "t050");
+    EXPECT_EQ(m_script.seen[2].body["batch"][19]["id"], "t119");
+    EXPECT_EQ(m_script.seen[0].body["batch"][0],
+              (ordered_json{{"op", "PUT"},
+                            {"table", "tags"},
+                            {"id", "t000"},
+                            {"data",
+                             {{"label", "x"},
+                              {"color", nullptr},
+                              {"description", nullptr},
+                              {"position", nullptr}}}}));
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
+}
+
+TEST_F(DazzSyncConnectorTest, AnEmptyQueueReadsNoTokenAndSendsNothing)
+{
+    runTask(m_connector->uploadData(*m_db));
+    EXPECT_EQ(m_auth.tokenCalls, 0);
+    EXPECT_EQ(m_script.requests(), 0U);
+}
+
+TEST_F(DazzSyncConnectorTest, ADeleteEntryHasNoData)
+{
+    runTask(m_db->execute(u"INSERT INTO tags (id, label) VALUES ('gone', 'x')"_s));
+    runTask(m_db->completeBatch(*runTask(m_db->nextCrudBatch(10))));
+    runTask(m_db->execute(u"DELETE FROM tags WHERE id = 'gone'"_s));
+    runTask(m_connector->uploadData(*m_db));
+    ASSERT_EQ(m_script.seen.size(), 1U);
+    EXPECT_EQ(m_script.seen[0].body,
+              (ordered_json{{"batch", {{{"op", "DELETE"}, {"table", "tags"}, {"id", "gone"}}}}}));
+}
+
+TEST_F(DazzSyncConnectorTest, AFailureStatusKeepsTheBatchAndIsRetriedWithANewToken)
+{
+    m_script.answers.push_back({500, "backend down"});
+    queueTags(1);
+    runTask(m_db->connect(m_connector, 5s));
+    pumpUntil([&] { return m_db->currentStatus().uploadError != nullptr; });
+    try {
+        std::rethrow_exception(m_db->currentStatus().uploadError);
+    } catch (const HttpClientError &e) {
+        EXPECT_EQ(e.message(), u"sync/upload responded 500: backend down"_s);
+        EXPECT_EQ(e.status(), 500);
+    }
+    settle();
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 1);
+    m_clock.advance(4900ms);
+    settle();
+    EXPECT_EQ(m_script.requests(), 1U) << "retried before the delay";
+    m_clock.advance(100ms);
+    pumpUntil([&] { return m_script.requests() == 2U; });
+    pumpUntil([&] { return !m_db->currentStatus().uploadError; });
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
+    EXPECT_NE(m_script.seen[0].authorization, m_script.seen[1].authorization)
+        << "the retry did not ask for the token again";
+    EXPECT_THAT(m_script.seen[1].authorization, HasSubstr("Bearer token-u1-"));
+}
+
+TEST_F(DazzSyncConnectorTest, RejectedEntriesAreReportedOnceAndLeaveTheQueue)
+{
+    LogCapture logs;
+    m_script.answers.push_back({200, R"({"errors":[{"id":"t000"},{"id":"t001"}]})"});
+    queueTags(2);
+    runTask(m_connector->uploadData(*m_db));
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
+    EXPECT_THAT(logs.errors(),
+                ElementsAre(u"sync/upload entry errors: [{\"id\":\"t000\"},{\"id\":\"t001\"}]"_s));
+    ASSERT_EQ(m_reports.size(), 1U);
+    EXPECT_EQ(m_reports[0][0],
+              u"sync/upload entry errors: [{\"id\":\"t000\"},{\"id\":\"t001\"}]"_s);
+    EXPECT_TRUE(m_reports[0][1].isEmpty());
+    EXPECT_EQ(m_reports[0][2], u"PowerSync upload entries rejected by the server"_s);
+}
+
+TEST_F(DazzSyncConnectorTest, ErrorsThatAreNoListReportNothing)
+{
+    for (const char *body :
+         {R"({})", R"({"errors":null})", R"({"errors":{"a":1}})", R"({"errors":[]})"}) {
+        SCOPED_TRACE(body);
+        LogCapture logs;
+        m_script.answers.push_back({200, body});
+        queueTags(1);
+        runTask(m_connector->uploadData(*m_db));
+        EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
+        EXPECT_TRUE(logs.errors().isEmpty());
+        EXPECT_TRUE(m_reports.empty());
+        runTask(m_db->execute(u"DELETE FROM tags"_s));
+        runTask(m_db->completeBatch(*runTask(m_db->nextCrudBatch(100))));
+    }
+}
+
+TEST_F(DazzSyncConnectorTest, AnAnswerThatIsNoObjectKeepsTheBatch)
+{
+    m_script.answers.push_back({200, "[1, 2]"});
+    queueTags(1);
+    EXPECT_THROW(runTask(m_connector->uploadData(*m_db)), InvalidResponseError);
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 1);
+}
+
+TEST_F(DazzSyncConnectorTest, AChangedUserFailsBeforeAnythingIsRead)
+{
+    queueTags(1);
+    for (const std::optional<QString> &user :
+         {std::optional<QString>(u"u2"_s), std::optional<QString>()}) {
+        m_auth.user = user;
+        for (int op = 0; op < 2; ++op) {
+            try {
+                if (op == 0)
+                    runTask(m_connector->uploadData(*m_db));
+                else
+                    runTask(m_connector->fetchCredentials());
+                ADD_FAILURE() << "no failure";
+            } catch (const StateError &e) {
+                EXPECT_EQ(e.message(), u"Auth user changed under the sync connector"_s);
+            }
+        }
+    }
+    EXPECT_EQ(m_auth.tokenCalls, 0);
+    EXPECT_EQ(m_script.requests(), 0U);
+}
+
+TEST_F(DazzSyncConnectorTest, CredentialsCarryTheEndpointTokenAndExpiry)
+{
+    const auto credentials = runTask(m_connector->fetchCredentials());
+    EXPECT_EQ(credentials.endpoint, m_backend.baseUrl());
+    EXPECT_EQ(credentials.token, u"token-u1-1"_s);
+    EXPECT_EQ(credentials.expiresAt, Instant(std::chrono::seconds(1'800'000'000)));
+    EXPECT_TRUE(credentials.userId.isEmpty());
+}
+
+TEST_F(DazzSyncConnectorTest, UploadRequestHeadersComeInTheirOrder)
+{
+    const HttpHeaders identity = runTask(m_identity.clientHeaders());
+    const HttpRequest request = m_connector->uploadRequest(u"tok"_s, identity, "{}");
+    std::vector<std::string> names;
+    for (const auto &[name, value] : request.headers)
+        names.push_back(name.toStdString() + "=" + value.toStdString());
+    EXPECT_THAT(names,
+                ElementsAre("content-type=application/json",
+                            "authorization=Bearer tok",
+                            "x-dazzloom-platform=windows",
+                            "x-dazzloom-build=125"));
+    EXPECT_EQ(request.timeout, 60s);
+    EXPECT_EQ(request.url.toString(), m_backend.baseUrl() + u"/scripted/api/sync/upload"_s);
+}
+
+TEST_F(DazzSyncConnectorTest, TwoDatabasesOfOneUserConvergeThroughTheService)
+{
+    auto first = makeConnector(m_backend.baseUrl());
+    auto second = makeConnector(m_backend.baseUrl());
+    m_other = openDatabase(u"b"_s);
+    runTask(m_db->connect(first, 5s));
+    runTask(m_other->connect(second, 5s));
+    pumpUntil(
+        [&] { return m_db->currentStatus().hasSynced && m_other->currentStatus().hasSynced; });
+
+    std::optional<QString> seenInOther;
+    auto watch = m_other->watch(
+        u"SELECT projectName FROM projects WHERE id = 'k1'"_s, {}, [&](const SqlRows &rows) {
+            if (!rows.empty())
+                seenInOther = rows[0].value(u"projectName"_s).text();
+        });
+    runTask(m_db->execute(
+        u"INSERT OR REPLACE INTO projects (id, projectName, isWishList, cost) VALUES ('k1', 'Owl', 0, 3)"_s));
+    // the throttle of the watch runs on the fake clock
+    pumpUntil([&] {
+        m_clock.advance(30ms);
+        return seenInOther.has_value();
+    });
+    EXPECT_EQ(seenInOther, u"Owl"_s);
+    EXPECT_EQ(runTask(m_other->uploadQueueCount()), 0) << "a downloaded row was queued";
+    const auto row = runTask(m_other->getOptional(u"SELECT cost FROM projects WHERE id = 'k1'"_s));
+    EXPECT_EQ(row->value(u"cost"_s), SqlValue(3.0));
+}
+
+TEST(ClientIdentityTest, HeadersAndVersionFollowThePackageInformation)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<PackageInfo> info;
+        std::vector<std::string> headers;
+        QString version;
+    };
+
+    const std::vector<Case> cases{
+        {"with build",
+         PackageInfo{u"1.9.1"_s, u"125"_s},
+         {"x-dazzloom-platform=windows", "x-dazzloom-build=125"},
+         u"1.9.1+125"_s},
+        {"empty build",
+         PackageInfo{u"1.9.1"_s, QString()},
+         {"x-dazzloom-platform=windows"},
+         u"1.9.1"_s},
+        {"unavailable", std::nullopt, {"x-dazzloom-platform=windows"}, u"unknown"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int reads = 0;
+        ClientIdentity identity([&]() -> QCoro::Task<std::optional<PackageInfo>> {
+            ++reads;
+            if (!c.info)
+                throw Error(u"no package info"_s);
+            co_return c.info;
+        });
+        auto a = identity.clientHeaders();
+        auto b = identity.clientHeaders();
+        const HttpHeaders first = runTask(std::move(a));
+        const HttpHeaders second = runTask(std::move(b));
+        std::vector<std::string> names;
+        for (const auto &[name, value] : first)
+            names.push_back(name.toStdString() + "=" + value.toStdString());
+        EXPECT_EQ(names, c.headers);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(runTask(identity.clientAppVersion()), c.version);
+        EXPECT_EQ(runTask(identity.clientAppVersion()), c.version);
+        EXPECT_EQ(reads, 1) << "package information read more than once";
+    }
+    EXPECT_EQ(clientPlatform(), u"windows"_s);
+}
+
+} // namespace
