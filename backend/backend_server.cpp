@@ -7,7 +7,10 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include "account_routes.h"
+#include "auth_routes.h"
 #include "backend_context.h"
+#include "desktop_access_routes.h"
 #include "health_routes.h"
 #include "storage.h"
 
@@ -22,6 +25,9 @@ using RegisterRoutes = void (*)(BackendContext &);
 // Every route module of the backend, one line each.
 constexpr std::array kRouteModules = {
     RegisterRoutes{&registerHealthRoutes},
+    RegisterRoutes{&registerAuthRoutes},
+    RegisterRoutes{&registerDesktopAccessRoutes},
+    RegisterRoutes{&registerAccountRoutes},
 };
 
 void answerFailure(const httplib::Request &request,
@@ -75,8 +81,12 @@ BackendServer::BackendServer(const BackendOptions &options)
                           << response.status << std::endl;
             });
     }
-    for (const RegisterRoutes registerRoutes : kRouteModules)
-        registerRoutes(*m_context);
+    try {
+        for (const RegisterRoutes registerRoutes : kRouteModules)
+            registerRoutes(*m_context);
+    } catch (const std::runtime_error &e) {
+        throw BackendError(e.what());
+    }
     if (options.extraRoutes)
         options.extraRoutes(*m_context);
 
