@@ -3,31 +3,37 @@
 #include <exception>
 #include <optional>
 #include <type_traits>
+#include <variant>
 
 #include <QCoroTask>
+#include <QEventLoop>
 
 namespace dazz::test {
 namespace detail {
 
-// QCoro 0.8's waitFor drops what the task throws and then waits forever; the error is caught
-// here and handed back instead.
 template <typename T>
-QCoro::Task<> catching(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error)
-{
-    try {
-        result->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
+using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-inline QCoro::Task<> catching(QCoro::Task<> task, std::exception_ptr *error)
+// QCoro::waitFor never returns when the task throws; this one records the exception.
+template <typename T>
+QCoro::Task<> runTaskInto(QCoro::Task<T> task,
+                          std::optional<Stored<T>> *result,
+                          std::exception_ptr *error,
+                          bool *done,
+                          QEventLoop *loop)
 {
     try {
-        co_await std::move(task);
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            result->emplace();
+        } else {
+            result->emplace(co_await std::move(task));
+        }
     } catch (...) {
         *error = std::current_exception();
     }
+    *done = true;
+    loop->quit();
 }
 
 } // namespace detail
@@ -36,18 +42,17 @@ inline QCoro::Task<> catching(QCoro::Task<> task, std::exception_ptr *error)
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
+    QEventLoop loop;
+    std::optional<detail::Stored<T>> result;
     std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor(detail::catching(std::move(task), &error));
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        std::optional<T> result;
-        QCoro::waitFor(detail::catching<T>(std::move(task), &result, &error));
-        if (error)
-            std::rethrow_exception(error);
+    bool done = false;
+    auto runner = detail::runTaskInto<T>(std::move(task), &result, &error, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
         return std::move(*result);
-    }
 }
 
 } // namespace dazz::test
