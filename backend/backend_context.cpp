@@ -22,7 +22,7 @@ std::optional<std::string> BackendContext::authenticatedUser(const httplib::Requ
         return std::nullopt;
     TokenVerifier verifier;
     {
-        const std::lock_guard lock(m_verifierMutex);
+        const std::lock_guard lock(m_mutex);
         verifier = m_verifier;
     }
     if (!verifier)
@@ -43,8 +43,39 @@ std::string BackendContext::requireUser(const httplib::Request &request) const
 
 void BackendContext::setTokenVerifier(TokenVerifier verifier)
 {
-    const std::lock_guard lock(m_verifierMutex);
+    const std::lock_guard lock(m_mutex);
     m_verifier = std::move(verifier);
+}
+
+AccountOptions BackendContext::accountOptions() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_accountOptions;
+}
+
+void BackendContext::setAccountOptions(AccountOptions options)
+{
+    const std::lock_guard lock(m_mutex);
+    m_accountOptions = std::move(options);
+}
+
+void BackendContext::addAccountDataRemover(AccountDataRemover remover)
+{
+    const std::lock_guard lock(m_mutex);
+    m_accountDataRemovers.push_back(std::move(remover));
+}
+
+void BackendContext::removeAccountData(const std::string &uid)
+{
+    std::vector<AccountDataRemover> removers;
+    {
+        const std::lock_guard lock(m_mutex);
+        removers = m_accountDataRemovers;
+    }
+    m_storage.transaction([&] {
+        for (const auto &remove : removers)
+            remove(m_storage, uid);
+    });
 }
 
 std::optional<std::string> bearerToken(const httplib::Request &request)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json_helpers.h"
 #include "storage.h"
@@ -20,6 +21,20 @@ namespace dazz::backend {
 // Decides who a bearer token belongs to: the user id, or none for a token it does not accept.
 // Called on the server's worker threads.
 using TokenVerifier = std::function<std::optional<std::string>(std::string_view token)>;
+
+// Removes everything one module keeps for an account; runs inside the deletion's transaction.
+using AccountDataRemover = std::function<void(Storage &storage, const std::string &uid)>;
+
+// Settings of the account routes, from the command line.
+struct AccountOptions
+{
+    // Every account may use the desktop app (--allow-all-desktop).
+    bool allowAllDesktop = false;
+    // E-mail addresses admitted to the desktop app (--allow-desktop <e-mail>).
+    std::vector<std::string> desktopAllowList;
+    // PBKDF2 rounds for new passwords; 0 takes the built-in count. Only tests lower it.
+    int passwordIterations = 0;
+};
 
 // What a route module gets to register its routes: the server, the data folder, the storage
 // and the bearer-token check. Routes run on the server's worker threads.
@@ -41,12 +56,21 @@ public:
     std::string requireUser(const httplib::Request &request) const;
     void setTokenVerifier(TokenVerifier verifier);
 
+    AccountOptions accountOptions() const;
+    void setAccountOptions(AccountOptions options);
+
+    // Modules that keep per-user data register here; account deletion runs them all.
+    void addAccountDataRemover(AccountDataRemover remover);
+    void removeAccountData(const std::string &uid);
+
 private:
     httplib::Server &m_server;
     std::filesystem::path m_dataDir;
     Storage &m_storage;
-    mutable std::mutex m_verifierMutex;
+    mutable std::mutex m_mutex;
     TokenVerifier m_verifier;
+    AccountOptions m_accountOptions;
+    std::vector<AccountDataRemover> m_accountDataRemovers;
 };
 
 // The token of an "Authorization: Bearer <token>" header, or none.

@@ -7,7 +7,10 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include "account_routes.h"
+#include "auth_routes.h"
 #include "backend_context.h"
+#include "desktop_access_routes.h"
 #include "health_routes.h"
 #include "storage.h"
 #include "sync_routes.h"
@@ -24,6 +27,9 @@ using RegisterRoutes = void (*)(BackendContext &);
 constexpr std::array kRouteModules = {
     RegisterRoutes{&registerHealthRoutes},
     RegisterRoutes{&registerSyncRoutes},
+    RegisterRoutes{&registerAuthRoutes},
+    RegisterRoutes{&registerDesktopAccessRoutes},
+    RegisterRoutes{&registerAccountRoutes},
 };
 
 void answerFailure(const httplib::Request &request,
@@ -77,8 +83,12 @@ BackendServer::BackendServer(const BackendOptions &options)
                           << response.status << std::endl;
             });
     }
-    for (const RegisterRoutes registerRoutes : kRouteModules)
-        registerRoutes(*m_context);
+    try {
+        for (const RegisterRoutes registerRoutes : kRouteModules)
+            registerRoutes(*m_context);
+    } catch (const std::runtime_error &e) {
+        throw BackendError(e.what());
+    }
     if (options.extraRoutes)
         options.extraRoutes(*m_context);
 

@@ -1,4 +1,5 @@
-// dazz_backend --port <N> --data <dir>: the stand-in backend for development and tests.
+// dazz_backend --port <N> --data <dir> [--allow-all-desktop] [--allow-desktop <e-mail>]...:
+// the stand-in backend for development and tests.
 
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include <pthread.h>
 
+#include "backend_context.h"
 #include "backend_server.h"
 
 namespace {
@@ -18,12 +20,16 @@ struct Arguments
 {
     int port = -1;
     std::filesystem::path dataDir;
+    dazz::backend::AccountOptions accounts;
 };
 
 void printUsage(std::ostream &out)
 {
-    out << "usage: dazz_backend --port <0-65535> --data <folder>\n"
-           "  --port 0 picks a free port; the first line printed names it.\n";
+    out << "usage: dazz_backend --port <0-65535> --data <folder> [--allow-all-desktop]\n"
+           "                    [--allow-desktop <e-mail>]...\n"
+           "  --port 0 picks a free port; the first line printed names it.\n"
+           "  --allow-all-desktop admits every account to the desktop app.\n"
+           "  --allow-desktop admits the account with that e-mail address.\n";
 }
 
 std::optional<int> parsePort(std::string_view text)
@@ -41,6 +47,10 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
+        if (name == "--allow-all-desktop") {
+            arguments.accounts.allowAllDesktop = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return std::nullopt;
         const std::string_view value = argv[++i];
@@ -51,6 +61,8 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
             arguments.port = *port;
         } else if (name == "--data" && !value.empty()) {
             arguments.dataDir = std::filesystem::path(value);
+        } else if (name == "--allow-desktop" && !value.empty()) {
+            arguments.accounts.desktopAllowList.emplace_back(value);
         } else {
             return std::nullopt;
         }
@@ -82,6 +94,7 @@ int main(int argc, char **argv)
     try {
         server.emplace(
             dazz::backend::BackendOptions{arguments->port, arguments->dataDir, true, {}});
+        server->context().setAccountOptions(arguments->accounts);
     } catch (const std::exception &e) {
         std::cerr << "dazz_backend: " << e.what() << std::endl;
         return 1;
