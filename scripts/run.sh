@@ -48,7 +48,7 @@ trap 'exit 143' TERM
 if [[ -x "$backend" ]]; then
     mkdir -p "$data_dir"
     mkfifo "$work_dir/backend.out"
-    "$backend" --port 0 --data "$data_dir" >"$work_dir/backend.out" &
+    "$backend" --port 0 --data "$data_dir" --allow-all-desktop >"$work_dir/backend.out" &
     backend_pid=$!
     exec 3<"$work_dir/backend.out"
     first_line=""
