@@ -1,0 +1,504 @@
+#include "repos/projects_repository_powersync.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include <QUuid>
+
+#include "models/project_json.h"
+#include "repos/projects_repository_rows.h"
+#include "sync/sync_database.h"
+#include "utils/logger.h"
+
+using namespace Qt::StringLiterals;
+using Json = nlohmann::ordered_json;
+
+namespace dazz {
+namespace {
+
+Json jsonOf(const SqlValue &value)
+{
+    if (const auto integer = value.integer())
+        return *integer;
+    if (value.isReal())
+        return *value.number();
+    if (const auto text = value.text())
+        return text->toStdString();
+    return nullptr;
+}
+
+SqlValue sqlOf(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_number())
+        return value.get<double>();
+    return nullptr;
+}
+
+Json rowJson(const SqlRow &row)
+{
+    Json json = Json::object();
+    const QStringList &columns = row.columns();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        json[columns[i].toStdString()] = jsonOf(row.at(static_cast<std::size_t>(i)));
+    return json;
+}
+
+SqlValue nullWhenEmpty(const Json &list)
+{
+    return list.empty() ? SqlValue() : SqlValue(QString::fromStdString(list.dump()));
+}
+
+template <typename Record>
+Json listJson(const QList<Record> &records)
+{
+    Json list = Json::array();
+    for (const Record &record : records)
+        list.push_back(toJson(record));
+    return list;
+}
+
+SqlValue tagsText(const QStringList &tags)
+{
+    Json list = Json::array();
+    for (const QString &tag : tags)
+        list.push_back(tag.toStdString());
+    return nullWhenEmpty(list);
+}
+
+SqlValue colourIssuesText(const QList<ColourIssue> &issues)
+{
+    return nullWhenEmpty(listJson(issues));
+}
+
+SqlValue listText(const Json &list)
+{
+    return QString::fromStdString(list.dump());
+}
+
+SqlValue leftoversText(const std::optional<ProjectLeftovers> &leftovers)
+{
+    return leftovers ? SqlValue(QString::fromStdString(toJson(*leftovers).dump())) : SqlValue();
+}
+
+SqlValue isoText(const std::optional<LocalDateTime> &date)
+{
+    return date ? SqlValue(formatIso8601Utc(*date)) : SqlValue();
+}
+
+// The 30 values of the write list, in its order.
+SqlParams rowValues(const Project &project)
+{
+    const Json form = toJson(project);
+    SqlParams values;
+    values.reserve(project_rows::writeColumns().size());
+    for (const QString &column : project_rows::writeColumns()) {
+        const std::string key = column.toStdString();
+        if (column == u"isWishList"_s)
+            values.emplace_back(project.isWishList() ? 1 : 0);
+        else if (column == u"dateOrdered"_s)
+            values.push_back(isoText(project.dateOrdered()));
+        else if (column == u"dateReceived"_s)
+            values.push_back(isoText(project.dateReceived()));
+        else if (column == u"dateStarted"_s)
+            values.push_back(isoText(project.dateStarted()));
+        else if (column == u"dateFinished"_s)
+            values.push_back(isoText(project.dateFinished()));
+        else if (column == u"dateAbandoned"_s)
+            values.push_back(isoText(project.dateAbandoned()));
+        else if (column == u"colourIssues"_s)
+            values.push_back(colourIssuesText(project.colourIssues()));
+        else if (column == u"tags"_s)
+            values.push_back(tagsText(project.tags()));
+        else if (column == u"leftovers"_s)
+            values.push_back(leftoversText(project.leftovers()));
+        else if (project_rows::isJsonColumn(column))
+            values.push_back(form[key].is_null() ? SqlValue() : listText(form[key]));
+        else
+            values.push_back(sqlOf(form[key]));
+    }
+    return values;
+}
+
+// The parsed JSON of a single column; null for NULL, empty or non-text. Broken text throws.
+Json columnJson(const std::optional<SqlRow> &row, const QString &column)
+{
+    const auto text = row->value(column).text();
+    if (!text || text->isEmpty())
+        return nullptr;
+    const std::string utf8 = text->toStdString();
+    Json parsed = Json::parse(utf8, nullptr, false);
+    if (parsed.is_discarded())
+        throw JsonReadError(u"column %1 holds no JSON: %2"_s.arg(column, *text));
+    return parsed;
+}
+
+QList<WorkLogRecord> workLogFromJson(const Json &value)
+{
+    QList<WorkLogRecord> records;
+    if (!value.is_array())
+        return records;
+    for (const Json &element : value)
+        records.append(workLogRecordFromJson(element));
+    return records;
+}
+
+QStringList tagsFromColumn(const std::optional<SqlRow> &row)
+{
+    const auto text = row->value(u"tags"_s).text();
+    if (!text || text->isEmpty())
+        return {};
+    const Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    return parsed.is_discarded() ? QStringList() : projectTagsFromJson(parsed);
+}
+
+bool sameIds(const Project &project, const QString &projectId)
+{
+    return project.documentID() == projectId;
+}
+
+// Read-modify-write bodies: static coroutines with value parameters, so nothing they use lives
+// in a lambda's captures.
+QCoro::Task<std::optional<QList<ColourIssue>>> rewriteColourIssues(
+    SqlTransaction *tx, QString projectId, ProjectsRepository::ColourIssuesChange change)
+{
+    SqlParams params1{projectId};
+    const auto row =
+        co_await tx->getOptional(project_rows::kSelectColourIssuesSql, std::move(params1));
+    if (!row)
+        co_return std::nullopt;
+    const QList<ColourIssue> stored = colourIssuesFromJson(columnJson(row, u"colourIssues"_s));
+    QList<ColourIssue> changed = change(stored);
+    if (changed == stored)
+        co_return std::nullopt;
+    SqlParams params2{colourIssuesText(changed), projectId};
+    co_await tx->execute(project_rows::kUpdateColourIssuesSql, std::move(params2));
+    co_return changed;
+}
+
+using LeftoversResult = std::optional<std::optional<ProjectLeftovers>>;
+
+QCoro::Task<LeftoversResult>
+rewriteLeftovers(SqlTransaction *tx, QString projectId, ProjectsRepository::LeftoversChange change)
+{
+    SqlParams params3{projectId};
+    const auto row =
+        co_await tx->getOptional(project_rows::kSelectLeftoversSql, std::move(params3));
+    if (!row)
+        co_return std::nullopt;
+    const auto stored = projectLeftoversFromJson(columnJson(row, u"leftovers"_s));
+    auto changed = change(stored);
+    if (changed == stored)
+        co_return std::nullopt;
+    SqlParams params4{leftoversText(changed), projectId};
+    co_await tx->execute(project_rows::kUpdateLeftoversSql, std::move(params4));
+    co_return LeftoversResult(std::move(changed));
+}
+
+struct TagChanges
+{
+    QMap<QString, QStringList> former;
+    QList<std::pair<QString, QStringList>> updated; // in the order of the ids
+};
+
+QCoro::Task<TagChanges>
+rewriteTags(SqlTransaction *tx, QStringList projectIds, ProjectsRepository::TagsChange change)
+{
+    TagChanges result;
+    for (const QString &projectId : projectIds) {
+        SqlParams params5{projectId};
+        const auto row = co_await tx->getOptional(project_rows::kSelectTagsSql, std::move(params5));
+        if (!row)
+            continue;
+        const QStringList former = tagsFromColumn(row);
+        QStringList changed = change(projectId, former);
+        if (changed == former)
+            continue;
+        SqlParams params6{tagsText(changed), projectId};
+        co_await tx->execute(project_rows::kUpdateTagsSql, std::move(params6));
+        result.former.insert(projectId, former);
+        result.updated.append({projectId, std::move(changed)});
+    }
+    co_return result;
+}
+
+using WorkLogChange =
+    std::function<std::optional<QList<WorkLogRecord>>(const QList<WorkLogRecord> &)>;
+
+QCoro::Task<std::optional<QList<WorkLogRecord>>>
+rewriteWorkLog(SqlTransaction *tx, QString projectId, WorkLogChange change)
+{
+    SqlParams params7{projectId};
+    const auto row = co_await tx->getOptional(project_rows::kSelectWorkLogSql, std::move(params7));
+    if (!row)
+        throw ProjectNotFoundError(projectId);
+    const QList<WorkLogRecord> stored = workLogFromJson(columnJson(row, u"workLogRecords"_s));
+    auto changed = change(stored);
+    if (!changed)
+        co_return std::nullopt;
+    SqlParams params8{listText(listJson(*changed)), projectId};
+    co_await tx->execute(project_rows::kUpdateWorkLogSql, std::move(params8));
+    co_return changed;
+}
+
+} // namespace
+
+PowerSyncProjectsRepository::PowerSyncProjectsRepository(std::shared_ptr<SyncDatabase> database)
+    : m_database(std::move(database))
+{
+    const auto onError = [](const Error &error) {
+        logger().error(u"projects watch failed: "_s + error.toString());
+    };
+    m_collectionWatch = m_database->watch(
+        project_rows::kWatchCollectionSql,
+        {},
+        [this](const SqlRows &rows) { onNewProjectItems(parseRows(rows)); },
+        onError);
+    m_wishlistWatch = m_database->watch(
+        project_rows::kWatchWishlistSql,
+        {},
+        [this](const SqlRows &rows) { onNewWishlistItems(parseRows(rows)); },
+        onError);
+}
+
+PowerSyncProjectsRepository::~PowerSyncProjectsRepository()
+{
+    dispose();
+}
+
+Project PowerSyncProjectsRepository::projectFromRow(const SqlRow &row)
+{
+    return projectFromJson(project_rows::kitJsonFromRow(rowJson(row)));
+}
+
+ProjectsRepository::ProjectList
+PowerSyncProjectsRepository::parseRows(const std::vector<SqlRow> &rows) const
+{
+    ProjectList projects;
+    projects.reserve(static_cast<qsizetype>(rows.size()));
+    for (const SqlRow &row : rows) {
+        try {
+            projects.append(projectFromRow(row));
+        } catch (const std::exception &e) {
+            logger().error(u"Error parsing the project row %1. Error: %2, StackTrace: none"_s.arg(
+                row.toDisplayString(), describeException(e)));
+        }
+    }
+    return projects;
+}
+
+void PowerSyncProjectsRepository::publishWithout(const QString &projectId, bool wishlist)
+{
+    ProjectList list = wishlist ? wishlistItems() : projectItems();
+    list.removeIf([&](const Project &p) { return sameIds(p, projectId); });
+    if (wishlist)
+        onNewWishlistItems(std::move(list));
+    else
+        onNewProjectItems(std::move(list));
+}
+
+QCoro::Task<ProjectsRepository::InsertResult>
+PowerSyncProjectsRepository::insertProject(Project project)
+{
+    const OwnerGuard alive(m_life);
+    const auto database = m_database;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Project stored = project.copyWith({.documentID = id});
+    SqlParams params{id};
+    for (SqlValue &value : rowValues(stored))
+        params.push_back(std::move(value));
+    ProjectList side = stored.isWishList() ? wishlistItems() : projectItems();
+    side.append(stored);
+    if (stored.isWishList())
+        onNewWishlistItems(std::move(side));
+    else
+        onNewProjectItems(std::move(side));
+    try {
+        co_await database->execute(project_rows::insertSql(), std::move(params));
+    } catch (const std::exception &) {
+        // the kit was published before the write: take it back out, it was never stored
+        if (alive)
+            publishWithout(id, stored.isWishList());
+        throw;
+    }
+    co_return stored;
+}
+
+QCoro::Task<> PowerSyncProjectsRepository::modifyProjectData(Project project)
+{
+    const auto database = m_database;
+    const QString id = project.documentID().value_or(QString());
+    const auto inList = [&](const ProjectList &list) {
+        return std::find_if(
+            list.begin(), list.end(), [&](const Project &p) { return sameIds(p, id); });
+    };
+    const ProjectList &wishlist = wishlistItems();
+    const ProjectList &collection = projectItems();
+    if (const auto found = inList(wishlist); found != wishlist.end()) {
+        if (project.isWishList()) {
+            onNewWishlistItems(replaceProjectInList(project, wishlist));
+        } else {
+            onNewProjectItems(collection + ProjectList{project});
+            publishWithout(id, true);
+        }
+    } else if (const auto there = inList(collection); there != collection.end()) {
+        if (project.isWishList()) {
+            onNewWishlistItems(wishlist + ProjectList{project});
+            publishWithout(id, false);
+        } else {
+            onNewProjectItems(replaceProjectInList(project, collection));
+        }
+    }
+    // a kit not in memory yet (its watch result still on the way) is written all the same;
+    // one that is not stored at all fails instead of vanishing silently
+    SqlParams params = rowValues(project);
+    params.emplace_back(id);
+    const ExecResult result =
+        co_await database->execute(project_rows::updateSql(), std::move(params));
+    if (result.changes == 0)
+        throw ProjectNotFoundError(id);
+}
+
+QCoro::Task<> PowerSyncProjectsRepository::deleteProject(QString projectId)
+{
+    const auto database = m_database;
+    const auto holds = [&](const ProjectList &list) {
+        return std::any_of(
+            list.begin(), list.end(), [&](const Project &p) { return sameIds(p, projectId); });
+    };
+    if (holds(projectItems()))
+        publishWithout(projectId, false);
+    else if (holds(wishlistItems()))
+        publishWithout(projectId, true);
+    SqlParams params9{projectId};
+    co_await database->execute(project_rows::kDeleteSql, std::move(params9));
+}
+
+QCoro::Task<> PowerSyncProjectsRepository::changeProjectColourIssues(QString projectId,
+                                                                     ColourIssuesChange change)
+{
+    const OwnerGuard alive(m_life);
+    const auto database = m_database;
+    const auto body = [projectId, change](SqlTransaction &tx) {
+        return rewriteColourIssues(&tx, projectId, change);
+    };
+    const auto changed = co_await database->writeTransaction(body);
+    if (!alive || !changed)
+        co_return;
+    if (const auto project = projectByDocumentId(projectId))
+        emitReplacedProject(project->copyWith({.colourIssues = *changed}));
+}
+
+QCoro::Task<> PowerSyncProjectsRepository::changeProjectLeftovers(QString projectId,
+                                                                  LeftoversChange change)
+{
+    const OwnerGuard alive(m_life);
+    const auto database = m_database;
+    const auto body = [projectId, change](SqlTransaction &tx) {
+        return rewriteLeftovers(&tx, projectId, change);
+    };
+    const auto changed = co_await database->writeTransaction(body);
+    if (!alive || !changed)
+        co_return;
+    if (const auto project = projectByDocumentId(projectId))
+        emitReplacedProject(project->copyWith({.leftovers = *changed}));
+}
+
+QCoro::Task<QMap<QString, QStringList>>
+PowerSyncProjectsRepository::changeProjectTags(QStringList projectIds, TagsChange change)
+{
+    const OwnerGuard alive(m_life);
+    const auto database = m_database;
+    const auto body = [projectIds, change](SqlTransaction &tx) {
+        return rewriteTags(&tx, projectIds, change);
+    };
+    TagChanges changes = co_await database->writeTransaction(body);
+    if (!alive)
+        co_return changes.former;
+    QList<Project> replaced;
+    for (const auto &[projectId, tags] : changes.updated) {
+        if (const auto project = projectByDocumentId(projectId))
+            replaced.append(project->copyWith({.tags = tags}));
+    }
+    emitReplacedProjects(replaced);
+    co_return changes.former;
+}
+
+QCoro::Task<> PowerSyncProjectsRepository::changeWorkLog(QString projectId, WorkLogChange change)
+{
+    const OwnerGuard alive(m_life);
+    const auto database = m_database;
+    // the stored log, not the in-memory copy: a change committed meanwhile (another write, a
+    // download) is kept, and so is every other column
+    const auto body = [projectId, change](SqlTransaction &tx) {
+        return rewriteWorkLog(&tx, projectId, change);
+    };
+    const auto changed = co_await database->writeTransaction(body);
+    if (!alive || !changed)
+        co_return;
+    if (const auto project = projectByDocumentId(projectId))
+        emitReplacedProject(project->copyWith({.workLogRecords = *changed}));
+}
+
+QCoro::Task<> PowerSyncProjectsRepository::addProjectWorkInterval(QString projectId,
+                                                                  WorkLogRecord record)
+{
+    if (const auto project = projectByDocumentId(projectId)) {
+        emitReplacedProject(project->copyWith(
+            {.workLogRecords = withWorkInterval(project->workLogRecords(), record)}));
+    }
+    co_await changeWorkLog(projectId, [record](const QList<WorkLogRecord> &stored) {
+        return std::optional(withWorkInterval(stored, record));
+    });
+}
+
+QCoro::Task<>
+PowerSyncProjectsRepository::modifyProjectWorkInterval(QString projectId,
+                                                       QString recordId,
+                                                       LocalDateTime timeStarted,
+                                                       LocalDateTime timeEnded,
+                                                       std::optional<Duration> activeDuration)
+{
+    co_await changeWorkLog(projectId, [=](const QList<WorkLogRecord> &stored) {
+        return modifiedWorkLog(stored, recordId, timeStarted, timeEnded, activeDuration);
+    });
+}
+
+QCoro::Task<> PowerSyncProjectsRepository::removeProjectWorkInterval(QString projectId,
+                                                                     QString recordId)
+{
+    co_await changeWorkLog(projectId, [recordId](const QList<WorkLogRecord> &stored) {
+        QList<WorkLogRecord> kept = stored;
+        kept.removeIf([&](const WorkLogRecord &r) { return r.recordId() == recordId; });
+        return std::optional(kept);
+    });
+}
+
+QCoro::Task<>
+PowerSyncProjectsRepository::updateProjectProgressImages(QString projectId,
+                                                         QList<ProgressImageRecord> images)
+{
+    const auto database = m_database;
+    if (const auto project = projectByDocumentId(projectId))
+        emitReplacedProject(project->copyWith({.progressImages = images}));
+    SqlParams params10{listText(listJson(images)), projectId};
+    const ExecResult result =
+        co_await database->execute(project_rows::kUpdateProgressImagesSql, std::move(params10));
+    if (result.changes == 0)
+        throw ProjectNotFoundError(projectId);
+}
+
+void PowerSyncProjectsRepository::dispose()
+{
+    m_collectionWatch.cancel();
+    m_wishlistWatch.cancel();
+    ProjectsRepository::dispose();
+}
+
+} // namespace dazz

@@ -1,0 +1,281 @@
+#include "repos/projects_repository_powersync.h"
+
+#include <gmock/gmock.h>
+
+#include <QTemporaryDir>
+
+#include "fake_clock.h"
+#include "log_capture.h"
+#include "repos/projects_repository_rows.h"
+#include "run_task.h"
+#include "sync/sync_database.h"
+#include "sync_test_support.h"
+
+using namespace dazz;
+using namespace dazz::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+Project kit(const QString &name, bool wishlist = false)
+{
+    return Project(DrillType::Round,
+                   FullOrPartialDrillType::Full,
+                   wishlist ? ProjectStatusTypes::WishList : ProjectStatusTypes::Started,
+                   Project::Changes{.projectName = name, .isWishList = wishlist});
+}
+
+QStringList namesOf(const QList<Project> &projects)
+{
+    QStringList names;
+    for (const Project &project : projects)
+        names.append(project.projectName().value_or(u"?"_s));
+    return names;
+}
+
+LocalDateTime at(int minutes)
+{
+    return LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000 + minutes * 60'000LL);
+}
+
+class PowerSyncProjectsRepositoryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_db = runTask(SyncDatabase::open(
+            m_dir.filePath(u"powersync-u1.db"_s), dazzSyncSchema(), SyncDatabaseOptions{&m_clock}));
+        m_repository = std::make_unique<PowerSyncProjectsRepository>(m_db);
+        settle();
+    }
+
+    void TearDown() override
+    {
+        m_repository.reset();
+        settle();
+        runTask(m_db->close());
+        const std::weak_ptr<SyncDatabase> weak = m_db;
+        m_db.reset();
+        pumpUntil([&] { return weak.expired(); });
+    }
+
+    // Lets every watch that a commit re-armed deliver.
+    void settle()
+    {
+        pumpUntil([this] { return m_db->sql().busyCount() == 0; });
+        drainEvents();
+        m_clock.advance(50ms);
+        pumpUntil([this] { return m_db->sql().busyCount() == 0; });
+        drainEvents();
+    }
+
+    Project stored(const QString &name, bool wishlist = false)
+    {
+        const auto result = runTask(m_repository->insertProject(kit(name, wishlist)));
+        settle();
+        return std::get<Project>(result);
+    }
+
+    SqlRow row(const QString &id)
+    {
+        auto found = runTask(m_db->getOptional(u"SELECT * FROM projects WHERE id = ?"_s, {id}));
+        EXPECT_TRUE(found);
+        return found.value_or(SqlRow());
+    }
+
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    std::shared_ptr<SyncDatabase> m_db;
+    std::unique_ptr<PowerSyncProjectsRepository> m_repository;
+};
+
+TEST_F(PowerSyncProjectsRepositoryTest, InsertPublishesAtOnceAndStoresTheRowForm)
+{
+    QList<QStringList> published;
+    const auto subscription = m_repository->projectItemsSubject().listen(
+        [&](const auto &list) { published.append(namesOf(list)); });
+    auto withBags =
+        kit(u"Sunset"_s)
+            .copyWith(
+                {.documentID = u"ignored"_s,
+                 .dateStarted = LocalDateTime::fromMicrosecondsSinceEpoch(1'714'558'830'123'456),
+                 .bagsLeft = QList<BagsLeftRecord>{BagsLeftRecord(u"310"_s)}});
+    const auto result = runTask(m_repository->insertProject(withBags));
+    ASSERT_THAT(published, ElementsAre(QStringList{u"Sunset"_s}));
+    const Project inserted = std::get<Project>(result);
+    EXPECT_NE(inserted.documentID(), u"ignored"_s);
+    EXPECT_EQ(inserted.documentID()->size(), 36);
+
+    const SqlRow stored = row(*inserted.documentID());
+    EXPECT_EQ(stored.value(u"isWishList"_s).integer(), 0);
+    EXPECT_TRUE(stored.value(u"tags"_s).isNull());
+    EXPECT_TRUE(stored.value(u"colourIssues"_s).isNull());
+    EXPECT_EQ(stored.value(u"workLogRecords"_s).text(), u"[]"_s);
+    EXPECT_EQ(stored.value(u"dateStarted"_s).text(), u"2024-05-01T10:20:30.123456Z"_s);
+
+    settle();
+    ASSERT_EQ(m_repository->projectItems().size(), 1);
+    const Project readBack = m_repository->projectItems().front();
+    EXPECT_THAT(readBack.bagsLeft(), IsEmpty());
+    EXPECT_EQ(readBack, inserted.copyWith({.bagsLeft = QList<BagsLeftRecord>{}}));
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, FailedInsertLeavesNoPhantomKit)
+{
+    runTask(m_db->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON projects BEGIN "
+                          u"SELECT RAISE(ABORT, 'disk full'); END"_s));
+    settle();
+    QList<QStringList> published;
+    const auto subscription = m_repository->projectItemsSubject().listen(
+        [&](const auto &list) { published.append(namesOf(list)); });
+    EXPECT_THROW(runTask(m_repository->insertProject(kit(u"Lost"_s))), Error);
+    EXPECT_THAT(published, ElementsAre(QStringList{u"Lost"_s}, QStringList{}));
+    EXPECT_THAT(m_repository->projectItems(), IsEmpty());
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, MoveToCollectionPublishesDestinationFirst)
+{
+    const Project wish = stored(u"Wish"_s, true);
+    QStringList order;
+    const auto a = m_repository->projectItemsSubject().listen(
+        [&](const auto &list) { order.append(u"collection:"_s + namesOf(list).join(u',')); });
+    const auto b = m_repository->wishlistItemsSubject().listen(
+        [&](const auto &list) { order.append(u"wishlist:"_s + namesOf(list).join(u',')); });
+    runTask(m_repository->modifyProjectData(wish.copyWith({.isWishList = false})));
+    EXPECT_THAT(order, ElementsAre(u"collection:Wish"_s, u"wishlist:"_s));
+    EXPECT_EQ(row(*wish.documentID()).value(u"isWishList"_s).integer(), 0);
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, RowArrivingFromElsewhereRepublishesTheList)
+{
+    const Project mine = stored(u"Mine"_s);
+    // a second device's kit, as the sync client's download writes it
+    runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, drillType, "
+                          u"fullOrPartialDrillType, status) VALUES ('other', 'Theirs', 0, "
+                          u"'Square', 'Full', 'started')"_s));
+    settle();
+    EXPECT_THAT(namesOf(m_repository->projectItems()), ElementsAre(u"Mine"_s, u"Theirs"_s));
+    EXPECT_TRUE(mine.documentID());
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, ModifyWritesAKitNotYetInMemoryAndFailsForAMissingOne)
+{
+    runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, drillType, "
+                          u"fullOrPartialDrillType, status) VALUES ('late', 'Old', 0, "
+                          u"'Square', 'Full', 'started')"_s));
+    // no settle: the watch has not delivered the row yet
+    ASSERT_FALSE(m_repository->projectByDocumentId(u"late"_s));
+    runTask(m_repository->modifyProjectData(kit(u"New"_s).copyWith({.documentID = u"late"_s})));
+    EXPECT_EQ(row(u"late"_s).value(u"projectName"_s).text(), u"New"_s);
+
+    EXPECT_THROW(runTask(m_repository->modifyProjectData(
+                     kit(u"Ghost"_s).copyWith({.documentID = u"missing"_s}))),
+                 ProjectNotFoundError);
+    EXPECT_THROW(runTask(m_repository->addProjectWorkInterval(u"missing"_s,
+                                                              WorkLogRecord(u"r"_s, at(0), at(1)))),
+                 ProjectNotFoundError);
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, WorkIntervalKeepsANotesChangeCommittedMeanwhile)
+{
+    const Project project = stored(u"Kit"_s);
+    const QString id = *project.documentID();
+    // another writer changes the notes; the in-memory copy has not seen it yet
+    runTask(
+        m_db->execute(u"UPDATE projects SET notes = 'from the other device' WHERE id = ?"_s, {id}));
+    runTask(m_repository->addProjectWorkInterval(id, WorkLogRecord(u"r1"_s, at(0), at(30))));
+    runTask(m_repository->updateProjectProgressImages(
+        id, {ProgressImageRecord(u"https://photos/1.jpg"_s, u"Day 1"_s)}));
+    settle();
+    const auto readBack = m_repository->projectByDocumentId(id);
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(readBack->notes(), u"from the other device"_s);
+    EXPECT_THAT(readBack->workLogRecords(), ElementsAre(WorkLogRecord(u"r1"_s, at(0), at(30))));
+    EXPECT_EQ(readBack->progressImages().size(), 1);
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, WorkLogOperationsReadTheStoredLog)
+{
+    const QString id = *stored(u"Kit"_s).documentID();
+    runTask(m_repository->addProjectWorkInterval(id, WorkLogRecord(u"late"_s, at(50), at(60))));
+    runTask(m_repository->addProjectWorkInterval(id, WorkLogRecord(u"early"_s, at(0), at(10))));
+    runTask(m_repository->modifyProjectWorkInterval(id, u"late"_s, at(40), at(60), 5min));
+    runTask(m_repository->removeProjectWorkInterval(id, u"early"_s));
+    settle();
+    EXPECT_THAT(m_repository->projectByDocumentId(id)->workLogRecords(),
+                ElementsAre(WorkLogRecord(u"late"_s, at(40), at(60), 5min)));
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, TagChangesAreOneTransactionAndReturnFormerTags)
+{
+    const QString a = *stored(u"A"_s).documentID();
+    const QString b = *stored(u"B"_s, true).documentID();
+    const auto same = runTask(m_repository->changeProjectTags(
+        {a, b}, [](const QString &, const QStringList &tags) { return tags; }));
+    EXPECT_THAT(same, IsEmpty());
+
+    QStringList order;
+    const auto s1 = m_repository->projectItemsSubject().listen(
+        [&](const auto &) { order.append(u"collection"_s); });
+    const auto s2 = m_repository->wishlistItemsSubject().listen(
+        [&](const auto &) { order.append(u"wishlist"_s); });
+    const auto former = runTask(m_repository->changeProjectTags(
+        {b, u"missing"_s, a},
+        [](const QString &, const QStringList &tags) { return tags + QStringList{u"t1"_s}; }));
+    EXPECT_EQ(former, (QMap<QString, QStringList>{{a, {}}, {b, {}}}));
+    EXPECT_THAT(order, ElementsAre(u"collection"_s, u"wishlist"_s));
+    EXPECT_EQ(row(a).value(u"tags"_s).text(), u"[\"t1\"]"_s);
+
+    // a failing statement rolls every kit back
+    runTask(m_db->execute(u"CREATE TRIGGER refuse BEFORE UPDATE OF tags ON projects "
+                          u"WHEN NEW.id = '"_s
+                          + a + u"' BEGIN SELECT RAISE(ABORT, 'no'); END"_s));
+    EXPECT_THROW(runTask(m_repository->changeProjectTags(
+                     {b, a}, [](const QString &, const QStringList &) { return QStringList(); })),
+                 Error);
+    EXPECT_EQ(row(b).value(u"tags"_s).text(), u"[\"t1\"]"_s);
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, ColourIssuesWithBrokenJsonFailAndWriteNothing)
+{
+    const QString id = *stored(u"Kit"_s).documentID();
+    runTask(m_db->execute(u"UPDATE projects SET colourIssues = '[{' WHERE id = ?"_s, {id}));
+    bool called = false;
+    EXPECT_THROW(runTask(m_repository->changeProjectColourIssues(id,
+                                                                 [&](const auto &issues) {
+                                                                     called = true;
+                                                                     return issues;
+                                                                 })),
+                 Error);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(row(id).value(u"colourIssues"_s).text(), u"[{"_s);
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, UnreadableRowIsLoggedAndLeftOut)
+{
+    LogCapture logs;
+    runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, drillType, "
+                          u"fullOrPartialDrillType, status) VALUES ('bad', 'Bad', 0, "
+                          u"'round', 'Full', 'started')"_s));
+    stored(u"Good"_s);
+    EXPECT_THAT(namesOf(m_repository->projectItems()), ElementsAre(u"Good"_s));
+    ASSERT_FALSE(logs.errors().isEmpty());
+    EXPECT_TRUE(logs.errors().front().startsWith(u"Error parsing the project row "_s));
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, DisposeTwiceStopsTheLists)
+{
+    m_repository->dispose();
+    m_repository->dispose();
+    runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, drillType, "
+                          u"fullOrPartialDrillType, status) VALUES ('x', 'X', 0, "
+                          u"'Square', 'Full', 'started')"_s));
+    settle();
+    EXPECT_THAT(m_repository->projectItems(), IsEmpty());
+}
+
+} // namespace
