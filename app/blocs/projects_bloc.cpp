@@ -1,8 +1,7 @@
 #include "blocs/projects_bloc.h"
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
+#include <array>
 
 #include "blocs/kit_list_source.h"
 #include "blocs/list_preferences.h"
@@ -23,20 +22,7 @@ bool contains(const std::optional<QString> &text, const QString &lowerQuery)
 
 void ProjectsBloc::sortByName(QList<Project> &projects)
 {
-    // Lower-case each name once, not on every comparison.
-    std::vector<QString> keys;
-    keys.reserve(projects.size());
-    for (const auto &project : projects)
-        keys.push_back(lowerCaseName(project));
-    std::vector<qsizetype> order(projects.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(
-        order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
-    QList<Project> sorted;
-    sorted.reserve(projects.size());
-    for (const auto index : order)
-        sorted.append(std::move(projects[index]));
-    projects = std::move(sorted);
+    Sort::sortProjects(ProjectSortType::nameAZ, projects);
 }
 
 QList<SectionPtr> ProjectsBloc::sectionsOf(const QList<Project> &projects,
@@ -67,12 +53,12 @@ QList<SectionPtr> ProjectsBloc::sectionsOf(const QList<Project> &projects,
 
     QList<SectionPtr> sections;
     if (Sort::usesSections(sortType)) {
+        // One pass into per-status buckets, then the buckets in the order's status order.
+        std::array<QList<Project>, 9> buckets;
+        for (auto &project : kept)
+            buckets[std::size_t(project.status())].append(std::move(project));
         for (const auto status : Sort::statusOrder(sortType)) {
-            QList<Project> ofStatus;
-            for (const auto &project : kept) {
-                if (project.status() == status)
-                    ofStatus.append(project);
-            }
+            auto &ofStatus = buckets[std::size_t(status)];
             if (ofStatus.isEmpty())
                 continue;
             sortByName(ofStatus);
@@ -81,9 +67,7 @@ QList<SectionPtr> ProjectsBloc::sectionsOf(const QList<Project> &projects,
         }
         return sections;
     }
-    std::sort(kept.begin(), kept.end(), [sortType](const Project &a, const Project &b) {
-        return Sort::compare(sortType, a, b) < 0;
-    });
+    Sort::sortProjects(sortType, kept);
     sections.append(std::make_shared<const SectionWithProjects>(
         SectionWithProjects{std::nullopt, Sort::sectionTitle(sortType), std::move(kept)}));
     return sections;

@@ -1,6 +1,9 @@
 #include "models/project_sort_type.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
 
 #include "l10n/app_localizations.h"
 #include "models/project.h"
@@ -178,6 +181,73 @@ int compare(ProjectSortType type, const Project &a, const Project &b)
                              a.totalDurationSpentOnProject().count());
     }
     return 0;
+}
+
+void sortProjects(ProjectSortType type, QList<Project> &projects)
+{
+    if (usesSections(type))
+        return;
+
+    struct Key
+    {
+        QString name;
+        std::int64_t value = 0;
+        bool missing = false;
+    };
+
+    std::vector<Key> keys;
+    keys.reserve(projects.size());
+    for (const auto &project : projects) {
+        Key key;
+        switch (type) {
+        case ProjectSortType::recentlyStarted:
+        case ProjectSortType::recentlyOrdered:
+        case ProjectSortType::recentlyFinished: {
+            const auto &date = type == ProjectSortType::recentlyStarted   ? project.dateStarted()
+                               : type == ProjectSortType::recentlyOrdered ? project.dateOrdered()
+                                                                          : project.dateFinished();
+            key.missing = !date;
+            key.value = date ? -date->microsecondsSinceEpoch() : 0;
+            break;
+        }
+        case ProjectSortType::nameAZ:
+        case ProjectSortType::nameZA:
+            key.name = lowerCaseName(project);
+            break;
+        case ProjectSortType::highestRating:
+            break;
+        case ProjectSortType::mostTimeSpent:
+            key.value = -project.totalDurationSpentOnProject().count();
+            break;
+        default:
+            break;
+        }
+        keys.push_back(std::move(key));
+    }
+    std::vector<qsizetype> order(projects.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto less = [&](qsizetype a, qsizetype b) {
+        const auto &x = keys[a];
+        const auto &y = keys[b];
+        switch (type) {
+        case ProjectSortType::nameAZ:
+            return x.name < y.name;
+        case ProjectSortType::nameZA:
+            return y.name < x.name;
+        case ProjectSortType::highestRating:
+            return projects[b].rating() < projects[a].rating();
+        default:
+            if (x.missing != y.missing)
+                return y.missing;
+            return x.value < y.value;
+        }
+    };
+    std::sort(order.begin(), order.end(), less);
+    QList<Project> sorted;
+    sorted.reserve(projects.size());
+    for (const auto index : order)
+        sorted.append(std::move(projects[index]));
+    projects = std::move(sorted);
 }
 
 QString sectionTitle(ProjectSortType type)

@@ -40,6 +40,8 @@ bool usesSections(ProjectSortType type);
 const QList<ProjectStatusTypes> &statusOrder(ProjectSortType type);
 // Negative when a goes first, 0 when equal under this order.
 int compare(ProjectSortType type, const Project &a, const Project &b);
+// Sorts in this order, working out each kit's key once (not per comparison).
+void sortProjects(ProjectSortType type, QList<Project> &projects);
 // The fixed title of the single section of an order without status sections (the same
 // text in every language); empty for the grouped ones.
 QString sectionTitle(ProjectSortType type);
