@@ -44,6 +44,8 @@ ProjectFiltersBloc::ProjectFiltersBloc(const QList<Project> &projects,
     if (inForce) {
         m_selections = inForce->copy();
         for (const auto &given : inForce->dateFilterOptions) {
+            if (given->kind() != Kind::Dates)
+                continue;
             const auto &date = static_cast<const DatesFilterOption &>(*given);
             for (const auto &offered : m_allOptions.dateOptions) {
                 auto &target = static_cast<DatesFilterOption &>(*offered);
