@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include "models/filter_options.h"
+#include "utils/subscription.h"
+
+namespace dazz {
+
+// What the kit lists read of the person's tags. Everything is empty while tags are off.
+class PersonTagsView
+{
+public:
+    virtual ~PersonTagsView() = default;
+    virtual QSet<QString> ids() const = 0;
+    // Ids of the tags whose lower-cased label contains `text` lower-cased.
+    virtual QSet<QString> idsNamedLike(const QString &text) const = 0;
+    // The tags in the person's order.
+    virtual QList<TagLabel> tagsInOrder() const = 0;
+    // Called after each change of the tag list (not for the list current at subscription).
+    virtual Subscription listenChanges(std::function<void()> listener) = 0;
+};
+
+} // namespace dazz

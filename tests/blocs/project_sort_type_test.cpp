@@ -1,0 +1,123 @@
+#include "models/project_sort_type.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_lookup.h"
+#include "list_fakes.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace dazz {
+namespace {
+
+using test::kit;
+using test::namesOf;
+namespace Sort = ProjectSortTypeExtension;
+using S = ProjectStatusTypes;
+
+QList<Project> sorted(ProjectSortType type, QList<Project> projects)
+{
+    std::sort(projects.begin(), projects.end(), [type](const Project &a, const Project &b) {
+        return Sort::compare(type, a, b) < 0;
+    });
+    return projects;
+}
+
+WorkLogRecord interval(const QString &id, std::chrono::milliseconds length)
+{
+    const auto start = LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000);
+    return WorkLogRecord(id, start, start + length);
+}
+
+TEST(ProjectSortTypeTest, StoredNamesReadBackExactlyElseActiveFirst)
+{
+    struct Case
+    {
+        std::optional<QString> stored;
+        ProjectSortType expected;
+    };
+
+    const Case cases[] = {
+        {u"nameAZ"_s, ProjectSortType::nameAZ},
+        {u"mostTimeSpent"_s, ProjectSortType::mostTimeSpent},
+        {u"NameAZ"_s, ProjectSortType::activeFirst},
+        {u""_s, ProjectSortType::activeFirst},
+        {std::nullopt, ProjectSortType::activeFirst},
+        {u" nameAZ"_s, ProjectSortType::activeFirst},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.value_or(u"<none>"_s).toStdString());
+        EXPECT_EQ(Sort::fromStorageString(c.stored), c.expected);
+    }
+    for (const auto type : Sort::values())
+        EXPECT_EQ(Sort::fromStorageString(Sort::name(type)), type);
+}
+
+TEST(ProjectSortTypeTest, OrdersPutMissingKeysWhereTheyBelong)
+{
+    const auto now = LocalDateTime::fromMillisecondsSinceEpoch(1'760'000'000'000);
+    const auto yesterday = kit(u"yesterday"_s, S::CompletedKept, {.dateFinished = now - 24h});
+    const auto lastYear = kit(u"last year"_s, S::CompletedKept, {.dateFinished = now - 8760h});
+    const auto unfinished = kit(u"unfinished"_s);
+    EXPECT_EQ(namesOf(sorted(ProjectSortType::recentlyFinished, {unfinished, lastYear, yesterday})),
+              (QStringList{u"yesterday"_s, u"last year"_s, u"unfinished"_s}));
+
+    const auto nameless = kit(QString());
+    const QList<Project> named{kit(u"apple"_s), nameless, kit(u"Zebra"_s)};
+    EXPECT_EQ(namesOf(sorted(ProjectSortType::nameZA, named)),
+              (QStringList{u"Zebra"_s, u"apple"_s, u"<none>"_s}));
+    EXPECT_EQ(namesOf(sorted(ProjectSortType::nameAZ, named)),
+              (QStringList{u"<none>"_s, u"apple"_s, u"Zebra"_s}));
+    // Code units, not collation: an accented letter sorts after z.
+    EXPECT_EQ(namesOf(sorted(ProjectSortType::nameAZ, {kit(u"\u00e9clair"_s), kit(u"zoo"_s)})),
+              (QStringList{u"zoo"_s, u"\u00e9clair"_s}));
+
+    const auto twoShort = kit(u"two short"_s,
+                              S::Started,
+                              {.workLogRecords = QList<WorkLogRecord>{interval(u"a"_s, 90600ms),
+                                                                      interval(u"b"_s, 90600ms)}});
+    const auto oneLong = kit(u"one long"_s,
+                             S::Started,
+                             {.workLogRecords = QList<WorkLogRecord>{interval(u"c"_s, 181s)}});
+    EXPECT_EQ(twoShort.totalDurationSpentOnProject(), 180s);
+    EXPECT_EQ(namesOf(sorted(ProjectSortType::mostTimeSpent, {twoShort, kit(u"none"_s), oneLong})),
+              (QStringList{u"one long"_s, u"two short"_s, u"none"_s}));
+
+    EXPECT_EQ(namesOf(sorted(ProjectSortType::highestRating,
+                             {kit(u"0"_s),
+                              kit(u"4.5"_s, S::Started, {.rating = 4.5}),
+                              kit(u"5"_s, S::Started, {.rating = 5})})),
+              (QStringList{u"5"_s, u"4.5"_s, u"0"_s}));
+    EXPECT_EQ(Sort::compare(ProjectSortType::activeFirst, oneLong, twoShort), 0);
+}
+
+TEST(ProjectSortTypeTest, StatusOrdersHoldEveryStatusOnceWithAbandonedLast)
+{
+    for (const auto type : Sort::values()) {
+        SCOPED_TRACE(Sort::name(type).toStdString());
+        const auto order = Sort::statusOrder(type);
+        EXPECT_EQ(order.size(), 9);
+        for (int i = 0; i <= int(S::Abandoned); ++i)
+            EXPECT_EQ(order.count(static_cast<S>(i)), 1);
+        EXPECT_EQ(order.last(), S::Abandoned);
+        EXPECT_EQ(Sort::usesSections(type), Sort::sectionTitle(type).isEmpty());
+    }
+    EXPECT_EQ(Sort::statusOrder(ProjectSortType::completedFirst).first(), S::CompletedKept);
+    EXPECT_EQ(Sort::statusOrder(ProjectSortType::activeFirst).first(), S::Started);
+    EXPECT_EQ(Sort::statusOrder(ProjectSortType::nameAZ).first(), S::WishList);
+    EXPECT_EQ(Sort::sectionTitle(ProjectSortType::nameAZ), u"Name (A \u2192 Z)"_s);
+
+    const auto english = lookupAppLocalizations(u"en"_s);
+    EXPECT_EQ(Sort::localizedCategory(ProjectSortType::recentlyFinished, *english), u"By Date"_s);
+    EXPECT_EQ(Sort::localizedCategory(ProjectSortType::mostTimeSpent, *english), u"By Other"_s);
+    EXPECT_EQ(Sort::localizedTitle(ProjectSortType::nameZA, *english), english->sortNameZA());
+    EXPECT_EQ(Sort::localizedSubtitle(ProjectSortType::defaultOrder, *english),
+              u"Ordered first, Completed last"_s);
+}
+
+} // namespace
+} // namespace dazz

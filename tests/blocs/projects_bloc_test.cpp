@@ -1,0 +1,196 @@
+#include "blocs/projects_bloc.h"
+
+#include <gtest/gtest.h>
+
+#include "list_fakes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+using test::kit;
+using test::namesOf;
+using S = ProjectStatusTypes;
+
+class ProjectsBlocTest : public ::testing::Test
+{
+protected:
+    ProjectsBlocTest() { tags.tags = {{u"t-reds"_s, u"Reds"_s}, {u"t-blue"_s, u"Blue"_s}}; }
+
+    ProjectsBloc &makeBloc()
+    {
+        bloc = std::make_unique<ProjectsBloc>(source, tags, preferences);
+        bloc->watchAllStarted();
+        return *bloc;
+    }
+
+    const ProjectsAvailable &available() const
+    {
+        const auto *state = std::get_if<ProjectsAvailable>(&bloc->state());
+        EXPECT_NE(state, nullptr) << toString(bloc->state()).toStdString();
+        static const ProjectsAvailable none;
+        return state ? *state : none;
+    }
+
+    QStringList sectionNames() const
+    {
+        QStringList out;
+        for (const auto &section : available().sectionsWithProjects)
+            out.append(section->status ? rawStringValue(*section->status) : *section->title);
+        return out;
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList out;
+        for (const auto &section : available().sectionsWithProjects)
+            out += namesOf(section->projects);
+        return out;
+    }
+
+    test::FakeKitListSource source;
+    test::FakePersonTags tags;
+    test::FakeListPreferences preferences;
+    std::unique_ptr<ProjectsBloc> bloc;
+};
+
+TEST_F(ProjectsBlocTest, EmptyOnlyWithoutKitsSearchAndFilters)
+{
+    auto &projects = makeBloc();
+    EXPECT_TRUE(std::holds_alternative<ProjectsLoading>(projects.state()));
+    int emitted = 0;
+    auto listening = projects.listen([&](const ProjectsState &) { ++emitted; });
+
+    source.publishProjects({});
+    EXPECT_TRUE(std::holds_alternative<ProjectsEmpty>(projects.state()));
+    source.publishProjects({});
+    EXPECT_EQ(emitted, 1);
+
+    projects.onSearchTextChanged(u" "_s);
+    EXPECT_TRUE(available().sectionsWithProjects.isEmpty());
+    EXPECT_EQ(available().filtersApplied, nullptr);
+    projects.onSearchTextChanged(QString());
+    EXPECT_TRUE(std::holds_alternative<ProjectsEmpty>(projects.state()));
+}
+
+TEST_F(ProjectsBlocTest, FiltersAppliedWhileLoadingActOnTheFirstList)
+{
+    auto &projects = makeBloc();
+    projects.changeFilters([](ProjectsFilterSelections &selections) {
+        selections.projectStatusTypes.append(
+            std::make_shared<ProjectStatusFilterOption>(S::OnHold));
+    });
+    EXPECT_TRUE(available().sectionsWithProjects.isEmpty());
+    const auto filters = available().filtersApplied;
+    ASSERT_NE(filters, nullptr);
+
+    source.publishProjects(
+        {kit(u"b"_s, S::OnHold), kit(u"a"_s, S::Started), kit(u"c"_s, S::OnHold)});
+    EXPECT_EQ(available().filtersApplied, filters);
+    EXPECT_EQ(shownNames(), (QStringList{u"b"_s, u"c"_s}));
+
+    // Removing the last option applies no filters at all.
+    projects.changeFilters(
+        [](ProjectsFilterSelections &selections) { selections.projectStatusTypes.clear(); });
+    EXPECT_EQ(available().filtersApplied, nullptr);
+    EXPECT_EQ(shownNames().size(), 3);
+}
+
+TEST_F(ProjectsBlocTest, StatusSectionsFollowTheSortOrderAndNamesIgnoreCase)
+{
+    auto &projects = makeBloc();
+    source.publishProjects({kit(u"Banana"_s, S::Started),
+                            kit(u"wish"_s, S::WishList),
+                            kit(u"apple"_s, S::Started),
+                            kit(u"done"_s, S::CompletedKept)});
+    EXPECT_EQ(sectionNames(), (QStringList{u"started"_s, u"wishList"_s, u"completedKept"_s}));
+    EXPECT_EQ(namesOf(available().sectionsWithProjects.first()->projects),
+              (QStringList{u"apple"_s, u"Banana"_s}));
+
+    projects.onSortChanged(ProjectSortType::completedFirst);
+    EXPECT_EQ(sectionNames(), (QStringList{u"completedKept"_s, u"started"_s, u"wishList"_s}));
+    EXPECT_EQ(preferences.sortType, u"completedFirst"_s);
+
+    projects.onSortChanged(ProjectSortType::recentlyStarted);
+    EXPECT_EQ(sectionNames(), (QStringList{u"Recently Started"_s}));
+    EXPECT_EQ(shownNames().size(), 4);
+}
+
+TEST_F(ProjectsBlocTest, StoredSortOrderIsReadAtStart)
+{
+    preferences.sortType = u"nameZA"_s;
+    EXPECT_EQ(makeBloc().sortType(), ProjectSortType::nameZA);
+    preferences.sortType = u"sideways"_s;
+    EXPECT_EQ(makeBloc().sortType(), ProjectSortType::activeFirst);
+}
+
+TEST_F(ProjectsBlocTest, SearchMatchesNameArtistAndTagLabelOnly)
+{
+    auto &projects = makeBloc();
+    source.publishProjects({
+        kit(u"Red Fox"_s),
+        kit(u"Owl"_s, S::Started, {.artistName = u"Fredrik"_s}),
+        kit(u"Meadow"_s, S::Started, {.tags = QStringList{u"t-reds"_s}}),
+        kit(u"Shop only"_s, S::Started, {.obtainedFrom = u"Red Shop"_s}),
+        kit(QString(), S::Started, {.notes = u"red"_s}),
+    });
+    projects.onSearchTextChanged(u"red"_s);
+    EXPECT_EQ(shownNames(), (QStringList{u"Meadow"_s, u"Owl"_s, u"Red Fox"_s}));
+
+    // A renamed tag takes effect in the search at once.
+    tags.setTags({{u"t-reds"_s, u"Greens"_s}});
+    EXPECT_EQ(shownNames(), (QStringList{u"Owl"_s, u"Red Fox"_s}));
+
+    EXPECT_EQ(projects.allSections().first()->projects.size(), 5);
+}
+
+TEST_F(ProjectsBlocTest, DeletingTheOnlyFilteredTagLeavesNoFilter)
+{
+    auto &projects = makeBloc();
+    source.publishProjects(
+        {kit(u"tagged"_s, S::Started, {.tags = QStringList{u"t-blue"_s}}), kit(u"plain"_s)});
+    projects.changeFilters(
+        [](ProjectsFilterSelections &selections) { selections.showKitsWithTags({u"t-blue"_s}); });
+    EXPECT_EQ(shownNames(), (QStringList{u"tagged"_s}));
+
+    tags.setTags({{u"t-reds"_s, u"Reds"_s}});
+    EXPECT_EQ(available().filtersApplied, nullptr);
+    EXPECT_EQ(shownNames(), (QStringList{u"plain"_s, u"tagged"_s}));
+
+    // Other filters survive the pruning.
+    projects.changeFilters([](ProjectsFilterSelections &selections) {
+        selections.showKitsWithTags({u"t-reds"_s});
+        selections.drillTypeOptions = {std::make_shared<DrillTypeFilterOption>(DrillType::Square)};
+    });
+    tags.setTags({});
+    ASSERT_NE(available().filtersApplied, nullptr);
+    EXPECT_TRUE(available().filtersApplied->tagOptions.isEmpty());
+    EXPECT_EQ(available().filtersApplied->numberOfAppliedFilters(), 1);
+}
+
+TEST_F(ProjectsBlocTest, TagChangesDoNothingBeforeKitsAreShown)
+{
+    auto &projects = makeBloc();
+    int emitted = 0;
+    auto listening = projects.listen([&](const ProjectsState &) { ++emitted; });
+    tags.setTags({});
+    EXPECT_TRUE(std::holds_alternative<ProjectsLoading>(projects.state()));
+    source.publishProjects({});
+    tags.setTags({});
+    EXPECT_TRUE(std::holds_alternative<ProjectsEmpty>(projects.state()));
+    EXPECT_EQ(emitted, 1);
+}
+
+TEST_F(ProjectsBlocTest, CloseReleasesTheSourceAndStopsListening)
+{
+    auto &projects = makeBloc();
+    source.publishProjects({kit(u"a"_s)});
+    projects.close();
+    EXPECT_EQ(source.disposeCount, 1);
+    EXPECT_FALSE(source.hasProjectListeners());
+    EXPECT_EQ(toString(projects.state()).left(34), u"ProjectsState.projectsAvailable(se"_s);
+}
+
+} // namespace
+} // namespace dazz
