@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 
 #include "backend_context.h"
+#include "feature_flags_routes.h"
 #include "health_routes.h"
+#include "remote_config_routes.h"
 #include "storage.h"
 
 namespace dazz::backend {
@@ -22,6 +24,8 @@ using RegisterRoutes = void (*)(BackendContext &);
 // Every route module of the backend, one line each.
 constexpr std::array kRouteModules = {
     RegisterRoutes{&registerHealthRoutes},
+    RegisterRoutes{&registerFeatureFlagsRoutes},
+    RegisterRoutes{&registerRemoteConfigRoutes},
 };
 
 void answerFailure(const httplib::Request &request,
