@@ -75,10 +75,12 @@ struct SleepAwaiter
     std::unique_ptr<TimerHandle> *timer;
 
     bool await_ready() const noexcept { return false; }
+
     void await_suspend(std::coroutine_handle<> handle)
     {
         *timer = clock.startTimer(delay, [handle] { handle.resume(); });
     }
+
     void await_resume() const noexcept {}
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QCoroTask>
-
 #include <chrono>
 #include <coroutine>
 #include <functional>
 #include <memory>
+
+#include <QCoroTask>
 
 namespace dazz {
 
@@ -28,9 +28,8 @@ public:
     // Monotonic time since an arbitrary origin; unaffected by wall-clock changes.
     virtual std::chrono::nanoseconds elapsed() const = 0;
     // Calls `callback` once, `delay` from now, unless the handle is destroyed first.
-    [[nodiscard]] virtual std::unique_ptr<TimerHandle> startTimer(std::chrono::milliseconds delay,
-                                                                  std::function<void()> callback)
-        = 0;
+    [[nodiscard]] virtual std::unique_ptr<TimerHandle>
+    startTimer(std::chrono::milliseconds delay, std::function<void()> callback) = 0;
 
     // Resumes the awaiting coroutine after `delay`.
     QCoro::Task<> sleep(std::chrono::milliseconds delay);

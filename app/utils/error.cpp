@@ -6,8 +6,7 @@ namespace dazz {
 
 Error::Error(QString message)
     : m_message(std::move(message))
-{
-}
+{}
 
 QString Error::typeName() const
 {
@@ -29,8 +28,7 @@ const char *Error::what() const noexcept
 TimeoutError::TimeoutError(const QString &what, std::chrono::milliseconds limit)
     : Error(u"%1 timed out after %2 ms"_s.arg(what).arg(limit.count()))
     , m_limit(limit)
-{
-}
+{}
 
 QString TimeoutError::typeName() const
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <chrono>
 #include <exception>
+
+#include <QByteArray>
+#include <QString>
 
 namespace dazz {
 
@@ -14,7 +14,9 @@ class Error : public std::exception
 {
 public:
     explicit Error(QString message);
+
     const QString &message() const { return m_message; }
+
     virtual QString typeName() const;
     QString toString() const;
     const char *what() const noexcept override;
@@ -30,6 +32,7 @@ class TimeoutError : public Error
 public:
     TimeoutError(const QString &what, std::chrono::milliseconds limit);
     QString typeName() const override;
+
     std::chrono::milliseconds limit() const { return m_limit; }
 
 private:

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include <QCoroTask>
 #include <QString>
-
-#include <functional>
 
 namespace dazz {
 

@@ -1,9 +1,9 @@
 #include "utils/logger.h"
 
+#include <cstdio>
+
 #include <QMutex>
 #include <QMutexLocker>
-
-#include <cstdio>
 
 namespace dazz {
 namespace {
@@ -20,6 +20,7 @@ Logger::Sink &currentSink()
     return sink;
 }
 
+#ifndef DAZZ_SILENT_LOG
 const char *levelTag(LogLevel level)
 {
     switch (level) {
@@ -34,6 +35,7 @@ const char *levelTag(LogLevel level)
     }
     return "?";
 }
+#endif
 
 void printToConsole(LogLevel level, const QString &message)
 {

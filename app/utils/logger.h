@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
+
+#include <QString>
 
 namespace dazz {
 
@@ -22,9 +22,13 @@ public:
     using Sink = std::function<void(LogLevel, const QString &)>;
 
     void error(const QString &message) const { log(LogLevel::Error, message); }
+
     void warning(const QString &message) const { log(LogLevel::Warning, message); }
+
     void info(const QString &message) const { log(LogLevel::Info, message); }
+
     void trace(const QString &message) const { log(LogLevel::Trace, message); }
+
     void log(LogLevel level, const QString &message) const;
 
     // Replaces where messages go (tests capture them); returns the previous sink.

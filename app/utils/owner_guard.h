@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QPointer>
-
-#include <memory>
 
 namespace dazz {
 
@@ -14,7 +14,9 @@ public:
     LifeToken() = default;
     LifeToken(const LifeToken &) = delete;
     LifeToken &operator=(const LifeToken &) = delete;
+
     ~LifeToken() { *m_alive = false; }
+
     std::weak_ptr<const bool> watch() const { return m_alive; }
 
 private:
@@ -28,12 +30,12 @@ public:
     explicit OwnerGuard(const QObject *owner)
         : m_object(owner)
         , m_isObject(true)
-    {
-    }
+    {}
+
     explicit OwnerGuard(const LifeToken &token)
         : m_token(token.watch())
-    {
-    }
+    {}
+
     explicit operator bool() const
     {
         if (m_isObject)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "utils/owner_guard.h"
-#include "utils/subscription.h"
-
 #include <functional>
 #include <memory>
+
+#include "utils/owner_guard.h"
+#include "utils/subscription.h"
 
 namespace dazz {
 
@@ -18,13 +18,14 @@ public:
 
     explicit StateHolder(S initial)
         : m_state(std::make_shared<const S>(std::move(initial)))
-    {
-    }
+    {}
+
     StateHolder(const StateHolder &) = delete;
     StateHolder &operator=(const StateHolder &) = delete;
     virtual ~StateHolder() = default;
 
     const S &state() const { return *m_state; }
+
     bool isClosed() const { return m_closed; }
 
     // Called with each later state; the current one is read through state().

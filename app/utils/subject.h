@@ -1,10 +1,10 @@
 #pragma once
 
-#include "utils/subscription.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "utils/subscription.h"
 
 namespace dazz {
 
@@ -31,7 +31,9 @@ public:
         m_closed = true;
         m_listeners.clear();
     }
+
     bool isClosed() const { return m_closed; }
+
     bool hasListeners() const { return !m_listeners.isEmpty(); }
 
 private:
@@ -47,10 +49,10 @@ public:
     using Listener = std::function<void(const T &)>;
 
     BehaviorSubject() = default;
+
     explicit BehaviorSubject(T initial)
         : m_value(std::make_shared<const T>(std::move(initial)))
-    {
-    }
+    {}
 
     Subscription listen(Listener listener)
     {
@@ -71,6 +73,7 @@ public:
     }
 
     bool hasValue() const { return static_cast<bool>(m_value); }
+
     // The latest value; only valid when hasValue().
     const T &value() const { return *m_value; }
 
@@ -79,6 +82,7 @@ public:
         m_closed = true;
         m_listeners.clear();
     }
+
     bool isClosed() const { return m_closed; }
 
 private:

@@ -12,16 +12,18 @@ class [[nodiscard]] Subscription
 {
 public:
     Subscription() = default;
+
     explicit Subscription(std::function<void()> cancel)
         : m_cancel(std::move(cancel))
-    {
-    }
+    {}
+
     Subscription(const Subscription &) = delete;
     Subscription &operator=(const Subscription &) = delete;
+
     Subscription(Subscription &&other) noexcept
         : m_cancel(std::exchange(other.m_cancel, {}))
-    {
-    }
+    {}
+
     Subscription &operator=(Subscription &&other) noexcept
     {
         if (this != &other) {
@@ -30,6 +32,7 @@ public:
         }
         return *this;
     }
+
     ~Subscription() { cancel(); }
 
     void cancel()
@@ -37,6 +40,7 @@ public:
         if (auto cancel = std::exchange(m_cancel, {}))
             cancel();
     }
+
     bool isActive() const { return static_cast<bool>(m_cancel); }
 
 private:
@@ -85,6 +89,7 @@ public:
     }
 
     bool isEmpty() const { return m_entries->empty(); }
+
     std::size_t size() const { return m_entries->size(); }
 
 private:
@@ -93,6 +98,7 @@ private:
         Listener listener;
         bool active = true;
     };
+
     using Entries = std::vector<std::shared_ptr<Entry>>;
     std::shared_ptr<Entries> m_entries = std::make_shared<Entries>();
 };

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "utils/clock.h"
-#include "utils/error.h"
-
-#include <QCoroTask>
-#include <QString>
-
 #include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <variant>
+
+#include <QCoroTask>
+#include <QString>
+
+#include "utils/clock.h"
+#include "utils/error.h"
 
 namespace dazz {
 namespace detail {
@@ -43,8 +43,11 @@ template <typename V>
 struct RaceAwaiter
 {
     RaceState<V> *state;
+
     bool await_ready() const noexcept { return state->done; }
+
     void await_suspend(std::coroutine_handle<> handle) { state->waiter = handle; }
+
     void await_resume() const noexcept {}
 };
 
@@ -71,8 +74,8 @@ QCoro::Task<> runRace(QCoro::Task<T> task, std::shared_ptr<RaceState<ValueOf<T>>
 // Awaits `task` for at most `limit` in total, then throws TimeoutError naming `what`.
 // The task itself cannot be cancelled: it runs on and its late result is dropped.
 template <typename T>
-QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, Clock &clock,
-                           QString what)
+QCoro::Task<T>
+withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, Clock &clock, QString what)
 {
     using V = detail::ValueOf<T>;
     auto state = std::make_shared<detail::RaceState<V>>();

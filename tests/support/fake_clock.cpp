@@ -8,8 +8,8 @@ public:
     Handle(FakeClock &clock, Key key)
         : m_clock(clock)
         , m_key(key)
-    {
-    }
+    {}
+
     ~Handle() override { m_clock.m_timers.erase(m_key); }
 
 private:
@@ -19,8 +19,7 @@ private:
 
 FakeClock::FakeClock(Instant start)
     : m_now(start)
-{
-}
+{}
 
 std::unique_ptr<TimerHandle> FakeClock::startTimer(std::chrono::milliseconds delay,
                                                    std::function<void()> callback)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "utils/clock.h"
-
 #include <map>
+
+#include "utils/clock.h"
 
 namespace dazz::test {
 
@@ -13,14 +13,18 @@ public:
     explicit FakeClock(Instant start = Instant(std::chrono::seconds(1'700'000'000)));
 
     Instant now() const override { return m_now; }
+
     std::chrono::nanoseconds elapsed() const override { return m_elapsed; }
+
     std::unique_ptr<TimerHandle> startTimer(std::chrono::milliseconds delay,
                                             std::function<void()> callback) override;
 
     // Moves time forward, firing every timer that falls due on the way (also ones started by
     // callbacks), each at its own due time.
     void advance(std::chrono::microseconds by);
+
     void setNow(Instant now) { m_now = now; }
+
     std::size_t pendingTimers() const { return m_timers.size(); }
 
 private:

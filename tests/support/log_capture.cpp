@@ -4,11 +4,10 @@ namespace dazz::test {
 
 LogCapture::LogCapture()
 {
-    m_previous = logger().setSink(
-        [this](LogLevel level, const QString &message) {
-            const std::lock_guard lock(m_mutex);
-            m_entries.emplace_back(level, message);
-        });
+    m_previous = logger().setSink([this](LogLevel level, const QString &message) {
+        const std::lock_guard lock(m_mutex);
+        m_entries.emplace_back(level, message);
+    });
 }
 
 LogCapture::~LogCapture()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "utils/logger.h"
-
 #include <mutex>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
+
+#include "utils/logger.h"
 
 namespace dazz::test {
 
@@ -20,7 +20,9 @@ public:
     LogCapture &operator=(const LogCapture &) = delete;
 
     QStringList lines(LogLevel level) const;
+
     QStringList errors() const { return lines(LogLevel::Error); }
+
     QStringList all() const;
     void clear();
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QWidget>
-
-#include <gtest/gtest.h>
 
 namespace dazz::test {
 

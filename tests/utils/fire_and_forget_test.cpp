@@ -1,10 +1,10 @@
 #include "utils/fire_and_forget.h"
 
+#include <gmock/gmock.h>
+
 #include "fake_clock.h"
 #include "log_capture.h"
 #include "utils/error.h"
-
-#include <gmock/gmock.h>
 
 using namespace dazz;
 using namespace std::chrono_literals;

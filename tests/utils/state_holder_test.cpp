@@ -1,8 +1,8 @@
 #include "utils/state_holder.h"
 
-#include <gmock/gmock.h>
-
 #include <vector>
+
+#include <gmock/gmock.h>
 
 using namespace dazz;
 using testing::ElementsAre;
@@ -20,8 +20,8 @@ class Counter final : public StateHolder<CounterState>
 public:
     Counter()
         : StateHolder(CounterState{})
-    {
-    }
+    {}
+
     void set(int value) { emit(CounterState{value}); }
 };
 
@@ -31,7 +31,8 @@ TEST(StateHolderTest, SkipsEqualStatesAndStopsAfterClose)
 {
     Counter counter;
     std::vector<int> seen;
-    const auto subscription = counter.listen([&](const CounterState &s) { seen.push_back(s.value); });
+    const auto subscription =
+        counter.listen([&](const CounterState &s) { seen.push_back(s.value); });
     counter.set(1);
     counter.set(1);
     counter.set(2);

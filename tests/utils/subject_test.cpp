@@ -1,8 +1,8 @@
 #include "utils/subject.h"
 
-#include <gmock/gmock.h>
-
 #include <vector>
+
+#include <gmock/gmock.h>
 
 using namespace dazz;
 using testing::ElementsAre;

@@ -1,10 +1,10 @@
 #include "utils/with_timeout.h"
 
-#include "fake_clock.h"
+#include <optional>
 
 #include <gmock/gmock.h>
 
-#include <optional>
+#include "fake_clock.h"
 
 using namespace dazz;
 using namespace std::chrono_literals;
@@ -48,8 +48,8 @@ TEST(WithTimeoutTest, FailsAtTheDeadlineNotBefore)
 {
     FakeClock clock;
     Outcome outcome;
-    auto run = record(withTimeout(valueAfter(clock, 10s, 1), 5s, clock, QStringLiteral("fetch")),
-                      outcome);
+    auto run =
+        record(withTimeout(valueAfter(clock, 10s, 1), 5s, clock, QStringLiteral("fetch")), outcome);
     clock.advance(4999ms);
     EXPECT_FALSE(outcome.done);
     clock.advance(1ms);

@@ -1,0 +1,804 @@
+#include "services/canvas_sizes/drill_grid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <qcorofuture.h>
+
+#include <QImage>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "services/canvas_sizes/background_task.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+constexpr int kMaxColors = 64;
+constexpr int kMeansPasses = 8;
+
+// Results must match the defined arithmetic to the last bit: plain double operations in the
+// written order, std::round (half away from zero) and std::pow for powers.
+int roundToInt(double value)
+{
+    return static_cast<int>(std::round(value));
+}
+
+void throwIfCancelled(const DrillGridOptions &options)
+{
+    if (options.cancelled && options.cancelled->load(std::memory_order_relaxed))
+        throw DrillGridCancelled();
+}
+
+int threadCountOf(const DrillGridOptions &options)
+{
+    if (options.threads > 0)
+        return options.threads;
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+// Parts [0, n) is cut into: several per thread, so that a thread the system delays holds up
+// little; none when the input is too small to be worth a thread.
+std::size_t partsFor(int threads, std::size_t n, std::size_t minPerPart)
+{
+    const std::size_t most = threads <= 1 ? 1 : static_cast<std::size_t>(threads) * 4;
+    return std::clamp<std::size_t>(n / std::max<std::size_t>(1, minPerPart), 1, most);
+}
+
+// Runs work(begin, end, part) over the parts of [0, n) (see partsFor) on up to `threads`
+// threads, the calling one included; each thread takes the next part not yet taken.
+template <typename Work>
+void parallelFor(int threads, std::size_t n, std::size_t minPerPart, const Work &work)
+{
+    const std::size_t parts = partsFor(threads, n, minPerPart);
+    if (parts <= 1) {
+        work(std::size_t{0}, n, std::size_t{0});
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> errors(parts);
+    const auto run = [&] {
+        for (std::size_t part = next++; part < parts; part = next++) {
+            try {
+                work(n * part / parts, n * (part + 1) / parts, part);
+            } catch (...) {
+                errors[part] = std::current_exception();
+            }
+        }
+    };
+    const std::size_t helpers = std::min<std::size_t>(parts, threads) - 1;
+    std::vector<std::thread> workers;
+    workers.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i)
+        workers.emplace_back(run);
+    run();
+    for (auto &worker : workers)
+        worker.join();
+    for (const auto &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
+
+// A typed array left uninitialised: the big per-build arrays are written in full before they
+// are read, and zeroing them first costs as much as the sort that fills them.
+template <typename T>
+class Buffer
+{
+public:
+    explicit Buffer(std::size_t size)
+        : m_data(std::make_unique_for_overwrite<T[]>(size))
+        , m_size(size)
+    {}
+
+    std::size_t size() const { return m_size; }
+
+    T &operator[](std::size_t i) { return m_data[i]; }
+
+    const T &operator[](std::size_t i) const { return m_data[i]; }
+
+    T *begin() { return m_data.get(); }
+
+    T *end() { return m_data.get() + m_size; }
+
+    const T *begin() const { return m_data.get(); }
+
+    const T *end() const { return m_data.get() + m_size; }
+
+    void swap(Buffer &other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+    }
+
+private:
+    std::unique_ptr<T[]> m_data;
+    std::size_t m_size;
+};
+
+// ---- spans: which source pixels each output cell covers, and how much of them ----
+
+struct Spans
+{
+    std::vector<std::int32_t> first;
+    std::vector<std::int32_t> last;
+    std::vector<double> firstWeight;
+    std::vector<double> lastWeight;
+    std::vector<double> total;
+
+    double weightOf(std::size_t cell, std::int32_t pixel) const
+    {
+        if (pixel == first[cell])
+            return firstWeight[cell];
+        if (pixel == last[cell])
+            return lastWeight[cell];
+        return 1;
+    }
+};
+
+Spans spansOf(int cells, double start, double length, int pixels)
+{
+    Spans spans;
+    const auto n = static_cast<std::size_t>(cells);
+    spans.first.resize(n);
+    spans.last.resize(n);
+    spans.firstWeight.resize(n);
+    spans.lastWeight.resize(n);
+    spans.total.resize(n);
+    const double step = length / cells;
+    for (int i = 0; i < cells; ++i) {
+        const double begin = start + step * i;
+        const double end = i == cells - 1 ? start + length : start + step * (i + 1);
+        const int first = std::clamp(static_cast<int>(std::floor(begin)), 0, pixels - 1);
+        const int last = std::clamp(static_cast<int>(std::ceil(end)) - 1, first, pixels - 1);
+        const auto k = static_cast<std::size_t>(i);
+        spans.first[k] = first;
+        spans.last[k] = last;
+        if (first == last) {
+            const double weight = begin < end ? end - begin : 1;
+            spans.firstWeight[k] = weight;
+            spans.lastWeight[k] = 0;
+            spans.total[k] = weight;
+        } else {
+            spans.firstWeight[k] = first + 1 - begin;
+            spans.lastWeight[k] = end - last;
+            spans.total[k] = spans.firstWeight[k] + spans.lastWeight[k] + (last - first - 1);
+        }
+    }
+    return spans;
+}
+
+// ---- shrink: area average, transparency composited over white ----
+
+// Channel value of every (alpha, value) pair: 255 + alpha × (value − 255) ÷ 255.
+const std::vector<double> &overWhiteTable()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> values(std::size_t{256} * 256);
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            for (int value = 0; value < 256; ++value) {
+                values[static_cast<std::size_t>(alpha) * 256 + static_cast<std::size_t>(value)] =
+                    alpha == 255 ? value : 255 + alpha * (value - 255) / 255.0;
+            }
+        }
+        return values;
+    }();
+    return table;
+}
+
+// Weighted channel sums of one source row, three per output column.
+void lineSums(const uchar *row,
+              const Spans &columns,
+              const std::vector<double> &overWhite,
+              double *out)
+{
+    const std::size_t n = columns.first.size();
+    for (std::size_t c = 0; c < n; ++c) {
+        double r = 0;
+        double g = 0;
+        double b = 0;
+        const std::int32_t first = columns.first[c];
+        const std::int32_t last = columns.last[c];
+        for (std::int32_t x = first; x <= last; ++x) {
+            const uchar *pixel = row + static_cast<std::ptrdiff_t>(x) * 4;
+            const double weight = columns.weightOf(c, x);
+            const std::size_t alphaBase = static_cast<std::size_t>(pixel[3]) * 256;
+            r += weight * overWhite[alphaBase + pixel[0]];
+            g += weight * overWhite[alphaBase + pixel[1]];
+            b += weight * overWhite[alphaBase + pixel[2]];
+        }
+        out[c * 3] = r;
+        out[c * 3 + 1] = g;
+        out[c * 3 + 2] = b;
+    }
+}
+
+std::uint32_t channelOf(double sum, double area)
+{
+    return static_cast<std::uint32_t>(std::clamp(roundToInt(sum / area), 0, 255));
+}
+
+Buffer<std::uint32_t> shrink(const PicturePixels &pixels,
+                             const Spans &columns,
+                             const Spans &rows,
+                             const DrillGridOptions &options)
+{
+    const std::size_t columnCount = columns.first.size();
+    const std::size_t rowCount = rows.first.size();
+    Buffer<std::uint32_t> cells(columnCount * rowCount);
+    const auto *bytes = reinterpret_cast<const uchar *>(pixels.rgba().constData());
+    const auto stride = static_cast<std::ptrdiff_t>(pixels.width()) * 4;
+    const std::vector<double> &overWhite = overWhiteTable();
+    parallelFor(threadCountOf(options), rowCount, 8, [&](std::size_t from, std::size_t to, auto) {
+        std::vector<double> line(columnCount * 3);
+        std::vector<double> sums(columnCount * 3);
+        std::int32_t lineRow = -1; // the source row whose sums `line` holds
+        for (std::size_t r = from; r < to; ++r) {
+            throwIfCancelled(options);
+            std::fill(sums.begin(), sums.end(), 0.0);
+            for (std::int32_t y = rows.first[r]; y <= rows.last[r]; ++y) {
+                if (y != lineRow) {
+                    lineSums(bytes + stride * y, columns, overWhite, line.data());
+                    lineRow = y;
+                }
+                const double weight = rows.weightOf(r, y);
+                for (std::size_t i = 0; i < sums.size(); ++i)
+                    sums[i] += weight * line[i];
+            }
+            for (std::size_t c = 0; c < columnCount; ++c) {
+                const double area = columns.total[c] * rows.total[r];
+                cells[r * columnCount + c] = channelOf(sums[c * 3], area) * 65536
+                                             + channelOf(sums[c * 3 + 1], area) * 256
+                                             + channelOf(sums[c * 3 + 2], area);
+            }
+        }
+    });
+    return cells;
+}
+
+// ---- shades: the distinct shrunk colours with their counts and Lab values ----
+
+// Sorts (colour << 32 | cell) keys by their 24-bit colour, keeping cells in order.
+void radixSortByColor(Buffer<std::uint64_t> &keys)
+{
+    Buffer<std::uint64_t> buffer(keys.size());
+    for (int shift = 32; shift < 56; shift += 8) {
+        std::array<std::size_t, 257> offsets{};
+        for (const std::uint64_t key : keys)
+            ++offsets[((key >> shift) & 0xFF) + 1];
+        for (std::size_t i = 1; i < offsets.size(); ++i)
+            offsets[i] += offsets[i - 1];
+        for (const std::uint64_t key : keys)
+            buffer[offsets[(key >> shift) & 0xFF]++] = key;
+        keys.swap(buffer);
+    }
+}
+
+struct Lab
+{
+    std::int32_t l = 0;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+};
+
+const std::array<double, 256> &linearLight()
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> values{};
+        for (int level = 0; level < 256; ++level) {
+            const double c = level / 255.0;
+            values[static_cast<std::size_t>(level)] =
+                c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return values;
+    }();
+    return table;
+}
+
+double labCurve(double t)
+{
+    return t > 0.008856 ? std::pow(t, 1.0 / 3) : 7.787 * t + 16.0 / 116;
+}
+
+// CIE Lab (D65) of a 24-bit colour, each value times 128.
+Lab labOf(std::uint32_t rgb)
+{
+    const std::array<double, 256> &linear = linearLight();
+    const double r = linear[(rgb >> 16) & 0xFF];
+    const double g = linear[(rgb >> 8) & 0xFF];
+    const double b = linear[rgb & 0xFF];
+    const double x = 0.4124 * r + 0.3576 * g + 0.1805 * b;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = 0.0193 * r + 0.1192 * g + 0.9505 * b;
+    const double fx = labCurve(x / 0.95047);
+    const double fy = labCurve(y);
+    const double fz = labCurve(z / 1.08883);
+    return {roundToInt((116 * fy - 16) * 128),
+            roundToInt((fx - fy) * 500 * 128),
+            roundToInt((fy - fz) * 200 * 128)};
+}
+
+// Finds the nearest of a list of Lab points: the smallest squared distance, the lowest list
+// index among equal ones (the answer a plain scan in list order gives). Points are kept sorted
+// by L so that a search only visits those whose L difference alone is not above the best.
+class NearestSearch
+{
+public:
+    explicit NearestSearch(const std::vector<Lab> &points)
+    {
+        m_sorted.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            m_sorted.push_back({points[i], static_cast<std::uint32_t>(i)});
+        std::sort(m_sorted.begin(), m_sorted.end(), [](const Entry &x, const Entry &y) {
+            return x.lab.l < y.lab.l || (x.lab.l == y.lab.l && x.index < y.index);
+        });
+    }
+
+    std::size_t nearest(const Lab &p) const
+    {
+        Best best;
+        const auto middle = std::lower_bound(
+            m_sorted.begin(), m_sorted.end(), p.l, [](const Entry &e, std::int32_t l) {
+                return e.lab.l < l;
+            });
+        auto up = middle;
+        auto down = middle;
+        bool upOpen = up != m_sorted.end();
+        bool downOpen = down != m_sorted.begin();
+        while (upOpen || downOpen) {
+            if (upOpen) {
+                upOpen = visit(p, *up, best) && ++up != m_sorted.end();
+            }
+            if (downOpen) {
+                --down;
+                downOpen = visit(p, *down, best) && down != m_sorted.begin();
+            }
+        }
+        return best.index;
+    }
+
+private:
+    struct Entry
+    {
+        Lab lab;
+        std::uint32_t index;
+    };
+
+    struct Best
+    {
+        std::int64_t distance = std::numeric_limits<std::int64_t>::max();
+        std::uint32_t index = 0;
+
+        bool beatenBy(std::int64_t d, std::uint32_t i) const
+        {
+            return d < distance || (d == distance && i < index);
+        }
+    };
+
+    // false once the L difference alone is above the best: every later point is further
+    static bool visit(const Lab &p, const Entry &e, Best &best)
+    {
+        const std::int64_t dl = p.l - e.lab.l;
+        std::int64_t d = dl * dl;
+        if (d > best.distance)
+            return false;
+        const std::int64_t da = p.a - e.lab.a;
+        d += da * da;
+        if (!best.beatenBy(d, e.index))
+            return true;
+        const std::int64_t db = p.b - e.lab.b;
+        d += db * db;
+        if (best.beatenBy(d, e.index)) {
+            best.distance = d;
+            best.index = e.index;
+        }
+        return true;
+    }
+
+    std::vector<Entry> m_sorted;
+};
+
+struct Shades
+{
+    std::vector<std::uint32_t> colors; // ascending
+    std::vector<std::uint32_t> counts;
+    std::vector<Lab> lab;
+
+    Buffer<std::uint32_t> shadeOfCell{0}; // position in `colors` of each cell's colour
+
+    static Shades of(const Buffer<std::uint32_t> &cells, const DrillGridOptions &options)
+    {
+        // sorting cell numbers along with the colours finds each cell's shade without a search
+        Buffer<std::uint64_t> keys(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            keys[i] = (static_cast<std::uint64_t>(cells[i]) << 32) | i;
+        radixSortByColor(keys);
+        Shades shades;
+        shades.shadeOfCell = Buffer<std::uint32_t>(cells.size());
+        for (std::size_t i = 0; i < keys.size();) {
+            const auto color = static_cast<std::uint32_t>(keys[i] >> 32);
+            const auto shade = static_cast<std::uint32_t>(shades.colors.size());
+            std::size_t j = i;
+            for (; j < keys.size() && static_cast<std::uint32_t>(keys[j] >> 32) == color; ++j)
+                shades.shadeOfCell[keys[j] & 0xFFFFFFFF] = shade;
+            shades.colors.push_back(color);
+            shades.counts.push_back(static_cast<std::uint32_t>(j - i));
+            i = j;
+        }
+        throwIfCancelled(options);
+        shades.lab.resize(shades.colors.size());
+        parallelFor(threadCountOf(options),
+                    shades.colors.size(),
+                    4096,
+                    [&](std::size_t from, std::size_t to, auto) {
+                        for (std::size_t i = from; i < to; ++i)
+                            shades.lab[i] = labOf(shades.colors[i]);
+                    });
+        return shades;
+    }
+};
+
+// ---- median cut ----
+
+std::int32_t channelValue(const Lab &lab, int channel)
+{
+    return channel == 0 ? lab.l : channel == 1 ? lab.a : lab.b;
+}
+
+struct Box
+{
+    std::size_t start = 0;
+    std::size_t end = 0; // exclusive
+    std::int64_t weight = 0;
+    std::array<std::int64_t, 3> sums{};
+    std::array<std::int32_t, 3> mins{};
+    std::array<std::int32_t, 3> maxs{};
+
+    int widestChannel() const
+    {
+        int widest = 0;
+        for (int channel = 1; channel < 3; ++channel) {
+            if (maxs[channel] - mins[channel] > maxs[widest] - mins[widest])
+                widest = channel;
+        }
+        return widest;
+    }
+
+    bool splittable() const
+    {
+        const int channel = widestChannel();
+        return mins[channel] < maxs[channel];
+    }
+};
+
+Box boxOver(std::size_t start,
+            std::size_t end,
+            const std::vector<std::uint32_t> &order,
+            const Shades &shades)
+{
+    Box box;
+    box.start = start;
+    box.end = end;
+    box.mins.fill(std::numeric_limits<std::int32_t>::max());
+    box.maxs.fill(std::numeric_limits<std::int32_t>::min());
+    for (std::size_t i = start; i < end; ++i) {
+        const std::uint32_t shade = order[i];
+        const std::int64_t count = shades.counts[shade];
+        const Lab &lab = shades.lab[shade];
+        box.weight += count;
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::int32_t value = channelValue(lab, channel);
+            box.sums[channel] += count * value;
+            box.mins[channel] = std::min(box.mins[channel], value);
+            box.maxs[channel] = std::max(box.maxs[channel], value);
+        }
+    }
+    return box;
+}
+
+std::int32_t splitValueOf(const Box &box,
+                          int channel,
+                          const std::vector<std::uint32_t> &order,
+                          const Shades &shades)
+{
+    const std::int32_t low = box.mins[channel];
+    const std::int32_t high = box.maxs[channel];
+    std::vector<std::int64_t> bins(static_cast<std::size_t>(high - low) + 1);
+    for (std::size_t i = box.start; i < box.end; ++i) {
+        const std::uint32_t shade = order[i];
+        bins[static_cast<std::size_t>(channelValue(shades.lab[shade], channel) - low)] +=
+            shades.counts[shade];
+    }
+    std::int32_t split = low;
+    std::int64_t bestScore = std::numeric_limits<std::int64_t>::max();
+    std::int64_t running = 0;
+    for (std::size_t bin = 0; bin + 1 < bins.size(); ++bin) {
+        if (bins[bin] == 0)
+            continue;
+        running += bins[bin];
+        const std::int64_t score = std::abs(2 * running - box.weight);
+        if (score < bestScore) {
+            bestScore = score;
+            split = low + static_cast<std::int32_t>(bin);
+        }
+    }
+    return split;
+}
+
+std::vector<Lab> medianCut(const Shades &shades, const DrillGridOptions &options)
+{
+    std::vector<std::uint32_t> order(shades.colors.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::vector<Box> boxes{boxOver(0, order.size(), order, shades)};
+    while (boxes.size() < kMaxColors) {
+        throwIfCancelled(options);
+        std::size_t chosen = boxes.size();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].splittable()
+                && (chosen == boxes.size() || boxes[i].weight > boxes[chosen].weight))
+                chosen = i;
+        }
+        if (chosen == boxes.size())
+            break;
+        const Box box = boxes[chosen];
+        const int channel = box.widestChannel();
+        const std::int32_t split = splitValueOf(box, channel, order, shades);
+        std::size_t lower = box.start;
+        std::size_t upper = box.end; // one past the upper index
+        while (lower < upper) {
+            if (channelValue(shades.lab[order[lower]], channel) > split) {
+                --upper;
+                std::swap(order[lower], order[upper]);
+            } else {
+                ++lower;
+            }
+        }
+        boxes[chosen] = boxOver(box.start, lower, order, shades);
+        boxes.push_back(boxOver(lower, box.end, order, shades));
+    }
+    std::vector<Lab> means;
+    means.reserve(boxes.size());
+    for (const Box &box : boxes) {
+        const auto weight = static_cast<double>(box.weight);
+        means.push_back({roundToInt(static_cast<double>(box.sums[0]) / weight),
+                         roundToInt(static_cast<double>(box.sums[1]) / weight),
+                         roundToInt(static_cast<double>(box.sums[2]) / weight)});
+    }
+    return means;
+}
+
+// ---- k-means ----
+
+struct Accumulator
+{
+    std::vector<std::int64_t> weights;
+    std::vector<std::array<std::int64_t, 3>> sums;
+
+    explicit Accumulator(std::size_t centres)
+        : weights(centres)
+        , sums(centres)
+    {}
+};
+
+std::vector<Lab>
+pickColors(const Shades &shades, std::vector<Lab> centres, const DrillGridOptions &options)
+{
+    const int threads = threadCountOf(options);
+    const std::size_t n = shades.colors.size();
+    constexpr std::size_t kMinPerPart = 8192;
+    std::vector<std::int64_t> weights(centres.size());
+    for (int pass = 0; pass < kMeansPasses; ++pass) {
+        throwIfCancelled(options);
+        // integer sums add up the same in any order, so the parts merge exactly
+        std::vector<Accumulator> parts(partsFor(threads, n, kMinPerPart),
+                                       Accumulator(centres.size()));
+        const NearestSearch search(centres);
+        parallelFor(
+            threads, n, kMinPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                Accumulator &acc = parts[part];
+                for (std::size_t i = from; i < to; ++i) {
+                    const Lab &lab = shades.lab[i];
+                    const std::size_t k = search.nearest(lab);
+                    const std::int64_t count = shades.counts[i];
+                    acc.weights[k] += count;
+                    acc.sums[k][0] += count * lab.l;
+                    acc.sums[k][1] += count * lab.a;
+                    acc.sums[k][2] += count * lab.b;
+                }
+            });
+        std::fill(weights.begin(), weights.end(), 0);
+        for (std::size_t k = 0; k < centres.size(); ++k) {
+            std::array<std::int64_t, 3> sums{};
+            for (const Accumulator &acc : parts) {
+                weights[k] += acc.weights[k];
+                for (int channel = 0; channel < 3; ++channel)
+                    sums[channel] += acc.sums[k][channel];
+            }
+            if (weights[k] > 0) {
+                const auto weight = static_cast<double>(weights[k]);
+                centres[k] = {roundToInt(static_cast<double>(sums[0]) / weight),
+                              roundToInt(static_cast<double>(sums[1]) / weight),
+                              roundToInt(static_cast<double>(sums[2]) / weight)};
+            }
+        }
+    }
+    std::vector<Lab> palette;
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        if (weights[k] > 0)
+            palette.push_back(centres[k]);
+    }
+    return palette;
+}
+
+// ---- the colour set ----
+
+// Colour-set indices nearest to the palette centres (lowest index among equals), distinct and
+// ascending.
+std::vector<std::size_t> moveToColorSet(const std::vector<Lab> &palette,
+                                        const std::vector<Lab> &setLab)
+{
+    const NearestSearch search(setLab);
+    std::vector<std::size_t> chosen;
+    chosen.reserve(palette.size());
+    for (const Lab &centre : palette)
+        chosen.push_back(search.nearest(centre));
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    return chosen;
+}
+
+std::vector<Lab> colorSetLab(const QList<quint32> &colorSet)
+{
+    std::vector<Lab> lab;
+    lab.reserve(static_cast<std::size_t>(colorSet.size()));
+    for (const quint32 color : colorSet)
+        lab.push_back(labOf(color & 0xFFFFFF));
+    return lab;
+}
+
+} // namespace
+
+QString DrillGridArgumentError::typeName() const
+{
+    return u"ArgumentError"_s;
+}
+
+DrillGridCancelled::DrillGridCancelled()
+    : Error(u"The drill grid build was cancelled"_s)
+{}
+
+QString DrillGridCancelled::typeName() const
+{
+    return u"DrillGridCancelled"_s;
+}
+
+PicturePixels::PicturePixels(QByteArray rgba, int width, int height)
+    : m_rgba(std::move(rgba))
+    , m_width(width)
+    , m_height(height)
+{
+    const long long needed = static_cast<long long>(std::max(width, 0))
+                             * static_cast<long long>(std::max(height, 0)) * 4;
+    if (width <= 0 || height <= 0 || m_rgba.size() != needed) {
+        throw DrillGridArgumentError(u"A %1×%2 picture needs %3 bytes, got %4"_s.arg(width)
+                                         .arg(height)
+                                         .arg(static_cast<long long>(width) * height * 4)
+                                         .arg(m_rgba.size()));
+    }
+}
+
+CropRect
+canvasCrop(int pictureWidth, int pictureHeight, double canvasWidthMm, double canvasHeightMm)
+{
+    const double pw = pictureWidth;
+    const double ph = pictureHeight;
+    if (pw * canvasHeightMm > ph * canvasWidthMm) {
+        const double width = std::min(ph * canvasWidthMm / canvasHeightMm, pw);
+        return {(pw - width) / 2, 0, width, ph};
+    }
+    const double height = std::min(pw * canvasHeightMm / canvasWidthMm, ph);
+    return {0, (ph - height) / 2, pw, height};
+}
+
+DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions &options)
+{
+    if (request.colorSet.isEmpty())
+        throw DrillGridArgumentError(u"The color set is empty"_s);
+    const PicturePixels &pixels = request.pixels;
+    const GridSize size = drillGridSize(request.shape, request.widthMm, request.heightMm);
+    const CropRect crop =
+        canvasCrop(pixels.width(), pixels.height(), request.widthMm, request.heightMm);
+    const Spans columns = spansOf(size.columns, crop.left, crop.width, pixels.width());
+    const Spans rows = spansOf(size.rows, crop.top, crop.height, pixels.height());
+    const Buffer<std::uint32_t> cells = shrink(pixels, columns, rows, options);
+    const Shades shades = Shades::of(cells, options);
+    const std::vector<Lab> palette = pickColors(shades, medianCut(shades, options), options);
+    throwIfCancelled(options);
+
+    const std::vector<Lab> setLab = colorSetLab(request.colorSet);
+    const std::vector<std::size_t> candidates = moveToColorSet(palette, setLab);
+    std::vector<Lab> candidateLab;
+    candidateLab.reserve(candidates.size());
+    for (const std::size_t index : candidates)
+        candidateLab.push_back(setLab[index]);
+
+    // nearest candidate per distinct colour; the full distance decides, first among equals
+    const NearestSearch search(candidateLab);
+    std::vector<std::uint8_t> shadeCandidate(shades.colors.size());
+    parallelFor(threadCountOf(options),
+                shades.colors.size(),
+                4096,
+                [&](std::size_t from, std::size_t to, auto) {
+                    for (std::size_t i = from; i < to; ++i) {
+                        shadeCandidate[i] =
+                            static_cast<std::uint8_t>(search.nearest(shades.lab[i]));
+                    }
+                });
+    std::vector<char> used(candidates.size());
+    for (const std::uint8_t candidate : shadeCandidate)
+        used[candidate] = 1;
+    std::vector<std::uint8_t> renumbered(candidates.size());
+    DrillGrid grid;
+    grid.columns = size.columns;
+    grid.rows = size.rows;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (!used[k])
+            continue;
+        renumbered[k] = static_cast<std::uint8_t>(grid.colors.size());
+        grid.colors.append(request.colorSet.at(static_cast<qsizetype>(candidates[k])) & 0xFFFFFF);
+    }
+    grid.cells.resize(static_cast<qsizetype>(cells.size()));
+    auto *out = reinterpret_cast<std::uint8_t *>(grid.cells.data());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        out[i] = renumbered[shadeCandidate[shades.shadeOfCell[i]]];
+    return grid;
+}
+
+QCoro::Task<DrillGrid> buildDrillGridInBackground(DrillGridRequest request,
+                                                  const DrillGridOptions &options)
+{
+    return runInBackground<DrillGrid>(
+        [request = std::move(request), options] { return buildDrillGrid(request, options); });
+}
+
+QByteArray toRgba(const DrillGrid &grid)
+{
+    QByteArray bytes(grid.cells.size() * 4, Qt::Uninitialized);
+    auto *out = reinterpret_cast<uchar *>(bytes.data());
+    const auto *cells = reinterpret_cast<const uchar *>(grid.cells.constData());
+    for (qsizetype i = 0; i < grid.cells.size(); ++i) {
+        const quint32 color = grid.colors.at(cells[i]);
+        out[i * 4] = static_cast<uchar>((color >> 16) & 0xFF);
+        out[i * 4 + 1] = static_cast<uchar>((color >> 8) & 0xFF);
+        out[i * 4 + 2] = static_cast<uchar>(color & 0xFF);
+        out[i * 4 + 3] = 255;
+    }
+    return bytes;
+}
+
+QImage drillGridImage(const DrillGrid &grid)
+{
+    QImage image(grid.columns, grid.rows, QImage::Format_RGBA8888);
+    if (image.isNull())
+        return image;
+    const QByteArray rgba = toRgba(grid);
+    const auto rowBytes = static_cast<std::size_t>(grid.columns) * 4;
+    for (int y = 0; y < grid.rows; ++y) {
+        std::copy_n(
+            rgba.constData() + static_cast<std::size_t>(y) * rowBytes, rowBytes, image.scanLine(y));
+    }
+    return image;
+}
+
+} // namespace dazz
