@@ -11,7 +11,9 @@
 #include "auth_routes.h"
 #include "backend_context.h"
 #include "desktop_access_routes.h"
+#include "feature_flags_routes.h"
 #include "health_routes.h"
+#include "remote_config_routes.h"
 #include "storage.h"
 #include "sync_routes.h"
 
@@ -30,6 +32,8 @@ constexpr std::array kRouteModules = {
     RegisterRoutes{&registerAuthRoutes},
     RegisterRoutes{&registerDesktopAccessRoutes},
     RegisterRoutes{&registerAccountRoutes},
+    RegisterRoutes{&registerFeatureFlagsRoutes},
+    RegisterRoutes{&registerRemoteConfigRoutes},
 };
 
 void answerFailure(const httplib::Request &request,

@@ -15,6 +15,13 @@ public:
     // `error` is the failure's text form, `stackTrace` may be empty, `reason` becomes the
     // report's message.
     virtual void recordError(QString error, QString stackTrace, QString reason) = 0;
+
+    // A tag that every later report carries (e.g. "sync_mode"); the logging reporter keeps none.
+    virtual void setCustomKey(QString key, QString value)
+    {
+        static_cast<void>(key);
+        static_cast<void>(value);
+    }
 };
 
 // The process-wide reporter; until one is installed, a reporter that only logs.
