@@ -273,6 +273,11 @@ void handleStream(BackendContext &context,
 void registerSyncRoutes(BackendContext &context)
 {
     createSchema(context.storage());
+    // a deleted account's synced rows go with it
+    context.addAccountDataRemover([](Storage &storage, const std::string &uid) {
+        storage.execute("DELETE FROM sync_rows WHERE user_id = ?1", {uid});
+        storage.execute("DELETE FROM sync_counters WHERE user_id = ?1", {uid});
+    });
     auto state = std::shared_ptr<SyncState>(new SyncState{context.storage(), {}});
     BackendContext *ctx = &context;
     context.server().Post(

@@ -63,6 +63,10 @@ TEST_F(AccountRoutesTest, DeletionRemovesTheAccountAndAllItsDataButNoOneElses)
         ASSERT_EQ(m_api.post("/notes", account.idToken, "a note").status, 200);
         ASSERT_EQ(m_api.post("/api/desktop-access/request", account.idToken, Json::object()).status,
                   200);
+        m_backend.context().storage().execute(
+            "INSERT INTO sync_rows (user_id, tbl, row_id, data, deleted, op_id) "
+            "VALUES (?1, 'projects', 'k1', '{}', 0, 1)",
+            {account.uid});
     }
 
     const auto deleted = m_api.del("/api/account", ada.idToken);
@@ -70,6 +74,14 @@ TEST_F(AccountRoutesTest, DeletionRemovesTheAccountAndAllItsDataButNoOneElses)
 
     EXPECT_EQ(notesOf(ada.uid), 0);
     EXPECT_EQ(notesOf(bob.uid), 1);
+    const auto syncedRows = [&](const std::string &uid) {
+        return m_backend.context()
+            .storage()
+            .queryOne("SELECT COUNT(*) AS n FROM sync_rows WHERE user_id = ?1", {uid})
+            ->integer("n");
+    };
+    EXPECT_EQ(syncedRows(ada.uid), 0);
+    EXPECT_EQ(syncedRows(bob.uid), 1);
     EXPECT_FALSE(m_backend.context().storage().queryOne(
         "SELECT 1 FROM desktop_access WHERE uid = ?1", {ada.uid}));
     EXPECT_EQ(
