@@ -3,32 +3,37 @@
 #include <exception>
 #include <optional>
 #include <type_traits>
+#include <variant>
 
 #include <QCoroTask>
+#include <QEventLoop>
 
 namespace dazz::test {
 namespace detail {
 
-// A task's own result cannot be an exception_ptr: QCoro keeps its error in the same variant.
-struct Caught
-{
-    std::exception_ptr error;
-};
+template <typename T>
+using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-// QCoro::waitFor never quits its loop when the task throws, so the error is caught here.
-template <typename T, typename Slot>
-QCoro::Task<Caught> runCatching(QCoro::Task<T> task, Slot *result)
+// QCoro::waitFor never returns when the task throws; this one records the exception.
+template <typename T>
+QCoro::Task<> runTaskInto(QCoro::Task<T> task,
+                          std::optional<Stored<T>> *result,
+                          std::exception_ptr *error,
+                          bool *done,
+                          QEventLoop *loop)
 {
-    Caught caught;
     try {
-        if constexpr (std::is_void_v<T>)
+        if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
-        else
+            result->emplace();
+        } else {
             result->emplace(co_await std::move(task));
+        }
     } catch (...) {
-        caught.error = std::current_exception();
+        *error = std::current_exception();
     }
-    co_return caught;
+    *done = true;
+    loop->quit();
 }
 
 } // namespace detail
@@ -37,11 +42,15 @@ QCoro::Task<Caught> runCatching(QCoro::Task<T> task, Slot *result)
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
-    using Slot = std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>;
-    Slot result;
-    const auto caught = QCoro::waitFor(detail::runCatching<T>(std::move(task), &result));
-    if (caught.error)
-        std::rethrow_exception(caught.error);
+    QEventLoop loop;
+    std::optional<detail::Stored<T>> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = detail::runTaskInto<T>(std::move(task), &result, &error, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
 }

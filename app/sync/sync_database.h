@@ -1,0 +1,184 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include "sync/sqlite_database.h"
+#include "sync/sync_connector.h"
+#include "sync/sync_schema.h"
+#include "sync/sync_status.h"
+#include "utils/subject.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace dazz {
+
+class Clock;
+
+// One queued local change, oldest first.
+struct CrudEntry
+{
+    std::int64_t sequence = 0;
+    QString op; // PUT, PATCH or DELETE
+    QString table;
+    QString id;
+    // The recorded columns; none for a DELETE.
+    std::optional<nlohmann::ordered_json> data;
+};
+
+struct CrudBatch
+{
+    std::vector<CrudEntry> entries;
+};
+
+// One row change of a download.
+struct DownloadedChange
+{
+    QString op; // PUT or DELETE
+    QString table;
+    QString id;
+    nlohmann::ordered_json data; // column values of a PUT
+};
+
+struct SyncDatabaseOptions
+{
+    // Delays, deadlines and the watch throttle; the system clock when null.
+    Clock *clock = nullptr;
+    int readers = 2;
+    // Total limit of one download request.
+    std::chrono::milliseconds downloadDeadline{std::chrono::seconds(60)};
+};
+
+// The sync client's database: a SQLite file with the synced tables, an upload queue that
+// triggers fill in the same transaction as every local write, a persisted sync status, and
+// background upload and download loops while connected. UI thread; statements throw
+// SqliteError (ClosedPoolError after close). Owned through shared_ptr: running loops keep it.
+class SyncDatabase : public std::enable_shared_from_this<SyncDatabase>
+{
+public:
+    // Opens or creates the file, sets up the schema's tables, indexes and triggers and reads
+    // the stored status. Completes when all that is done.
+    static QCoro::Task<std::shared_ptr<SyncDatabase>>
+    open(QString path, SyncSchema schema, SyncDatabaseOptions options = {});
+    ~SyncDatabase();
+    SyncDatabase(const SyncDatabase &) = delete;
+    SyncDatabase &operator=(const SyncDatabase &) = delete;
+
+    const QString &path() const { return m_sql->path(); }
+
+    const SyncSchema &schema() const { return m_schema; }
+
+    SqliteDatabase &sql() { return *m_sql; }
+
+    QCoro::Task<ExecResult> execute(QString sql, SqlParams params = {})
+    {
+        return m_sql->execute(std::move(sql), std::move(params));
+    }
+
+    QCoro::Task<SqlRows> getAll(QString sql, SqlParams params = {})
+    {
+        return m_sql->getAll(std::move(sql), std::move(params));
+    }
+
+    QCoro::Task<std::optional<SqlRow>> getOptional(QString sql, SqlParams params = {})
+    {
+        return m_sql->getOptional(std::move(sql), std::move(params));
+    }
+
+    template <typename Body>
+    std::invoke_result_t<Body &, SqlTransaction &> writeTransaction(Body body)
+    {
+        return m_sql->writeTransaction(std::move(body));
+    }
+
+    Subscription watch(QString sql,
+                       SqlParams params,
+                       SqliteDatabase::ResultCallback onResult,
+                       SqliteDatabase::ErrorCallback onError = {})
+    {
+        return m_sql->watch(
+            std::move(sql), std::move(params), std::move(onResult), std::move(onError));
+    }
+
+    const SyncStatus &currentStatus() const { return m_status; }
+
+    // Every later status change (no replay).
+    Subscription listenStatus(std::function<void(const SyncStatus &)> listener)
+    {
+        return m_statusChanges.listen(std::move(listener));
+    }
+
+    QCoro::Task<std::int64_t> uploadQueueCount();
+    // The oldest queued entries, at most `limit`; none when the queue is empty.
+    QCoro::Task<std::optional<CrudBatch>> nextCrudBatch(int limit);
+    // Removes exactly the batch's entries from the queue.
+    QCoro::Task<> completeBatch(CrudBatch batch);
+
+    // Starts uploading and downloading through `connector`; a failed attempt is retried after
+    // `retryDelay`. Returns without waiting for any data.
+    QCoro::Task<> connect(std::shared_ptr<SyncConnector> connector,
+                          std::chrono::milliseconds retryDelay);
+    // Stops both loops; an upload under way finishes or fails on its own.
+    QCoro::Task<> disconnect();
+    // Disconnects, then closes the file (see SqliteDatabase::close).
+    QCoro::Task<> close();
+
+    // Applies a download in one transaction that does not queue its rows, then records the
+    // checkpoint and the sync time. Returns false, changing nothing, when local changes were
+    // queued since `queueMark` (they would be overwritten); see queueMark().
+    QCoro::Task<bool> applyDownload(std::vector<DownloadedChange> changes,
+                                    std::int64_t checkpoint,
+                                    std::int64_t queueMark);
+    // Identifies the queue's state: equal marks with an empty queue mean nothing was queued
+    // in between; -1 while entries are queued.
+    QCoro::Task<std::int64_t> queueMark();
+
+    std::int64_t checkpoint() const { return m_checkpoint; }
+
+private:
+    struct Pause;
+    SyncDatabase(std::shared_ptr<SqliteDatabase> sql,
+                 SyncSchema schema,
+                 SyncDatabaseOptions options);
+    QCoro::Task<> setUp();
+    QCoro::Task<> loadState();
+    void setStatus(SyncStatus status);
+    void wakeLoops();
+    QCoro::Task<> pause(std::optional<std::chrono::milliseconds> delay);
+    QCoro::Task<SyncCredentials> credentials();
+    QCoro::Task<> downloadOnce();
+    static QCoro::Task<> uploadLoop(std::shared_ptr<SyncDatabase> self, std::uint64_t generation);
+    static QCoro::Task<> downloadLoop(std::shared_ptr<SyncDatabase> self, std::uint64_t generation);
+
+    bool isRunning(std::uint64_t generation) const
+    {
+        return m_connected && m_generation == generation;
+    }
+
+    std::shared_ptr<SqliteDatabase> m_sql;
+    SyncSchema m_schema;
+    SyncDatabaseOptions m_options;
+    Clock *m_clock;
+    SyncStatus m_status;
+    Subject<SyncStatus> m_statusChanges;
+    Subscription m_commits;
+    std::shared_ptr<SyncConnector> m_connector;
+    std::optional<SyncCredentials> m_credentials;
+    std::chrono::milliseconds m_retryDelay{5000};
+    bool m_connected = false;
+    std::uint64_t m_generation = 0;
+    std::int64_t m_checkpoint = 0;
+    std::vector<Pause *> m_paused;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkReply> m_downloadReply;
+};
+
+} // namespace dazz

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <chrono>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include "utils/error.h"
+
+class QNetworkAccessManager;
+
+namespace dazz {
+
+class Clock;
+
+enum class HttpMethod
+{
+    Get,
+    Post,
+    Put,
+    Patch,
+    Delete,
+};
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// One request: method, address, headers, body and its total deadline.
+struct HttpRequest
+{
+    HttpMethod method = HttpMethod::Get;
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;
+    std::chrono::milliseconds timeout{30'000};
+
+    static HttpRequest get(QUrl url) { return {HttpMethod::Get, std::move(url), {}, {}}; }
+
+    static HttpRequest post(QUrl url) { return {HttpMethod::Post, std::move(url), {}, {}}; }
+
+    static HttpRequest put(QUrl url) { return {HttpMethod::Put, std::move(url), {}, {}}; }
+
+    static HttpRequest patch(QUrl url) { return {HttpMethod::Patch, std::move(url), {}, {}}; }
+
+    static HttpRequest del(QUrl url) { return {HttpMethod::Delete, std::move(url), {}, {}}; }
+
+    HttpRequest &withHeader(QByteArray name, QByteArray value);
+    // "Authorization: Bearer <token>"; the token never reaches a log.
+    HttpRequest &withBearer(const QString &token);
+    // The JSON text as body, with its content type.
+    HttpRequest &withJson(const nlohmann::ordered_json &json);
+    HttpRequest &withBody(QByteArray bytes, QByteArray contentType);
+    HttpRequest &withTimeout(std::chrono::milliseconds limit);
+};
+
+// The server's answer, whatever its status.
+struct HttpResponse
+{
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+    QUrl url; // the final address, after redirects
+
+    bool isSuccess() const { return status >= 200 && status < 300; }
+
+    // The first header of that name, compared without case; empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    // Throws InvalidResponseError when the body is not JSON.
+    nlohmann::ordered_json json() const;
+};
+
+// No answer at all: refused connection, unknown host, TLS failure, reset.
+class NetworkError : public Error
+{
+public:
+    NetworkError(QString message, QNetworkReply::NetworkError code);
+    QString typeName() const override;
+
+    QNetworkReply::NetworkError code() const { return m_code; }
+
+private:
+    QNetworkReply::NetworkError m_code;
+};
+
+// The request did not finish before its total deadline and was aborted.
+class HttpTimeoutError : public TimeoutError
+{
+public:
+    using TimeoutError::TimeoutError;
+    QString typeName() const override;
+};
+
+// An answer that cannot be read as what it should be (e.g. a body that is not JSON).
+class InvalidResponseError : public Error
+{
+public:
+    using Error::Error;
+    QString typeName() const override;
+};
+
+// Text for logs and error messages: method, host and path, never the query (signed addresses)
+// or the user info.
+QString describeRequest(HttpMethod method, const QUrl &url);
+
+// Sends HTTP requests. Any status comes back as a value; failures to get an answer throw
+// NetworkError or HttpTimeoutError. UI thread; injected so tests and clients can swap it.
+class HttpClient
+{
+public:
+    virtual ~HttpClient() = default;
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+};
+
+// HttpClient over a QNetworkAccessManager, which must outlive every request. The deadline
+// runs on `clock` and aborts the reply when it passes.
+class NetworkHttpClient final : public HttpClient
+{
+public:
+    NetworkHttpClient(QNetworkAccessManager &network, Clock &clock);
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
+
+private:
+    QNetworkAccessManager &m_network;
+    Clock &m_clock;
+};
+
+} // namespace dazz

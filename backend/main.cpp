@@ -1,0 +1,104 @@
+// dazz_backend --port <N> --data <dir>: the stand-in backend for development and tests.
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <pthread.h>
+
+#include "backend_server.h"
+
+namespace {
+
+struct Arguments
+{
+    int port = -1;
+    std::filesystem::path dataDir;
+};
+
+void printUsage(std::ostream &out)
+{
+    out << "usage: dazz_backend --port <0-65535> --data <folder>\n"
+           "  --port 0 picks a free port; the first line printed names it.\n";
+}
+
+std::optional<int> parsePort(std::string_view text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    const int port = std::stoi(std::string(text));
+    if (port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+std::optional<Arguments> parseArguments(int argc, char **argv)
+{
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc)
+            return std::nullopt;
+        const std::string_view value = argv[++i];
+        if (name == "--port") {
+            const auto port = parsePort(value);
+            if (!port)
+                return std::nullopt;
+            arguments.port = *port;
+        } else if (name == "--data" && !value.empty()) {
+            arguments.dataDir = std::filesystem::path(value);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (arguments.port < 0 || arguments.dataDir.empty())
+        return std::nullopt;
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto arguments = parseArguments(argc, argv);
+    if (!arguments) {
+        printUsage(std::cerr);
+        return 2;
+    }
+
+    // Blocked in every thread so that only the waiter below receives them, through sigwait:
+    // stopping the server is not something a signal handler may do.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::optional<dazz::backend::BackendServer> server;
+    try {
+        server.emplace(
+            dazz::backend::BackendOptions{arguments->port, arguments->dataDir, true, {}});
+    } catch (const std::exception &e) {
+        std::cerr << "dazz_backend: " << e.what() << std::endl;
+        return 1;
+    }
+    std::cout << "listening on " << server->baseUrl() << std::endl;
+
+    std::thread waiter([&server, &stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server->stop();
+    });
+    const bool served = server->run();
+    // wakes the waiter when the server ended by itself (blocked, so sigwait takes it and
+    // nothing is terminated); pending otherwise, and dropped
+    pthread_kill(waiter.native_handle(), SIGINT);
+    waiter.join();
+    if (!served)
+        std::cerr << "dazz_backend: the listening socket failed" << std::endl;
+    return served ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace dazz::backend {
+class BackendContext;
+class BackendServer;
+} // namespace dazz::backend
+
+namespace dazz::test {
+
+// The stand-in backend running in this process on a free 127.0.0.1 port, with a temporary
+// data folder, for as long as the fixture lives. `extraRoutes` adds test-only routes before it
+// starts. A route that blocks must be released before the fixture is destroyed: stopping
+// waits for the requests in flight.
+class BackendFixture
+{
+public:
+    explicit BackendFixture(std::function<void(backend::BackendContext &)> extraRoutes = {});
+    BackendFixture(const BackendFixture &) = delete;
+    BackendFixture &operator=(const BackendFixture &) = delete;
+    ~BackendFixture();
+
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+
+    QUrl url(const QString &path) const { return QUrl(baseUrl() + path); }
+
+    int port() const;
+
+    QString dataDir() const { return m_dataDir.path(); }
+
+    backend::BackendContext &context();
+
+private:
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<backend::BackendServer> m_server;
+    std::thread m_thread;
+};
+
+} // namespace dazz::test
