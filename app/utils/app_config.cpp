@@ -27,13 +27,13 @@ enum class Kind
     AnyUrl, // any scheme (app links)
 };
 
-struct Spec
+struct SettingDef
 {
     AppSettingInfo info;
     Kind kind;
 };
 
-constexpr std::array<Spec, kAppSettingCount> kSpecs{{
+constexpr std::array<SettingDef, kAppSettingCount> kSettingDefs{{
     {{AppSetting::BackendUrl, "backendUrl", "DAZZ_BACKEND_URL"}, Kind::BaseUrl},
     {{AppSetting::AuthUrl, "authUrl", "DAZZ_AUTH_URL"}, Kind::BaseUrl},
     {{AppSetting::SecureTokenUrl, "secureTokenUrl", "DAZZ_SECURE_TOKEN_URL"}, Kind::BaseUrl},
@@ -53,21 +53,21 @@ constexpr std::array<Spec, kAppSettingCount> kSpecs{{
     {{AppSetting::SocialPageUrl, "socialPageUrl", "DAZZ_SOCIAL_PAGE_URL"}, Kind::HttpUrl},
 }};
 
-constexpr bool specsFollowTheEnum()
+constexpr bool settingDefsFollowTheEnum()
 {
-    for (std::size_t i = 0; i < kSpecs.size(); ++i) {
-        if (static_cast<std::size_t>(kSpecs[i].info.setting) != i)
+    for (std::size_t i = 0; i < kSettingDefs.size(); ++i) {
+        if (static_cast<std::size_t>(kSettingDefs[i].info.setting) != i)
             return false;
     }
     return true;
 }
 
-static_assert(specsFollowTheEnum(), "one spec per setting, in the order of AppSetting");
+static_assert(settingDefsFollowTheEnum(), "one definition per setting, in the order of AppSetting");
 
-constexpr std::array<AppSettingInfo, kSpecs.size()> kInfos = [] {
-    std::array<AppSettingInfo, kSpecs.size()> infos{};
-    for (std::size_t i = 0; i < kSpecs.size(); ++i)
-        infos[i] = kSpecs[i].info;
+constexpr std::array<AppSettingInfo, kSettingDefs.size()> kInfos = [] {
+    std::array<AppSettingInfo, kSettingDefs.size()> infos{};
+    for (std::size_t i = 0; i < kSettingDefs.size(); ++i)
+        infos[i] = kSettingDefs[i].info;
     return infos;
 }();
 
@@ -170,17 +170,17 @@ std::optional<QString> normalized(Kind kind, const QString &raw)
     return std::nullopt;
 }
 
-using Explicit = std::array<std::optional<QString>, kSpecs.size()>;
+using Explicit = std::array<std::optional<QString>, kSettingDefs.size()>;
 
 // Values are never logged: a key or a DSN is a secret of sorts.
-void accept(Explicit &values, const Spec &spec, const QString &raw, const QString &source)
+void accept(Explicit &values, const SettingDef &def, const QString &raw, const QString &source)
 {
-    if (auto value = normalized(spec.kind, raw)) {
-        values[indexOf(spec.info.setting)] = std::move(value);
+    if (auto value = normalized(def.kind, raw)) {
+        values[indexOf(def.info.setting)] = std::move(value);
         return;
     }
     logger().warning(u"config: ignoring invalid value of %1 from %2"_s.arg(
-        QString::fromLatin1(spec.info.key), source));
+        QString::fromLatin1(def.info.key), source));
 }
 
 void readFile(Explicit &values, const QString &filePath)
@@ -201,10 +201,12 @@ void readFile(Explicit &values, const QString &filePath)
     for (const auto &entry : json.items()) {
         const std::string &key = entry.key();
         const auto &item = entry.value();
-        const auto *const spec = std::find_if(
-            kSpecs.begin(), kSpecs.end(), [&key](const Spec &s) { return key == s.info.key; });
+        const auto *const def =
+            std::find_if(kSettingDefs.begin(), kSettingDefs.end(), [&key](const SettingDef &s) {
+                return key == s.info.key;
+            });
         const QString name = QString::fromStdString(key);
-        if (spec == kSpecs.end()) {
+        if (def == kSettingDefs.end()) {
             logger().warning(u"config: unknown setting %1 in %2"_s.arg(name, filePath));
             continue;
         }
@@ -212,16 +214,16 @@ void readFile(Explicit &values, const QString &filePath)
             logger().warning(u"config: %1 in %2 is not a text"_s.arg(name, filePath));
             continue;
         }
-        accept(values, *spec, QString::fromStdString(item.get<std::string>()), filePath);
+        accept(values, *def, QString::fromStdString(item.get<std::string>()), filePath);
     }
 }
 
 void readEnvironment(Explicit &values, const QProcessEnvironment &environment)
 {
-    for (const Spec &spec : kSpecs) {
-        const QString name = QString::fromLatin1(spec.info.environmentVariable);
+    for (const SettingDef &def : kSettingDefs) {
+        const QString name = QString::fromLatin1(def.info.environmentVariable);
         if (environment.contains(name))
-            accept(values, spec, environment.value(name), name);
+            accept(values, def, environment.value(name), name);
     }
 }
 
@@ -252,9 +254,9 @@ AppConfig AppConfig::fromSources(const QString &filePath, const QProcessEnvironm
     AppConfig config(Defaults{});
     const std::size_t backendIndex = indexOf(AppSetting::BackendUrl);
     const QString backend = values[backendIndex].value_or(fixedDefault(AppSetting::BackendUrl));
-    for (const Spec &spec : kSpecs) {
-        const std::size_t i = indexOf(spec.info.setting);
-        config.m_values[i] = values[i].value_or(derivedDefault(spec.info.setting, backend));
+    for (const SettingDef &def : kSettingDefs) {
+        const std::size_t i = indexOf(def.info.setting);
+        config.m_values[i] = values[i].value_or(derivedDefault(def.info.setting, backend));
     }
     return config;
 }
