@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "models/running_timer_state.h"
 #include "models/time_entry_draft.h"
 
 // Readable values in failure messages.
@@ -14,6 +15,11 @@ inline void PrintTo(const LocalDateTime &at, std::ostream *os)
 inline void PrintTo(const WorkLogRecord &record, std::ostream *os)
 {
     *os << record.toString().toStdString();
+}
+
+inline void PrintTo(const RunningTimerState &state, std::ostream *os)
+{
+    *os << toString(state).toStdString();
 }
 
 inline void PrintTo(const TimeEntryDraft &draft, std::ostream *os)
