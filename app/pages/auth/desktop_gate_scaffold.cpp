@@ -65,6 +65,8 @@ DesktopGateScaffold::DesktopGateScaffold(QWidget *parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(u"gateScroll"_s);
+    // the column keeps its width; only a window too low needs to scroll
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
