@@ -1,0 +1,5 @@
+# Start-up: the state machine that decides the first screens, and its adapters.
+target_sources(dazz_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/initial_cubit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/start_up_adapters.cpp
+)
