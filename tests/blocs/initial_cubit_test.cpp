@@ -23,29 +23,6 @@ using ::testing::Not;
 
 namespace dazz {
 
-// Readable states in failure messages.
-void PrintTo(const InitialState &state, std::ostream *os);
-
-void PrintTo(const InitialState &state, std::ostream *os)
-{
-    std::visit(
-        [os](const auto &s) {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, InitialLoading>)
-                *os << "loading(" << (s.type == LoadingType::General ? "general" : "deletion")
-                    << ")";
-            else if constexpr (std::is_same_v<S, InitialError>)
-                *os << "error(" << s.message.toStdString() << ")";
-            else if constexpr (std::is_same_v<S, SignInRequired>)
-                *os << "signIn(" << s.email.value_or(u"-"_s).toStdString() << ")";
-            else if constexpr (std::is_same_v<S, DesktopAccessRequired>)
-                *os << "access(" << s.email.toStdString() << ")";
-            else
-                *os << "complete(" << s.userId.toStdString() << ")";
-        },
-        state);
-}
-
 namespace test {
 namespace {
 

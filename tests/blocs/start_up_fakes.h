@@ -3,11 +3,13 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+#include "blocs/initial_state.h"
 #include "blocs/start_up_ports.h"
 #include "fake_clock.h"
 #include "repos/user_repository.h"
@@ -16,7 +18,30 @@
 #include "utils/dazz_shared_preferences.h"
 #include "utils/error.h"
 
-namespace dazz::test {
+namespace dazz {
+
+// Readable states in failure messages.
+inline void PrintTo(const InitialState &state, std::ostream *os)
+{
+    std::visit(
+        [os](const auto &s) {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, InitialLoading>)
+                *os << "loading(" << (s.type == LoadingType::General ? "general" : "deletion")
+                    << ")";
+            else if constexpr (std::is_same_v<S, InitialError>)
+                *os << "error(" << s.message.toStdString() << ")";
+            else if constexpr (std::is_same_v<S, SignInRequired>)
+                *os << "signIn(" << s.email.value_or(QStringLiteral("-")).toStdString() << ")";
+            else if constexpr (std::is_same_v<S, DesktopAccessRequired>)
+                *os << "access(" << s.email.toStdString() << ")";
+            else
+                *os << "complete(" << s.userId.toStdString() << ")";
+        },
+        state);
+}
+
+namespace test {
 
 // Waits on the fake clock; a zero delay completes at once.
 inline QCoro::Task<> fakeDelay(FakeClock &clock, std::chrono::milliseconds delay)
@@ -291,4 +316,5 @@ public:
     void setCustomKey(QString key, QString value) override { tags[key] = value; }
 };
 
-} // namespace dazz::test
+} // namespace test
+} // namespace dazz
