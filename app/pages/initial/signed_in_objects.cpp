@@ -44,7 +44,9 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
     registerPerUser<ProjectsRepository>(
         scope,
         u"ProjectsRepository"_s,
-        [env](UserScope &) { return std::make_unique<PowerSyncProjectsRepository>(env.database()); },
+        [env](UserScope &) {
+            return std::make_unique<PowerSyncProjectsRepository>(env.database());
+        },
         [](ProjectsRepository &repository) { repository.dispose(); });
     registerPerUser<CustomColorsRepository>(
         scope,
@@ -78,9 +80,8 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
         u"FeatureFlags"_s,
         [env](UserScope &s) { return FeatureFlags::start(false, s.userId(), env.featureFlags()); },
         [](FeatureFlags &flags) { flags.dispose(); });
-    registerPerUser<PersonTagsView>(scope, u"PersonTags"_s, [](UserScope &) {
-        return std::make_unique<NoPersonTags>();
-    });
+    registerPerUser<PersonTagsView>(
+        scope, u"PersonTags"_s, [](UserScope &) { return std::make_unique<NoPersonTags>(); });
     registerPerUser<ListPreferences>(scope, u"ListPreferences"_s, [env](UserScope &) {
         return std::make_unique<SharedListPreferences>(*env.preferences);
     });

@@ -23,7 +23,8 @@ SignedInTree::SignedInTree(QString userId,
     registerSignedInObjects(m_scope, environment);
     m_scope.get<AccountPreferences>(); // the only object made at once
     QWidget *shell = makeDesktopShell(m_scope, locale, nullptr);
-    m_navigator = new AppNavigator(shell, *environment.clock, locale, std::move(closeApplication), this);
+    m_navigator =
+        new AppNavigator(shell, *environment.clock, locale, std::move(closeApplication), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
