@@ -3,7 +3,6 @@
 #include "services/analytics_manager.h"
 #include "sync/sync_database_service.h"
 #include "utils/dazz_shared_preferences.h"
-#include "utils/fire_and_forget.h"
 
 using namespace Qt::StringLiterals;
 
@@ -119,31 +118,6 @@ QCoro::Task<DesktopAccess> DesktopAccessStartUpGate::requestAccess(AuthUser user
 {
     return m_service.requestAccess(
         std::move(user), std::move(appVersion), operatingSystemVersion());
-}
-
-SharedListPreferences::SharedListPreferences(DazzSharedPreferences &preferences)
-    : m_preferences(preferences)
-{}
-
-std::optional<QString> SharedListPreferences::projectsSortType() const
-{
-    return m_preferences.projectsSortType();
-}
-
-void SharedListPreferences::setProjectsSortType(const QString &name)
-{
-    fireAndForget(m_preferences.setProjectsSortType(name), u"storing the kit sort order"_s);
-}
-
-bool SharedListPreferences::isGridViewEnabledForWishList() const
-{
-    return m_preferences.isGridViewEnabledForWishList();
-}
-
-void SharedListPreferences::setGridViewEnabledForWishList(bool enabled)
-{
-    fireAndForget(m_preferences.setGridViewEnabledForWishList(enabled),
-                  u"storing the wishlist view"_s);
 }
 
 AnalyticsAccountEvents::AnalyticsAccountEvents(AnalyticsManager &analytics)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "blocs/list_preferences.h"
 #include "blocs/start_up_ports.h"
 #include "repos/user_repository.h"
 
@@ -71,20 +70,6 @@ public:
 private:
     DesktopAccessService &m_service;
     DesktopAccessGate m_gate;
-};
-
-// The kit lists' preferences in the device preferences; writes are not awaited.
-class SharedListPreferences final : public ListPreferences
-{
-public:
-    explicit SharedListPreferences(DazzSharedPreferences &preferences);
-    std::optional<QString> projectsSortType() const override;
-    void setProjectsSortType(const QString &name) override;
-    bool isGridViewEnabledForWishList() const override;
-    void setGridViewEnabledForWishList(bool enabled) override;
-
-private:
-    DazzSharedPreferences &m_preferences;
 };
 
 // The account events of the user repository as analytics events.

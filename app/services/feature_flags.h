@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include "utils/feature_flag_client.h"
+#include "utils/feature_flag_source.h"
 
 namespace dazz {
 
@@ -49,7 +50,7 @@ QString flagLanguage(const std::optional<QString> &chosen, const QString &system
 // Whether features are switched on for the signed-in user, from one answer of the flag
 // service. Every flag is off until the answer arrives and when it never does. Emits changed()
 // when the answer is in place. Signed-in scope; UI thread.
-class FeatureFlags final : public QObject
+class FeatureFlags final : public QObject, public FeatureFlagSource
 {
     Q_OBJECT
 public:
@@ -59,6 +60,11 @@ public:
     ~FeatureFlags() override;
 
     [[nodiscard]] bool isOn(QStringView key) const;
+
+    [[nodiscard]] bool isOn(const QString &flagKey) const override
+    {
+        return isOn(QStringView(flagKey));
+    }
 
     [[nodiscard]] bool isReady() const { return m_features.has_value(); }
 

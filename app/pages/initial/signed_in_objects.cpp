@@ -4,6 +4,7 @@
 #include "blocs/person_tags_view.h"
 #include "blocs/projects_bloc.h"
 #include "blocs/repository_kit_list_source.h"
+#include "blocs/shared_list_preferences.h"
 #include "blocs/start_up_adapters.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
