@@ -1,13 +1,292 @@
 // The application module's entry point; the engine calls it once the module is loaded.
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "app_root.h"
+#include "auth/auth_session_store.h"
+#include "auth/rest_auth_client.h"
+#include "blocs/deep_links_cubit.h"
+#include "blocs/start_up_adapters.h"
 #include "engine/module.h"
-#include "pages/initial/placeholder_page.h"
+#include "l10n/locale_service.h"
+#include "pages/initial/theme_seam.h"
+#include "repos/user_repository.h"
+#include "services/analytics_manager.h"
+#include "services/color_codes_service.h"
+#include "services/desktop_access_service.h"
+#include "services/local_kit_symbols_store.h"
+#include "sync/auth_user_source.h"
+#include "sync/client_identity.h"
+#include "sync/dazz_sync_connector.h"
+#include "sync/sync_database_service.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
+#include "utils/crash_reporter.h"
+#include "utils/dazz_shared_preferences.h"
+#include "utils/error.h"
+#include "utils/fire_and_forget.h"
+#include "utils/http_client.h"
+#include "utils/json_preferences_store.h"
+#include "utils/logger.h"
+#include "utils/service_registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+// The sync connector's view of the signed-in account.
+class AuthClientUserSource final : public AuthUserSource
+{
+public:
+    explicit AuthClientUserSource(AuthClient &auth)
+        : m_auth(auth)
+    {}
+
+    std::optional<QString> currentUserId() const override { return m_auth.signedInUserId(); }
+
+    QCoro::Task<std::optional<IdToken>> idToken(bool forceRefresh) override
+    {
+        const IdTokenResult token = co_await m_auth.idToken(forceRefresh);
+        co_return IdToken{token.token, token.expirationTime};
+    }
+
+private:
+    AuthClient &m_auth;
+};
+
+// No platform plugin hands links to the module yet: only the links given to the start.
+class NoDeepLinks final : public DeepLinkSource
+{
+public:
+    QCoro::Task<std::optional<QString>> initialLink() override { co_return std::nullopt; }
+
+    Subscription listenLinks(std::function<void(const QString &)>,
+                             std::function<void(const QString &)>) override
+    {
+        return {};
+    }
+};
+
+class SystemUrlLauncher final : public UrlLauncher
+{
+public:
+    bool canLaunch(const QUrl &url) const override { return url.isValid(); }
+
+    void launch(const QUrl &url) override
+    {
+        if (!QDesktopServices::openUrl(url))
+            logger().warning(u"the system could not open a link"_s);
+    }
+};
+
+QString appDataFolder()
+{
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/DazzLoom"_s;
+    if (!QDir().mkpath(folder))
+        throw Error(u"cannot create the application folder "_s + folder);
+    return folder;
+}
+
+QString preferencesFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + u"/DazzLoom/preferences.json"_s;
+}
+
+// The process-wide services, in the order every later part relies on.
+void setupLocator(ServiceRegistry &registry, const AppConfig &config)
+{
+    auto network = std::make_unique<QNetworkAccessManager>();
+    auto http = std::make_unique<NetworkHttpClient>(*network, systemClock());
+    registry.registerService(std::move(network));
+    registry.registerService<HttpClient>(std::move(http));
+    HttpClient &httpClient = registry.get<HttpClient>();
+
+    registry.registerService(std::make_unique<ColorCodesService>());
+    registry.registerService<PreferencesStore>(
+        std::make_unique<JsonPreferencesStore>(preferencesFilePath()));
+    registry.registerService(
+        std::make_unique<DazzSharedPreferences>(registry.get<PreferencesStore>(), systemClock()));
+    DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
+    registry.registerService(
+        std::make_unique<LocaleService>([&preferences] { return preferences.selectedLanguage(); }));
+    registry.get<LocaleService>().install();
+
+    registry.registerService(
+        std::make_unique<AuthSessionStore>(AuthSessionStore::defaultFilePath()));
+    registry.registerService<AuthClient>(
+        std::make_unique<RestAuthClient>(RestAuthSettings::from(config),
+                                         httpClient,
+                                         systemClock(),
+                                         registry.get<AuthSessionStore>()));
+    AuthClient &auth = registry.get<AuthClient>();
+    registry.registerService(std::make_unique<AuthClientUserSource>(auth));
+    registry.registerService<AccountEventSink>(
+        std::make_unique<AnalyticsAccountEvents>(AnalyticsManager::instance()));
+    registry.registerService(std::make_unique<UserRepository>(
+        auth, httpClient, config.backendUrl(), registry.get<AccountEventSink>()));
+
+    registry.registerService(std::make_unique<DesktopAccessService>(
+        httpClient, systemClock(), config.backendUrl(), auth));
+    registry.registerService<DesktopAccessAllowances>(
+        std::make_unique<PreferencesAccessAllowances>(preferences));
+
+    AuthUserSource &users = registry.get<AuthClientUserSource>();
+    const SyncConnectorSettings syncSettings{config.backendUrl(), config.backendUrl()};
+    registry.registerService(std::make_unique<SyncDatabaseService>(
+        appDataFolder,
+        [syncSettings, &users, &httpClient](const QString &userId) {
+            return std::make_shared<DazzSyncConnector>(
+                userId,
+                syncSettings,
+                users,
+                httpClient,
+                clientIdentity(),
+                [](const QString &error, const QString &stackTrace, const QString &reason) {
+                    crashReporter()->recordError(error, stackTrace, reason);
+                });
+        },
+        systemClock()));
+    registry.registerService<KitSymbolsStore>(std::make_unique<LocalKitSymbolsStore>(
+        appDataFolder, [](const QString &error, const QString &reason) {
+            crashReporter()->recordError(error, QString(), reason);
+        }));
+
+    // the adapters the start-up state machine works through
+    registry.registerService(
+        std::make_unique<UserRepositoryAccount>(registry.get<UserRepository>()));
+    registry.registerService(
+        std::make_unique<SyncDatabaseStartUp>(registry.get<SyncDatabaseService>()));
+    registry.registerService(std::make_unique<DesktopAccessStartUpGate>(
+        registry.get<DesktopAccessService>(), registry.get<DesktopAccessAllowances>()));
+    registry.registerService<DeepLinkSource>(std::make_unique<NoDeepLinks>());
+    registry.registerService<UrlLauncher>(std::make_unique<SystemUrlLauncher>());
+}
+
+QCoro::Task<> waitForStartUpData(ColorCodesService *colors)
+{
+    co_await colors->colorsFuture();
+}
+
+AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config, QString appVersion)
+{
+    DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
+    AppRootServices services;
+    services.preferences = &preferences;
+    services.locale = &registry.get<LocaleService>();
+    services.users = &registry.get<UserRepository>();
+    services.startUp.account = &registry.get<UserRepositoryAccount>();
+    services.startUp.database = &registry.get<SyncDatabaseStartUp>();
+    services.startUp.access = &registry.get<DesktopAccessStartUpGate>();
+    services.startUp.preferences = &preferences;
+    services.startUp.analytics = &AnalyticsManager::instance();
+    services.startUp.clock = &systemClock();
+    ColorCodesService *colors = &registry.get<ColorCodesService>();
+    services.startUp.waitForStartUpData = [colors] { return waitForStartUpData(colors); };
+    services.startUp.appVersion = [appVersion] { return appVersion; };
+
+    SyncDatabaseService *databases = &registry.get<SyncDatabaseService>();
+    services.signedIn.database = [databases] { return databases->database(); };
+    services.signedIn.preferences = &preferences;
+    services.signedIn.clock = &systemClock();
+    HttpClient *http = &registry.get<HttpClient>();
+    const QString flagsUrl = config.featureFlagsUrl();
+    const QString flagsKey = config.featureFlagsClientKey();
+    services.signedIn.featureFlags = [http, flagsUrl, flagsKey, &preferences] {
+        FeatureFlagsEnvironment environment;
+        environment.http = http;
+        environment.apiHost = flagsUrl;
+        environment.clientKey = flagsKey;
+        environment.versionName = QStringLiteral(DAZZ_VERSION);
+        environment.buildNumber = QStringLiteral(DAZZ_BUILD_NUMBER);
+        environment.chosenLanguage = preferences.selectedLanguage();
+        environment.systemLanguage = QLocale::system().name().section(u'_', 0, 0);
+        return environment;
+    };
+    services.deepLinks = &registry.get<DeepLinkSource>();
+    services.urlLauncher = &registry.get<UrlLauncher>();
+    services.applyTheme = [](bool dark) {
+        if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            applyAppTheme(*application, dark);
+    };
+    services.systemPrefersDark = systemPrefersDark;
+    services.closeApplication = [] { QCoreApplication::quit(); };
+    return services;
+}
+
+QCoro::Task<> prepareAndShow(QPointer<QWidget> view)
+{
+    const AppConfig config = AppConfig::load();
+    // The module's crash reporter starts here once it joins; until then handled errors are
+    // only logged (crashReporter()'s default).
+    ServiceRegistry &registry = serviceRegistry();
+    registry.registerService(std::make_unique<AppConfig>(config));
+    setupLocator(registry, config);
+
+    DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
+    co_await preferences.initialize();
+    // before the start-up stores the first launch time: a fresh installation starts with the
+    // system theme, one that predates the setting keeps the light one
+    co_await preferences.saveDefaultThemeIfUnset();
+    // The event collector joins here as the analytics sink once it exists.
+    AnalyticsManager::instance().startCollector();
+    const QString appVersion = co_await clientAppVersion();
+    if (!view)
+        co_return;
+    auto *root = new AppRoot(rootServices(registry, config, appVersion), view);
+    view->layout()->addWidget(root);
+    root->show();
+}
+
+// Without this a failure before the root view leaves a blank window.
+void showFatalMessage(QWidget &view, const QString &failure)
+{
+    auto *message = new QLabel(&view);
+    message->setObjectName(u"fatalMessage"_s);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message->setText(u"DazzLoom could not start.\n\n"_s + failure);
+    view.layout()->addWidget(message);
+    message->show();
+}
+
+QCoro::Task<> startModule(QPointer<QWidget> view)
+{
+    QString failure;
+    try {
+        co_await prepareAndShow(view);
+    } catch (const std::exception &e) {
+        failure = describeException(e);
+    }
+    if (failure.isEmpty())
+        co_return;
+    logger().error(u"start-up failed before the first screen: "_s + failure);
+    if (view)
+        showFatalMessage(*view, failure);
+}
+
+} // namespace
+} // namespace dazz
 
 extern "C" DAZZ_MODULE_EXPORT void dazzModuleMain(dazz::engine::ModuleContext &context)
 {
+    // first, so "app_ready" measures the whole start
+    dazz::AnalyticsManager::instance().startStopwatch();
+    dazz::forwardQtMessagesToLogger();
     auto *layout = new QVBoxLayout(&context.view);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new dazz::PlaceholderPage(&context.view));
+    dazz::fireAndForget(dazz::startModule(QPointer<QWidget>(&context.view)),
+                        QStringLiteral("module start-up"));
 }

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "engine/method_channel.h"
+#include "runner/host_channels.h"
 #include "sync/client_identity.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
@@ -105,7 +106,7 @@ void handleQtMessageForReporter(AppCrashReporter *reporter,
 
 std::string crashReportingChannelName()
 {
-    return std::string(DAZZ_CHANNEL_PREFIX) + "/crash_reporting";
+    return runner::kCrashReportingChannelName;
 }
 
 QString crashRelease(const PackageInfo &package)

@@ -4,12 +4,9 @@ target_sources(dazz_core PRIVATE
     event_collector.cpp
 )
 
-# The crash reporter talks to the host over the engine's channels. The channel prefix is a
-# build setting the host shares.
-set(DAZZ_CHANNEL_PREFIX "app.dazzloom.desktop" CACHE STRING "Prefix of the host's channels")
+# The crash reporter talks to the host over the engine's channels; their names come from the
+# host (runner/), which defines dazz_host_channels.
 if(TARGET dazz_engine)
     target_sources(dazz_core PRIVATE app_crash_reporter.cpp)
-    target_link_libraries(dazz_core PUBLIC dazz_engine)
-    set_source_files_properties(app_crash_reporter.cpp TARGET_DIRECTORY dazz_core
-        PROPERTIES COMPILE_DEFINITIONS "DAZZ_CHANNEL_PREFIX=\"${DAZZ_CHANNEL_PREFIX}\"")
+    target_link_libraries(dazz_core PUBLIC dazz_engine PRIVATE dazz_host_channels)
 endif()

@@ -36,6 +36,7 @@ const QString kRunningTimerStartedAt = u"running_timer_started_at"_s;
 const QString kRunningTimerResumedAt = u"running_timer_resumed_at"_s;
 const QString kRunningTimerPausedAt = u"running_timer_paused_at"_s;
 const QString kRunningTimerWorkedBefore = u"running_timer_worked_before"_s;
+const QString kRunningTimerUserId = u"running_timer_user_id"_s;
 const QString kStatsMoneyHidden = u"stats_money_hidden"_s;
 const QString kSelectedCurrency = u"selected_currency"_s;
 const QString kDefaultCurrency = u"USD"_s;
@@ -54,6 +55,7 @@ const QStringList kAccountScopedKeys = {
     kRunningTimerWorkedBefore,
     kRunningTimerPausedAt,
     kRunningTimerSessionId,
+    kRunningTimerUserId,
     u"account_nudge_last_prompt_timestamp"_s,
     u"account_nudge_dismiss_count"_s,
     u"account_nudge_milestone_5_projects"_s,
@@ -290,6 +292,16 @@ std::optional<qint64> DazzSharedPreferences::runningTimerWorkedBeforeMillis() co
 QCoro::Task<> DazzSharedPreferences::setRunningTimerWorkedBeforeMillis(std::optional<qint64> millis)
 {
     return setOrRemoveInt(kRunningTimerWorkedBefore, millis);
+}
+
+std::optional<QString> DazzSharedPreferences::runningTimerUserId() const
+{
+    return m_store.stringValue(kRunningTimerUserId);
+}
+
+QCoro::Task<> DazzSharedPreferences::setRunningTimerUserId(std::optional<QString> userId)
+{
+    return setOrRemove(kRunningTimerUserId, std::move(userId));
 }
 
 bool DazzSharedPreferences::statsMoneyHidden() const

@@ -79,6 +79,9 @@ public:
     QCoro::Task<> setRunningTimerPausedAt(std::optional<qint64> millis);
     std::optional<qint64> runningTimerWorkedBeforeMillis() const;
     QCoro::Task<> setRunningTimerWorkedBeforeMillis(std::optional<qint64> millis);
+    // The user whose timer the keys hold.
+    std::optional<QString> runningTimerUserId() const;
+    QCoro::Task<> setRunningTimerUserId(std::optional<QString> userId);
 
     bool statsMoneyHidden() const;
     QCoro::Task<> setStatsMoneyHidden(bool hidden);

@@ -88,6 +88,9 @@ TEST_F(DazzSharedPreferencesTest, TextSettersStoreUnderTheirKeysAndNoValueRemove
         {u"running_timer_session_id"_s,
          &DazzSharedPreferences::runningTimerSessionId,
          &DazzSharedPreferences::setRunningTimerSessionId},
+        {u"running_timer_user_id"_s,
+         &DazzSharedPreferences::runningTimerUserId,
+         &DazzSharedPreferences::setRunningTimerUserId},
     };
 
     for (const auto &c : cases) {
@@ -350,6 +353,7 @@ TEST_F(DazzSharedPreferencesTest, ClearAccountScopedPrefsKeepsDeviceSettingsAndO
         u"running_timer_worked_before"_s,
         u"running_timer_paused_at"_s,
         u"running_timer_session_id"_s,
+        u"running_timer_user_id"_s,
         u"account_nudge_last_prompt_timestamp"_s,
         u"account_nudge_dismiss_count"_s,
         u"account_nudge_milestone_5_projects"_s,

@@ -1,0 +1,64 @@
+#include "app_root.h"
+
+#include <QVBoxLayout>
+
+#include "blocs/deep_links_cubit.h"
+#include "blocs/theme_cubit.h"
+#include "l10n/locale_service.h"
+#include "pages/initial/initial_page.h"
+#include "utils/fire_and_forget.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+AppRoot::AppRoot(AppRootServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+{
+    setObjectName(u"appRoot"_s);
+    setWindowTitle(u"DazzLoom"_s);
+    // the root's objects in the order the views below rely on them
+    m_services.locale->initialize();
+    m_deepLinks = std::make_unique<DeepLinksCubit>(*m_services.deepLinks, *m_services.urlLauncher);
+    fireAndForget(m_deepLinks->initialize(), u"deep link reception"_s);
+    m_theme = std::make_unique<ThemeCubit>(*m_services.preferences);
+    m_themeSubscription = m_theme->listen([this](const ThemeMode &) { applyTheme(); });
+    applyTheme();
+    // The update state and policy join here, above the initial page, so they outlive
+    // sign-outs; they come with the desktop updates.
+    m_initial = std::make_unique<InitialCubit>(m_services.startUp);
+    m_page = new InitialPage(*m_initial,
+                             *m_services.locale,
+                             m_services.users,
+                             m_services.signedIn,
+                             m_services.closeApplication,
+                             this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
+    fireAndForget(m_initial->init(), u"start-up"_s);
+}
+
+AppRoot::~AppRoot()
+{
+    // the page and its signed-in tree read the state holders below
+    delete m_page;
+    m_themeSubscription.cancel();
+    m_initial->close();
+    m_theme->close();
+    m_deepLinks->close();
+}
+
+void AppRoot::applyTheme()
+{
+    if (!m_services.applyTheme)
+        return;
+    const ThemeMode mode = m_theme->state();
+    const bool dark = mode == ThemeMode::Dark
+                      || (mode == ThemeMode::System && m_services.systemPrefersDark
+                          && m_services.systemPrefersDark());
+    m_services.applyTheme(dark);
+}
+
+} // namespace dazz

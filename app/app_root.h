@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "blocs/initial_cubit.h"
+#include "pages/initial/signed_in_objects.h"
+#include "utils/subscription.h"
+
+class QApplication;
+
+namespace dazz {
+
+class DazzSharedPreferences;
+class DeepLinkSource;
+class DeepLinksCubit;
+class InitialPage;
+class LocaleService;
+class ThemeCubit;
+class UrlLauncher;
+class UserRepository;
+
+// Applies the light or the dark theme to the whole application.
+using ThemeApplier = std::function<void(bool dark)>;
+
+// What the root view is built from; everything outlives it.
+struct AppRootServices
+{
+    DazzSharedPreferences *preferences = nullptr;
+    LocaleService *locale = nullptr;
+    UserRepository *users = nullptr; // none in tests; the sign-in page then works without it
+    InitialCubitDependencies startUp;
+    SignedInEnvironment signedIn;
+    DeepLinkSource *deepLinks = nullptr;
+    UrlLauncher *urlLauncher = nullptr;
+    ThemeApplier applyTheme;
+    // Whether the system asks for dark colours (the "system" theme mode follows it).
+    std::function<bool()> systemPrefersDark;
+    std::function<void()> closeApplication;
+};
+
+// The root of the module's view: the objects that live as long as the app (language, deep
+// links, theme, the start-up state machine) and the initial page under them. Sign-outs and
+// account switches happen below it. UI thread.
+class AppRoot final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppRoot(AppRootServices services, QWidget *parent = nullptr);
+    ~AppRoot() override;
+
+    ThemeCubit &theme() { return *m_theme; }
+
+    DeepLinksCubit &deepLinks() { return *m_deepLinks; }
+
+    InitialCubit &initialCubit() { return *m_initial; }
+
+    InitialPage &initialPage() { return *m_page; }
+
+private:
+    void applyTheme();
+
+    AppRootServices m_services;
+    std::unique_ptr<DeepLinksCubit> m_deepLinks;
+    std::unique_ptr<ThemeCubit> m_theme;
+    std::unique_ptr<InitialCubit> m_initial;
+    InitialPage *m_page = nullptr;
+    Subscription m_themeSubscription;
+};
+
+} // namespace dazz

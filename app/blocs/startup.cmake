@@ -1,0 +1,8 @@
+# Start-up: the state machine that decides the first screens, and its adapters.
+target_sources(dazz_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/app_tabs_shell.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/deep_links_cubit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/initial_cubit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/start_up_adapters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/theme_cubit.cpp
+)

@@ -1,0 +1,176 @@
+#include "pages/auth/app_actions.h"
+
+#include <memory>
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "blocs/start_up_actions.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "services/analytics_manager.h"
+#include "styles/style_properties.h"
+#include "utils/fire_and_forget.h"
+#include "utils/logger.h"
+#include "widgets/message_dialog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+class DesktopUrlLauncher final : public UrlLauncher
+{
+public:
+    QCoro::Task<> openExternally(QUrl url) override
+    {
+        if (!QDesktopServices::openUrl(url))
+            throw UrlLaunchError(u"no application opened a %1 address"_s.arg(url.scheme()));
+        co_return;
+    }
+};
+
+// Watches a logout that the dialog started: an error raised before its first wait is the
+// dialog's to show; later ones belong to the start-up state machine.
+QCoro::Task<>
+runLogout(StartUpActions *actions, std::shared_ptr<bool> started, QPointer<QDialog> dialog)
+{
+    try {
+        co_await actions->logout();
+    } catch (const std::exception &e) {
+        if (*started) {
+            logger().error(u"logout failed: "_s + describeException(e));
+            co_return;
+        }
+        *started = true;
+        if (dialog) {
+            dialog->setProperty("logoutFailed", true);
+            showMessageDialog(dialog, currentLocalizations().logoutError(), describeException(e));
+        }
+    }
+}
+
+} // namespace
+
+QString UrlLaunchError::typeName() const
+{
+    return u"UrlLaunchError"_s;
+}
+
+UrlLauncher &systemUrlLauncher()
+{
+    static DesktopUrlLauncher launcher;
+    return launcher;
+}
+
+QDialog *confirmLogout(QWidget *parent, StartUpActions &actions)
+{
+    const AppLocalizations &l10n = currentLocalizations();
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(u"confirmLogoutDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *title = new QLabel(l10n.confirmLogout(), dialog);
+    title->setObjectName(u"confirmLogoutTitle"_s);
+    setTextRole(title, TextRole::TitleMedium);
+    auto *cancel = new QPushButton(l10n.cancel(), dialog);
+    cancel->setObjectName(u"cancelButton"_s);
+    setButtonVariant(cancel, ButtonVariant::Text);
+    auto *yes = new QPushButton(l10n.yes(), dialog);
+    yes->setObjectName(u"yesButton"_s);
+    setButtonVariant(yes, ButtonVariant::Text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(yes);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    column->addWidget(title);
+    column->addLayout(buttons);
+
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, [dialog, &actions] {
+        auto started = std::make_shared<bool>(false);
+        dialog->setProperty("logoutFailed", false);
+        // the task runs at once up to its first wait, so an immediate error is known here
+        QCoro::Task<> logout = runLogout(&actions, started, dialog);
+        const bool failedAtOnce = dialog->property("logoutFailed").toBool();
+        *started = true;
+        fireAndForget(std::move(logout), u"logout from the confirmation"_s);
+        if (!failedAtOnce)
+            dialog->accept();
+    });
+    dialog->open();
+    return dialog;
+}
+
+QUrl supportMailUrl(const QString &supportEmail,
+                    const QString &version,
+                    const AppLocalizations &l10n)
+{
+    const QString body = u"\n\n\nDazzLoom\n"_s + l10n.versionFormat(version);
+    const QString subject = l10n.appTitle() + u" Desktop Support"_s;
+    const QString address = u"mailto:"_s + supportEmail + u"?subject="_s
+                            + QString::fromLatin1(QUrl::toPercentEncoding(subject)) + u"&body="_s
+                            + QString::fromLatin1(QUrl::toPercentEncoding(body));
+    return QUrl(address, QUrl::StrictMode);
+}
+
+QCoro::Task<> contactSupport(QWidget *parent,
+                             QString version,
+                             QString supportEmail,
+                             AnalyticsManager &analytics,
+                             UrlLauncher &launcher)
+{
+    const QPointer<QWidget> owner(parent);
+    analytics.supportTapped();
+    const QUrl url = supportMailUrl(supportEmail, version, currentLocalizations());
+    bool opened = false;
+    try {
+        co_await launcher.openExternally(url);
+        opened = true;
+    } catch (const std::exception &e) {
+        logger().warning(u"support mail did not open: "_s + describeException(e));
+    }
+    if (opened) {
+        analytics.supportEmailSent();
+        co_return;
+    }
+    if (owner) {
+        const AppLocalizations &l10n = currentLocalizations();
+        showMessageDialog(owner, l10n.emailError(), l10n.emailErrorMessage());
+    }
+}
+
+QCoro::Task<>
+openFacebookPage(QUrl appUrl, QUrl webUrl, AnalyticsManager &analytics, UrlLauncher &launcher)
+{
+    bool opened = false;
+    try {
+        co_await launcher.openExternally(appUrl);
+        opened = true;
+    } catch (const std::exception &e) {
+        // no application for the page's own link: the browser it is
+        logger().info(u"social page app link did not open: "_s + describeException(e));
+    }
+    if (!opened) {
+        try {
+            co_await launcher.openExternally(webUrl);
+            opened = true;
+        } catch (const std::exception &e) {
+            logger().warning(u"social page did not open: "_s + describeException(e));
+        }
+    }
+    // a second failure of the web address passes on and sends no event
+    if (!opened)
+        co_await launcher.openExternally(webUrl);
+    analytics.facebookPageOpenTapped();
+}
+
+} // namespace dazz

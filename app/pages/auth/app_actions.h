@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include "utils/error.h"
+
+class QDialog;
+class QWidget;
+
+namespace dazz {
+class AnalyticsManager;
+class AppLocalizations;
+class StartUpActions;
+
+// The platform could not open an address.
+class UrlLaunchError : public Error
+{
+public:
+    using Error::Error;
+    QString typeName() const override;
+};
+
+// Opens addresses in the applications the system picks for them. UI thread.
+class UrlLauncher
+{
+public:
+    virtual ~UrlLauncher() = default;
+    // Throws UrlLaunchError when nothing could open it.
+    virtual QCoro::Task<> openExternally(QUrl url) = 0;
+};
+
+// QDesktopServices behind the UrlLauncher interface.
+UrlLauncher &systemUrlLauncher();
+
+// Asks before signing out; "Yes" starts the logout and closes the question at once. Opened,
+// never exec()ed; returns the dialog.
+QDialog *confirmLogout(QWidget *parent, StartUpActions &actions);
+
+// The support mail: the product's "Desktop Support" subject and a body that leaves three
+// empty lines for the user's message above the product name and version.
+QUrl supportMailUrl(const QString &supportEmail,
+                    const QString &version,
+                    const AppLocalizations &l10n);
+
+// Opens the support mail in the user's mail program; shows "Email Error" when none opens.
+QCoro::Task<> contactSupport(QWidget *parent,
+                             QString version,
+                             QString supportEmail,
+                             AnalyticsManager &analytics,
+                             UrlLauncher &launcher);
+
+// Opens the maker's social page in its own application, else in the browser.
+QCoro::Task<>
+openFacebookPage(QUrl appUrl, QUrl webUrl, AnalyticsManager &analytics, UrlLauncher &launcher);
+
+} // namespace dazz

@@ -1,0 +1,110 @@
+#include "pages/initial/signed_in_objects.h"
+
+#include "blocs/desktop_selection_cubit.h"
+#include "blocs/person_tags_view.h"
+#include "blocs/projects_bloc.h"
+#include "blocs/repository_kit_list_source.h"
+#include "blocs/shared_list_preferences.h"
+#include "blocs/start_up_adapters.h"
+#include "repos/custom_colors_repository.h"
+#include "repos/drills_stock_repository.h"
+#include "repos/projects_repository_powersync.h"
+#include "services/account_preferences.h"
+#include "utils/crash_reporter.h"
+#include "utils/logger.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+// The person's tags while the tags feature has not joined the tree: none.
+class NoPersonTags final : public PersonTagsView
+{
+public:
+    QSet<QString> ids() const override { return {}; }
+
+    QSet<QString> idsNamedLike(const QString &) const override { return {}; }
+
+    QList<TagLabel> tagsInOrder() const override { return {}; }
+
+    Subscription listenChanges(std::function<void()>) override { return {}; }
+};
+
+} // namespace
+
+void logReleased(const QString &name)
+{
+    logger().info(u"signed-in tree released "_s + name);
+}
+
+void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
+{
+    // Each object finds what it needs in the scope, which makes those first and so releases
+    // them after it: the state holders go before the repositories they read.
+    registerPerUser<ProjectsRepository>(
+        scope,
+        u"ProjectsRepository"_s,
+        [env](UserScope &) {
+            return std::make_unique<PowerSyncProjectsRepository>(env.database());
+        },
+        [](ProjectsRepository &repository) { repository.dispose(); });
+    registerPerUser<CustomColorsRepository>(
+        scope,
+        u"CustomColorsRepository"_s,
+        [env](UserScope &s) {
+            return std::make_unique<PowerSyncCustomColorsRepository>(
+                s.userId(), env.database(), [](const QString &error, const QString &reason) {
+                    crashReporter()->recordError(error, QString(), reason);
+                });
+        },
+        [](CustomColorsRepository &repository) { repository.dispose(); });
+    registerPerUser<DrillsStockRepository>(
+        scope,
+        u"DrillsStockRepository"_s,
+        [env](UserScope &) {
+            return std::make_unique<PowerSyncDrillsStockRepository>(env.database());
+        },
+        [](DrillsStockRepository &repository) { repository.dispose(); });
+    registerPerUser<AccountPreferences>(
+        scope,
+        u"AccountPreferences"_s,
+        [env](UserScope &s) {
+            auto preferences = std::make_unique<AccountPreferences>(
+                env.database(), *env.preferences, s.userId(), *env.clock);
+            preferences->initialize();
+            return preferences;
+        },
+        [](AccountPreferences &preferences) { preferences.dispose(); });
+    registerPerUser<FeatureFlags>(
+        scope,
+        u"FeatureFlags"_s,
+        [env](UserScope &s) { return FeatureFlags::start(false, s.userId(), env.featureFlags()); },
+        [](FeatureFlags &flags) { flags.dispose(); });
+    registerPerUser<PersonTagsView>(
+        scope, u"PersonTags"_s, [](UserScope &) { return std::make_unique<NoPersonTags>(); });
+    registerPerUser<ListPreferences>(scope, u"ListPreferences"_s, [env](UserScope &) {
+        return std::make_unique<SharedListPreferences>(*env.preferences);
+    });
+    // closing the kit list disposes this source
+    registerPerUser<KitListSource>(scope, u"KitListSource"_s, [](UserScope &s) {
+        return std::make_unique<RepositoryKitListSource>(s.get<ProjectsRepository>());
+    });
+    registerPerUser<ProjectsBloc>(
+        scope,
+        u"ProjectsBloc"_s,
+        [](UserScope &s) {
+            auto bloc = std::make_unique<ProjectsBloc>(
+                s.get<KitListSource>(), s.get<PersonTagsView>(), s.get<ListPreferences>());
+            bloc->watchAllStarted();
+            return bloc;
+        },
+        [](ProjectsBloc &bloc) { bloc.close(); });
+    registerPerUser<DesktopSelectionCubit>(
+        scope,
+        u"DesktopSelectionCubit"_s,
+        [](UserScope &) { return std::make_unique<DesktopSelectionCubit>(); },
+        [](DesktopSelectionCubit &selection) { selection.close(); });
+}
+
+} // namespace dazz

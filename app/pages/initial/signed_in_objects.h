@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "services/feature_flags.h"
+#include "utils/user_scope.h"
+
+namespace dazz {
+
+class Clock;
+class DazzSharedPreferences;
+class SyncDatabase;
+
+// What the signed-in user's objects are made from; everything outlives the scope.
+struct SignedInEnvironment
+{
+    // The user's open local database; throws StateError "Sync database is not open".
+    std::function<std::shared_ptr<SyncDatabase>()> database;
+    DazzSharedPreferences *preferences = nullptr;
+    Clock *clock = nullptr;
+    std::function<FeatureFlagsEnvironment()> featureFlags;
+};
+
+// Logs that the signed-in tree released the object named `name`.
+void logReleased(const QString &name);
+
+// Registers `T` in the signed-in scope: made by `make` on first use, released by `release` (if
+// any) when the scope ends, innermost first, with one log line naming `name`.
+template <typename T>
+void registerPerUser(UserScope &scope,
+                     QString name,
+                     std::function<std::unique_ptr<T>(UserScope &)> make,
+                     std::function<void(T &)> release = {})
+{
+    scope.registerFactory<T>(std::move(make),
+                             [name = std::move(name), release = std::move(release)](T &object) {
+                                 if (release)
+                                     release(object);
+                                 logReleased(name);
+                             });
+}
+
+// Every per-user object of the signed-in tree, one registration each.
+void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &environment);
+
+} // namespace dazz

@@ -1,0 +1,41 @@
+#include "pages/initial/signed_in_tree.h"
+
+#include <QVBoxLayout>
+
+#include "pages/initial/app_navigator.h"
+#include "pages/initial/start_up_screens.h"
+#include "services/account_preferences.h"
+#include "utils/logger.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+SignedInTree::SignedInTree(QString userId,
+                           const SignedInEnvironment &environment,
+                           LocaleService &locale,
+                           std::function<void()> closeApplication,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_scope(std::move(userId))
+{
+    setObjectName(u"signedInTree"_s);
+    registerSignedInObjects(m_scope, environment);
+    m_scope.get<AccountPreferences>(); // the only object made at once
+    QWidget *shell = makeDesktopShell(m_scope, locale, nullptr);
+    m_navigator =
+        new AppNavigator(shell, *environment.clock, locale, std::move(closeApplication), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+}
+
+SignedInTree::~SignedInTree()
+{
+    // the pages read the objects, so they go first; ~QWidget would delete them after the scope
+    delete m_navigator;
+    m_scope.end();
+    logger().info(u"signed-in tree removed"_s);
+}
+
+} // namespace dazz

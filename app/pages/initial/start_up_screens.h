@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "services/desktop_access_service.h"
+
+class QWidget;
+
+namespace dazz {
+
+class LocaleService;
+class StartUpActions;
+class UserRepository;
+class UserScope;
+
+// The screens the initial page shows for states whose pages live elsewhere. Each returns a new
+// widget owned by `parent`.
+QWidget *makeSignInScreen(StartUpActions &actions,
+                          UserRepository *users,
+                          std::optional<QString> email,
+                          LocaleService &locale,
+                          QWidget *parent);
+QWidget *makeAccessScreen(StartUpActions &actions,
+                          QString email,
+                          std::optional<DesktopAccess> access,
+                          LocaleService &locale,
+                          QWidget *parent);
+// The only page of the signed-in navigator.
+QWidget *makeDesktopShell(UserScope &scope, LocaleService &locale, QWidget *parent);
+
+} // namespace dazz

@@ -1,0 +1,479 @@
+#include "services/statistics/stats_calculator.h"
+
+#include <algorithm>
+#include <set>
+
+#include <QHash>
+#include <QSet>
+
+#include "services/statistics/stats_kit_facts.h"
+#include "services/statistics/stats_measures.h"
+#include "services/statistics/stats_pace.h"
+
+using namespace std::chrono_literals;
+
+namespace dazz {
+
+namespace {
+
+constexpr int kFirstStatsYear = 2000;
+constexpr double kSmallCanvasCm2 = 1600;
+constexpr double kMediumCanvasCm2 = 3600;
+
+bool isWaitingStatus(ProjectStatusTypes status)
+{
+    return status == ProjectStatusTypes::NotReceived
+           || status == ProjectStatusTypes::ReceivedNotStarted
+           || status == ProjectStatusTypes::Started || status == ProjectStatusTypes::OnHold;
+}
+
+const std::optional<LocalDateTime> &orderedOrReceived(const Project &kit)
+{
+    return kit.dateOrdered() ? kit.dateOrdered() : kit.dateReceived();
+}
+
+bool sameCurrency(const Currency &a, const Currency &b)
+{
+    return a.code() == b.code();
+}
+
+// A dated value for the bars; year 0 stands for no date.
+struct BucketItem
+{
+    int year = 0;
+    int month = 0;
+    double value = 0;
+};
+
+QList<StatsBucket> bucketsOf(const StatsPeriod &period,
+                             const std::vector<BucketItem> &items,
+                             std::optional<int> firstYear,
+                             int currentYear)
+{
+    QList<StatsBucket> out;
+    if (const auto *year = std::get_if<StatsYear>(&period)) {
+        for (int month = 1; month <= 12; ++month)
+            out.append({year->year, month, 0});
+        for (const auto &item : items) {
+            if (item.year == year->year)
+                out[item.month - 1].value += item.value;
+        }
+        return out;
+    }
+    const int first = firstYear.value_or(currentYear);
+    for (int y = first; y <= currentYear; ++y)
+        out.append({y, std::nullopt, 0});
+    for (const auto &item : items) {
+        if (item.year >= first && item.year <= currentYear)
+            out[item.year - first].value += item.value;
+    }
+    return out;
+}
+
+BucketItem bucketItemOf(const std::optional<LocalDateTime> &date, double value)
+{
+    if (!date)
+        return {0, 0, value};
+    return {date->year(), date->month(), value};
+}
+
+std::optional<int> firstKitYearOf(const StatsFacts &facts, int currentYear)
+{
+    std::optional<int> first;
+    const auto consider = [&](const std::optional<LocalDateTime> &date) {
+        if (!date)
+            return;
+        const int year = date->year();
+        if (year >= kFirstStatsYear && year <= currentYear && (!first || year < *first))
+            first = year;
+    };
+    for (const auto &kit : facts.kits()) {
+        consider(kit.kit->dateOrdered());
+        consider(kit.kit->dateReceived());
+        consider(kit.kit->dateStarted());
+        consider(kit.kit->dateFinished());
+    }
+    return first;
+}
+
+QList<int> yearsWithDataOf(const StatsFacts &facts, int currentYear)
+{
+    std::set<int> years{currentYear};
+    const auto add = [&](int year) {
+        if (year >= kFirstStatsYear && year <= currentYear)
+            years.insert(year);
+    };
+    const auto addDate = [&](const std::optional<LocalDateTime> &date) {
+        if (date)
+            add(date->year());
+    };
+    for (const auto &kit : facts.kits()) {
+        addDate(kit.kit->dateFinished());
+        if (kit.kit->status() == ProjectStatusTypes::Abandoned)
+            addDate(kit.kit->dateAbandoned());
+        addDate(orderedOrReceived(*kit.kit));
+    }
+    for (const auto &session : facts.sessions()) {
+        if (session.counted)
+            add(session.year);
+    }
+    return QList<int>(years.begin(), years.end());
+}
+
+StatsStash stashOf(const StatsFacts &facts,
+                   const std::optional<Pace> &pace,
+                   const LocalDateTime &now,
+                   const Currency &defaultCurrency)
+{
+    StatsStash stash;
+    stash.byStatus = {{ProjectStatusTypes::NotReceived, 0},
+                      {ProjectStatusTypes::ReceivedNotStarted, 0},
+                      {ProjectStatusTypes::Started, 0},
+                      {ProjectStatusTypes::OnHold, 0}};
+    Duration toFinish{0};
+    for (const auto &facts_ : facts.kits()) {
+        const Project &kit = *facts_.kit;
+        if (kit.status() == ProjectStatusTypes::Abandoned)
+            ++stash.abandoned;
+        if (!isWaitingStatus(kit.status()))
+            continue;
+        for (auto &entry : stash.byStatus) {
+            if (entry.first == kit.status())
+                ++entry.second;
+        }
+        if (facts_.cost) {
+            const Currency currency = kitCurrency(kit, defaultCurrency);
+            if (sameCurrency(currency, defaultCurrency)) {
+                stash.money += *facts_.cost;
+            } else {
+                auto other = std::find_if(
+                    stash.otherCurrencies.begin(),
+                    stash.otherCurrencies.end(),
+                    [&](const StatsCurrencyMoney &entry) { return entry.currency == currency; });
+                if (other == stash.otherCurrencies.end())
+                    other = stash.otherCurrencies.insert(other, {currency, 0, 0});
+                other->money += *facts_.cost;
+                other->priced += 1;
+            }
+            ++stash.pricedKits;
+        }
+        if (pace) {
+            if (const auto remaining = remainingFor(facts_, *pace)) {
+                toFinish += *remaining;
+                ++stash.estimatedKits;
+            }
+        }
+        if (kit.status() == ProjectStatusTypes::ReceivedNotStarted) {
+            const auto &since = kit.dateReceived() ? kit.dateReceived() : kit.dateOrdered();
+            if (since && (!stash.oldestSince || *since < *stash.oldestSince)) {
+                stash.oldestNotStarted = kit;
+                stash.oldestSince = since;
+            }
+        }
+    }
+    const Instant recentFrom = monthsBefore(now, 12).instant();
+    Duration recent{0};
+    for (const auto &session : facts.sessions()) {
+        if (session.counted && session.start > recentFrom && session.start <= now.instant())
+            recent += session.worked;
+    }
+    std::stable_sort(stash.otherCurrencies.begin(),
+                     stash.otherCurrencies.end(),
+                     [](const StatsCurrencyMoney &a, const StatsCurrencyMoney &b) {
+                         return bigFirst(a.currency, a.money, b.currency, b.money);
+                     });
+    if (pace) {
+        stash.timeToFinish = toFinish;
+        const double monthlyHours = hoursOf(recent) / 12;
+        if (monthlyHours > 0)
+            stash.monthsToFinish = hoursOf(toFinish) / monthlyHours;
+    }
+    return stash;
+}
+
+StatsMoney moneyOf(const StatsFacts &facts,
+                   const StatsPeriod &period,
+                   const Currency &defaultCurrency,
+                   std::optional<int> firstYear,
+                   int currentYear)
+{
+    StatsMoney money;
+    double profit = 0;
+    std::vector<BucketItem> bucketItems;
+    std::vector<StatsNamedAmount> shopItems;
+    const auto totalOf = [&](const Currency &currency) -> StatsCurrencyTotal & {
+        auto found = std::find_if(
+            money.otherCurrencies.begin(),
+            money.otherCurrencies.end(),
+            [&](const StatsCurrencyTotal &entry) { return entry.currency == currency; });
+        if (found == money.otherCurrencies.end())
+            found = money.otherCurrencies.insert(found, {currency, 0, 0, 0, 0});
+        return *found;
+    };
+    for (const auto &facts_ : facts.kits()) {
+        const Project &kit = *facts_.kit;
+        const auto &ordered = orderedOrReceived(kit);
+        if (liesIn(period, ordered)) {
+            ++money.orderedKits;
+            if (facts_.cost) {
+                ++money.pricedKits;
+                const Currency currency = kitCurrency(kit, defaultCurrency);
+                if (sameCurrency(currency, defaultCurrency)) {
+                    ++money.pricedInCurrency;
+                    money.spent += *facts_.cost;
+                    bucketItems.push_back(bucketItemOf(ordered, *facts_.cost));
+                    shopItems.push_back({*facts_.cost, &kit.obtainedFrom()});
+                } else {
+                    auto &total = totalOf(currency);
+                    total.spent += *facts_.cost;
+                    total.pricedKits += 1;
+                }
+            }
+        }
+        if (kit.status() == ProjectStatusTypes::CompletedSold
+            && liesIn(period, kit.dateFinished())) {
+            const double price = kit.priceSold().value_or(0);
+            const Currency currency = kitCurrency(kit, defaultCurrency);
+            if (sameCurrency(currency, defaultCurrency)) {
+                ++money.soldKits;
+                money.earned += price;
+                if (facts_.cost) {
+                    ++money.soldWithCost;
+                    profit += price - *facts_.cost;
+                }
+            } else {
+                auto &total = totalOf(currency);
+                total.soldKits += 1;
+                total.earned += price;
+            }
+        }
+        if (kit.status() == ProjectStatusTypes::CompletedGifted
+            && liesIn(period, kit.dateFinished()))
+            ++money.giftedKits;
+    }
+    if (money.soldWithCost > 0)
+        money.profit = profit;
+    std::stable_sort(money.otherCurrencies.begin(),
+                     money.otherCurrencies.end(),
+                     [](const StatsCurrencyTotal &a, const StatsCurrencyTotal &b) {
+                         return bigFirst(a.currency, a.spent, b.currency, b.spent);
+                     });
+    money.buckets = bucketsOf(period, bucketItems, firstYear, currentYear);
+    money.shops = groupNames(shopItems, true);
+    std::stable_sort(
+        money.shops.begin(),
+        money.shops.end(),
+        [](const StatsNameTotal &a, const StatsNameTotal &b) { return a.amount > b.amount; });
+    return money;
+}
+
+int monthsSoFarOf(const StatsPeriod &period, const StatsFacts &facts, const LocalDateTime &now)
+{
+    const int currentYear = now.year();
+    if (const auto *year = std::get_if<StatsYear>(&period)) {
+        if (year->year < currentYear)
+            return 12;
+        return year->year == currentYear ? now.month() : 0;
+    }
+    const StatsSessionFacts *first = nullptr;
+    for (const auto &session : facts.sessions()) {
+        if (session.counted && session.year >= kFirstStatsYear && session.year <= currentYear
+            && (!first || session.start < first->start))
+            first = &session;
+    }
+    if (!first)
+        return 0;
+    return (currentYear - first->year) * 12 + now.month() - first->month + 1;
+}
+
+StatsTime timeOf(const StatsFacts &facts,
+                 const StatsPeriod &period,
+                 std::optional<int> firstYear,
+                 Duration logged,
+                 const LocalDateTime &now,
+                 const std::optional<Pace> &pace)
+{
+    StatsTime time;
+    time.logged = logged;
+    time.pace = pace;
+    std::vector<BucketItem> bucketItems;
+    for (const auto &session : facts.sessions()) {
+        if (session.counted && sessionLiesIn(period, session)) {
+            ++time.sessions;
+            bucketItems.push_back({session.year, session.month, hoursOf(session.worked)});
+        }
+    }
+    for (const auto &facts_ : facts.kits()) {
+        const Project &kit = *facts_.kit;
+        if (!isFinishedStatus(kit.status()) || !liesIn(period, kit.dateFinished()))
+            continue;
+        const Duration t = facts_.counted;
+        if (t == Duration{0})
+            continue;
+        if (!time.longest || t > time.longest->time)
+            time.longest = StatsKitTime{kit, t, std::nullopt};
+        if (facts_.drills && t >= 1h) {
+            const double rate = facts_.drills->drills / hoursOf(t);
+            if (!time.fastest || rate > *time.fastest->drillsPerHour)
+                time.fastest = StatsKitTime{kit, t, rate};
+        }
+    }
+    const int months = monthsSoFarOf(period, facts, now);
+    if (months != 0)
+        time.hoursPerMonth = hoursOf(logged) / months;
+    time.buckets = bucketsOf(period, bucketItems, firstYear, now.year());
+    return time;
+}
+
+StatsCollection collectionOf(const StatsFacts &facts)
+{
+    StatsCollection collection;
+    collection.kits = int(facts.kits().size());
+    collection.shapes = {{DrillShape::Square, 0}, {DrillShape::Round, 0}, {DrillShape::Special, 0}};
+    collection.sizes = {
+        {StatsSizeGroup::Small, 0}, {StatsSizeGroup::Medium, 0}, {StatsSizeGroup::Large, 0}};
+    QHash<QString, qsizetype> tagIndex;
+    std::vector<StatsNamedAmount> shopItems;
+    std::vector<StatsNamedAmount> artistItems;
+    shopItems.reserve(facts.kits().size());
+    artistItems.reserve(facts.kits().size());
+    for (const auto &facts_ : facts.kits()) {
+        const Project &kit = *facts_.kit;
+        collection.shapes[std::size_t(drillShapeOf(kit.drillType()))].second += 1;
+        if (const auto area = canvasAreaCm2(kit)) {
+            const auto group = *area <= kSmallCanvasCm2    ? StatsSizeGroup::Small
+                               : *area <= kMediumCanvasCm2 ? StatsSizeGroup::Medium
+                                                           : StatsSizeGroup::Large;
+            collection.sizes[std::size_t(group)].second += 1;
+        }
+        const QStringList &tags = kit.tags();
+        for (qsizetype i = 0; i < tags.size(); ++i) {
+            if (tags.indexOf(tags[i]) != i) // an id listed twice on one kit counts once
+                continue;
+            auto found = tagIndex.constFind(tags[i]);
+            if (found == tagIndex.constEnd()) {
+                found = tagIndex.insert(tags[i], collection.tags.size());
+                collection.tags.append({tags[i], 0});
+            }
+            collection.tags[*found].second += 1;
+        }
+        shopItems.push_back({0, &kit.obtainedFrom()});
+        artistItems.push_back({0, &kit.artistName()});
+    }
+    std::stable_sort(collection.tags.begin(),
+                     collection.tags.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    collection.shops = groupNames(shopItems, true);
+    std::stable_sort(collection.shops.begin(), collection.shops.end(), byKitsThenName);
+    collection.artists = groupNames(artistItems, false);
+    std::stable_sort(collection.artists.begin(), collection.artists.end(), byKitsThenName);
+    return collection;
+}
+
+StatsHints hintsOf(const StatsFacts &facts, const StatsPeriod &period)
+{
+    StatsHints hints;
+    for (const auto &facts_ : facts.kits()) {
+        const Project &kit = *facts_.kit;
+        int longSessions = 0;
+        for (auto session = facts.sessionsBegin(facts_); session != facts.sessionsEnd(facts_);
+             ++session) {
+            if (!session->counted && sessionLiesIn(period, *session))
+                ++longSessions;
+        }
+        if (longSessions > 0) {
+            hints.longSessions += longSessions;
+            hints.longSessionKits.append(kit);
+        }
+        if (isFinishedStatus(kit.status()) && !kit.dateFinished())
+            hints.noFinishDate.append(kit);
+        if (!facts_.cost && liesIn(period, orderedOrReceived(kit)))
+            hints.noPrice.append(kit);
+    }
+    return hints;
+}
+
+} // namespace
+
+StatsOverview statsOverview(const StatsFacts &facts, const StatsPeriod &period, int waiting)
+{
+    StatsOverview overview;
+    for (const auto &facts_ : facts.kits()) {
+        const Project &kit = *facts_.kit;
+        if (kit.status() == ProjectStatusTypes::Abandoned && liesIn(period, kit.dateAbandoned()))
+            ++overview.abandoned;
+        if (isFinishedStatus(kit.status()) && liesIn(period, kit.dateFinished())) {
+            switch (kit.status()) {
+            case ProjectStatusTypes::CompletedKept:
+                ++overview.kept;
+                break;
+            case ProjectStatusTypes::CompletedSold:
+                ++overview.sold;
+                break;
+            default:
+                ++overview.gifted;
+                break;
+            }
+            if (facts_.drills) {
+                overview.drills += facts_.drills->drills;
+                overview.drillsEstimated = overview.drillsEstimated || facts_.drills->estimated;
+            }
+        }
+        if (liesIn(period, orderedOrReceived(kit)))
+            ++overview.added;
+        for (auto session = facts.sessionsBegin(facts_); session != facts.sessionsEnd(facts_);
+             ++session) {
+            if (session->counted && sessionLiesIn(period, *session))
+                overview.logged += session->worked;
+        }
+    }
+    overview.finished = overview.kept + overview.gifted + overview.sold;
+    overview.stashChange = overview.added - overview.finished - overview.abandoned;
+    overview.waiting = waiting;
+    return overview;
+}
+
+StatsSnapshot computeStats(const Currency &defaultCurrency,
+                           const LocalDateTime &now,
+                           const StatsPeriod &period,
+                           const QList<Project> &kits)
+{
+    const StatsFacts facts(kits);
+    const int currentYear = now.year();
+    StatsSnapshot snapshot;
+    snapshot.firstKitYear = firstKitYearOf(facts, currentYear);
+    const auto pace = paceFrom(facts, now);
+    snapshot.stash = stashOf(facts, pace, now, defaultCurrency);
+    snapshot.overview = statsOverview(facts, period, snapshot.stash.waiting());
+    snapshot.yearsWithData = yearsWithDataOf(facts, currentYear);
+    snapshot.money = moneyOf(facts, period, defaultCurrency, snapshot.firstKitYear, currentYear);
+    snapshot.time =
+        timeOf(facts, period, snapshot.firstKitYear, snapshot.overview.logged, now, pace);
+    snapshot.collection = collectionOf(facts);
+    snapshot.hints = hintsOf(facts, period);
+    return snapshot;
+}
+
+std::optional<int> firstKitYear(const QList<Project> &kits, const LocalDateTime &now)
+{
+    return firstKitYearOf(StatsFacts(kits), now.year());
+}
+
+QList<int> yearsWithData(const QList<Project> &kits, const LocalDateTime &now)
+{
+    return yearsWithDataOf(StatsFacts(kits), now.year());
+}
+
+QList<StatsBucket> statsBuckets(const StatsPeriod &period,
+                                const std::vector<StatsDatedValue> &items,
+                                std::optional<int> firstKitYear,
+                                const LocalDateTime &now)
+{
+    std::vector<BucketItem> bucketItems;
+    bucketItems.reserve(items.size());
+    for (const auto &item : items)
+        bucketItems.push_back(bucketItemOf(item.date, item.value));
+    return bucketsOf(period, bucketItems, firstKitYear, now.year());
+}
+
+} // namespace dazz

@@ -1,0 +1,95 @@
+#include "services/statistics/stats_pace.h"
+
+#include <array>
+#include <cmath>
+
+#include "services/statistics/stats_kit_facts.h"
+#include "services/statistics/stats_measures.h"
+
+using namespace std::chrono_literals;
+
+namespace dazz {
+
+namespace {
+
+constexpr int kMinimumSamples = 3;
+
+std::optional<Duration>
+estimateOf(const std::optional<KitDrills> &drills, DrillType drillType, const Pace &pace)
+{
+    const double rate = pace.forShape(drillShapeOf(drillType));
+    if (!drills || !(rate > 0))
+        return std::nullopt;
+    const double hours = std::max(1.0, std::round(drills->drills / rate));
+    return std::chrono::hours(static_cast<std::int64_t>(hours));
+}
+
+std::optional<Duration> remainingOf(std::optional<Duration> estimate, Duration counted)
+{
+    if (!estimate)
+        return std::nullopt;
+    return std::max(Duration{0}, *estimate - counted);
+}
+
+} // namespace
+
+std::optional<Pace> paceFrom(const StatsFacts &facts, const LocalDateTime &now)
+{
+    const Instant windowStart = monthsBefore(now, 24).instant();
+
+    struct Sum
+    {
+        double drills = 0;
+        Duration time{0};
+        int kits = 0;
+    };
+
+    Sum all;
+    std::array<Sum, 3> byShape{};
+    for (const auto &kit : facts.kits()) {
+        const Project &project = *kit.kit;
+        const auto &finished = project.dateFinished();
+        if (!isFinishedStatus(project.status()) || !finished || !kit.drills || kit.counted < 1h)
+            continue;
+        if (finished->instant() < windowStart || finished->instant() > now.instant())
+            continue;
+        for (Sum *sum : {&all, &byShape[std::size_t(drillShapeOf(project.drillType()))]}) {
+            sum->drills += kit.drills->drills;
+            sum->time += kit.counted;
+            sum->kits += 1;
+        }
+    }
+    if (all.kits < kMinimumSamples)
+        return std::nullopt;
+    Pace pace;
+    pace.perHour = all.drills / hoursOf(all.time);
+    pace.kits = all.kits;
+    for (const DrillShape shape : {DrillShape::Square, DrillShape::Round, DrillShape::Special}) {
+        const Sum &sum = byShape[std::size_t(shape)];
+        if (sum.kits >= kMinimumSamples)
+            pace.byShape.emplace_back(shape, sum.drills / hoursOf(sum.time));
+    }
+    return pace;
+}
+
+std::optional<Pace> paceFrom(const QList<Project> &kits, const LocalDateTime &now)
+{
+    return paceFrom(StatsFacts(kits), now);
+}
+
+std::optional<Duration> estimateFor(const Project &kit, const Pace &pace)
+{
+    return estimateOf(drillsOf(kit), kit.drillType(), pace);
+}
+
+std::optional<Duration> remainingFor(const Project &kit, const Pace &pace)
+{
+    return remainingOf(estimateFor(kit, pace), countedDuration(kit));
+}
+
+std::optional<Duration> remainingFor(const StatsKitFacts &kit, const Pace &pace)
+{
+    return remainingOf(estimateOf(kit.drills, kit.kit->drillType(), pace), kit.counted);
+}
+
+} // namespace dazz

@@ -1,0 +1,82 @@
+#include "styles/desktop_theme.h"
+
+namespace dazz {
+
+namespace {
+
+QColor rgb(QRgb value)
+{
+    return QColor::fromRgba(value);
+}
+
+const DesktopPalette kDark{rgb(0xFF0A0A0B),
+                           rgb(0xFF121216),
+                           rgb(0xFF15151A),
+                           rgb(0xFF1A1A20),
+                           rgb(0xFF2C2C34),
+                           rgb(0xFF1C1C22),
+                           rgb(0xFF26262D),
+                           rgb(0xFFF2F2F4),
+                           rgb(0xFFA5A5AE),
+                           rgb(0xFF6E6E77)};
+
+const DesktopPalette kLight{rgb(0xFFF7F7F9),
+                            rgb(0xFFEFEFF3),
+                            rgb(0xFFFFFFFF),
+                            rgb(0xFFFFFFFF),
+                            rgb(0xFFE3E3E9),
+                            rgb(0xFFE6E6EA),
+                            rgb(0xFFD9D9DF),
+                            rgb(0xFF1A1A1F),
+                            rgb(0xFF5F5F68),
+                            rgb(0xFF8E8E97)};
+
+} // namespace
+
+const DesktopPalette &desktopPalette(Brightness brightness)
+{
+    return brightness == Brightness::Dark ? kDark : kLight;
+}
+
+AppTheme desktopThemeFrom(const AppTheme &base)
+{
+    const DesktopPalette &p = desktopPalette(base.colors.brightness);
+    AppTheme theme = base;
+
+    ColorScheme &c = theme.colors;
+    c.surface = p.background;
+    c.surfaceContainerLowest = p.background;
+    c.surfaceContainerLow = p.sidebar;
+    c.surfaceContainer = p.panel;
+    c.surfaceContainerHigh = p.raised;
+    c.surfaceContainerHighest = p.selected;
+    c.outlineVariant = p.border;
+    c.onSurface = p.text;
+    c.onSurfaceVariant = p.secondaryText;
+    c.outline = p.mutedText;
+
+    theme.pageBackground = p.background;
+    theme.canvas = p.panel;
+    theme.divider = p.divider;
+    theme.dividerThickness = 1;
+
+    InputTheme &input = theme.input;
+    input.outlined = true;
+    input.dense = true;
+    input.filled = true;
+    input.fill = p.panel;
+    input.contentPadding = 10;
+    input.cornerRadius = 7;
+    input.enabledBorder = p.border;
+    input.focusedBorder = c.primary;
+    input.errorBorder = c.error;
+    input.hint = p.mutedText;
+    input.prefix = p.secondaryText;
+
+    theme.popupMenu = {p.panel, p.border, p.text, 8};
+    theme.segmentedButton =
+        SegmentedButtonTheme{p.selected, p.panel, p.text, p.secondaryText, p.border};
+    return theme;
+}
+
+} // namespace dazz

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+
+#include "styles/app_theme.h"
+
+namespace dazz {
+
+// The fixed surfaces, texts and borders of the desktop screens, one set per brightness.
+struct DesktopPalette
+{
+    QColor background;
+    QColor sidebar;
+    QColor panel;
+    QColor raised;
+    QColor selected;
+    QColor divider;
+    QColor border;
+    QColor text;
+    QColor secondaryText;
+    QColor mutedText;
+    bool operator==(const DesktopPalette &) const = default;
+};
+
+const DesktopPalette &desktopPalette(Brightness brightness);
+
+// The theme of every desktop screen: the base's brightness, primary, error and other roles,
+// with the surfaces, texts, borders, inputs, popup menus and segmented buttons of the
+// desktop palette. Pure; applying it to its own result changes nothing.
+AppTheme desktopThemeFrom(const AppTheme &base);
+
+} // namespace dazz

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace dazz {
+
+// The text styles a widget can take from the theme's type scale.
+enum class TextRole
+{
+    HeadlineLarge,
+    HeadlineMedium,
+    HeadlineSmall,
+    TitleLarge,
+    TitleMedium,
+    TitleSmall,
+    BodyLarge,
+    BodyMedium,
+    BodySmall,
+    LabelLarge,
+    LabelSmall,
+};
+
+// Colour roles that override a text style's own colour.
+enum class Tone
+{
+    Default,
+    OnSurface,
+    Muted,   // on-surface variant
+    Outline, // the faintest text
+    Primary,
+    Error,
+    Success,
+};
+
+// Button looks the app style sheet knows.
+enum class ButtonVariant
+{
+    Primary,
+    Outlined,
+    Text,
+    Destructive,
+};
+
+QString propertyValue(TextRole role);
+QString propertyValue(Tone tone);
+QString propertyValue(ButtonVariant variant);
+
+// Each sets a dynamic property the app style sheet selects, and re-polishes the widget so a
+// change after it was shown takes effect.
+void setTextRole(QWidget *widget, TextRole role);
+void setTone(QWidget *widget, Tone tone);
+void setButtonVariant(QWidget *widget, ButtonVariant variant);
+// 600 or 700 over the weight of the widget's text style.
+void setFontWeight(QWidget *widget, int weight);
+// "gate", "card", "toolbar", "searchBox", "sheet", "dialog": a surface of the style sheet.
+void setSurface(QWidget *widget, const QString &surface);
+// A text input shown in its error look.
+void setInputError(QWidget *widget, bool error);
+
+} // namespace dazz

@@ -1,0 +1,342 @@
+#include "native_crash_reporter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace dazz::crash {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr const char *kScopeFileName = "scope.json";
+constexpr const char *kRecordExtension = ".crash";
+
+// Prepared while running, so that the handler only has to open, write and close.
+char recordPath[4096];
+std::atomic<bool> handlerArmed{false};
+std::atomic<bool> recordWritten{false};
+struct sigaction previousActions[std::size(kFatalSignals)];
+std::terminate_handler previousTerminate = nullptr;
+
+void appendNumber(char *buffer, std::size_t size, long value)
+{
+    char digits[24];
+    int count = 0;
+    const bool negative = value < 0;
+    unsigned long rest =
+        negative ? static_cast<unsigned long>(-value) : static_cast<unsigned long>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0 && count < 23);
+    std::size_t at = std::strlen(buffer);
+    if (negative && at + 1 < size)
+        buffer[at++] = '-';
+    while (count > 0 && at + 1 < size)
+        buffer[at++] = digits[--count];
+    buffer[at] = '\0';
+}
+
+// Async-signal-safe: no allocation, no locks.
+void writeRecord(int signalNumber)
+{
+    if (!handlerArmed.load() || recordWritten.exchange(true))
+        return;
+    const int file = ::open(recordPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0)
+        return;
+    char text[128] = "{\"signal\":";
+    appendNumber(text, sizeof text, signalNumber);
+    std::strcat(text, ",\"time\":");
+    appendNumber(text, sizeof text, static_cast<long>(::time(nullptr)));
+    std::strcat(text, "}\n");
+    [[maybe_unused]] const auto written = ::write(file, text, std::strlen(text));
+    ::close(file);
+}
+
+void onFatalSignal(int signalNumber)
+{
+    writeRecord(signalNumber);
+    // the default action ends the process as it would have without us
+    std::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+void onTerminate()
+{
+    writeRecord(SIGABRT);
+    std::abort();
+}
+
+fs::path platformPath(fs::path path)
+{
+    // the host builds the folder with Windows separators
+    std::string text = path.string();
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+} // namespace
+
+DsnParts parseDsn(const std::string &dsn)
+{
+    const auto alphanumeric = [](const std::string &text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        });
+    };
+    const std::size_t schemeEnd = dsn.find("://");
+    if (schemeEnd == std::string::npos)
+        return {};
+    const std::string scheme = dsn.substr(0, schemeEnd);
+    const std::size_t at = dsn.find('@', schemeEnd + 3);
+    const std::size_t slash = dsn.find('/', schemeEnd + 3);
+    if ((scheme != "http" && scheme != "https") || at == std::string::npos
+        || slash == std::string::npos || at > slash)
+        return {};
+    const std::string key = dsn.substr(schemeEnd + 3, at - schemeEnd - 3);
+    const std::string host = dsn.substr(at + 1, slash - at - 1);
+    const std::string project = dsn.substr(slash + 1);
+    if (!alphanumeric(key) || host.empty() || !alphanumeric(project))
+        return {};
+    return {scheme + "://" + host + "/api/" + project + "/envelope/", key};
+}
+
+NativeCrashReporter::NativeCrashReporter() = default;
+
+NativeCrashReporter::~NativeCrashReporter()
+{
+    close();
+}
+
+int NativeCrashReporter::init(const CrashReporterOptions &options)
+{
+    close();
+    if (parseDsn(options.dsn).envelopeUrl.empty())
+        return 1;
+    CrashReporterOptions kept = options;
+    kept.databasePath = options.databasePath.empty() ? fs::path(".sentry-native")
+                                                     : platformPath(options.databasePath);
+    std::error_code error;
+    fs::create_directories(kept.databasePath, error);
+    if (error)
+        return 1;
+
+    // the records of earlier runs, with the user and tags those runs had, are sent first
+    std::vector<fs::path> pending;
+    for (fs::directory_iterator it(kept.databasePath, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().extension() == kRecordExtension)
+            pending.push_back(it->path());
+    }
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const fs::path record =
+        kept.databasePath
+        / (std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + '-'
+           + std::to_string(::getpid()) + kRecordExtension);
+    if (record.string().size() >= sizeof recordPath)
+        return 1;
+
+    {
+        const std::lock_guard lock(m_mutex);
+        m_options = kept;
+        m_user.clear();
+        m_tags.clear();
+        m_started = true;
+    }
+    if (!pending.empty())
+        m_sender = std::thread([this] { sendPendingRecords(); });
+    else
+        writeScope();
+
+    std::strcpy(recordPath, record.c_str());
+    recordWritten = false;
+    handlerArmed = true;
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        struct sigaction action
+        {};
+
+        action.sa_handler = &onFatalSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(kFatalSignals[i], &action, &previousActions[i]);
+    }
+    previousTerminate = std::set_terminate(&onTerminate);
+    return 0;
+}
+
+void NativeCrashReporter::close()
+{
+    if (m_sender.joinable())
+        m_sender.join();
+    const std::lock_guard lock(m_mutex);
+    if (!m_started)
+        return;
+    handlerArmed = false;
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+        sigaction(kFatalSignals[i], &previousActions[i], nullptr);
+    std::set_terminate(previousTerminate);
+    m_started = false;
+    m_user.clear();
+    m_tags.clear();
+}
+
+bool NativeCrashReporter::isStarted() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_started;
+}
+
+void NativeCrashReporter::setUser(std::map<std::string, std::string> user)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return;
+        m_user = std::move(user);
+    }
+    writeScope();
+}
+
+void NativeCrashReporter::setTag(const std::string &key, const std::string &value)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return;
+        m_tags[key] = value;
+    }
+    writeScope();
+}
+
+std::map<std::string, std::string> NativeCrashReporter::user() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_user;
+}
+
+std::map<std::string, std::string> NativeCrashReporter::tags() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_tags;
+}
+
+void NativeCrashReporter::waitForSending()
+{
+    if (m_sender.joinable())
+        m_sender.join();
+}
+
+void NativeCrashReporter::writeScope()
+{
+    Json scope;
+    fs::path folder;
+    {
+        const std::lock_guard lock(m_mutex);
+        folder = m_options.databasePath;
+        scope = Json{{"release", m_options.release}, {"user", m_user}, {"tags", m_tags}};
+    }
+    // written whole and renamed, so a crash never finds half a scope
+    const fs::path temporary = folder / (std::string(kScopeFileName) + ".new");
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << scope.dump();
+    }
+    std::error_code error;
+    fs::rename(temporary, folder / kScopeFileName, error);
+}
+
+void NativeCrashReporter::sendPendingRecords()
+{
+    CrashReporterOptions options;
+    {
+        const std::lock_guard lock(m_mutex);
+        options = m_options;
+    }
+    Json scope = Json::object();
+    {
+        std::ifstream in(options.databasePath / kScopeFileName);
+        try {
+            if (in)
+                scope = Json::parse(in);
+        } catch (const Json::exception &) {
+            scope = Json::object();
+        }
+    }
+    // this run's scope starts empty; it is written once the last run's was read
+    writeScope();
+
+    const DsnParts dsn = parseDsn(options.dsn);
+    const std::size_t pathStart = dsn.envelopeUrl.find('/', dsn.envelopeUrl.find("://") + 3);
+    const std::string envelopePath = dsn.envelopeUrl.substr(pathStart);
+    httplib::Client client(dsn.envelopeUrl.substr(0, pathStart));
+    client.set_connection_timeout(std::chrono::seconds(10));
+    client.set_read_timeout(std::chrono::seconds(10));
+    const httplib::Headers headers{
+        {"X-Sentry-Auth",
+         "Sentry sentry_version=7, sentry_client=dazz-native/1.0, sentry_key=" + dsn.publicKey}};
+
+    std::error_code error;
+    for (fs::directory_iterator it(options.databasePath, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().extension() != kRecordExtension)
+            continue;
+        Json record = Json::object();
+        try {
+            std::ifstream in(it->path());
+            record = Json::parse(in);
+        } catch (const Json::exception &) {
+            record = Json::object(); // cut short by the crash; still worth reporting
+        }
+        const std::string eventId = it->path().stem().string();
+        Json event{
+            {"event_id", eventId},
+            {"level", "fatal"},
+            {"platform", "native"},
+            {"release", scope.value("release", options.release)},
+            {"timestamp", record.value("time", 0)},
+            {"exception",
+             {{"values",
+               Json::array(
+                   {{{"type", "signal"},
+                     {"value", "Fatal signal " + std::to_string(record.value("signal", 0))}}})}}}};
+        if (scope.contains("user") && !scope["user"].empty())
+            event["user"] = scope["user"];
+        if (scope.contains("tags") && !scope["tags"].empty())
+            event["tags"] = scope["tags"];
+        const std::string payload = event.dump();
+        const std::string envelope = Json{{"event_id", eventId}}.dump() + '\n'
+                                     + Json{{"type", "event"}, {"length", payload.size()}}.dump()
+                                     + '\n' + payload + '\n';
+        const auto result =
+            client.Post(envelopePath, headers, envelope, "application/x-sentry-envelope");
+        // kept for the next start unless the service took it
+        if (result && result->status >= 200 && result->status < 300) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
+NativeCrashReporter &nativeCrashReporter()
+{
+    static NativeCrashReporter reporter;
+    return reporter;
+}
+
+} // namespace dazz::crash

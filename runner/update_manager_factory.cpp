@@ -1,0 +1,20 @@
+#include "update_manager_factory.h"
+
+#include <stdexcept>
+
+#include "updater_channel.h"
+
+namespace dazz::runner {
+
+UpdateManagerFactory DefaultUpdateManagerFactory()
+{
+    return [](const FeedConfig &config, int timeoutMs) {
+        updates::HttpUpdateSource source{config.feedUrl, config.headers, timeoutMs};
+        auto manager = updates::createUpdateManager(source);
+        if (!manager)
+            throw std::runtime_error(updates::lastErrorText());
+        return manager;
+    };
+}
+
+} // namespace dazz::runner

@@ -1,0 +1,201 @@
+#include "crash_reporting.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include "engine/message_bridge.h"
+#include "native_crash_reporter.h"
+#include "runner/host_channels.h"
+#include "runner_test_support.h"
+
+using namespace dazz::runner;
+using namespace dazz::engine;
+using testing::HasSubstr;
+
+namespace {
+
+// Takes envelopes on a free loopback port, as the crash service's ingest would.
+class EnvelopeReceiver
+{
+public:
+    EnvelopeReceiver()
+    {
+        m_server.Post("/api/42/envelope/",
+                      [this](const httplib::Request &request, httplib::Response &response) {
+                          const std::lock_guard lock(m_mutex);
+                          m_envelopes.push_back(request.body);
+                          m_auth = request.get_header_value("X-Sentry-Auth");
+                          response.status = 200;
+                      });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // stop() before the loop runs would be lost
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+
+    ~EnvelopeReceiver()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    std::string dsn() const
+    {
+        return "http://0123456789abcdef0123456789abcdef@127.0.0.1:" + std::to_string(m_port)
+               + "/42";
+    }
+
+    std::vector<std::string> envelopes() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_envelopes;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_envelopes;
+    std::string m_auth;
+};
+
+class CrashReportingChannelTest : public testing::Test
+{
+protected:
+    CrashReportingChannelTest() { qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8()); }
+
+    ~CrashReportingChannelTest() override
+    {
+        ShutdownCrashReporter();
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    MethodReply call(const std::string &method, Value arguments)
+    {
+        std::optional<MethodReply> reply;
+        MethodChannel(m_bridge.moduleSide(), kCrashReportingChannelName)
+            .invokeMethod(method, arguments, [&reply](MethodReply r) { reply = std::move(r); });
+        EXPECT_TRUE(dazz::test::pumpUntil([&] { return reply.has_value(); }));
+        return reply.value_or(MethodError{"no reply", ""});
+    }
+
+    QTemporaryDir m_dataHome;
+    MessageBridge m_bridge;
+    EnvelopeReceiver m_receiver;
+};
+
+} // namespace
+
+TEST_F(CrashReportingChannelTest, SetsUserAndTagsOnlyFromStrings)
+{
+    InitCrashReporter(m_receiver.dsn());
+    ASSERT_TRUE(CrashReportingStarted());
+    CrashReportingChannel channel(m_bridge.hostSide());
+    auto &reporter = dazz::crash::nativeCrashReporter();
+
+    struct Case
+    {
+        std::string method;
+        Value arguments;
+        MethodReply reply;
+        std::map<std::string, std::string> user;
+        std::map<std::string, std::string> tags;
+    };
+
+    const MethodReply done = MethodSuccess{};
+    const Case cases[] = {
+        {"setUser", ValueMap{{"id", 5}}, done, {}, {}},
+        {"setUser", ValueMap{{"id", "abc"}}, done, {{"id", "abc"}}, {}},
+        {"setUser", Value("abc"), done, {{"id", "abc"}}, {}},
+        {"SetUser", ValueMap{{"id", "xyz"}}, MethodNotImplemented{}, {{"id", "abc"}}, {}},
+        {"setTag", ValueMap{{"key", "sync_mode"}}, done, {{"id", "abc"}}, {}},
+        {"setTag", ValueMap{{"key", "sync_mode"}, {"value", 1}}, done, {{"id", "abc"}}, {}},
+        {"setTag",
+         ValueMap{{"key", "sync_mode"}, {"value", "powersync"}},
+         done,
+         {{"id", "abc"}},
+         {{"sync_mode", "powersync"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method + " " + toDebugString(c.arguments));
+        EXPECT_EQ(call(c.method, c.arguments), c.reply);
+        EXPECT_EQ(reporter.user(), c.user);
+        EXPECT_EQ(reporter.tags(), c.tags);
+    }
+}
+
+TEST_F(CrashReportingChannelTest, ReporterOffStillAnswersAndChangesNothing)
+{
+    InitCrashReporter(""); // the default build setting
+    EXPECT_FALSE(CrashReportingStarted());
+    CrashReportingChannel channel(m_bridge.hostSide());
+    EXPECT_EQ(call("setUser", ValueMap{{"id", "abc"}}), MethodReply(MethodSuccess{}));
+    EXPECT_EQ(call("setTag", ValueMap{{"key", "k"}, {"value", "v"}}), MethodReply(MethodSuccess{}));
+    EXPECT_TRUE(dazz::crash::nativeCrashReporter().user().empty());
+    EXPECT_TRUE(dazz::crash::nativeCrashReporter().tags().empty());
+}
+
+TEST_F(CrashReportingChannelTest, DatabaseFolderIsUnderLocalAppData)
+{
+    const WString path = GetCrashDatabasePath();
+    EXPECT_EQ(std::u16string(path), m_dataHome.path().toStdU16String() + u"\\DazzLoom\\Sentry");
+}
+
+TEST(NativeCrashReporterTest, CrashRecordIsSentAtTheNextStart)
+{
+    QTemporaryDir folder;
+    EnvelopeReceiver receiver;
+    dazz::crash::CrashReporterOptions options{
+        receiver.dsn(), "dazzloom-windows@1.9.1+125", folder.path().toStdString()};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto &reporter = dazz::crash::nativeCrashReporter();
+        if (reporter.init(options) != 0)
+            _exit(3);
+        reporter.setUser({{"id", "abc"}});
+        std::raise(SIGFPE);
+        _exit(4); // not reached: the handler ends the process by the signal
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+
+    auto &reporter = dazz::crash::nativeCrashReporter();
+    ASSERT_EQ(reporter.init(options), 0);
+    reporter.waitForSending();
+    reporter.close();
+    const auto envelopes = receiver.envelopes();
+    ASSERT_EQ(envelopes.size(), 1u);
+    EXPECT_THAT(envelopes[0], HasSubstr("\"id\":\"abc\""));
+    EXPECT_THAT(envelopes[0], HasSubstr("Fatal signal 8"));
+    EXPECT_THAT(envelopes[0], HasSubstr("dazzloom-windows@1.9.1+125"));
+
+    // sent once: nothing is left for the start after
+    ASSERT_EQ(reporter.init(options), 0);
+    reporter.waitForSending();
+    reporter.close();
+    EXPECT_EQ(receiver.envelopes().size(), 1u);
+}
+
+TEST(NativeCrashReporterTest, MalformedDsnLeavesReportingOff)
+{
+    QTemporaryDir folder;
+    for (const std::string dsn : {"", "not a dsn", "ftp://key@host/1", "http://host/1"}) {
+        SCOPED_TRACE(dsn);
+        EXPECT_NE(dazz::crash::nativeCrashReporter().init({dsn, "r", folder.path().toStdString()}),
+                  0);
+        EXPECT_FALSE(dazz::crash::nativeCrashReporter().isStarted());
+    }
+}
