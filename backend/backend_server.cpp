@@ -10,7 +10,9 @@
 #include "account_routes.h"
 #include "auth_routes.h"
 #include "backend_context.h"
+#include "crash_routes.h"
 #include "desktop_access_routes.h"
+#include "events_routes.h"
 #include "feature_flags_routes.h"
 #include "health_routes.h"
 #include "remote_config_routes.h"
@@ -34,6 +36,8 @@ constexpr std::array kRouteModules = {
     RegisterRoutes{&registerAccountRoutes},
     RegisterRoutes{&registerFeatureFlagsRoutes},
     RegisterRoutes{&registerRemoteConfigRoutes},
+    RegisterRoutes{&registerEventsRoutes},
+    RegisterRoutes{&registerCrashRoutes},
 };
 
 void answerFailure(const httplib::Request &request,
