@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "blocs/deep_links_cubit.h"
+#include "blocs/remote_configuration_cubit.h"
 #include "blocs/theme_cubit.h"
 #include "l10n/locale_service.h"
 #include "pages/initial/initial_page.h"
@@ -20,6 +21,10 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     setWindowTitle(u"DazzLoom"_s);
     // the root's objects in the order the views below rely on them
     m_services.locale->initialize();
+    if (m_services.remoteConfig) {
+        m_remoteConfig = std::make_unique<RemoteConfigurationCubit>(*m_services.remoteConfig);
+        fireAndForget(m_remoteConfig->init(), u"remote configuration"_s);
+    }
     m_deepLinks = std::make_unique<DeepLinksCubit>(*m_services.deepLinks, *m_services.urlLauncher);
     fireAndForget(m_deepLinks->initialize(), u"deep link reception"_s);
     m_theme = std::make_unique<ThemeCubit>(*m_services.preferences);
@@ -30,7 +35,7 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     m_initial = std::make_unique<InitialCubit>(m_services.startUp);
     m_page = new InitialPage(*m_initial,
                              *m_services.locale,
-                             m_services.users,
+                             *m_services.users,
                              m_services.signedIn,
                              m_services.closeApplication,
                              this);
@@ -48,6 +53,8 @@ AppRoot::~AppRoot()
     m_initial->close();
     m_theme->close();
     m_deepLinks->close();
+    if (m_remoteConfig)
+        m_remoteConfig->close();
 }
 
 void AppRoot::applyTheme()

@@ -18,6 +18,8 @@ class DeepLinkSource;
 class DeepLinksCubit;
 class InitialPage;
 class LocaleService;
+class RemoteConfigClient;
+class RemoteConfigurationCubit;
 class ThemeCubit;
 class UrlLauncher;
 class UserRepository;
@@ -30,7 +32,8 @@ struct AppRootServices
 {
     DazzSharedPreferences *preferences = nullptr;
     LocaleService *locale = nullptr;
-    UserRepository *users = nullptr; // none in tests; the sign-in page then works without it
+    UserRepository *users = nullptr;
+    RemoteConfigClient *remoteConfig = nullptr; // none: no remote configuration
     InitialCubitDependencies startUp;
     SignedInEnvironment signedIn;
     DeepLinkSource *deepLinks = nullptr;
@@ -53,6 +56,9 @@ public:
 
     ThemeCubit &theme() { return *m_theme; }
 
+    // Null without a remote configuration client.
+    RemoteConfigurationCubit *remoteConfiguration() { return m_remoteConfig.get(); }
+
     DeepLinksCubit &deepLinks() { return *m_deepLinks; }
 
     InitialCubit &initialCubit() { return *m_initial; }
@@ -63,6 +69,7 @@ private:
     void applyTheme();
 
     AppRootServices m_services;
+    std::unique_ptr<RemoteConfigurationCubit> m_remoteConfig;
     std::unique_ptr<DeepLinksCubit> m_deepLinks;
     std::unique_ptr<ThemeCubit> m_theme;
     std::unique_ptr<InitialCubit> m_initial;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -21,8 +22,10 @@
 #include "pages/initial/theme_seam.h"
 #include "repos/user_repository.h"
 #include "services/analytics_manager.h"
+#include "services/app_crash_reporter.h"
 #include "services/color_codes_service.h"
 #include "services/desktop_access_service.h"
+#include "services/event_collector.h"
 #include "services/local_kit_symbols_store.h"
 #include "sync/auth_user_source.h"
 #include "sync/client_identity.h"
@@ -37,6 +40,7 @@
 #include "utils/http_client.h"
 #include "utils/json_preferences_store.h"
 #include "utils/logger.h"
+#include "utils/remote_config_client.h"
 #include "utils/service_registry.h"
 
 using namespace Qt::StringLiterals;
@@ -89,6 +93,48 @@ public:
     }
 };
 
+// A process-wide hook (crash reporter, analytics sink) that is taken back before the object
+// behind it goes with the registry.
+template <typename T>
+class Installed final
+{
+public:
+    Installed(std::shared_ptr<T> object, std::function<void()> uninstall)
+        : m_object(std::move(object))
+        , m_uninstall(std::move(uninstall))
+    {}
+
+    ~Installed() { m_uninstall(); }
+
+    Installed(const Installed &) = delete;
+    Installed &operator=(const Installed &) = delete;
+
+    T &get() { return *m_object; }
+
+    // Connections made with it end with the hook.
+    QObject *context() { return &m_context; }
+
+private:
+    QObject m_context;
+    std::shared_ptr<T> m_object;
+    std::function<void()> m_uninstall;
+};
+
+AppLifecycleState lifecycleStateOf(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return AppLifecycleState::Resumed;
+    case Qt::ApplicationInactive:
+        return AppLifecycleState::Inactive;
+    case Qt::ApplicationHidden:
+        return AppLifecycleState::Hidden;
+    case Qt::ApplicationSuspended:
+        break;
+    }
+    return AppLifecycleState::Paused;
+}
+
 QString appDataFolder()
 {
     const QString folder =
@@ -105,13 +151,28 @@ QString preferencesFilePath()
 }
 
 // The process-wide services, in the order every later part relies on.
-void setupLocator(ServiceRegistry &registry, const AppConfig &config)
+void setupLocator(ServiceRegistry &registry,
+                  const AppConfig &config,
+                  engine::BinaryMessenger *messenger)
 {
     auto network = std::make_unique<QNetworkAccessManager>();
     auto http = std::make_unique<NetworkHttpClient>(*network, systemClock());
     registry.registerService(std::move(network));
     registry.registerService<HttpClient>(std::move(http));
     HttpClient &httpClient = registry.get<HttpClient>();
+
+    // first, so that every later failure is reported
+    auto reporter = std::make_shared<AppCrashReporter>(
+        httpClient,
+        systemClock(),
+        config.crashDsn(),
+        PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)},
+        messenger);
+    reporter->start();
+    setCrashReporter(reporter);
+    registry.registerService(std::make_unique<Installed<AppCrashReporter>>(
+        std::move(reporter), [] { setCrashReporter(nullptr); }));
+    AppCrashReporter &crash = registry.get<Installed<AppCrashReporter>>().get();
 
     registry.registerService(std::make_unique<ColorCodesService>());
     registry.registerService<PreferencesStore>(
@@ -132,8 +193,9 @@ void setupLocator(ServiceRegistry &registry, const AppConfig &config)
                                          registry.get<AuthSessionStore>()));
     AuthClient &auth = registry.get<AuthClient>();
     registry.registerService(std::make_unique<AuthClientUserSource>(auth));
-    registry.registerService<AccountEventSink>(
-        std::make_unique<AnalyticsAccountEvents>(AnalyticsManager::instance()));
+    registry.registerService<AccountEventSink>(std::make_unique<AnalyticsAccountEvents>(
+        AnalyticsManager::instance(),
+        [&crash](const QString &uid) { crash.setUserIdentifier(uid); }));
     registry.registerService(std::make_unique<UserRepository>(
         auth, httpClient, config.backendUrl(), registry.get<AccountEventSink>()));
 
@@ -172,6 +234,38 @@ void setupLocator(ServiceRegistry &registry, const AppConfig &config)
         registry.get<DesktopAccessService>(), registry.get<DesktopAccessAllowances>()));
     registry.registerService<DeepLinkSource>(std::make_unique<NoDeepLinks>());
     registry.registerService<UrlLauncher>(std::make_unique<SystemUrlLauncher>());
+    registry.registerService(std::make_unique<RemoteConfigClient>(
+        httpClient, config.remoteConfigUrl(), registry.get<PreferencesStore>(), systemClock()));
+}
+
+// The app's analytics uploader as the sink of every event; needs the loaded preferences.
+void startEventCollector(ServiceRegistry &registry, const AppConfig &config)
+{
+    AuthTokenSource *tokens = &registry.get<AuthClient>();
+    EventCollector::Providers providers;
+    providers.idToken = [tokens] { return signedInIdToken(tokens); };
+    auto collector = std::make_shared<EventCollector>(registry.get<HttpClient>(),
+                                                      config.eventCollectorUrl(),
+                                                      registry.get<PreferencesStore>(),
+                                                      systemClock(),
+                                                      std::move(providers));
+    AnalyticsManager &analytics = AnalyticsManager::instance();
+    analytics.setSink(*collector);
+    auto installed = std::make_unique<Installed<EventCollector>>(
+        collector, [&analytics] { analytics.setSink(tracingAnalyticsSink()); });
+    EventCollector *events = collector.get();
+    QObject *context = installed->context();
+    registry.registerService(std::move(installed));
+    QObject::connect(qGuiApp,
+                     &QGuiApplication::applicationStateChanged,
+                     context,
+                     [events](Qt::ApplicationState state) {
+                         events->onLifecycleChanged(lifecycleStateOf(state));
+                     });
+    QObject::connect(qGuiApp, &QCoreApplication::aboutToQuit, context, [events] {
+        events->onLifecycleChanged(AppLifecycleState::Detached);
+    });
+    analytics.startCollector();
 }
 
 QCoro::Task<> waitForStartUpData(ColorCodesService *colors)
@@ -186,6 +280,7 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
     services.preferences = &preferences;
     services.locale = &registry.get<LocaleService>();
     services.users = &registry.get<UserRepository>();
+    services.remoteConfig = &registry.get<RemoteConfigClient>();
     services.startUp.account = &registry.get<UserRepositoryAccount>();
     services.startUp.database = &registry.get<SyncDatabaseStartUp>();
     services.startUp.access = &registry.get<DesktopAccessStartUpGate>();
@@ -225,22 +320,19 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
     return services;
 }
 
-QCoro::Task<> prepareAndShow(QPointer<QWidget> view)
+QCoro::Task<> prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger)
 {
     const AppConfig config = AppConfig::load();
-    // The module's crash reporter starts here once it joins; until then handled errors are
-    // only logged (crashReporter()'s default).
     ServiceRegistry &registry = serviceRegistry();
     registry.registerService(std::make_unique<AppConfig>(config));
-    setupLocator(registry, config);
+    setupLocator(registry, config, messenger);
 
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
     co_await preferences.initialize();
     // before the start-up stores the first launch time: a fresh installation starts with the
     // system theme, one that predates the setting keeps the light one
     co_await preferences.saveDefaultThemeIfUnset();
-    // The event collector joins here as the analytics sink once it exists.
-    AnalyticsManager::instance().startCollector();
+    startEventCollector(registry, config);
     const QString appVersion = co_await clientAppVersion();
     if (!view)
         co_return;
@@ -262,11 +354,11 @@ void showFatalMessage(QWidget &view, const QString &failure)
     message->show();
 }
 
-QCoro::Task<> startModule(QPointer<QWidget> view)
+QCoro::Task<> startModule(QPointer<QWidget> view, engine::BinaryMessenger *messenger)
 {
     QString failure;
     try {
-        co_await prepareAndShow(view);
+        co_await prepareAndShow(view, messenger);
     } catch (const std::exception &e) {
         failure = describeException(e);
     }
@@ -287,6 +379,6 @@ extern "C" DAZZ_MODULE_EXPORT void dazzModuleMain(dazz::engine::ModuleContext &c
     dazz::forwardQtMessagesToLogger();
     auto *layout = new QVBoxLayout(&context.view);
     layout->setContentsMargins(0, 0, 0, 0);
-    dazz::fireAndForget(dazz::startModule(QPointer<QWidget>(&context.view)),
+    dazz::fireAndForget(dazz::startModule(QPointer<QWidget>(&context.view), &context.messenger),
                         QStringLiteral("module start-up"));
 }

@@ -120,8 +120,10 @@ QCoro::Task<DesktopAccess> DesktopAccessStartUpGate::requestAccess(AuthUser user
         std::move(user), std::move(appVersion), operatingSystemVersion());
 }
 
-AnalyticsAccountEvents::AnalyticsAccountEvents(AnalyticsManager &analytics)
+AnalyticsAccountEvents::AnalyticsAccountEvents(AnalyticsManager &analytics,
+                                               std::function<void(const QString &)> userSignedIn)
     : m_analytics(analytics)
+    , m_userSignedIn(std::move(userSignedIn))
 {}
 
 void AnalyticsAccountEvents::loginSuccess()
@@ -148,6 +150,8 @@ void AnalyticsAccountEvents::passwordChanged()
 void AnalyticsAccountEvents::setUserIdentifier(const QString &uid)
 {
     m_uid = uid;
+    if (m_userSignedIn)
+        m_userSignedIn(uid);
 }
 
 } // namespace dazz

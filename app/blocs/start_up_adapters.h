@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "blocs/start_up_ports.h"
 #include "repos/user_repository.h"
 
@@ -72,11 +74,13 @@ private:
     DesktopAccessGate m_gate;
 };
 
-// The account events of the user repository as analytics events.
+// The account events of the user repository as analytics events; a signed-in user's id also
+// goes to `userSignedIn` (the crash reporter's user).
 class AnalyticsAccountEvents final : public AccountEventSink
 {
 public:
-    explicit AnalyticsAccountEvents(AnalyticsManager &analytics);
+    explicit AnalyticsAccountEvents(AnalyticsManager &analytics,
+                                    std::function<void(const QString &)> userSignedIn = {});
     void loginSuccess() override;
     void signupSuccess(const QString &method) override;
     void sendResetPasswordEmail() override;
@@ -85,6 +89,7 @@ public:
 
 private:
     AnalyticsManager &m_analytics;
+    std::function<void(const QString &)> m_userSignedIn;
     QString m_uid;
 };
 

@@ -55,14 +55,19 @@ nlohmann::ordered_json analyticsParametersToJson(const AnalyticsParameters &para
 }
 
 AnalyticsManager::AnalyticsManager(AnalyticsSink &sink, Clock &clock)
-    : m_sink(sink)
+    : m_sink(&sink)
     , m_clock(clock)
 {}
 
-AnalyticsManager &AnalyticsManager::instance()
+AnalyticsSink &tracingAnalyticsSink()
 {
     static TracingSink sink;
-    static AnalyticsManager manager(sink, systemClock());
+    return sink;
+}
+
+AnalyticsManager &AnalyticsManager::instance()
+{
+    static AnalyticsManager manager(tracingAnalyticsSink(), systemClock());
     return manager;
 }
 
@@ -73,13 +78,13 @@ void AnalyticsManager::startStopwatch()
 
 void AnalyticsManager::startCollector()
 {
-    m_sink.start();
+    m_sink->start();
 }
 
 QCoro::Task<> AnalyticsManager::flushCollector()
 {
     try {
-        co_await withTimeout(m_sink.flush(), kFlushLimit, m_clock, u"analytics flush"_s);
+        co_await withTimeout(m_sink->flush(), kFlushLimit, m_clock, u"analytics flush"_s);
     } catch (const TimeoutError &) {
         // The upload goes on in the background; the caller must not wait for it.
     }
@@ -92,7 +97,7 @@ void AnalyticsManager::setSyncMode(const QString &syncMode)
 
 void AnalyticsManager::send(QString name, AnalyticsParameters parameters)
 {
-    m_sink.track(std::move(name), std::move(parameters));
+    m_sink->track(std::move(name), std::move(parameters));
 }
 
 void AnalyticsManager::appReady(bool firstLaunch, bool direct, const QString &syncMode)
@@ -119,12 +124,12 @@ void AnalyticsManager::authSessionLost(const QString &accountType,
 void AnalyticsManager::loginSuccess(const QString &userId)
 {
     static_cast<void>(userId);
-    m_sink.track(u"login_success"_s, {});
+    m_sink->track(u"login_success"_s, {});
 }
 
 void AnalyticsManager::signupSuccess()
 {
-    m_sink.track(u"signup_success"_s, {{u"method"_s, u"email"_s}});
+    m_sink->track(u"signup_success"_s, {{u"method"_s, u"email"_s}});
 }
 
 void AnalyticsManager::desktopSignUpPhoneAnswered(bool usesPhone)

@@ -33,6 +33,9 @@ struct ExportCompletion
 // The analytics facade every feature calls: one method per event, each building the event's
 // parameters with fixed keys in a fixed order and handing them to the sink. Event methods
 // return at once and never throw. One per process (instance()); UI thread only.
+// A sink that only traces events; the process-wide facade's until the event collector starts.
+AnalyticsSink &tracingAnalyticsSink();
+
 class AnalyticsManager final
 {
 public:
@@ -44,6 +47,11 @@ public:
 
     // Starts the stopwatch that appReady reads; the entry point's very first action.
     void startStopwatch();
+
+    // Replaces the sink (the process-wide facade starts with one that only traces); before
+    // startCollector. `sink` must outlive the manager or be replaced first.
+    void setSink(AnalyticsSink &sink) { m_sink = &sink; }
+
     void startCollector();
     // Waits for the sink's flush at most 3 seconds; the upload goes on after that.
     QCoro::Task<> flushCollector();
@@ -189,7 +197,7 @@ public:
 private:
     void send(QString name, AnalyticsParameters parameters = {});
 
-    AnalyticsSink &m_sink;
+    AnalyticsSink *m_sink;
     Clock &m_clock;
     std::optional<std::chrono::nanoseconds> m_stopwatchStart;
 };

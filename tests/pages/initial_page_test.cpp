@@ -13,7 +13,9 @@
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/initial_cubit.h"
 #include "blocs/projects_bloc.h"
+#include "blocs/running_timer_cubit.h"
 #include "blocs/start_up_adapters.h"
+#include "fake_auth_client.h"
 #include "fake_clock.h"
 #include "fake_connector.h"
 #include "in_memory_preferences.h"
@@ -22,7 +24,9 @@
 #include "pages/initial/app_navigator.h"
 #include "pages/initial/signed_in_tree.h"
 #include "pages/initial/theme_seam.h"
+#include "repos/user_repository.h"
 #include "run_task.h"
+#include "scripted_http_client.h"
 #include "services/account_preferences.h"
 #include "services/analytics_manager.h"
 #include "start_up_fakes.h"
@@ -111,6 +115,12 @@ protected:
         environment.database = [this] { return m_service.database(); };
         environment.preferences = &m_preferences;
         environment.clock = &m_clock;
+        environment.featureFlags = [this] {
+            FeatureFlagsEnvironment flags;
+            flags.http = &m_flagsHttp;
+            flags.apiHost = u"http://127.0.0.1:1"_s;
+            return flags;
+        };
         return environment;
     }
 
@@ -118,7 +128,7 @@ protected:
     {
         m_cubit = std::make_unique<InitialCubit>(dependencies(database));
         m_page = std::make_unique<InitialPage>(
-            *m_cubit, m_locale, nullptr, signedIn(), [this] { ++m_closeRequests; });
+            *m_cubit, m_locale, m_users, signedIn(), [this] { ++m_closeRequests; });
         m_page->resize(720, 480);
         m_page->show();
     }
@@ -155,6 +165,14 @@ protected:
                                   [](const QString &) { return std::make_shared<FakeConnector>(); },
                                   m_clock};
     SyncDatabaseStartUp m_serviceAdapter{m_service};
+    FakeAuthClient m_auth;
+    ScriptedHttpClient m_http;
+    // the flag service does not answer: every flag stays off
+    ScriptedHttpClient m_flagsHttp{[](const HttpRequest &) {
+        return std::optional<HttpResponse>(HttpResponse{503, {}, {}, {}});
+    }};
+    AnalyticsAccountEvents m_accountEvents{m_analytics};
+    UserRepository m_users{m_auth, m_http, u"http://127.0.0.1:1"_s, m_accountEvents};
     LogCapture m_logs;
     std::unique_ptr<InitialCubit> m_cubit;
     std::unique_ptr<InitialPage> m_page;
@@ -215,6 +233,32 @@ TEST_F(InitialPageTest, ErrorScreenShowsDetailsAndRetries)
               (InitialState{InitializationComplete{u"alice"_s, MigrationMode::Powersync}}));
 }
 
+TEST_F(InitialPageTest, SignInAndAccessStatesShowTheirPages)
+{
+    makePage(m_fakeDatabase);
+    fireAndForget(m_cubit->init(), u"init"_s);
+    ASSERT_TRUE(
+        pumpUntil([this] { return std::holds_alternative<SignInRequired>(m_cubit->state()); }));
+    EXPECT_NE(m_page->findChild<QWidget *>(u"desktopSignInPage"_s), nullptr);
+
+    m_gate.decisions[u"bob"_s] = DesktopAccessDecision{false, DesktopAccess::None};
+    m_account.accounts[u"bob@example.com"_s] = registeredUser(u"bob"_s);
+    fireAndForget(m_cubit->login(u"bob@example.com"_s, u"secret"_s), u"login"_s);
+    ASSERT_TRUE(pumpUntil(
+        [this] { return std::holds_alternative<DesktopAccessRequired>(m_cubit->state()); }));
+    const QPointer<QWidget> accessPage = m_page->findChild<QWidget *>(u"desktopAccessPage"_s);
+    ASSERT_FALSE(accessPage.isNull());
+    EXPECT_EQ(m_page->findChild<QWidget *>(u"desktopSignInPage"_s), nullptr);
+
+    // a new answer keeps the page (and its notice) instead of building another
+    fireAndForget(m_cubit->requestDesktopAccess(), u"request"_s);
+    ASSERT_TRUE(pumpUntil([this] {
+        const auto *access = std::get_if<DesktopAccessRequired>(&m_cubit->state());
+        return access && access->access == DesktopAccess::Requested;
+    }));
+    EXPECT_EQ(m_page->findChild<QWidget *>(u"desktopAccessPage"_s), accessPage.data());
+}
+
 TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabaseCloses)
 {
     LoggingDatabase database(m_serviceAdapter);
@@ -227,6 +271,7 @@ TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabas
     EXPECT_TRUE(tree->scope().isCreated<AccountPreferences>()); // made at once
     EXPECT_FALSE(tree->scope().isCreated<ProjectsBloc>());
     tree->scope().get<ProjectsBloc>();
+    tree->scope().get<RunningTimerCubit>();
     tree->scope().get<DesktopSelectionCubit>().select(u"kit-1"_s, false);
     m_logs.clear();
 
@@ -236,10 +281,13 @@ TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabas
 
     EXPECT_THAT(m_logs.lines(LogLevel::Info),
                 ElementsAre(u"signed-in tree released DesktopSelectionCubit"_s,
+                            u"signed-in tree released RunningTimerCubit"_s,
                             u"signed-in tree released ProjectsBloc"_s,
                             u"signed-in tree released KitListSource"_s,
                             u"signed-in tree released ProjectsRepository"_s,
                             u"signed-in tree released PersonTags"_s,
+                            u"signed-in tree released TagsRepository"_s,
+                            u"signed-in tree released FeatureFlags"_s,
                             u"signed-in tree released ListPreferences"_s,
                             u"signed-in tree released AccountPreferences"_s,
                             u"signed-in tree removed"_s,

@@ -4,6 +4,7 @@ dazz_add_test_suite(startup_pages GUI
         ${CMAKE_CURRENT_LIST_DIR}/initial_page_test.cpp
     LIBS dazz_ui)
 target_include_directories(startup_pages_tests PRIVATE
-    ${PROJECT_SOURCE_DIR}/tests/blocs ${PROJECT_SOURCE_DIR}/tests/sync)
+    ${PROJECT_SOURCE_DIR}/tests/blocs ${PROJECT_SOURCE_DIR}/tests/sync
+    ${PROJECT_SOURCE_DIR}/tests/repos)
 target_compile_definitions(startup_pages_tests PRIVATE
     DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -16,7 +16,7 @@ namespace dazz {
 
 InitialPage::InitialPage(InitialCubit &cubit,
                          LocaleService &locale,
-                         UserRepository *users,
+                         UserRepository &users,
                          SignedInEnvironment signedIn,
                          std::function<void()> closeApplication,
                          QWidget *parent)
@@ -51,7 +51,11 @@ void InitialPage::render(const InitialState &state)
     // a completed start of the same user keeps its tree; anything else is a new screen
     if (m_shown == state)
         return;
+    const bool accessShown = m_shown && std::holds_alternative<DesktopAccessRequired>(*m_shown);
     m_shown = state;
+    if (const auto *access = std::get_if<DesktopAccessRequired>(&state);
+        access && accessShown && updateAccessScreen(m_screen, access->email, access->access))
+        return;
     // the old screen goes first: the signed-in tree must release its objects before the
     // state machine closes the database
     replaceScreen(nullptr);
@@ -104,9 +108,9 @@ QWidget *InitialPage::screenFor(const InitialState &state)
                     m_locale,
                     this);
             } else if constexpr (std::is_same_v<S, SignInRequired>) {
-                return makeSignInScreen(m_cubit, m_users, s.email, m_locale, this);
+                return makeSignInScreen(m_cubit, m_users, s.email, this);
             } else if constexpr (std::is_same_v<S, DesktopAccessRequired>) {
-                return makeAccessScreen(m_cubit, s.email, s.access, m_locale, this);
+                return makeAccessScreen(m_cubit, s.email, s.access, this);
             } else {
                 return makeSignedInTree(s.userId);
             }

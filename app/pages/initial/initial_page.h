@@ -25,7 +25,7 @@ class InitialPage final : public QWidget
 public:
     InitialPage(InitialCubit &cubit,
                 LocaleService &locale,
-                UserRepository *users,
+                UserRepository &users,
                 SignedInEnvironment signedIn,
                 std::function<void()> closeApplication,
                 QWidget *parent = nullptr);
@@ -42,7 +42,7 @@ private:
 
     InitialCubit &m_cubit;
     LocaleService &m_locale;
-    UserRepository *m_users;
+    UserRepository &m_users;
     SignedInEnvironment m_signedIn;
     std::function<void()> m_closeApplication;
     std::optional<InitialState> m_shown;

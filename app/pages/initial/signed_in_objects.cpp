@@ -1,38 +1,23 @@
 #include "pages/initial/signed_in_objects.h"
 
 #include "blocs/desktop_selection_cubit.h"
-#include "blocs/person_tags_view.h"
 #include "blocs/projects_bloc.h"
 #include "blocs/repository_kit_list_source.h"
+#include "blocs/running_timer_cubit.h"
 #include "blocs/shared_list_preferences.h"
 #include "blocs/start_up_adapters.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository_powersync.h"
+#include "repos/tags_repository_powersync.h"
 #include "services/account_preferences.h"
+#include "services/person_tags.h"
 #include "utils/crash_reporter.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
-namespace {
-
-// The person's tags while the tags feature has not joined the tree: none.
-class NoPersonTags final : public PersonTagsView
-{
-public:
-    QSet<QString> ids() const override { return {}; }
-
-    QSet<QString> idsNamedLike(const QString &) const override { return {}; }
-
-    QList<TagLabel> tagsInOrder() const override { return {}; }
-
-    Subscription listenChanges(std::function<void()>) override { return {}; }
-};
-
-} // namespace
-
 void logReleased(const QString &name)
 {
     logger().info(u"signed-in tree released "_s + name);
@@ -81,8 +66,14 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
         u"FeatureFlags"_s,
         [env](UserScope &s) { return FeatureFlags::start(false, s.userId(), env.featureFlags()); },
         [](FeatureFlags &flags) { flags.dispose(); });
-    registerPerUser<PersonTagsView>(
-        scope, u"PersonTags"_s, [](UserScope &) { return std::make_unique<NoPersonTags>(); });
+    registerPerUser<TagsRepository>(
+        scope,
+        u"TagsRepository"_s,
+        [env](UserScope &) { return std::make_unique<PowerSyncTagsRepository>(env.database()); },
+        [](TagsRepository &repository) { repository.dispose(); });
+    registerPerUser<PersonTagsView>(scope, u"PersonTags"_s, [](UserScope &s) {
+        return std::make_unique<PersonTags>(&s.get<TagsRepository>(), &s.get<FeatureFlags>());
+    });
     registerPerUser<ListPreferences>(scope, u"ListPreferences"_s, [env](UserScope &) {
         return std::make_unique<SharedListPreferences>(*env.preferences);
     });
@@ -100,6 +91,14 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
             return bloc;
         },
         [](ProjectsBloc &bloc) { bloc.close(); });
+    registerPerUser<RunningTimerCubit>(
+        scope,
+        u"RunningTimerCubit"_s,
+        [env](UserScope &s) {
+            return std::make_unique<RunningTimerCubit>(
+                *env.preferences, s.get<ProjectsRepository>(), *env.clock, s.userId());
+        },
+        [](RunningTimerCubit &timer) { timer.close(); });
     registerPerUser<DesktopSelectionCubit>(
         scope,
         u"DesktopSelectionCubit"_s,

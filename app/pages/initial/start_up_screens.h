@@ -18,15 +18,16 @@ class UserScope;
 // The screens the initial page shows for states whose pages live elsewhere. Each returns a new
 // widget owned by `parent`.
 QWidget *makeSignInScreen(StartUpActions &actions,
-                          UserRepository *users,
+                          UserRepository &users,
                           std::optional<QString> email,
-                          LocaleService &locale,
                           QWidget *parent);
 QWidget *makeAccessScreen(StartUpActions &actions,
                           QString email,
                           std::optional<DesktopAccess> access,
-                          LocaleService &locale,
                           QWidget *parent);
+// Gives an access screen already shown its new answer, so its busy state and notice stay;
+// false when `screen` is not an access screen.
+bool updateAccessScreen(QWidget *screen, QString email, std::optional<DesktopAccess> access);
 // The only page of the signed-in navigator.
 QWidget *makeDesktopShell(UserScope &scope, LocaleService &locale, QWidget *parent);
 

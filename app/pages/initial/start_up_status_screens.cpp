@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "styles/style_properties.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,10 +67,7 @@ StartUpErrorScreen::StartUpErrorScreen(QString message,
 {
     setObjectName(u"errorScreen"_s);
     m_retry->setObjectName(u"retryButton"_s);
-    QFont headingFont = m_heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
-    headingFont.setWeight(QFont::Medium);
-    m_heading->setFont(headingFont);
+    setTextRole(m_heading, TextRole::TitleMedium);
     QFont detailsFont = m_details->font();
     detailsFont.setItalic(true);
     m_details->setFont(detailsFont);
