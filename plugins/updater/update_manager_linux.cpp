@@ -7,11 +7,11 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "file_sha256.h"
 #include "update_manager_factory.h"
 
 extern char **environ;
@@ -105,36 +105,6 @@ std::string resolve(const std::string &base, const std::string &reference)
         return split->origin + reference;
     const std::string directory = split->path.substr(0, split->path.rfind('/') + 1);
     return split->origin + directory + reference;
-}
-
-std::optional<std::string> sha256OfFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        return std::nullopt;
-    std::array<char, 64 * 1024> buffer{};
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        if (in.gcount() > 0
-            && EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()))
-                   != 1)
-            return std::nullopt;
-    }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
-        return std::nullopt;
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 0xF];
-    }
-    return hex;
 }
 
 std::optional<Json> readJson(const fs::path &path)
@@ -316,8 +286,14 @@ public:
         for (auto &argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // a session of its own, so that closing the program's terminal does not end it
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         pid_t child = 0;
-        if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        const int failed = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        if (failed != 0)
             return fail("Cannot start the update helper");
         return true;
     }
