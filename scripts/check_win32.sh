@@ -9,8 +9,12 @@ cxx=x86_64-w64-mingw32-g++-posix
 out=${DAZZ_WIN32_BUILD_DIR:-build-win32}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# header-only libraries the Windows code shares, without the rest of the Linux headers
+mkdir -p "$out/include"
+ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 flags=(-std=c++20 -DNOMINMAX -DUNICODE -D_UNICODE -Wall -Wextra -Werror
-    -Irunner -Irunner/include -Iengine/include -Iplugins/updater -Iplugins/crash)
+    -Irunner -Irunner/include -Iengine/include -Iplugins/updater -Iplugins/crash
+    -isystem "$out/include")
 
 for source in runner/win32_window.cpp runner/engine_window.cpp runner/runner_main.cpp \
     runner/utils.cpp runner/ui_task_queue.cpp runner/updater_channel.cpp \
@@ -18,6 +22,7 @@ for source in runner/win32_window.cpp runner/engine_window.cpp runner/runner_mai
     runner/update_manager_factory.cpp runner/main_win.cpp \
     plugins/updater/file_sha256_win.cpp plugins/updater/update_helper.cpp \
     plugins/updater/update_helper_win.cpp plugins/updater/update_start_hook_win.cpp \
+    plugins/updater/update_manager.cpp plugins/updater/update_manager_win.cpp \
     plugins/crash/crash_handler_win.cpp; do
     echo "mingw: $source"
     "$cxx" "${flags[@]}" -fsyntax-only "$source"

@@ -10,6 +10,7 @@
 
 #include "file_sha256.h"
 #include "update_helper.h"
+#include "windows_command_line.h"
 
 using namespace dazz::updates;
 
@@ -25,66 +26,9 @@ std::string utf8(const wchar_t *text)
     return result;
 }
 
-std::wstring wide(const std::string &text)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (size <= 1)
-        return {};
-    std::wstring result(static_cast<std::size_t>(size - 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), size);
-    return result;
-}
-
-// One argument quoted as CommandLineToArgvW reads it back.
-void appendArgument(std::wstring &line, const std::wstring &argument)
-{
-    if (!line.empty())
-        line += L' ';
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
 void report(const std::string &text)
 {
     OutputDebugStringW(wide("dazz_update_helper: " + text + "\n").c_str());
-}
-
-// Runs a program and, when asked, waits for it; false when it could not start or failed.
-bool start(const std::wstring &program, std::wstring line, bool wait)
-{
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(),
-                        line.data(),
-                        nullptr,
-                        nullptr,
-                        FALSE,
-                        0,
-                        nullptr,
-                        nullptr,
-                        &startup,
-                        &process))
-        return false;
-    DWORD code = 0;
-    if (wait) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &code);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code == 0;
 }
 
 int run(const HelperOptions &options)
@@ -108,7 +52,7 @@ int run(const HelperOptions &options)
     appendArgument(line, options.target.wstring());
     if (options.silent)
         appendArgument(line, L"--silent");
-    if (!start(package, line, true)) {
+    if (!runProcess(package, line, 0, true)) {
         report("the installer failed; the installed program was kept");
         return kHelperFailed;
     }
@@ -118,7 +62,7 @@ int run(const HelperOptions &options)
         appendArgument(restartLine, program);
         for (const auto &argument : options.restartArguments)
             appendArgument(restartLine, wide(argument));
-        if (!start(program, restartLine, false))
+        if (!runProcess(program, restartLine, 0, false))
             report("cannot start the program again");
     }
     return kHelperInstalled;

@@ -4,10 +4,11 @@
 add_library(dazz_update_framework STATIC
     ${CMAKE_CURRENT_LIST_DIR}/file_sha256_${dazz_platform}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/update_helper.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/update_manager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/update_manager_${dazz_platform}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/update_start_hook_${dazz_platform}.cpp)
-if(NOT WIN32)
-    # the Windows manager (WinHTTP, the same helper) is not written yet
-    target_sources(dazz_update_framework PRIVATE ${CMAKE_CURRENT_LIST_DIR}/update_manager_linux.cpp)
+if(WIN32)
+    target_link_libraries(dazz_update_framework PRIVATE winhttp bcrypt shell32)
 endif()
 target_include_directories(dazz_update_framework PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(dazz_update_framework
