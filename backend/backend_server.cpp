@@ -12,6 +12,7 @@
 #include "backend_context.h"
 #include "crash_routes.h"
 #include "desktop_access_routes.h"
+#include "desktop_update_routes.h"
 #include "events_routes.h"
 #include "feature_flags_routes.h"
 #include "health_routes.h"
@@ -38,6 +39,7 @@ constexpr std::array kRouteModules = {
     RegisterRoutes{&registerRemoteConfigRoutes},
     RegisterRoutes{&registerEventsRoutes},
     RegisterRoutes{&registerCrashRoutes},
+    RegisterRoutes{&registerDesktopUpdateRoutes},
 };
 
 void answerFailure(const httplib::Request &request,

@@ -6,11 +6,11 @@
 
 namespace dazz::runner {
 
-UpdateManagerFactory DefaultUpdateManagerFactory()
+UpdateManagerFactory DefaultUpdateManagerFactory(std::filesystem::path installFolder)
 {
-    return [](const FeedConfig &config, int timeoutMs) {
+    return [installFolder](const FeedConfig &config, int timeoutMs) {
         updates::HttpUpdateSource source{config.feedUrl, config.headers, timeoutMs};
-        auto manager = updates::createUpdateManager(source);
+        auto manager = updates::createUpdateManager(source, {installFolder});
         if (!manager)
             throw std::runtime_error(updates::lastErrorText());
         return manager;

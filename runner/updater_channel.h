@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,8 +32,9 @@ FeedConfig ParseFeedConfig(const engine::Value &arguments);
 using UpdateManagerFactory =
     std::function<std::unique_ptr<updates::UpdateManager>(const FeedConfig &config, int timeoutMs)>;
 
-// The framework's own manager over its HTTP update source.
-UpdateManagerFactory DefaultUpdateManagerFactory();
+// The framework's own manager over its HTTP update source, for the installation in
+// `installFolder` (empty: the running program's folder).
+UpdateManagerFactory DefaultUpdateManagerFactory(std::filesystem::path installFolder = {});
 
 // The host side of the updater channel: "status", "check", "download", "restart" from the
 // module, "downloadProgress" back to it. Check and download run on detached worker threads;

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Compiles the host's Win32 sources against the real Windows headers with mingw-w64, compiles
 # the resource file, and runs a Qt-free Windows test program of the host under wine.
+# DAZZ_WIN32_RUN=0 builds the test program without running it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cxx=x86_64-w64-mingw32-g++-posix
 out=${DAZZ_WIN32_BUILD_DIR:-build-win32}
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
+# header-only libraries the Windows code shares, without the rest of the Linux headers
+mkdir -p "$out/include"
+ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 flags=(-std=c++20 -DNOMINMAX -DUNICODE -D_UNICODE -Wall -Wextra -Werror
-    -Irunner -Irunner/include -Iengine/include -Iplugins/updater -Iplugins/crash)
+    -Irunner -Irunner/include -Iengine/include -Iplugins/updater -Iplugins/crash
+    -isystem "$out/include")
 
 for source in runner/win32_window.cpp runner/engine_window.cpp runner/runner_main.cpp \
     runner/utils.cpp runner/ui_task_queue.cpp runner/updater_channel.cpp \
     runner/crash_reporting.cpp runner/plugin_registrant.cpp runner/host_plugins.cpp \
-    runner/update_manager_factory.cpp runner/main_win.cpp; do
+    runner/update_manager_factory.cpp runner/main_win.cpp \
+    plugins/updater/file_sha256_win.cpp plugins/updater/update_helper.cpp \
+    plugins/updater/update_helper_win.cpp plugins/updater/update_start_hook_win.cpp \
+    plugins/updater/update_manager.cpp plugins/updater/update_manager_win.cpp \
+    plugins/crash/crash_handler_win.cpp; do
     echo "mingw: $source"
     "$cxx" "${flags[@]}" -fsyntax-only "$source"
 done
@@ -23,12 +33,40 @@ x86_64-w64-mingw32-windres runner/resources/dazz_loom.rc -O coff -o "$out/dazz_l
 "$cxx" "${flags[@]}" -static -o "$out/win32_host_check.exe" tests/runner/win32_host_check.cpp \
     runner/win32_window.cpp runner/utils.cpp runner/ui_task_queue.cpp \
     -ldwmapi -lole32 -lshell32 -ladvapi32 -luuid
-# running it under wine hangs here still (wine prefix set-up or the message loop); opt in
-if [[ "${DAZZ_WIN32_RUN:-0}" != 1 ]]; then
-    echo "check_win32: the Windows test program was built, not run (DAZZ_WIN32_RUN=1 runs it)"
-elif command -v wine >/dev/null; then
-    WINEDEBUG=-all WINEPREFIX="$PWD/$out/wineprefix" xvfb-run -a wine "$out/win32_host_check.exe" first "two words"
-else
-    echo "check_win32: wine is not installed; the Windows test program was not run" >&2
+"$cxx" "${flags[@]}" -static -municode -mwindows -o "$out/dazz_update_helper.exe" \
+    plugins/updater/update_helper_win.cpp plugins/updater/update_helper.cpp \
+    plugins/updater/file_sha256_win.cpp -lbcrypt -lshell32
+
+if [[ "${DAZZ_WIN32_RUN:-1}" == 0 ]]; then
+    echo "check_win32: the Windows test program was built, not run"
+    exit 0
+fi
+export WINEDEBUG=-all WINEPREFIX="$out/wineprefix"
+# A fresh prefix offers to download Mono and Gecko in dialogs that nobody answers under Xvfb;
+# the test programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Each step gets its own X display and waits for the wine server to end: a server left from
+# a step with no (or another, closed) display keeps a desktop that can create no windows,
+# and the test program's window then fails.
+in_wine() {
+    local limit=$1
+    shift
+    local status=0
+    timeout "$limit" xvfb-run -a "$@" || status=$?
+    timeout 30 wineserver -w || timeout 10 wineserver -k || true
+    return "$status"
+}
+trap 'timeout 10 wineserver -k >/dev/null 2>&1 || true' EXIT
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    echo "check_win32: setting up the wine prefix"
+    in_wine 240 wineboot -i
+fi
+echo "check_win32: running the Windows test program under wine"
+in_wine 120 wine "$out/win32_host_check.exe" first "two words"
+status=0
+in_wine 60 wine "$out/dazz_update_helper.exe" --wait-pid 0 || status=$?
+if [[ $status != 2 ]]; then
+    echo "check_win32: the update helper answered a bad command line with $status, not 2" >&2
     exit 1
 fi
+echo "check_win32: the update helper refuses a bad command line"

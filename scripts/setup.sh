@@ -16,7 +16,7 @@ packages=(
     # pictures for review, fonts
     xvfb xauth poppler-utils imagemagick xdotool fonts-dejavu-core
     # Windows check
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
 
 missing=()

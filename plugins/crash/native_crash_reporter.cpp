@@ -1,20 +1,17 @@
 #include "native_crash_reporter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <chrono>
-#include <csignal>
-#include <cstring>
-#include <exception>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-#include <fcntl.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
+
+#include "crash_handler.h"
 
 namespace dazz::crash {
 namespace {
@@ -22,66 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr const char *kScopeFileName = "scope.json";
 constexpr const char *kRecordExtension = ".crash";
-
-// Prepared while running, so that the handler only has to open, write and close.
-char recordPath[4096];
-std::atomic<bool> handlerArmed{false};
-std::atomic<bool> recordWritten{false};
-struct sigaction previousActions[std::size(kFatalSignals)];
-std::terminate_handler previousTerminate = nullptr;
-
-void appendNumber(char *buffer, std::size_t size, long value)
-{
-    char digits[24];
-    int count = 0;
-    const bool negative = value < 0;
-    unsigned long rest =
-        negative ? static_cast<unsigned long>(-value) : static_cast<unsigned long>(value);
-    do {
-        digits[count++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0 && count < 23);
-    std::size_t at = std::strlen(buffer);
-    if (negative && at + 1 < size)
-        buffer[at++] = '-';
-    while (count > 0 && at + 1 < size)
-        buffer[at++] = digits[--count];
-    buffer[at] = '\0';
-}
-
-// Async-signal-safe: no allocation, no locks.
-void writeRecord(int signalNumber)
-{
-    if (!handlerArmed.load() || recordWritten.exchange(true))
-        return;
-    const int file = ::open(recordPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (file < 0)
-        return;
-    char text[128] = "{\"signal\":";
-    appendNumber(text, sizeof text, signalNumber);
-    std::strcat(text, ",\"time\":");
-    appendNumber(text, sizeof text, static_cast<long>(::time(nullptr)));
-    std::strcat(text, "}\n");
-    [[maybe_unused]] const auto written = ::write(file, text, std::strlen(text));
-    ::close(file);
-}
-
-void onFatalSignal(int signalNumber)
-{
-    writeRecord(signalNumber);
-    // the default action ends the process as it would have without us
-    std::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
-}
-
-void onTerminate()
-{
-    writeRecord(SIGABRT);
-    std::abort();
-}
 
 fs::path platformPath(fs::path path)
 {
@@ -89,6 +28,20 @@ fs::path platformPath(fs::path path)
     std::string text = path.string();
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
+}
+
+// The exception entry of an event: a signal (Linux, std::terminate) or an unhandled Windows
+// exception code.
+Json describeRecord(const Json &record)
+{
+    if (record.contains("exception") && record["exception"].is_number_unsigned()) {
+        char code[16];
+        std::snprintf(
+            code, sizeof code, "0x%08lX", record["exception"].get<unsigned long>() & 0xFFFFFFFFul);
+        return {{"type", "exception"}, {"value", std::string("Unhandled exception ") + code}};
+    }
+    return {{"type", "signal"},
+            {"value", "Fatal signal " + std::to_string(record.value("signal", 0))}};
 }
 
 } // namespace
@@ -148,9 +101,7 @@ int NativeCrashReporter::init(const CrashReporterOptions &options)
     const fs::path record =
         kept.databasePath
         / (std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + '-'
-           + std::to_string(::getpid()) + kRecordExtension);
-    if (record.string().size() >= sizeof recordPath)
-        return 1;
+           + std::to_string(currentProcessId()) + kRecordExtension);
 
     {
         const std::lock_guard lock(m_mutex);
@@ -164,19 +115,10 @@ int NativeCrashReporter::init(const CrashReporterOptions &options)
     else
         writeScope();
 
-    std::strcpy(recordPath, record.c_str());
-    recordWritten = false;
-    handlerArmed = true;
-    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-        struct sigaction action
-        {};
-
-        action.sa_handler = &onFatalSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(kFatalSignals[i], &action, &previousActions[i]);
+    if (!armCrashHandler(record.string())) {
+        close();
+        return 1;
     }
-    previousTerminate = std::set_terminate(&onTerminate);
     return 0;
 }
 
@@ -187,10 +129,7 @@ void NativeCrashReporter::close()
     const std::lock_guard lock(m_mutex);
     if (!m_started)
         return;
-    handlerArmed = false;
-    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-        sigaction(kFatalSignals[i], &previousActions[i], nullptr);
-    std::set_terminate(previousTerminate);
+    disarmCrashHandler();
     m_started = false;
     m_user.clear();
     m_tags.clear();
@@ -304,17 +243,12 @@ void NativeCrashReporter::sendPendingRecords()
             record = Json::object(); // cut short by the crash; still worth reporting
         }
         const std::string eventId = it->path().stem().string();
-        Json event{
-            {"event_id", eventId},
-            {"level", "fatal"},
-            {"platform", "native"},
-            {"release", scope.value("release", options.release)},
-            {"timestamp", record.value("time", 0)},
-            {"exception",
-             {{"values",
-               Json::array(
-                   {{{"type", "signal"},
-                     {"value", "Fatal signal " + std::to_string(record.value("signal", 0))}}})}}}};
+        Json event{{"event_id", eventId},
+                   {"level", "fatal"},
+                   {"platform", "native"},
+                   {"release", scope.value("release", options.release)},
+                   {"timestamp", record.value("time", 0)},
+                   {"exception", {{"values", Json::array({describeRecord(record)})}}}};
         if (scope.contains("user") && !scope["user"].empty())
             event["user"] = scope["user"];
         if (scope.contains("tags") && !scope["tags"].empty())

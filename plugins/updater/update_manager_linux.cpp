@@ -1,390 +1,74 @@
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <cstdio>
-#include <fstream>
-#include <system_error>
+#include <chrono>
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "update_manager_factory.h"
+#include "update_manager_platform.h"
 
 extern char **environ;
 
 namespace dazz::updates {
-namespace {
 
-namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
+const char *const kHelperFileName = "dazz_update_helper";
 
-thread_local std::string lastError;
-
-bool fail(std::string text)
+bool httpGet(const HttpUpdateSource &source, const std::string &url, const Sink &sink)
 {
-    lastError = std::move(text);
-    return false;
-}
-
-// "1.9.1+125" → (1, 9, 1, 125); missing parts count as 0.
-std::vector<long> versionParts(const std::string &version)
-{
-    std::vector<long> parts;
-    std::string number;
-    for (const char c : version + '.') {
-        if (c >= '0' && c <= '9') {
-            number += c;
-        } else if (c == '.' || c == '+') {
-            parts.push_back(number.empty() ? 0 : std::stol(number));
-            number.clear();
-        } else {
-            break; // a pre-release or other suffix ends the comparison
-        }
-    }
-    while (parts.size() < 4)
-        parts.push_back(0);
-    return parts;
-}
-
-bool isNewer(const std::string &candidate, const std::string &current)
-{
-    return versionParts(candidate) > versionParts(current);
-}
-
-// The version names files in the staging folder, so it must not be able to leave it.
-bool isSafeVersion(const std::string &version)
-{
-    if (version.empty() || version.size() > 64 || version.find("..") != std::string::npos)
-        return false;
-    const auto allowed = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '+' || c == '_'
-               || c == '-';
-    };
-    return std::isalnum(static_cast<unsigned char>(version.front())) != 0
-           && std::all_of(version.begin(), version.end(), allowed);
-}
-
-struct SplitUrl
-{
-    std::string origin; // scheme://host[:port]
-    std::string path;
-};
-
-std::optional<SplitUrl> splitUrl(const std::string &url)
-{
-    std::size_t start = 0;
-    if (url.rfind("http://", 0) == 0)
-        start = 7;
-    else if (url.rfind("https://", 0) == 0)
-        start = 8;
-    else
-        return std::nullopt;
-    const std::size_t end = url.find_first_of("/?#", start);
-    if (end == start)
-        return std::nullopt;
-    const std::string origin = url.substr(0, end);
-    std::string path = end == std::string::npos ? "/" : url.substr(end);
-    path = path.substr(0, path.find('#'));
-    if (path.empty() || path.front() == '?')
-        path.insert(0, "/");
-    return SplitUrl{origin, path};
-}
-
-std::string resolve(const std::string &base, const std::string &reference)
-{
-    if (reference.rfind("http://", 0) == 0 || reference.rfind("https://", 0) == 0)
-        return reference;
-    const auto split = splitUrl(base);
+    const auto split = splitUrl(url);
     if (!split)
-        return reference;
-    if (!reference.empty() && reference.front() == '/')
-        return split->origin + reference;
-    const std::string directory = split->path.substr(0, split->path.rfind('/') + 1);
-    return split->origin + directory + reference;
+        return fail("The update address is not valid: " + url);
+    httplib::Client client(split->origin);
+    // per network step; 0 (downloads) means no limit worth speaking of
+    const int timeoutMs = source.timeoutMs > 0 ? source.timeoutMs : 24 * 3600 * 1000;
+    const auto timeout = std::chrono::milliseconds(timeoutMs);
+    client.set_connection_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout));
+    client.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout));
+    client.set_follow_location(true);
+    httplib::Headers headers;
+    for (const auto &[name, value] : source.headers)
+        headers.emplace(name, value);
+    int status = 0;
+    const auto result = client.Get(
+        split->path,
+        headers,
+        [&status](const httplib::Response &response) {
+            status = response.status;
+            return response.status == 200;
+        },
+        [&sink](const char *data, std::size_t length) { return sink(data, length); });
+    if (status != 0 && status != 200)
+        return fail("The update server answered " + std::to_string(status));
+    if (!result)
+        return fail("The update server cannot be reached: " + httplib::to_string(result.error()));
+    return true;
 }
 
-std::optional<std::string> sha256OfFile(const fs::path &path)
+bool startHelper(std::vector<std::string> arguments)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        return std::nullopt;
-    std::array<char, 64 * 1024> buffer{};
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        if (in.gcount() > 0
-            && EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()))
-                   != 1)
-            return std::nullopt;
-    }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
-        return std::nullopt;
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 0xF];
-    }
-    return hex;
+    std::vector<char *> argv;
+    for (auto &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // a session of its own, so that closing the program's terminal does not end it
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0;
 }
 
-std::optional<Json> readJson(const fs::path &path)
-{
-    std::ifstream in(path);
-    if (!in)
-        return std::nullopt;
-    try {
-        return Json::parse(in);
-    } catch (const Json::exception &) {
-        return std::nullopt;
-    }
-}
-
-fs::path runningProgramFolder()
+std::filesystem::path runningProgramFolder()
 {
     std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : program.parent_path();
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
 }
 
-class LinuxUpdateManager final : public UpdateManager
+long currentProcessId()
 {
-public:
-    LinuxUpdateManager(HttpUpdateSource source, fs::path installFolder, std::string version)
-        : m_source(std::move(source))
-        , m_installFolder(std::move(installFolder))
-        , m_stagingFolder(m_installFolder.parent_path() / "packages")
-        , m_version(std::move(version))
-    {}
-
-    std::string currentVersion() override { return m_version; }
-
-    CheckResult checkForUpdates() override
-    {
-        std::string body;
-        if (!get(m_source.feedUrl, [&body](const char *data, std::size_t length) {
-                body.append(data, length);
-                return true;
-            }))
-            return {CheckOutcome::Error, std::nullopt};
-        if (body.find_first_not_of(" \t\r\n") == std::string::npos)
-            return {CheckOutcome::RemoteEmpty, std::nullopt};
-        UpdateInfo update;
-        try {
-            const Json manifest = Json::parse(body);
-            if (!manifest.is_object() || !manifest.contains("version"))
-                return {CheckOutcome::RemoteEmpty, std::nullopt};
-            update.version = manifest.at("version").get<std::string>();
-            update.packageUrl =
-                resolve(m_source.feedUrl, manifest.at("packageUrl").get<std::string>());
-            update.size = manifest.at("size").get<std::uint64_t>();
-            update.sha256 = manifest.at("sha256").get<std::string>();
-            std::transform(
-                update.sha256.begin(), update.sha256.end(), update.sha256.begin(), [](char c) {
-                    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                });
-        } catch (const Json::exception &e) {
-            fail(std::string("The update feed's release manifest is malformed: ") + e.what());
-            return {CheckOutcome::Error, std::nullopt};
-        }
-        if (!isSafeVersion(update.version) || update.sha256.size() != 64) {
-            fail("The update feed's release manifest is malformed");
-            return {CheckOutcome::Error, std::nullopt};
-        }
-        if (!isNewer(update.version, m_version))
-            return {CheckOutcome::NoUpdate, std::nullopt};
-        return {CheckOutcome::UpdateAvailable, update};
-    }
-
-    bool downloadUpdates(const UpdateInfo &update, const ProgressCallback &progress) override
-    {
-        if (!isSafeVersion(update.version))
-            return fail("The update's version is not valid");
-        std::error_code error;
-        fs::create_directories(m_stagingFolder, error);
-        if (error)
-            return fail("Cannot create the update folder: " + error.message());
-        const fs::path partial = m_stagingFolder / (update.version + ".partial");
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return fail("Cannot write the update package");
-        if (progress)
-            progress(0);
-        std::uint64_t received = 0;
-        const bool ok = get(update.packageUrl, [&](const char *data, std::size_t length) {
-            out.write(data, static_cast<std::streamsize>(length));
-            received += length;
-            if (progress && update.size > 0)
-                progress(
-                    static_cast<int>(std::min<std::uint64_t>(100, received * 100 / update.size)));
-            return static_cast<bool>(out);
-        });
-        out.close();
-        if (!ok || !out) {
-            fs::remove(partial, error);
-            return ok ? fail("Cannot write the update package") : false;
-        }
-        const auto digest = sha256OfFile(partial);
-        if (received != update.size || !digest || *digest != update.sha256) {
-            fs::remove(partial, error);
-            return fail("The downloaded package does not match the release manifest");
-        }
-        if (progress)
-            progress(100);
-        const fs::path package = m_stagingFolder / (update.version + ".pkg");
-        fs::rename(partial, package, error);
-        if (error)
-            return fail("Cannot keep the update package: " + error.message());
-        std::ofstream record(m_stagingFolder / (update.version + ".json"), std::ios::trunc);
-        record << Json{{"version", update.version},
-                       {"size", update.size},
-                       {"sha256", update.sha256}}
-                      .dump();
-        if (!record)
-            return fail("Cannot keep the update package's record");
-        return true;
-    }
-
-    std::optional<UpdateAsset> pendingUpdate() override
-    {
-        std::optional<UpdateAsset> best;
-        std::error_code error;
-        for (fs::directory_iterator it(m_stagingFolder, error), end; !error && it != end;
-             it.increment(error)) {
-            if (it->path().extension() != ".json")
-                continue;
-            const auto record = readJson(it->path());
-            if (!record || !record->is_object() || !record->contains("version")
-                || !record->contains("sha256") || !record->contains("size"))
-                continue;
-            try {
-                const auto version = record->at("version").get<std::string>();
-                const fs::path package = m_stagingFolder / (version + ".pkg");
-                std::error_code sizeError;
-                if (!isSafeVersion(version) || !isNewer(version, m_version)
-                    || fs::file_size(package, sizeError) != record->at("size").get<std::uint64_t>()
-                    || sizeError)
-                    continue;
-                if (!best || isNewer(version, best->version))
-                    best = UpdateAsset{version, package, record->at("sha256").get<std::string>()};
-            } catch (const Json::exception &) {
-                continue;
-            }
-        }
-        return best;
-    }
-
-    bool waitExitThenApplyUpdate(const UpdateAsset &asset,
-                                 bool silent,
-                                 bool restart,
-                                 const std::vector<std::string> &restartArguments) override
-    {
-        // checked again: the staged file may have changed since it was downloaded
-        const auto digest = sha256OfFile(asset.packagePath);
-        if (!digest || *digest != asset.sha256)
-            return fail("The downloaded package does not match the release manifest");
-        const fs::path helper = m_installFolder / "dazz_update_helper";
-        if (!fs::exists(helper))
-            return fail("The update helper is missing from " + m_installFolder.string());
-        std::vector<std::string> arguments{helper.string(),
-                                           "--wait-pid",
-                                           std::to_string(::getpid()),
-                                           "--package",
-                                           asset.packagePath.string(),
-                                           "--sha256",
-                                           asset.sha256,
-                                           "--target",
-                                           m_installFolder.string()};
-        if (silent)
-            arguments.emplace_back("--silent");
-        if (restart)
-            arguments.emplace_back("--restart");
-        for (const auto &argument : restartArguments) {
-            arguments.emplace_back("--restart-argument");
-            arguments.push_back(argument);
-        }
-        std::vector<char *> argv;
-        for (auto &argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            return fail("Cannot start the update helper");
-        return true;
-    }
-
-    std::string lastError() const override { return updates::lastErrorText(); }
-
-private:
-    using Sink = std::function<bool(const char *data, std::size_t length)>;
-
-    bool get(const std::string &url, const Sink &sink)
-    {
-        const auto split = splitUrl(url);
-        if (!split)
-            return fail("The update address is not valid: " + url);
-        httplib::Client client(split->origin);
-        // per network step; 0 (downloads) means no limit worth speaking of
-        const int timeoutMs = m_source.timeoutMs > 0 ? m_source.timeoutMs : 24 * 3600 * 1000;
-        const auto timeout = std::chrono::milliseconds(timeoutMs);
-        client.set_connection_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout));
-        client.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(timeout));
-        client.set_follow_location(true);
-        httplib::Headers headers;
-        for (const auto &[name, value] : m_source.headers)
-            headers.emplace(name, value);
-        int status = 0;
-        const auto result = client.Get(
-            split->path,
-            headers,
-            [&status](const httplib::Response &response) {
-                status = response.status;
-                return response.status == 200;
-            },
-            [&sink](const char *data, std::size_t length) { return sink(data, length); });
-        if (status != 0 && status != 200)
-            return fail("The update server answered " + std::to_string(status));
-        if (!result)
-            return fail("The update server cannot be reached: "
-                        + httplib::to_string(result.error()));
-        return true;
-    }
-
-    HttpUpdateSource m_source;
-    fs::path m_installFolder;
-    fs::path m_stagingFolder;
-    std::string m_version;
-};
-
-} // namespace
-
-std::unique_ptr<UpdateManager> createUpdateManager(const HttpUpdateSource &source,
-                                                   const ManagerOptions &options)
-{
-    const fs::path folder =
-        options.installFolder.empty() ? runningProgramFolder() : options.installFolder;
-    const auto marker = readJson(folder / kInstallMarkerFileName);
-    if (!marker || !marker->is_object() || !marker->contains("version")
-        || !marker->at("version").is_string()) {
-        fail("The program was not installed by the update framework");
-        return nullptr;
-    }
-    return std::make_unique<LinuxUpdateManager>(
-        source, folder, marker->at("version").get<std::string>());
-}
-
-std::string lastErrorText()
-{
-    return lastError;
+    return static_cast<long>(::getpid());
 }
 
 } // namespace dazz::updates

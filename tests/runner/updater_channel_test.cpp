@@ -2,11 +2,8 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/view_controller.h"
-#include "engine_window.h"
 #include "fake_update_framework.h"
-#include "runner/host_channels.h"
-#include "runner_test_support.h"
+#include "updater_channel_fixture.h"
 
 using namespace dazz::runner;
 using namespace dazz::engine;
@@ -18,54 +15,16 @@ namespace {
 
 const updates::UpdateInfo kRelease{"1.9.2+130", "http://127.0.0.1/p.pkg", 10, std::string(64, 'a')};
 
-// The main window with the test module, whose calls to the updater channel the test makes.
-class UpdaterChannelTest : public testing::Test
+// The channel over a scripted framework.
+class UpdaterChannelTest : public dazz::test::UpdaterChannelFixture
 {
 protected:
-    UpdaterChannelTest()
-    {
-        m_window =
-            std::make_unique<EngineWindow>(dazz::test::hostTestProject(), m_framework->factory());
-        EXPECT_TRUE(m_window->Create(TEXT("DazzLoom"), {10, 10}, {1280, 720}));
-        m_handle = m_window->GetHandle();
-    }
+    UpdaterChannelTest() { createWindow(m_framework->factory()); }
 
-    Value arguments(const std::string &feed = "http://127.0.0.1:1/api/desktop-updates/windows/")
+    static Value
+    arguments(const std::string &feed = "http://127.0.0.1:1/api/desktop-updates/windows/")
     {
-        return ValueMap{{"feedUrl", feed},
-                        {"headers", ValueMap{{"X-DazzLoom-Uid", "u1"}, {"bad", 3}}}};
-    }
-
-    // Starts a call from the module; the reply lands in the returned slot.
-    std::shared_ptr<std::optional<Value>> start(const std::string &method, Value args)
-    {
-        auto reply = std::make_shared<std::optional<Value>>();
-        MethodChannel(m_window->viewController()->engine()->messenger(), "test/module")
-            .invokeMethod(
-                "call",
-                ValueMap{{"channel", kUpdaterChannelName}, {"method", method}, {"arguments", args}},
-                [reply](MethodReply r) {
-                    if (auto *success = std::get_if<MethodSuccess>(&r))
-                        *reply = success->value;
-                });
-        return reply;
-    }
-
-    Value call(const std::string &method, Value args)
-    {
-        auto reply = start(method, std::move(args));
-        EXPECT_TRUE(pumpUntil([&] { return reply->has_value(); })) << method;
-        return reply->value_or(Value());
-    }
-
-    static Value success(Value value = {})
-    {
-        return ValueMap{{"kind", "success"}, {"value", value}};
-    }
-
-    static Value error(const std::string &code, const std::string &message)
-    {
-        return ValueMap{{"kind", "error"}, {"code", code}, {"message", message}};
+        return feedArguments(feed);
     }
 
     void checkFinds(const updates::UpdateInfo &release)
@@ -75,9 +34,6 @@ protected:
     }
 
     std::shared_ptr<FakeUpdateFramework> m_framework = std::make_shared<FakeUpdateFramework>();
-    dazz::test::Win32LayerTest m_layer;
-    std::unique_ptr<EngineWindow> m_window;
-    HWND m_handle = nullptr;
 };
 
 } // namespace
@@ -119,16 +75,7 @@ TEST_F(UpdaterChannelTest, OneOperationAtATimeAndProgressWithoutRepeats)
     ASSERT_TRUE(pumpUntil([&] { return download->has_value(); }));
     EXPECT_EQ(**download, success());
 
-    const Value progress = [&] {
-        std::optional<Value> got;
-        MethodChannel(m_window->viewController()->engine()->messenger(), "test/module")
-            .invokeMethod("progress", Value(), [&got](MethodReply r) {
-                got = std::get<MethodSuccess>(r).value;
-            });
-        EXPECT_TRUE(pumpUntil([&] { return got.has_value(); }));
-        return got.value_or(Value());
-    }();
-    EXPECT_EQ(progress, Value(ValueList{0, 5, 100}));
+    EXPECT_EQ(progressSeen(), Value(ValueList{0, 5, 100}));
     m_framework->setNextCheck({updates::CheckOutcome::NoUpdate, std::nullopt});
     EXPECT_EQ(call("check", arguments()), success());
 }

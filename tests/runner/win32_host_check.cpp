@@ -72,7 +72,13 @@ int main()
         "theme value written");
 
     TaskWindow window;
-    check(window.Create(L"check", {10, 10}, {320, 200}), "window created");
+    const bool created = window.Create(L"check", {10, 10}, {320, 200});
+    check(created, "window created");
+    if (!created) {
+        // without a window nothing would end the message loop below
+        std::printf("%d passed, %d failed\n", passed, failed);
+        return 1;
+    }
     UpdateTheme(window.GetHandle()); // reads the value just written; must not fail
     UiTaskQueue queue(window.GetHandle());
     window.queue = &queue;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace dazz::crash {
+
+// The process's fatal-error handler: once armed, the first fatal signal, unhandled exception
+// or std::terminate writes one crash record {"signal": n} or {"exception": code} with
+// {"time": seconds} at the given path, then the process ends as it would have. False when
+// the path cannot be kept. Free of Qt; the handler itself allocates nothing.
+bool armCrashHandler(const std::string &recordPath);
+void disarmCrashHandler();
+
+// The process id, to make record names unique.
+long currentProcessId();
+
+} // namespace dazz::crash

@@ -1,0 +1,309 @@
+#include "update_helper.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QTemporaryDir>
+
+#include "file_sha256.h"
+#include "update_manager_factory.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+using namespace dazz::updates;
+using testing::HasSubstr;
+
+namespace {
+
+struct Entry
+{
+    std::string content;
+    unsigned mode = 0100644; // a regular file; S_IFLNK makes a link
+};
+
+using Files = std::map<std::string, Entry>;
+
+void writeZip(const fs::path &path, const Files &files)
+{
+    int error = 0;
+    zip_t *archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto &[name, entry] : files) {
+        zip_source_t *source =
+            zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << name;
+        zip_file_set_external_attributes(
+            archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, entry.mode << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path &path, const std::string &content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Every file under `folder` with its content, by relative path.
+std::map<std::string, std::string> contents(const fs::path &folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto &item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file())
+            found[fs::relative(item.path(), folder).string()] = readFile(item.path());
+    }
+    return found;
+}
+
+pid_t spawn(std::vector<std::string> arguments, int stdinFrom = -1, const fs::path &errors = {})
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdinFrom >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdinFrom, 0);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(
+            &actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char *> argv;
+    for (auto &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+int exitCodeOf(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+const Files kOldProgram{{"dazz_loom", {"old program", 0100755}},
+                        {"dazz-install.json", {R"({"version":"1.9.1+125"})"}},
+                        {"data/app.so", {"old module"}},
+                        {"data/only-old.txt", {"gone after the update"}}};
+
+const Files kNewProgram{{"dazz_loom", {"new program", 0100755}},
+                        {"dazz-install.json", {R"({"version":"1.9.2+130"})"}},
+                        {"data/", {"", 0040755}},
+                        {"data/app.so", {"new module"}}};
+
+// An installed program in <temp>/app and a staged package in <temp>/packages.
+class UpdateHelperTest : public testing::Test
+{
+protected:
+    UpdateHelperTest()
+    {
+        for (const auto &[name, entry] : kOldProgram)
+            writeFile(m_target / name, entry.content);
+        fs::create_directories(m_package.parent_path());
+        writeFile(fs::path(m_package).replace_extension(".json"), "{}");
+    }
+
+    std::string stage(const Files &files)
+    {
+        writeZip(m_package, files);
+        return sha256OfFile(m_package).value_or("");
+    }
+
+    std::vector<std::string> helper(const std::string &sha256, long waitPid = 0)
+    {
+        return {DAZZ_UPDATE_HELPER,
+                "--wait-pid",
+                std::to_string(waitPid),
+                "--package",
+                m_package.string(),
+                "--sha256",
+                sha256,
+                "--target",
+                m_target.string()};
+    }
+
+    int runHelper(std::vector<std::string> arguments)
+    {
+        return exitCodeOf(spawn(std::move(arguments), -1, m_errors));
+    }
+
+    std::map<std::string, std::string> oldContents() const
+    {
+        std::map<std::string, std::string> expected;
+        for (const auto &[name, entry] : kOldProgram)
+            expected[name] = entry.content;
+        return expected;
+    }
+
+    bool hasLeftovers() const
+    {
+        return fs::exists(m_target.string() + ".update-new")
+               || fs::exists(m_target.string() + ".update-old");
+    }
+
+    QTemporaryDir m_folder;
+    fs::path m_root = m_folder.path().toStdString();
+    fs::path m_target = m_root / "app";
+    fs::path m_package = m_root / "packages" / "1.9.2+130.pkg";
+    fs::path m_errors = m_root / "helper-errors.txt";
+};
+
+} // namespace
+
+TEST(UpdateHelperArgumentsTest, ReadsTheManagersCommandLine)
+{
+    const std::string hash(64, 'a');
+    const auto full = parseHelperArguments({"--wait-pid",
+                                            "42",
+                                            "--package",
+                                            "/p/x.pkg",
+                                            "--sha256",
+                                            hash,
+                                            "--target",
+                                            "/opt/app",
+                                            "--silent",
+                                            "--restart",
+                                            "--restart-argument",
+                                            "a b",
+                                            "--restart-argument",
+                                            ""});
+    ASSERT_TRUE(full);
+    EXPECT_EQ(*full, (HelperOptions{42, "/p/x.pkg", hash, "/opt/app", true, true, {"a b", ""}}));
+
+    const std::vector<std::vector<std::string>> refused{
+        {},
+        {"--package", "/p", "--sha256", hash, "--target", "/t"},
+        {"--wait-pid", "-1", "--package", "/p", "--sha256", hash, "--target", "/t"},
+        {"--wait-pid", "1", "--package", "/p", "--sha256", "abc", "--target", "/t"},
+        {"--wait-pid", "1", "--package", "/p", "--sha256", hash},
+        {"--wait-pid", "1", "--package", "/p", "--sha256", hash, "--target", "/t", "--other"},
+        {"--wait-pid", "1", "--package", "/p", "--sha256", hash, "--target"},
+    };
+    for (const auto &arguments : refused) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        EXPECT_FALSE(parseHelperArguments(arguments));
+    }
+}
+
+TEST_F(UpdateHelperTest, WaitsForTheProgramToEndThenSwapsTheFolder)
+{
+    const std::string sha256 = stage(kNewProgram);
+    // the "program": a child that lives until its input closes
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    const pid_t program = spawn({"/bin/cat"}, input[0]);
+    ASSERT_GT(program, 0);
+    close(input[0]);
+    const pid_t helperPid = spawn(helper(sha256, program), -1, m_errors);
+    ASSERT_GT(helperPid, 0);
+
+    int status = 0;
+    EXPECT_EQ(waitpid(helperPid, &status, WNOHANG), 0) << "the helper ended before the program";
+    EXPECT_EQ(contents(m_target), oldContents());
+    close(input[1]);
+    EXPECT_EQ(exitCodeOf(program), 0);
+    EXPECT_EQ(exitCodeOf(helperPid), kHelperInstalled) << readFile(m_errors);
+
+    EXPECT_EQ(
+        contents(m_target),
+        (std::map<std::string, std::string>{{"dazz_loom", "new program"},
+                                            {"dazz-install.json", R"({"version":"1.9.2+130"})"},
+                                            {"data/app.so", "new module"}}));
+    EXPECT_EQ(access((m_target / "dazz_loom").c_str(), X_OK), 0);
+    EXPECT_FALSE(hasLeftovers());
+    EXPECT_FALSE(fs::exists(m_package)) << "an installed package is not pending any more";
+    EXPECT_FALSE(fs::exists(fs::path(m_package).replace_extension(".json")));
+}
+
+TEST_F(UpdateHelperTest, KeepsTheInstalledProgramWhenThePackageIsNotRight)
+{
+    Files outside = kNewProgram;
+    outside["../escaped.txt"] = {"outside"};
+    Files link = kNewProgram;
+    link["data/link"] = {"/etc/passwd", 0120777};
+    Files unmarked = kNewProgram;
+    unmarked.erase("dazz-install.json");
+
+    struct Case
+    {
+        const char *name;
+        std::function<std::string()> stage; // the hash given to the helper
+        const char *error;
+    };
+
+    const std::vector<Case> cases{
+        {"changed after download",
+         [&] {
+             const auto hash = stage(kNewProgram);
+             writeZip(m_package, unmarked);
+             return hash;
+         },
+         "does not match"},
+        {"no ZIP archive",
+         [&] {
+             writeFile(m_package, "not an archive");
+             return sha256OfFile(m_package).value_or("");
+         },
+         "not a ZIP archive"},
+        {"entry outside the folder", [&] { return stage(outside); }, "outside its folder"},
+        {"a link", [&] { return stage(link); }, "holds a link"},
+        {"not this program's package", [&] { return stage(unmarked); }, "has no dazz-install.json"},
+        {"missing package",
+         [&] {
+             fs::remove(m_package);
+             return std::string(64, 'a');
+         },
+         "does not match"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string hash = c.stage();
+        EXPECT_EQ(runHelper(helper(hash)), kHelperFailed);
+        EXPECT_THAT(readFile(m_errors), HasSubstr(c.error));
+        EXPECT_EQ(contents(m_target), oldContents());
+        EXPECT_FALSE(hasLeftovers());
+        EXPECT_FALSE(fs::exists(m_root / "escaped.txt"));
+    }
+}
+
+TEST_F(UpdateHelperTest, FailsWithoutAnInstalledFolderAndOnABadCommandLine)
+{
+    const std::string sha256 = stage(kNewProgram);
+    fs::remove_all(m_target);
+    EXPECT_EQ(runHelper(helper(sha256)), kHelperFailed);
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_FALSE(hasLeftovers());
+    EXPECT_TRUE(fs::exists(m_package));
+
+    EXPECT_EQ(runHelper({DAZZ_UPDATE_HELPER, "--wait-pid", "0"}), kHelperUsage);
+}
+
+TEST_F(UpdateHelperTest, StartsTheNewProgramWithTheRestartArguments)
+{
+    Files program = kNewProgram;
+    program["dazz_loom"] = {
+        "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/restarted.txt\"\n", 0100755};
+    auto arguments = helper(stage(program));
+    arguments.insert(arguments.end(),
+                     {"--restart", "--restart-argument", "a b", "--restart-argument", "--flag"});
+    // the helper becomes the new program, so its end is the program's end
+    EXPECT_EQ(runHelper(arguments), 0) << readFile(m_errors);
+    EXPECT_EQ(readFile(m_target / "restarted.txt"), "a b|--flag|");
+}
