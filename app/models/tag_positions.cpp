@@ -107,17 +107,18 @@ TagPositionChanges tagPositionsAfterReorder(const QList<Tag> &tags, const QStrin
         while (k < count && !kept[std::size_t(k)])
             ++k;
         const qsizetype m = k - j;
-        const std::optional<double> after =
-            k < count ? std::optional<double>(wanted[k].position) : std::nullopt;
+        // a plain flag and value: g++ 12 warns about an optional<double> read here
+        const bool hasAfter = k < count;
+        const double after = hasAfter ? wanted[k].position : double(m);
         // kept positions rise strictly, so with both neighbours the step is positive
-        const double step = before && after ? (*after - *before) / double(m + 1) : 1.0;
-        if (before && after && step < kSmallestStep)
+        const double step = before && hasAfter ? (after - *before) / double(m + 1) : 1.0;
+        if (before && hasAfter && step < kSmallestStep)
             return renumbered(wanted);
         for (qsizetype l = 0; l < m; ++l) {
             double position = 0;
-            if (!before)
-                position = *after - double(m - l);
-            else if (!after)
+            if (!before) // with no kept neighbour at all, 0, 1, 2, ...
+                position = after - double(m - l);
+            else if (!hasAfter)
                 position = *before + double(l + 1);
             else
                 position = *before + step * double(l + 1);

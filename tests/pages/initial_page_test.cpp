@@ -296,6 +296,23 @@ TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabas
     EXPECT_FALSE(m_service.isOpen());
 }
 
+TEST_F(InitialPageTest, TheShellSignsOut)
+{
+    m_account.user = registeredUser(u"alice"_s);
+    makePage(m_serviceAdapter);
+    fireAndForget(m_cubit->init(), u"init"_s);
+    ASSERT_TRUE(pumpUntil([this] { return m_page->signedInTree() != nullptr; }));
+
+    auto *logout = child<QPushButton>(*m_page->signedInTree(), u"logoutButton"_s);
+    EXPECT_EQ(logout->text(), u"Logout"_s);
+    QTest::mouseClick(logout, Qt::LeftButton);
+
+    ASSERT_TRUE(
+        pumpUntil([this] { return std::holds_alternative<SignInRequired>(m_cubit->state()); }));
+    EXPECT_EQ(m_page->signedInTree(), nullptr);
+    EXPECT_NE(m_page->findChild<QWidget *>(u"desktopSignInPage"_s), nullptr);
+}
+
 TEST_F(InitialPageTest, AnotherUserGetsAFreshTree)
 {
     m_account.user = registeredUser(u"alice"_s);

@@ -101,12 +101,24 @@ DesktopGateHeading::DesktopGateHeading(QWidget *parent)
 void DesktopGateHeading::setTitle(const QString &title)
 {
     m_title->setText(title);
+    fitWrappedLines();
+}
+
+void DesktopGateHeading::fitWrappedLines()
+{
+    // the gate's centred column is laid out by size hints, which ignore height-for-width:
+    // without this a text that wraps after a mode change is squeezed into the old height. The
+    // column's width is fixed, so the heading's is known.
+    const int width = DesktopGateScaffold::kMaxWidth - 2 * kCardPadding;
+    for (QLabel *label : {m_title, m_explanation})
+        label->setMinimumHeight(label->heightForWidth(width));
 }
 
 void DesktopGateHeading::setExplanation(const std::optional<QString> &explanation)
 {
     m_explanation->setText(explanation.value_or(QString()));
     m_explanation->setVisible(explanation.has_value());
+    fitWrappedLines();
 }
 
 DesktopGateNotice::DesktopGateNotice(QWidget *parent)

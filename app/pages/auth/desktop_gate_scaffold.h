@@ -47,6 +47,8 @@ public:
     QLabel *explanation() const { return m_explanation; }
 
 private:
+    void fitWrappedLines();
+
     QLabel *m_title;
     QLabel *m_explanation;
 };

@@ -76,7 +76,9 @@ void InitialPage::replaceScreen(QWidget *screen)
 QWidget *InitialPage::makeSignedInTree(const QString &userId)
 {
     try {
-        return new SignedInTree(userId, m_signedIn, m_locale, m_closeApplication, this);
+        SignedInEnvironment environment = m_signedIn;
+        environment.actions = &m_cubit;
+        return new SignedInTree(userId, environment, m_locale, m_closeApplication, this);
     } catch (const Error &e) {
         // the state machine opens the database before it completes, so this is a fault of ours
         logger().error(u"signed-in tree failed: "_s + e.message());

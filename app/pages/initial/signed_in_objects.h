@@ -12,6 +12,7 @@ namespace dazz {
 
 class Clock;
 class DazzSharedPreferences;
+class StartUpActions;
 class SyncDatabase;
 
 // What the signed-in user's objects are made from; everything outlives the scope.
@@ -22,6 +23,8 @@ struct SignedInEnvironment
     DazzSharedPreferences *preferences = nullptr;
     Clock *clock = nullptr;
     std::function<FeatureFlagsEnvironment()> featureFlags;
+    // Sign-out and the account actions; set by the initial page.
+    StartUpActions *actions = nullptr;
 };
 
 // Logs that the signed-in tree released the object named `name`.

@@ -28,7 +28,8 @@ QWidget *makeAccessScreen(StartUpActions &actions,
 // Gives an access screen already shown its new answer, so its busy state and notice stay;
 // false when `screen` is not an access screen.
 bool updateAccessScreen(QWidget *screen, QString email, std::optional<DesktopAccess> access);
-// The only page of the signed-in navigator.
-QWidget *makeDesktopShell(UserScope &scope, LocaleService &locale, QWidget *parent);
+// The only page of the signed-in navigator; `actions` (may be null) offers the sign-out.
+QWidget *
+makeDesktopShell(UserScope &scope, StartUpActions *actions, LocaleService &locale, QWidget *parent);
 
 } // namespace dazz
