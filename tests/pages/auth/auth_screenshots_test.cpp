@@ -23,6 +23,9 @@ protected:
         page.resize(size);
         page.show();
         dazz::test::settle();
+        // the scroll area sets its bars after the layout's own posted events
+        QCoreApplication::processEvents();
+        dazz::test::settle();
         const QImage image = page.grab().toImage();
         EXPECT_FALSE(image.isNull());
         const QString path = m_dir.filePath(name + u".png"_s);
