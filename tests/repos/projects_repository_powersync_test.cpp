@@ -2,10 +2,9 @@
 
 #include <gmock/gmock.h>
 
-#include <QTemporaryDir>
-
 #include "fake_clock.h"
 #include "log_capture.h"
+#include "repo_test_database.h"
 #include "repos/projects_repository_rows.h"
 #include "run_task.h"
 #include "sync/sync_database.h"
@@ -41,14 +40,12 @@ LocalDateTime at(int minutes)
     return LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000 + minutes * 60'000LL);
 }
 
-class PowerSyncProjectsRepositoryTest : public testing::Test
+class PowerSyncProjectsRepositoryTest : public RepoTestDatabase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_db = runTask(SyncDatabase::open(
-            m_dir.filePath(u"powersync-u1.db"_s), dazzSyncSchema(), SyncDatabaseOptions{&m_clock}));
+        RepoTestDatabase::SetUp();
         m_repository = std::make_unique<PowerSyncProjectsRepository>(m_db);
         settle();
     }
@@ -57,20 +54,7 @@ protected:
     {
         m_repository.reset();
         settle();
-        runTask(m_db->close());
-        const std::weak_ptr<SyncDatabase> weak = m_db;
-        m_db.reset();
-        pumpUntil([&] { return weak.expired(); });
-    }
-
-    // Lets every watch that a commit re-armed deliver.
-    void settle()
-    {
-        pumpUntil([this] { return m_db->sql().busyCount() == 0; });
-        drainEvents();
-        m_clock.advance(50ms);
-        pumpUntil([this] { return m_db->sql().busyCount() == 0; });
-        drainEvents();
+        RepoTestDatabase::TearDown();
     }
 
     Project stored(const QString &name, bool wishlist = false)
@@ -87,9 +71,6 @@ protected:
         return found.value_or(SqlRow());
     }
 
-    QTemporaryDir m_dir;
-    FakeClock m_clock;
-    std::shared_ptr<SyncDatabase> m_db;
     std::unique_ptr<PowerSyncProjectsRepository> m_repository;
 };
 

@@ -2,11 +2,10 @@
 
 #include <gmock/gmock.h>
 
-#include <QTemporaryDir>
-
 #include "fake_clock.h"
 #include "in_memory_preferences.h"
 #include "log_capture.h"
+#include "repo_test_database.h"
 #include "run_task.h"
 #include "sync/sync_database.h"
 #include "sync_test_support.h"
@@ -21,15 +20,12 @@ using testing::IsEmpty;
 
 namespace {
 
-class AccountPreferencesTest : public testing::Test
+class AccountPreferencesTest : public RepoTestDatabase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_db = runTask(SyncDatabase::open(m_dir.filePath(u"powersync-abc.db"_s),
-                                          dazzSyncSchema(),
-                                          SyncDatabaseOptions{&m_clock}));
+        RepoTestDatabase::SetUp();
         runTask(m_preferences.initialize());
     }
 
@@ -37,19 +33,7 @@ protected:
     {
         m_account.reset();
         settle();
-        runTask(m_db->close());
-        const std::weak_ptr<SyncDatabase> weak = m_db;
-        m_db.reset();
-        pumpUntil([&] { return weak.expired(); });
-    }
-
-    void settle()
-    {
-        pumpUntil([this] { return m_db->sql().busyCount() == 0; });
-        drainEvents();
-        m_clock.advance(50ms);
-        pumpUntil([this] { return m_db->sql().busyCount() == 0; });
-        drainEvents();
+        RepoTestDatabase::TearDown();
     }
 
     void start(std::optional<QString> region)
@@ -77,13 +61,8 @@ protected:
         return row ? row->value(u"data"_s).text() : std::nullopt;
     }
 
-    void exec(const QString &sql) { runTask(m_db->execute(sql)); }
-
-    QTemporaryDir m_dir;
-    FakeClock m_clock;
     InMemoryPreferences m_store;
     DazzSharedPreferences m_preferences{m_store, m_clock};
-    std::shared_ptr<SyncDatabase> m_db;
     std::unique_ptr<AccountPreferences> m_account;
     std::int64_t m_checkpoint = 0;
 };
