@@ -68,17 +68,34 @@ private:
     AuthClient &m_auth;
 };
 
-// No platform plugin hands links to the module yet: only the links given to the start.
-class NoDeepLinks final : public DeepLinkSource
+// The link the program was started with: the first argument that reads as an address with a
+// scheme (how the system passes a link the app is registered for). Later links would need a
+// running instance to hear a second start, which the host does not forward yet.
+class ArgumentDeepLinks final : public DeepLinkSource
 {
 public:
-    QCoro::Task<std::optional<QString>> initialLink() override { co_return std::nullopt; }
+    explicit ArgumentDeepLinks(QStringList arguments)
+        : m_arguments(std::move(arguments))
+    {}
+
+    QCoro::Task<std::optional<QString>> initialLink() override
+    {
+        for (const QString &argument : m_arguments) {
+            const QUrl url(argument, QUrl::StrictMode);
+            if (url.isValid() && url.scheme().size() > 1 && argument.contains(u"://"_s))
+                co_return argument;
+        }
+        co_return std::nullopt;
+    }
 
     Subscription listenLinks(std::function<void(const QString &)>,
                              std::function<void(const QString &)>) override
     {
         return {};
     }
+
+private:
+    QStringList m_arguments;
 };
 
 class SystemUrlLauncher final : public UrlLauncher
@@ -153,7 +170,8 @@ QString preferencesFilePath()
 // The process-wide services, in the order every later part relies on.
 void setupLocator(ServiceRegistry &registry,
                   const AppConfig &config,
-                  engine::BinaryMessenger *messenger)
+                  engine::BinaryMessenger *messenger,
+                  const QStringList &arguments)
 {
     auto network = std::make_unique<QNetworkAccessManager>();
     auto http = std::make_unique<NetworkHttpClient>(*network, systemClock());
@@ -232,7 +250,7 @@ void setupLocator(ServiceRegistry &registry,
         std::make_unique<SyncDatabaseStartUp>(registry.get<SyncDatabaseService>()));
     registry.registerService(std::make_unique<DesktopAccessStartUpGate>(
         registry.get<DesktopAccessService>(), registry.get<DesktopAccessAllowances>()));
-    registry.registerService<DeepLinkSource>(std::make_unique<NoDeepLinks>());
+    registry.registerService<DeepLinkSource>(std::make_unique<ArgumentDeepLinks>(arguments));
     registry.registerService<UrlLauncher>(std::make_unique<SystemUrlLauncher>());
     registry.registerService(std::make_unique<RemoteConfigClient>(
         httpClient, config.remoteConfigUrl(), registry.get<PreferencesStore>(), systemClock()));
@@ -320,12 +338,13 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
     return services;
 }
 
-QCoro::Task<> prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger)
+QCoro::Task<>
+prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStringList arguments)
 {
     const AppConfig config = AppConfig::load();
     ServiceRegistry &registry = serviceRegistry();
     registry.registerService(std::make_unique<AppConfig>(config));
-    setupLocator(registry, config, messenger);
+    setupLocator(registry, config, messenger, arguments);
 
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
     co_await preferences.initialize();
@@ -354,11 +373,12 @@ void showFatalMessage(QWidget &view, const QString &failure)
     message->show();
 }
 
-QCoro::Task<> startModule(QPointer<QWidget> view, engine::BinaryMessenger *messenger)
+QCoro::Task<>
+startModule(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStringList arguments)
 {
     QString failure;
     try {
-        co_await prepareAndShow(view, messenger);
+        co_await prepareAndShow(view, messenger, std::move(arguments));
     } catch (const std::exception &e) {
         failure = describeException(e);
     }
@@ -379,6 +399,11 @@ extern "C" DAZZ_MODULE_EXPORT void dazzModuleMain(dazz::engine::ModuleContext &c
     dazz::forwardQtMessagesToLogger();
     auto *layout = new QVBoxLayout(&context.view);
     layout->setContentsMargins(0, 0, 0, 0);
-    dazz::fireAndForget(dazz::startModule(QPointer<QWidget>(&context.view), &context.messenger),
+    QStringList arguments;
+    for (const std::string &argument : context.arguments)
+        arguments.append(QString::fromStdString(argument));
+    dazz::fireAndForget(dazz::startModule(QPointer<QWidget>(&context.view),
+                                          &context.messenger,
+                                          std::move(arguments)),
                         QStringLiteral("module start-up"));
 }
