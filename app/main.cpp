@@ -68,36 +68,6 @@ private:
     AuthClient &m_auth;
 };
 
-// The link the program was started with: the first argument that reads as an address with a
-// scheme (how the system passes a link the app is registered for). Later links would need a
-// running instance to hear a second start, which the host does not forward yet.
-class ArgumentDeepLinks final : public DeepLinkSource
-{
-public:
-    explicit ArgumentDeepLinks(QStringList arguments)
-        : m_arguments(std::move(arguments))
-    {}
-
-    QCoro::Task<std::optional<QString>> initialLink() override
-    {
-        for (const QString &argument : m_arguments) {
-            const QUrl url(argument, QUrl::StrictMode);
-            if (url.isValid() && url.scheme().size() > 1 && argument.contains(u"://"_s))
-                co_return argument;
-        }
-        co_return std::nullopt;
-    }
-
-    Subscription listenLinks(std::function<void(const QString &)>,
-                             std::function<void(const QString &)>) override
-    {
-        return {};
-    }
-
-private:
-    QStringList m_arguments;
-};
-
 class SystemUrlLauncher final : public UrlLauncher
 {
 public:

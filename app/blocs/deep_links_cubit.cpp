@@ -83,4 +83,25 @@ void DeepLinksCubit::close()
     StateHolder::close();
 }
 
+ArgumentDeepLinks::ArgumentDeepLinks(QStringList arguments)
+    : m_arguments(std::move(arguments))
+{}
+
+QCoro::Task<std::optional<QString>> ArgumentDeepLinks::initialLink()
+{
+    for (const QString &argument : m_arguments) {
+        // a one-letter scheme is a Windows drive ("C://…" is a path, not a link)
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && url.scheme().size() > 1 && argument.contains(u"://"_s))
+            co_return argument;
+    }
+    co_return std::nullopt;
+}
+
+Subscription ArgumentDeepLinks::listenLinks(std::function<void(const QString &)>,
+                                            std::function<void(const QString &)>)
+{
+    return {};
+}
+
 } // namespace dazz

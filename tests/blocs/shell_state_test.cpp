@@ -131,6 +131,34 @@ TEST_F(ShellStateTest, SelectingSendsSwitchTabOnlyOnChange)
     EXPECT_EQ(m_sink.events.front().second.front().first, u"tabId"_s);
 }
 
+TEST(ArgumentDeepLinksTest, StartLinkIsTheFirstAddressWithAScheme)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        std::optional<QString> link;
+    };
+
+    const Case cases[] = {
+        {"no arguments", {}, std::nullopt},
+        {"options only", {u"--verbose"_s, u"-x"_s}, std::nullopt},
+        {"app link after an option",
+         {u"--verbose"_s, u"dazzloom://open/tab_open/stats_tab"_s},
+         u"dazzloom://open/tab_open/stats_tab"_s},
+        {"first of two links",
+         {u"https://dazzloom.app/promotion_id/7"_s, u"dazzloom://x/cart_open"_s},
+         u"https://dazzloom.app/promotion_id/7"_s},
+        {"a Windows path is no link", {u"C://Users/ada/kit.png"_s}, std::nullopt},
+        {"no slashes after the scheme", {u"mailto:ada@example.com"_s}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ArgumentDeepLinks links(c.arguments);
+        EXPECT_EQ(runTask(links.initialLink()), c.link);
+    }
+}
+
 TEST(DeepLinkParsingTest, RecognisesTheAppForms)
 {
     struct Case
