@@ -214,9 +214,8 @@ QString hashValue(const Json &attributes,
         return it == attributes.end() || !isTruthy(*it) ? QString() : scriptText(*it);
     };
     QString value = read(attribute);
-    // The published clients read the fallback only with sticky bucketing, which this client
-    // does not keep; reading it always lets a rule that names it reach users without the
-    // first attribute, as the payload's author meant.
+    // The fallback is read whenever the first attribute has no value (no sticky bucketing is
+    // kept here), so a rule that names one still reaches users without the first.
     if (value.isEmpty() && fallback)
         value = read(*fallback);
     return value;
