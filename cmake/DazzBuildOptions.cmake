@@ -33,8 +33,33 @@ if(DAZZ_SANITIZE)
 endif()
 
 # Precompiled headers for the heavy standard and Qt headers; each target builds its own.
+# dazz_use_pch(<target> [<header>...]) adds the target's own heavy headers (GoogleMock for the
+# tests, cpp-httplib for the backend).
 function(dazz_use_pch target)
     target_precompile_headers(${target} PRIVATE
         <algorithm> <chrono> <functional> <memory> <optional> <string> <variant> <vector>
-        <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QVariant>)
+        <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QVariant>
+        ${ARGN})
 endfunction()
+
+# The linker: mold, else lld, links the sanitizer test programs several times faster than
+# ld.bfd. DAZZ_LINKER=default keeps the compiler's own choice.
+set(DAZZ_LINKER auto CACHE STRING "Linker: auto (mold, then lld), mold, lld, bfd or default")
+set_property(CACHE DAZZ_LINKER PROPERTY STRINGS auto mold lld bfd default)
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT DAZZ_LINKER STREQUAL "default")
+    if(DAZZ_LINKER STREQUAL "auto")
+        find_program(DAZZ_MOLD mold)
+        find_program(DAZZ_LLD ld.lld)
+        if(DAZZ_MOLD)
+            set(dazz_linker mold)
+        elseif(DAZZ_LLD)
+            set(dazz_linker lld)
+        endif()
+    else()
+        set(dazz_linker ${DAZZ_LINKER})
+    endif()
+    if(dazz_linker)
+        add_link_options(-fuse-ld=${dazz_linker})
+        message(STATUS "Linking with ${dazz_linker}")
+    endif()
+endif()
