@@ -34,7 +34,7 @@ endif()
 
 # Precompiled headers for the heavy standard and Qt headers; each target builds its own.
 # dazz_use_pch(<target> [<header>...]) adds the target's own heavy headers (GoogleMock for the
-# tests, cpp-httplib for the backend).
+# tests).
 function(dazz_use_pch target)
     target_precompile_headers(${target} PRIVATE
         <algorithm> <chrono> <functional> <memory> <optional> <string> <variant> <vector>
