@@ -10,6 +10,7 @@ jobs=${DAZZ_JOBS:-$(nproc)}
 data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/DazzLoom/backend"
 
 # configured every time: an area that gained its CMakeLists.txt (the backend) is picked up
+echo "run.sh: configuring $build_dir" >&2
 cmake -S . -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDAZZ_SANITIZE=OFF \
@@ -19,7 +20,10 @@ targets=(dazz_loom)
 if [[ -f backend/CMakeLists.txt ]]; then
     targets+=(dazz_backend)
 fi
-cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+# only the host, the module it loads and the backend: no tests, no benchmarks. The first build
+# compiles a few hundred files; ninja's counter shows how far it is.
+echo "run.sh: building ${targets[*]} and the module app with $jobs jobs" >&2
+NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p] "} cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 
 backend="$build_dir/bin/dazz_backend"
 app_pid=""

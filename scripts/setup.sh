@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ ccache pkg-config git
+    cmake ninja-build g++ ccache mold pkg-config git clang-format
     # Qt and coroutines
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
     libgl-dev qcoro-qt6-dev
