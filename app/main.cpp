@@ -25,6 +25,7 @@
 #include "services/app_crash_reporter.h"
 #include "services/color_codes_service.h"
 #include "services/desktop_access_service.h"
+#include "services/desktop_update_policy_client.h"
 #include "services/event_collector.h"
 #include "services/local_kit_symbols_store.h"
 #include "sync/auth_user_source.h"
@@ -261,7 +262,27 @@ QCoro::Task<> waitForStartUpData(ColorCodesService *colors)
     co_await colors->colorsFuture();
 }
 
-AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config, QString appVersion)
+AppRootUpdates updateServices(ServiceRegistry &registry,
+                              const AppConfig &config,
+                              engine::BinaryMessenger *messenger)
+{
+    AppRootUpdates updates;
+    updates.messenger = messenger;
+    updates.feedUrl = config.updateFeedUrl();
+    updates.policyUrl = desktopUpdatePolicyUrl(config.backendUrl());
+    updates.http = &registry.get<HttpClient>();
+    updates.clock = &systemClock();
+    updates.analytics = &AnalyticsManager::instance();
+    PreferencesStore *store = &registry.get<PreferencesStore>();
+    updates.installId = [store] { return EventCollector::storedDeviceId(*store); };
+    updates.version = QStringLiteral(DAZZ_VERSION);
+    return updates;
+}
+
+AppRootServices rootServices(ServiceRegistry &registry,
+                             const AppConfig &config,
+                             QString appVersion,
+                             engine::BinaryMessenger *messenger)
 {
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
     AppRootServices services;
@@ -308,6 +329,7 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
     };
     services.systemPrefersDark = systemPrefersDark;
     services.closeApplication = [] { QCoreApplication::quit(); };
+    services.updates = updateServices(registry, config, messenger);
     return services;
 }
 
@@ -328,7 +350,7 @@ prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStri
     const QString appVersion = co_await clientAppVersion();
     if (!view)
         co_return;
-    auto *root = new AppRoot(rootServices(registry, config, appVersion), view);
+    auto *root = new AppRoot(rootServices(registry, config, appVersion, messenger), view);
     view->layout()->addWidget(root);
     root->show();
 }
