@@ -3,6 +3,7 @@ dazz_add_test_suite(photos
     SOURCES
         photos/image_uploads_service_test.cpp
         photos/photo_encoder_test.cpp
+        photos/photo_outbox_test.cpp
         photos/photos_api_test.cpp
     LIBS dazz_core)
 target_include_directories(photos_tests PRIVATE

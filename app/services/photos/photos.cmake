@@ -2,5 +2,6 @@
 target_sources(dazz_core PRIVATE
     photos/image_uploads_service.cpp
     photos/photo_encoder.cpp
+    photos/photo_outbox.cpp
     photos/photos_api.cpp
 )
