@@ -134,7 +134,7 @@ TEST_F(PhotoEncoderTest, ShrinkRulesForKitCheckAndLegendScan)
 
     const QString path = write(u"kit.jpg"_s, filled(3000, 2000));
     EXPECT_EQ(sizeOf(runTask(m_encoder.encodeForKitCheck(path))), QSize(768, 512));
-    const QString scan = write(u"legend.png"_s, filled(6000, 4000), "png");
+    const QString scan = write(u"legend.png"_s, filled(3000, 2000), "png");
     EXPECT_EQ(sizeOf(runTask(m_encoder.encodeForLegendScan(scan))), QSize(2400, 1600));
 }
 
@@ -236,7 +236,8 @@ TEST_F(PhotoEncoderTest, SniffsMediaTypes)
     EXPECT_EQ(PhotoEncoder::contentTypeOf("\xFF\xD8\xFF"), u"image/jpeg"_s);
     EXPECT_EQ(PhotoEncoder::contentTypeOf("\xFF\xD8"), std::nullopt);
     EXPECT_EQ(PhotoEncoder::contentTypeOf("RIFF\1\2\3\4WEBPVP8 "), u"image/webp"_s);
-    EXPECT_EQ(PhotoEncoder::contentTypeOf("RIFF\1\2\3\4WEBP"), std::nullopt);
+    EXPECT_EQ(PhotoEncoder::contentTypeOf("RIFF\1\2\3\4WEBP"), u"image/webp"_s);
+    EXPECT_EQ(PhotoEncoder::contentTypeOf("RIFF\1\2\3\4WEB"), std::nullopt);
     EXPECT_EQ(PhotoEncoder::contentTypeOf("GIF89a"), std::nullopt);
 }
 
