@@ -52,18 +52,38 @@ auto withReader(const QString &path, Use use)
     return use(reader);
 }
 
-QImage decodeUpright(const QString &path)
+// The upright picture and its size before any reduction.
+struct Decoded
 {
-    return withReader(path, [&path](QImageReader &reader) {
+    QImage image;
+    QSize original;
+};
+
+// Decodes the upright picture at no more than `largestShortSide`: JPEG then decodes at a
+// fraction of its size, which is most of the time a camera photo takes.
+Decoded decodeUpright(const QString &path, int largestShortSide)
+{
+    return withReader(path, [&path, largestShortSide](QImageReader &reader) {
         reader.setAutoTransform(true); // bakes the EXIF orientation into the pixels
         reader.setAllocationLimit(kAllocationLimitMb);
+        const QSize stored = reader.size();
+        const bool turned =
+            (reader.transformation() & QImageIOHandler::TransformationRotate90) != 0;
+        const QSize original = turned ? stored.transposed() : stored;
+        if (stored.isValid()) {
+            const auto [w, h] =
+                PhotoEncoder::shrunkSize(original.width(), original.height(), largestShortSide);
+            const QSize target = turned ? QSize(h, w) : QSize(w, h);
+            if (target != stored)
+                reader.setScaledSize(target); // scaling comes before the turn
+        }
         QImage image = reader.read();
         if (image.isNull()) {
             if (reader.error() == QImageReader::UnsupportedFormatError)
                 throw ImageFormatError(kUnsupported, path);
             throw ImageFormatError(u"Undecodable picture: "_s + reader.errorString(), path);
         }
-        return image;
+        return Decoded{image, original.isValid() ? original : image.size()};
     });
 }
 
@@ -109,14 +129,18 @@ QByteArray writeJpeg(const QImage &image, int quality)
 
 QList<QByteArray> encodeJpegs(const QString &path, const QList<int> &shortSides, int quality)
 {
-    const QImage upright = decodeUpright(path);
+    const Decoded decoded =
+        decodeUpright(path, *std::max_element(shortSides.begin(), shortSides.end()));
     QList<QByteArray> encoded;
     for (const int side : shortSides) {
-        const auto [w, h] = PhotoEncoder::shrunkSize(upright.width(), upright.height(), side);
+        // sizes follow from the original, so a reduced decode gives the same renditions
+        const auto [w, h] =
+            PhotoEncoder::shrunkSize(decoded.original.width(), decoded.original.height(), side);
+        const QImage &image = decoded.image;
         const QImage shrunk =
-            w == upright.width() && h == upright.height()
-                ? upright
-                : upright.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            w == image.width() && h == image.height()
+                ? image
+                : image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         encoded.append(writeJpeg(pixelsOnly(shrunk), quality));
     }
     return encoded;
