@@ -81,7 +81,8 @@ public:
         : m_bytes(std::move(bytes))
         , m_onSent(std::move(onSent))
     {
-        open(QIODevice::ReadOnly);
+        // unbuffered: each read is the transport's, so a report means the transport has it
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
     qint64 size() const override { return m_bytes.size(); }
