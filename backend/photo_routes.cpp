@@ -186,9 +186,10 @@ void handlePut(PhotoStore &store, const httplib::Request &request, httplib::Resp
 
 void serveObject(const PhotoStore &store, const std::string &key, httplib::Response &response)
 {
-    const fs::path file = store.objects / key;
-    std::ifstream in(file, std::ios::binary);
-    if (!isObjectKey(key) || !in)
+    if (!isObjectKey(key))
+        throw HttpFailure(404, "NOT_FOUND");
+    std::ifstream in(store.objects / key, std::ios::binary);
+    if (!in)
         throw HttpFailure(404, "NOT_FOUND");
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const bool webp =
