@@ -39,7 +39,8 @@ TEST_F(ProgressPhotosBlocTest, UploadGoesThroughProgressToIdleThenTheKitStreamAd
     EXPECT_EQ(progress[1], 0.1);
     EXPECT_EQ(progress[2], 0.3);
     EXPECT_EQ(progress.back(), 1.0);
-    EXPECT_EQ(bloc.state().progressImages.value(0).title(), u"Day 1"_s);
+    ASSERT_EQ(bloc.state().progressImages.size(), 1);
+    EXPECT_EQ(bloc.state().progressImages[0].title(), u"Day 1"_s);
     EXPECT_TRUE(bloc.state().pendingPhotos.isEmpty());
 }
 
