@@ -28,6 +28,7 @@
 #include "services/desktop_update_policy_client.h"
 #include "services/event_collector.h"
 #include "services/local_kit_symbols_store.h"
+#include "services/photos/image_uploads_service.h"
 #include "sync/auth_user_source.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
@@ -188,6 +189,14 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService(std::make_unique<UserRepository>(
         auth, httpClient, config.backendUrl(), registry.get<AccountEventSink>()));
 
+    registry.registerService(std::make_unique<ImageUploadsService>(
+        httpClient,
+        photoTokenSource(auth),
+        [] { return clientHeaders(); },
+        systemClock(),
+        config.backendUrl(),
+        AnalyticsManager::instance()));
+
     registry.registerService(std::make_unique<DesktopAccessService>(
         httpClient, systemClock(), config.backendUrl(), auth));
     registry.registerService<DesktopAccessAllowances>(
@@ -304,6 +313,8 @@ AppRootServices rootServices(ServiceRegistry &registry,
     services.signedIn.database = [databases] { return databases->database(); };
     services.signedIn.preferences = &preferences;
     services.signedIn.clock = &systemClock();
+    services.signedIn.photoUploads = &registry.get<ImageUploadsService>();
+    services.signedIn.dataFolder = appDataFolder();
     HttpClient *http = &registry.get<HttpClient>();
     const QString flagsUrl = config.featureFlagsUrl();
     const QString flagsKey = config.featureFlagsClientKey();
