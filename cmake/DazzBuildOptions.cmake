@@ -9,12 +9,13 @@ if(DAZZ_WERROR)
 endif()
 # g++ 12's flow-based warnings, run after inlining, report paths that cannot happen inside
 # libstdc++ and Qt value types: std::optional<QString> moved or copied as "may be used
-# uninitialized" (GCC bug 80635) and std::u16string concatenation as out of bounds
-# (meta-bug 56456). They come and go with the optimisation level, so they are off for g++ 12
-# only, by name; other compilers keep them.
+# uninitialized" (GCC bug 80635), std::u16string built from literals and concatenated as
+# reading or writing out of bounds (meta-bugs 56456 and 88443). They come and go with the
+# optimisation level, so they are off for g++ 12 only, by name; other compilers keep them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
         AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(dazz_build_options INTERFACE -Wno-maybe-uninitialized -Wno-array-bounds)
+    target_compile_options(dazz_build_options INTERFACE
+        -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overread)
 endif()
 target_compile_definitions(dazz_build_options INTERFACE
     NOMINMAX UNICODE _UNICODE
