@@ -3,10 +3,12 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include "account_routes.h"
@@ -35,6 +37,10 @@ constexpr std::size_t kConnectionLimit = 512;
 constexpr std::size_t kOverLimitWorkers = 32;
 // A client that sends nothing for this long loses its connection (and its worker).
 constexpr time_t kReadTimeoutSeconds = 5;
+
+// Connections the kernel holds for the accept loop; httplib listens with 5, and a burst of
+// devices beyond that waits seconds in SYN retries.
+constexpr int kListenBacklog = 1024;
 
 // Small bodies only: sign-in, tokens and the desktop access request.
 constexpr std::size_t kAuthBodyLimit = std::size_t{64} * 1024;
@@ -101,6 +107,30 @@ httplib::Server::HandlerResponse checkRequest(const BackendContext &context,
         return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
+}
+
+// httplib gives no access to its listening socket; find it by its port and listen again with
+// a longer queue (Linux takes a second listen() as a new backlog).
+void widenListenBacklog(int port)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        const std::string name = entry.path().filename().string();
+        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc())
+            continue;
+        int listening = 0;
+        socklen_t length = sizeof(listening);
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
+            continue;
+        sockaddr_in address{};
+        socklen_t addressLength = sizeof(address);
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&address), &addressLength) == 0
+            && address.sin_family == AF_INET && ntohs(address.sin_port) == port) {
+            listen(fd, kListenBacklog);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -170,6 +200,7 @@ BackendServer::BackendServer(const BackendOptions &options)
             throw BackendError("cannot bind 127.0.0.1:" + std::to_string(options.port));
         m_port = options.port;
     }
+    widenListenBacklog(m_port);
 }
 
 BackendServer::~BackendServer()

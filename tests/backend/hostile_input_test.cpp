@@ -10,12 +10,12 @@
 
 #include "account_api.h"
 #include "backend_fixture.h"
+#include "raw_socket.h"
 
 using namespace dazz::backend;
 using dazz::test::AccountApi;
 using dazz::test::BackendFixture;
-using testing::AnyOf;
-using testing::Eq;
+using dazz::test::RawSocket;
 
 namespace {
 
@@ -94,6 +94,9 @@ TEST_F(HostileInputTest, EveryRouteRefusesHostileBodiesAndTheServerStaysUp)
             SCOPED_TRACE(route.path + " " + body.name);
             const auto result =
                 m_client.Post(route.path.c_str(), headers(route), body.text, "application/json");
+            // refused before it was read, the rest of a large body meets a closed connection
+            if (!result && body.text.size() > BackendContext::kDefaultBodyLimit)
+                continue;
             ASSERT_TRUE(result) << httplib::to_string(result.error());
             EXPECT_THAT(body.statuses, testing::Contains(result->status)) << result->body;
             const auto health = m_client.Get("/health");
@@ -126,22 +129,35 @@ TEST_F(HostileInputTest, BodiesOverARoutesLimitAre413BeforeTheyAreRead)
     {
         std::string path;
         std::size_t bytes;
-        int status;
+        const char *status;
     };
     // the auth routes take small bodies, an upload a few megabytes
     const std::vector<Case> cases{
-        {"/identitytoolkit/v1/accounts:signUp?key=k", 65 * 1024, 413},
-        {"/api/events", 300 * 1024, 413},
-        {"/api/sync/upload", 17 * 1024 * 1024, 413},
-        {"/api/sync/upload", 5 * 1024 * 1024, 400},
+        {"/identitytoolkit/v1/accounts:signUp?key=k", 65 * 1024, "413"},
+        {"/api/events", 300 * 1024, "413"},
+        {"/api/1/envelope/", 300 * 1024, "413"},
+        {"/api/sync/upload", 70 * 1024 * 1024, "413"},
+        {"/api/sync/upload", 17 * 1024 * 1024, "413"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path + " " + std::to_string(c.bytes));
-        const auto result = m_client.Post(
-            c.path.c_str(), headers({"", true}), std::string(c.bytes, ' '), "application/json");
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->status, c.status) << result->body;
+        // only the head is sent: the answer must come without the body
+        RawSocket socket(m_backend.port());
+        ASSERT_TRUE(socket.connected());
+        ASSERT_TRUE(socket.send("POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Authorization: Bearer " + m_token + "\r\n"
+                                "Content-Type: application/json\r\nContent-Length: "
+                                + std::to_string(c.bytes) + "\r\n\r\n"));
+        ASSERT_TRUE(socket.waitFor("\r\n\r\n", std::chrono::seconds(20)));
+        EXPECT_EQ(socket.received().substr(0, 12), std::string("HTTP/1.1 ") + c.status);
     }
+    // a body within the upload's limit is read (and refused for not being JSON)
+    const auto result = m_client.Post("/api/sync/upload",
+                                      headers({"", true}),
+                                      std::string(5 * 1024 * 1024, ' '),
+                                      "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
 }
 
 TEST_F(HostileInputTest, ThePartialUpdateOfAMissingRowIsRefusedForThatEntry)

@@ -1,91 +1,28 @@
 // The stand-in under many devices: long polls and idle sockets must not hold up others.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "account_api.h"
 #include "backend_fixture.h"
 #include "connection_pool.h"
+#include "raw_socket.h"
 
 using namespace dazz::backend;
 using namespace std::chrono_literals;
 using dazz::test::AccountApi;
 using dazz::test::BackendFixture;
+using dazz::test::RawSocket;
 
 namespace {
-
-// A plain TCP connection to the fixture; closed when it goes.
-class RawSocket
-{
-public:
-    explicit RawSocket(int port)
-        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = m_fd >= 0
-                      && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address),
-                                   sizeof(address))
-                             == 0;
-    }
-
-    ~RawSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    RawSocket(const RawSocket &) = delete;
-    RawSocket &operator=(const RawSocket &) = delete;
-
-    bool connected() const { return m_connected; }
-
-    bool send(const std::string &text) const
-    {
-        return ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL)
-               == static_cast<ssize_t>(text.size());
-    }
-
-    // Reads until `marker` arrived or `limit` passed.
-    bool waitFor(const std::string &marker, std::chrono::milliseconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        char buffer[4096];
-        while (m_received.find(marker) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left <= 0ms)
-                return false;
-            pollfd wanted{m_fd, POLLIN, 0};
-            if (::poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
-                return false;
-            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), 0);
-            if (n <= 0)
-                return false;
-            m_received.append(buffer, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-private:
-    int m_fd;
-    bool m_connected = false;
-    std::string m_received;
-};
 
 constexpr int kStreamingClients = 100;
 constexpr int kIdleSockets = 200;
@@ -102,7 +39,7 @@ TEST(ServerLoadTest, UploadsAndHealthAnswerWhileManyDevicesStreamAndSocketsIdle)
     // one change, so that checkpoint 1 is current and every stream waits in its long poll
     ASSERT_EQ(api.post("/api/sync/upload",
                        streamer,
-                       {{"batch", {{{"op", "PUT"}, {"table", "tags"}, {"id", "t"}, {"data", {}}}}}})
+                       {{"batch", {{{"op", "PUT"}, {"table", "tags"}, {"id", "t"}, {"data", Json::object()}}}}})
                   .status,
               200);
 
@@ -134,7 +71,7 @@ TEST(ServerLoadTest, UploadsAndHealthAnswerWhileManyDevicesStreamAndSocketsIdle)
         SCOPED_TRACE(round);
         const Json batch{
             {"batch",
-             {{{"op", "PUT"}, {"table", "tags"}, {"id", "u" + std::to_string(round)}, {"data", {}}}}}};
+             {{{"op", "PUT"}, {"table", "tags"}, {"id", "u" + std::to_string(round)}, {"data", Json::object()}}}}};
         auto started = std::chrono::steady_clock::now();
         const auto upload = client.Post("/api/sync/upload", auth, batch.dump(), "application/json");
         EXPECT_LT(std::chrono::steady_clock::now() - started, kAnswerWithin);

@@ -45,7 +45,7 @@ TEST(BoundedJsonTest, RefusesHostileTextWithAClearReasonAndNoContent)
         {"10 MB over a 1 MB limit",
          "\"" + std::string(10 * 1024 * 1024, 's') + "\"",
          kSmallJsonBytes,
-         "is too large: 10485762 bytes, at most 1048576"},
+         "too large: 10485762 bytes, at most 1048576"},
         {"invalid UTF-8", "{\"secret\":\"\xff\xfe\"}", kSmallJsonBytes, "not valid JSON (at byte"},
         {"cut short", "{\"secret\":[1,2", kSmallJsonBytes, "not valid JSON (at byte"},
         {"infinity as SQLite writes it", "{\"cost\":Inf}", kSmallJsonBytes, "not valid JSON"},
@@ -57,7 +57,7 @@ TEST(BoundedJsonTest, RefusesHostileTextWithAClearReasonAndNoContent)
             parseBoundedJson(c.text, c.limit, "the row");
             ADD_FAILURE() << "accepted";
         } catch (const JsonParseError &e) {
-            EXPECT_THAT(e.what(), HasSubstr(std::string("the row ") + c.reason));
+            EXPECT_THAT(e.what(), HasSubstr(std::string("the row is ") + c.reason));
             EXPECT_THAT(e.what(), Not(HasSubstr("secret")));
             EXPECT_THAT(e.what(), Not(HasSubstr("sss")));
         }
