@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "utils/bounded_json.h"
 #include "file_sha256.h"
 
 namespace dazz::backend {
@@ -51,8 +52,7 @@ Json releaseManifest(const fs::path &folder)
     std::error_code error;
     if (!fs::exists(manifestFile, error))
         return Json::object();
-    std::ifstream in(manifestFile);
-    const Json manifest = Json::parse(in, nullptr, false);
+    const Json manifest = parseJsonFile(manifestFile, kSmallJsonBytes);
     const auto field = [&manifest](const char *key) {
         const auto it = manifest.is_object() ? manifest.find(key) : manifest.end();
         return it != manifest.end() && it->is_string() ? it->get<std::string>() : std::string();
