@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <httplib.h>
@@ -94,7 +95,8 @@ std::string policyFor(const fs::path &folder, const std::string &version)
     std::ifstream in(folder / "policy.json");
     if (!in)
         return "none";
-    const Json policy = Json::parse(in, nullptr, false);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Json policy = parseBoundedJsonOrDiscarded(text, kSmallJsonBytes, "policy.json");
     if (!policy.is_object())
         throw std::runtime_error("desktop-updates/windows/policy.json is no policy");
     const auto versions = policy.find("versions");
