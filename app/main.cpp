@@ -1,7 +1,6 @@
 // The application module's entry point; the engine calls it once the module is loaded.
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,6 +41,7 @@
 #include "utils/logger.h"
 #include "utils/remote_config_client.h"
 #include "utils/service_registry.h"
+#include "utils/url_launcher.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,18 +66,6 @@ public:
 
 private:
     AuthClient &m_auth;
-};
-
-class SystemUrlLauncher final : public UrlLauncher
-{
-public:
-    bool canLaunch(const QUrl &url) const override { return url.isValid(); }
-
-    void launch(const QUrl &url) override
-    {
-        if (!QDesktopServices::openUrl(url))
-            logger().warning(u"the system could not open a link"_s);
-    }
 };
 
 // A process-wide hook (crash reporter, analytics sink) that is taken back before the object
@@ -221,7 +209,6 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService(std::make_unique<DesktopAccessStartUpGate>(
         registry.get<DesktopAccessService>(), registry.get<DesktopAccessAllowances>()));
     registry.registerService<DeepLinkSource>(std::make_unique<ArgumentDeepLinks>(arguments));
-    registry.registerService<UrlLauncher>(std::make_unique<SystemUrlLauncher>());
     registry.registerService(std::make_unique<RemoteConfigClient>(
         httpClient, config.remoteConfigUrl(), registry.get<PreferencesStore>(), systemClock()));
 }
@@ -298,7 +285,7 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
         return environment;
     };
     services.deepLinks = &registry.get<DeepLinkSource>();
-    services.urlLauncher = &registry.get<UrlLauncher>();
+    services.urlLauncher = &systemUrlLauncher();
     services.applyTheme = [](bool dark) {
         if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
             applyAppTheme(*application, dark);
