@@ -5,9 +5,11 @@
 #include "blocs/deep_links_cubit.h"
 #include "blocs/remote_configuration_cubit.h"
 #include "blocs/theme_cubit.h"
+#include "desktop/overlays/overlay_layer.h"
 #include "l10n/locale_service.h"
 #include "pages/initial/initial_page.h"
 #include "utils/fire_and_forget.h"
+#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,9 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
+    // whole-window overlays (popovers) and the window's messages stand over every page
+    new OverlayLayer(this);
+    new SnackBarHost(this);
     fireAndForget(m_initial->init(), u"start-up"_s);
 }
 
