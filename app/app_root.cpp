@@ -35,10 +35,12 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     // The update state and policy join here, above the initial page, so they outlive
     // sign-outs; they come with the desktop updates.
     m_initial = std::make_unique<InitialCubit>(m_services.startUp);
+    SignedInEnvironment signedIn = m_services.signedIn;
+    signedIn.deepLinks = m_deepLinks.get();
     m_page = new InitialPage(*m_initial,
                              *m_services.locale,
                              *m_services.users,
-                             m_services.signedIn,
+                             std::move(signedIn),
                              m_services.closeApplication,
                              this);
     auto *layout = new QVBoxLayout(this);

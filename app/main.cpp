@@ -16,6 +16,7 @@
 #include "auth/rest_auth_client.h"
 #include "blocs/deep_links_cubit.h"
 #include "blocs/start_up_adapters.h"
+#include "desktop/shell/desktop_pages.h"
 #include "engine/module.h"
 #include "l10n/locale_service.h"
 #include "pages/initial/theme_seam.h"
@@ -26,6 +27,7 @@
 #include "services/desktop_access_service.h"
 #include "services/event_collector.h"
 #include "services/local_kit_symbols_store.h"
+#include "styles/icons.h"
 #include "sync/auth_user_source.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
@@ -284,6 +286,7 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
         environment.systemLanguage = QLocale::system().name().section(u'_', 0, 0);
         return environment;
     };
+    services.signedIn.desktop = defaultDesktopRegistry();
     services.deepLinks = &registry.get<DeepLinkSource>();
     services.urlLauncher = &systemUrlLauncher();
     services.applyTheme = [](bool dark) {
@@ -354,6 +357,8 @@ extern "C" DAZZ_MODULE_EXPORT void dazzModuleMain(dazz::engine::ModuleContext &c
     // first, so "app_ready" measures the whole start
     dazz::AnalyticsManager::instance().startStopwatch();
     dazz::forwardQtMessagesToLogger();
+    // the icon font and any bundled text fonts, before the first screen measures text
+    dazz::loadBundledFonts(QString::fromStdString(context.assetsPath) + QStringLiteral("/fonts"));
     auto *layout = new QVBoxLayout(&context.view);
     layout->setContentsMargins(0, 0, 0, 0);
     QStringList arguments;

@@ -5,15 +5,19 @@
 
 #include <QString>
 
+#include "desktop/shell/desktop_pages.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"
 
 namespace dazz {
 
+class AnalyticsManager;
 class Clock;
 class DazzSharedPreferences;
+class DeepLinksCubit;
 class StartUpActions;
 class SyncDatabase;
+class UserRepository;
 
 // What the signed-in user's objects are made from; everything outlives the scope.
 struct SignedInEnvironment
@@ -25,6 +29,11 @@ struct SignedInEnvironment
     std::function<FeatureFlagsEnvironment()> featureFlags;
     // Sign-out and the account actions; set by the initial page.
     StartUpActions *actions = nullptr;
+    UserRepository *users = nullptr;       // set by the initial page
+    DeepLinksCubit *deepLinks = nullptr;   // the root's; null: no links
+    AnalyticsManager *analytics = nullptr; // null: the app's
+    // The tab pages and the kit editor the desktop shell shows.
+    DesktopRegistry desktop;
 };
 
 // Logs that the signed-in tree released the object named `name`.

@@ -22,7 +22,7 @@ SignedInTree::SignedInTree(QString userId,
     setObjectName(u"signedInTree"_s);
     registerSignedInObjects(m_scope, environment);
     m_scope.get<AccountPreferences>(); // the only object made at once
-    QWidget *shell = makeDesktopShell(m_scope, environment.actions, locale, nullptr);
+    QWidget *shell = makeDesktopShell(m_scope, environment, locale, nullptr);
     m_navigator =
         new AppNavigator(shell, *environment.clock, locale, std::move(closeApplication), this);
     auto *layout = new QVBoxLayout(this);
