@@ -311,7 +311,7 @@ TEST_F(DesktopShellTest, AccountEntryOpensSettingsOrAsksToSignOut)
     LogoutActions actions;
     makeShell({u"projects"_s}, &actions);
     QTest::mouseClick(child<SidebarItem>(*m_shell, u"accountFooter"_s), Qt::LeftButton);
-    auto *question = m_shell->findChild<QDialog *>(u"confirmLogoutDialog"_s);
+    auto *question = m_window->findChild<QDialog *>(u"confirmLogoutDialog"_s);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(child<QLabel>(*question, u"confirmLogoutTitle"_s)->text(),
               u"Are you sure you want to logout?"_s);

@@ -309,7 +309,7 @@ TEST_F(InitialPageTest, TheShellSignsOut)
     // no settings page yet: the account entry asks, and "Yes" signs out
     QTest::mouseClick(child<QAbstractButton>(*m_page->signedInTree(), u"accountFooter"_s),
                       Qt::LeftButton);
-    auto *question = m_page->signedInTree()->findChild<QDialog *>(u"confirmLogoutDialog"_s);
+    auto *question = m_page->findChild<QDialog *>(u"confirmLogoutDialog"_s);
     ASSERT_NE(question, nullptr);
     QTest::mouseClick(child<QPushButton>(*question, u"yesButton"_s), Qt::LeftButton);
 

@@ -175,7 +175,8 @@ void DesktopShell::onAccountClicked()
         return;
     }
     if (m_services.actions)
-        confirmLogout(this, *m_services.actions); // opens itself
+        // on the window: signing out removes the shell
+        confirmLogout(window(), *m_services.actions); // opens itself
 }
 
 } // namespace dazz

@@ -76,12 +76,15 @@ QDialog *confirmLogout(QWidget *parent, StartUpActions &actions)
         auto started = std::make_shared<bool>(false);
         dialog->setProperty("logoutFailed", false);
         // the task runs at once up to its first wait, so an immediate error is known here
+        const QPointer<QDialog> shown(dialog);
         QCoro::Task<> logout = runLogout(&actions, started, dialog);
-        const bool failedAtOnce = dialog->property("logoutFailed").toBool();
+        // a sign-out that completes at once removes the signed-in screens, and may take the
+        // dialog with them
+        const bool failedAtOnce = shown && shown->property("logoutFailed").toBool();
         *started = true;
         fireAndForget(std::move(logout), u"logout from the confirmation"_s);
-        if (!failedAtOnce)
-            dialog->accept();
+        if (shown && !failedAtOnce)
+            shown->accept();
     });
     dialog->open();
     return dialog;
