@@ -7,11 +7,13 @@
 #include "blocs/desktop_update_policy_cubit.h"
 #include "blocs/remote_configuration_cubit.h"
 #include "blocs/theme_cubit.h"
+#include "desktop/overlays/overlay_layer.h"
 #include "l10n/locale_service.h"
 #include "pages/initial/initial_page.h"
 #include "repos/user_repository.h"
 #include "services/desktop_updater.h"
 #include "utils/fire_and_forget.h"
+#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,15 +47,20 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     // above the initial page, so they outlive sign-outs
     startUpdates();
     m_initial = std::make_unique<InitialCubit>(m_services.startUp);
+    SignedInEnvironment signedIn = m_services.signedIn;
+    signedIn.deepLinks = m_deepLinks.get();
     m_page = new InitialPage(*m_initial,
                              *m_services.locale,
                              *m_services.users,
-                             m_services.signedIn,
+                             std::move(signedIn),
                              m_services.closeApplication,
                              this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
+    // whole-window overlays (popovers) and the window's messages stand over every page
+    new OverlayLayer(this);
+    new SnackBarHost(this);
     fireAndForget(m_initial->init(), u"start-up"_s);
 }
 

@@ -1,7 +1,6 @@
 // The application module's entry point; the engine calls it once the module is loaded.
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include "auth/rest_auth_client.h"
 #include "blocs/deep_links_cubit.h"
 #include "blocs/start_up_adapters.h"
+#include "desktop/shell/desktop_pages.h"
 #include "engine/module.h"
 #include "l10n/locale_service.h"
 #include "pages/initial/theme_seam.h"
@@ -29,6 +29,7 @@
 #include "services/event_collector.h"
 #include "services/local_kit_symbols_store.h"
 #include "services/photos/image_uploads_service.h"
+#include "styles/icons.h"
 #include "sync/auth_user_source.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
@@ -44,6 +45,7 @@
 #include "utils/logger.h"
 #include "utils/remote_config_client.h"
 #include "utils/service_registry.h"
+#include "utils/url_launcher.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,18 +70,6 @@ public:
 
 private:
     AuthClient &m_auth;
-};
-
-class SystemUrlLauncher final : public UrlLauncher
-{
-public:
-    bool canLaunch(const QUrl &url) const override { return url.isValid(); }
-
-    void launch(const QUrl &url) override
-    {
-        if (!QDesktopServices::openUrl(url))
-            logger().warning(u"the system could not open a link"_s);
-    }
 };
 
 // A process-wide hook (crash reporter, analytics sink) that is taken back before the object
@@ -231,7 +221,6 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService(std::make_unique<DesktopAccessStartUpGate>(
         registry.get<DesktopAccessService>(), registry.get<DesktopAccessAllowances>()));
     registry.registerService<DeepLinkSource>(std::make_unique<ArgumentDeepLinks>(arguments));
-    registry.registerService<UrlLauncher>(std::make_unique<SystemUrlLauncher>());
     registry.registerService(std::make_unique<RemoteConfigClient>(
         httpClient, config.remoteConfigUrl(), registry.get<PreferencesStore>(), systemClock()));
 }
@@ -332,8 +321,9 @@ AppRootServices rootServices(ServiceRegistry &registry,
         };
         return environment;
     };
+    services.signedIn.desktop = defaultDesktopRegistry();
     services.deepLinks = &registry.get<DeepLinkSource>();
-    services.urlLauncher = &registry.get<UrlLauncher>();
+    services.urlLauncher = &systemUrlLauncher();
     services.applyTheme = [](bool dark) {
         if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
             applyAppTheme(*application, dark);
@@ -403,6 +393,8 @@ extern "C" DAZZ_MODULE_EXPORT void dazzModuleMain(dazz::engine::ModuleContext &c
     // first, so "app_ready" measures the whole start
     dazz::AnalyticsManager::instance().startStopwatch();
     dazz::forwardQtMessagesToLogger();
+    // the icon font and any bundled text fonts, before the first screen measures text
+    dazz::loadBundledFonts(QString::fromStdString(context.assetsPath) + QStringLiteral("/fonts"));
     auto *layout = new QVBoxLayout(&context.view);
     layout->setContentsMargins(0, 0, 0, 0);
     QStringList arguments;

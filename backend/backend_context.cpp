@@ -98,4 +98,24 @@ std::optional<std::string> bearerToken(const httplib::Request &request)
     return token.substr(first, last - first + 1);
 }
 
+void BackendContext::limitBody(std::string pathPrefix, std::size_t maxBytes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_bodyLimits.emplace_back(std::move(pathPrefix), maxBytes);
+}
+
+std::size_t BackendContext::bodyLimit(std::string_view path) const
+{
+    const std::lock_guard lock(m_mutex);
+    std::size_t matched = 0;
+    std::size_t limit = kDefaultBodyLimit;
+    for (const auto &[prefix, bytes] : m_bodyLimits) {
+        if (path.starts_with(prefix) && prefix.size() >= matched) {
+            matched = prefix.size();
+            limit = bytes;
+        }
+    }
+    return limit;
+}
+
 } // namespace dazz::backend

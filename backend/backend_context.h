@@ -59,6 +59,13 @@ public:
     AccountOptions accountOptions() const;
     void setAccountOptions(AccountOptions options);
 
+    // Requests whose path starts with `pathPrefix` may carry a body of at most `maxBytes`; a
+    // larger one is answered 413 before it is read. The longest matching prefix wins; other
+    // routes get kDefaultBodyLimit. Call while registering routes.
+    void limitBody(std::string pathPrefix, std::size_t maxBytes);
+    std::size_t bodyLimit(std::string_view path) const;
+    static constexpr std::size_t kDefaultBodyLimit = std::size_t{256} * 1024;
+
     // Modules that keep per-user data register here; account deletion runs them all.
     void addAccountDataRemover(AccountDataRemover remover);
     void removeAccountData(const std::string &uid);
@@ -71,6 +78,7 @@ private:
     TokenVerifier m_verifier;
     AccountOptions m_accountOptions;
     std::vector<AccountDataRemover> m_accountDataRemovers;
+    std::vector<std::pair<std::string, std::size_t>> m_bodyLimits;
 };
 
 // The token of an "Authorization: Bearer <token>" header, or none.

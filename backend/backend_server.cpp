@@ -1,15 +1,20 @@
 #include "backend_server.h"
 
 #include <array>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include "account_routes.h"
 #include "auth_routes.h"
 #include "backend_context.h"
+#include "connection_pool.h"
 #include "crash_routes.h"
 #include "desktop_access_routes.h"
 #include "desktop_update_routes.h"
@@ -25,7 +30,21 @@ namespace dazz::backend {
 namespace {
 
 constexpr const char *kHost = "127.0.0.1";
+// The ceiling of every route's own limit (see BackendContext::limitBody).
 constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
+// Open connections served at once: each long poll holds one for up to 25 s.
+constexpr std::size_t kConnectionLimit = 512;
+// Workers that answer connections over the limit with 503 instead of leaving them waiting.
+constexpr std::size_t kOverLimitWorkers = 32;
+// A client that sends nothing for this long loses its connection (and its worker).
+constexpr time_t kReadTimeoutSeconds = 5;
+
+// Connections the kernel holds for the accept loop; httplib listens with 5, and a burst of
+// devices beyond that waits seconds in SYN retries.
+constexpr int kListenBacklog = 1024;
+
+// Small bodies only: sign-in, tokens and the desktop access request.
+constexpr std::size_t kAuthBodyLimit = std::size_t{64} * 1024;
 
 using RegisterRoutes = void (*)(BackendContext &);
 
@@ -52,6 +71,9 @@ void answerFailure(const httplib::Request &request,
         std::rethrow_exception(error);
     } catch (const HttpFailure &failure) {
         sendError(response, failure.status(), failure.what());
+    } catch (const Json::exception &) {
+        // a field of the request had another type than the route reads
+        sendError(response, 400, "INVALID_JSON_TYPE");
     } catch (const std::exception &e) {
         std::cerr << "backend: " << request.method << ' ' << request.path << " failed: " << e.what()
                   << std::endl;
@@ -59,6 +81,57 @@ void answerFailure(const httplib::Request &request,
     } catch (...) {
         std::cerr << "backend: " << request.method << ' ' << request.path << " failed" << std::endl;
         sendError(response, 500, "INTERNAL");
+    }
+}
+
+// Runs before a body is read: refuses what the server cannot take now or on this route.
+httplib::Server::HandlerResponse checkRequest(const BackendContext &context,
+                                              const httplib::Request &request,
+                                              httplib::Response &response)
+{
+    if (ConnectionPool::servingOverLimit()) {
+        response.set_header("Retry-After", "1");
+        sendError(response, 503, "TOO_MANY_CONNECTIONS");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    const std::size_t limit = context.bodyLimit(request.path);
+    if (request.has_header("Content-Length")) {
+        const std::string text = request.get_header_value("Content-Length");
+        std::uint64_t length = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (error != std::errc() || end != text.data() + text.size() || length > limit) {
+            sendError(response, 413, "BODY_TOO_LARGE");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+    } else if (request.has_header("Transfer-Encoding") && limit < kMaxBodyBytes) {
+        // a body of unknown length would be read before its size is known
+        sendError(response, 411, "LENGTH_REQUIRED");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+}
+
+// httplib gives no access to its listening socket; find it by its port and listen again with
+// a longer queue (Linux takes a second listen() as a new backlog).
+void widenListenBacklog(int port)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        const std::string name = entry.path().filename().string();
+        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc())
+            continue;
+        int listening = 0;
+        socklen_t length = sizeof(listening);
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
+            continue;
+        sockaddr_in address{};
+        socklen_t addressLength = sizeof(address);
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&address), &addressLength) == 0
+            && address.sin_family == AF_INET && ntohs(address.sin_port) == port) {
+            listen(fd, kListenBacklog);
+            return;
+        }
     }
 }
 
@@ -85,8 +158,22 @@ BackendServer::BackendServer(const BackendOptions &options)
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
+    m_server->new_task_queue = [] {
+        return new ConnectionPool(kConnectionLimit, kOverLimitWorkers);
+    };
+    m_server->set_read_timeout(kReadTimeoutSeconds, 0);
+    m_server->set_write_timeout(kReadTimeoutSeconds, 0);
+    m_server->set_keep_alive_timeout(kReadTimeoutSeconds);
     m_server->set_payload_max_length(kMaxBodyBytes);
     m_server->set_exception_handler(answerFailure);
+    m_context->limitBody("/identitytoolkit", kAuthBodyLimit);
+    m_context->limitBody("/securetoken", kAuthBodyLimit);
+    m_context->limitBody("/api/desktop-access", kAuthBodyLimit);
+    BackendContext *context = m_context.get();
+    m_server->set_pre_routing_handler(
+        [context](const httplib::Request &request, httplib::Response &response) {
+            return checkRequest(*context, request, response);
+        });
     if (options.logRequests) {
         // the path only: queries may carry signed addresses, headers carry tokens
         m_server->set_logger(
@@ -115,6 +202,7 @@ BackendServer::BackendServer(const BackendOptions &options)
             throw BackendError("cannot bind 127.0.0.1:" + std::to_string(options.port));
         m_port = options.port;
     }
+    widenListenBacklog(m_port);
 }
 
 BackendServer::~BackendServer()

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "utils/bounded_json.h"
 #include "storage.h"
 
 namespace dazz::backend {
@@ -62,14 +63,16 @@ Envelope parseEnvelope(const std::string &body)
         position = end == std::string::npos ? body.size() : end + 1;
         return line;
     };
-    const Json header = Json::parse(nextLine(), nullptr, false);
+    const Json header =
+        parseBoundedJsonOrDiscarded(nextLine(), kSmallJsonBytes, "envelope header");
     if (!header.is_object())
         throw HttpFailure(400, "INVALID_ENVELOPE_HEADER");
     Envelope envelope;
     if (const auto id = header.find("event_id"); id != header.end() && id->is_string())
         envelope.eventId = id->get<std::string>();
     while (position < body.size()) {
-        const Json itemHeader = Json::parse(nextLine(), nullptr, false);
+        const Json itemHeader =
+            parseBoundedJsonOrDiscarded(nextLine(), kSmallJsonBytes, "item header");
         if (!itemHeader.is_object() || !itemHeader.contains("type"))
             throw HttpFailure(400, "INVALID_ITEM_HEADER");
         std::string payload;
@@ -86,7 +89,7 @@ Envelope parseEnvelope(const std::string &body)
             payload = nextLine();
         }
         if (itemHeader["type"] == "event" && !envelope.event) {
-            Json event = Json::parse(payload, nullptr, false);
+            Json event = parseBoundedJsonOrDiscarded(payload, kLargeJsonBytes, "event");
             if (!event.is_object())
                 throw HttpFailure(400, "INVALID_EVENT");
             envelope.event = std::move(event);

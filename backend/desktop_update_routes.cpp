@@ -4,11 +4,13 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "utils/bounded_json.h"
 #include "file_sha256.h"
 
 namespace dazz::backend {
@@ -51,8 +53,7 @@ Json releaseManifest(const fs::path &folder)
     std::error_code error;
     if (!fs::exists(manifestFile, error))
         return Json::object();
-    std::ifstream in(manifestFile);
-    const Json manifest = Json::parse(in, nullptr, false);
+    const Json manifest = parseJsonFile(manifestFile, kSmallJsonBytes);
     const auto field = [&manifest](const char *key) {
         const auto it = manifest.is_object() ? manifest.find(key) : manifest.end();
         return it != manifest.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -94,7 +95,8 @@ std::string policyFor(const fs::path &folder, const std::string &version)
     std::ifstream in(folder / "policy.json");
     if (!in)
         return "none";
-    const Json policy = Json::parse(in, nullptr, false);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Json policy = parseBoundedJsonOrDiscarded(text, kSmallJsonBytes, "policy.json");
     if (!policy.is_object())
         throw std::runtime_error("desktop-updates/windows/policy.json is no policy");
     const auto versions = policy.find("versions");

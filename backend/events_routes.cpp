@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "utils/bounded_json.h"
 #include "storage.h"
 
 namespace dazz::backend {
@@ -70,7 +71,7 @@ void registerEventsRoutes(BackendContext &context)
                  request.get_header_value("User-Agent"),
                  request.get_header_value("Accept-Language"),
                  static_cast<std::int64_t>(events),
-                 body.dump()});
+                 request.body});
             sendJson(response, Json{{"accepted", events}});
         });
 }

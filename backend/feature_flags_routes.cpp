@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "utils/bounded_json.h"
 
 namespace dazz::backend {
 namespace {
@@ -44,7 +45,7 @@ void registerFeatureFlagsRoutes(BackendContext &context)
                                  sendJson(response, builtInPayload());
                                  return;
                              }
-                             Json payload = Json::parse(in, nullptr, false);
+                             Json payload = parseJsonFile(file, kSmallJsonBytes);
                              if (payload.is_discarded())
                                  throw HttpFailure(500, "feature_flags.json is not JSON");
                              sendJson(response, payload);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "password_hasher.h"
+#include "utils/bounded_json.h"
 
 namespace dazz::backend {
 namespace {
@@ -178,8 +179,10 @@ std::optional<IdTokenClaims> IdTokenSigner::verify(std::string_view token, std::
     const auto payloadText = base64UrlDecode(signingInput.substr(firstDot + 1));
     if (!headerText || !payloadText)
         return std::nullopt;
-    const auto header = nlohmann::json::parse(*headerText, nullptr, false);
-    const auto payload = nlohmann::json::parse(*payloadText, nullptr, false);
+    // signed by us, but read the same careful way as everything else
+    const auto header = parseBoundedJsonOrDiscarded(*headerText, kSmallJsonBytes, "token header");
+    const auto payload =
+        parseBoundedJsonOrDiscarded(*payloadText, kSmallJsonBytes, "token payload");
     if (!header.is_object() || header.value("alg", "") != "HS256" || !payload.is_object())
         return std::nullopt;
     try {
@@ -194,7 +197,7 @@ std::optional<IdTokenClaims> IdTokenSigner::verify(std::string_view token, std::
         if (claims.uid.empty() || now >= claims.expiresAt)
             return std::nullopt;
         return claims;
-    } catch (const nlohmann::json::exception &) {
+    } catch (const nlohmann::ordered_json::exception &) {
         return std::nullopt;
     }
 }

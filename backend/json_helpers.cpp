@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 #include <httplib.h>
+
+#include "utils/bounded_json.h"
 
 namespace dazz::backend {
 
@@ -20,7 +23,8 @@ void sendError(httplib::Response &response, int status, std::string_view message
 
 Json parseJsonBody(const httplib::Request &request)
 {
-    Json body = Json::parse(request.body, nullptr, false);
+    // the server refused bodies over the route's limit before reading them
+    Json body = parseBoundedJsonOrDiscarded(request.body, kLargeJsonBytes, "the request body");
     if (body.is_discarded())
         throw HttpFailure(400, "INVALID_JSON");
     return body;
@@ -32,6 +36,19 @@ Json parseJsonObject(const httplib::Request &request)
     if (!body.is_object())
         throw HttpFailure(400, "INVALID_JSON");
     return body;
+}
+
+Json parseJsonFile(const std::filesystem::path &file, std::size_t maxBytes)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    if (in) {
+        // one byte over the limit is enough to refuse it
+        text.resize(maxBytes + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    return parseBoundedJsonOrDiscarded(text, maxBytes, file.filename().string());
 }
 
 std::string requireString(const Json &object, std::string_view key)

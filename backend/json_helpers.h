@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ void sendError(httplib::Response &response, int status, std::string_view message
 Json parseJsonBody(const httplib::Request &request);
 // The body as a JSON object; throws HttpFailure 400 when it is something else.
 Json parseJsonObject(const httplib::Request &request);
+// A JSON file of the data folder, at most `maxBytes`; discarded when missing or not JSON.
+Json parseJsonFile(const std::filesystem::path &file, std::size_t maxBytes);
 // A text field of `object`; throws HttpFailure 400 "MISSING_<KEY>" when absent or not text.
 std::string requireString(const Json &object, std::string_view key);
 

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kAddressSeconds = 15 * 60;
 constexpr std::int64_t kPhotoCap = 8 * 1024 * 1024;
+constexpr std::size_t kPhotoRequestBodyLimit = 16 * 1024;
 constexpr std::int64_t kThumbnailCap = 1024 * 1024;
 constexpr const char *kStoragePrefix = "/storage/";
 
@@ -285,6 +286,9 @@ void registerPhotoRoutes(BackendContext &context)
     }
     httplib::Server &server = context.server();
     BackendContext *const ctx = &context;
+    // upload requests and releases are small JSON; storage takes one photo at its cap
+    context.limitBody("/api/photos", kPhotoRequestBodyLimit);
+    context.limitBody("/storage/", static_cast<std::size_t>(kPhotoCap));
     server.Post("/api/photos/uploads",
                 [store, ctx](const httplib::Request &request, httplib::Response &response) {
                     handleUploads(*store, *ctx, request, response);

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "utils/bounded_json.h"
 
 namespace dazz::backend {
 
@@ -24,7 +25,7 @@ void registerRemoteConfigRoutes(BackendContext &context)
                                                  {"photos_on_hetzner", "false"}}}});
                                  return;
                              }
-                             Json entries = Json::parse(in, nullptr, false);
+                             Json entries = parseJsonFile(file, kSmallJsonBytes);
                              if (entries.is_discarded() || !entries.is_object())
                                  throw HttpFailure(500, "remote_config.json is not a JSON object");
                              sendJson(response, Json{{"entries", entries}});

@@ -23,6 +23,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,7 @@
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "utils/bounded_json.h"
 
 namespace dazz::backend {
 namespace {
@@ -37,6 +39,7 @@ namespace {
 constexpr auto kLongPoll = std::chrono::seconds(25);
 constexpr auto kHeartbeat = std::chrono::milliseconds(200);
 constexpr std::size_t kMaxIdLength = 200;
+constexpr std::size_t kUploadBodyLimit = std::size_t{16} * 1024 * 1024;
 
 const std::array<std::string_view, 4> kTables = {
     "projects", "drillsStock", "configuration", "tags"};
@@ -125,7 +128,9 @@ std::string rejection(const Json &entry)
 {
     if (!entry.is_object())
         return "entry is not an object";
-    const auto op = entry.value("op", std::string());
+    const auto opField = entry.find("op");
+    const auto op = opField != entry.end() && opField->is_string() ? opField->get<std::string>()
+                                                                   : std::string();
     if (op != "PUT" && op != "PATCH" && op != "DELETE")
         return "unknown op";
     if (!entry.contains("table") || !entry["table"].is_string()
@@ -147,7 +152,8 @@ std::string rejection(const Json &entry)
     return {};
 }
 
-void applyEntry(Storage &storage, const std::string &user, const Json &entry)
+// Applies a valid entry; returns why it was refused instead, or empty.
+std::string applyEntry(Storage &storage, const std::string &user, const Json &entry)
 {
     const auto op = entry["op"].get<std::string>();
     const auto table = entry["table"].get<std::string>();
@@ -157,8 +163,12 @@ void applyEntry(Storage &storage, const std::string &user, const Json &entry)
         const auto existing = storage.queryOne("SELECT data FROM sync_rows WHERE user_id = ? AND "
                                                "tbl = ? AND row_id = ? AND deleted = 0",
                                                {user, table, id});
-        if (existing && !existing->isNull("data"))
-            data = Json::parse(existing->text("data"), nullptr, false);
+        // a partial row would come back to every device as a broken kit; whole-row puts
+        // still recreate a deleted row
+        if (!existing)
+            return "row does not exist";
+        if (!existing->isNull("data"))
+            data = parseBoundedJsonOrDiscarded(existing->text("data"), kLargeJsonBytes, "row");
         if (!data.is_object())
             data = Json::object();
         for (const auto &[key, value] : entry["data"].items())
@@ -172,11 +182,12 @@ void applyEntry(Storage &storage, const std::string &user, const Json &entry)
             "INSERT OR REPLACE INTO sync_rows (user_id, tbl, row_id, data, deleted, op_id) "
             "VALUES (?, ?, ?, NULL, 1, ?)",
             {user, table, id, opId});
-        return;
+        return {};
     }
     storage.execute("INSERT OR REPLACE INTO sync_rows (user_id, tbl, row_id, data, deleted, op_id) "
                     "VALUES (?, ?, ?, ?, 0, ?)",
                     {user, table, id, data.dump(), opId});
+    return {};
 }
 
 Json changesSince(Storage &storage, const std::string &user, std::int64_t checkpoint)
@@ -194,8 +205,15 @@ Json changesSince(Storage &storage, const std::string &user, std::int64_t checkp
         Json change{{"op", row.integer("deleted") ? "DELETE" : "PUT"},
                     {"table", row.text("tbl")},
                     {"id", row.text("row_id")}};
-        if (!row.integer("deleted"))
-            change["data"] = Json::parse(row.text("data"), nullptr, false);
+        if (!row.integer("deleted")) {
+            Json data = parseBoundedJsonOrDiscarded(row.text("data"), kLargeJsonBytes, "row");
+            if (!data.is_object()) {
+                std::cerr << "backend: sync row skipped, its data is unreadable: table="
+                          << row.text("tbl") << " id=" << row.text("row_id") << std::endl;
+                continue;
+            }
+            change["data"] = std::move(data);
+        }
         changes.push_back(std::move(change));
     }
     return Json{{"checkpoint", current}, {"changes", changes}};
@@ -214,17 +232,21 @@ void handleUpload(BackendContext &context,
     state.storage.transaction([&] {
         std::size_t index = 0;
         for (const auto &entry : body["batch"]) {
-            if (const auto why = rejection(entry); !why.empty()) {
+            std::string why = rejection(entry);
+            if (why.empty())
+                why = applyEntry(state.storage, user, entry);
+            if (!why.empty()) {
                 Json error{{"index", index}, {"message", why}};
                 if (entry.is_object()) {
                     for (const char *key : {"op", "table", "id"}) {
-                        if (entry.contains(key))
-                            error[key] = entry[key];
+                        // echoed so the client can name the entry; a plain short text only
+                        if (const auto it = entry.find(key); it != entry.end()
+                            && it->is_string() && it->get_ref<const std::string &>().size()
+                                                      <= kMaxIdLength)
+                            error[key] = *it;
                     }
                 }
                 errors.push_back(std::move(error));
-            } else {
-                applyEntry(state.storage, user, entry);
             }
             ++index;
         }
@@ -278,6 +300,8 @@ void registerSyncRoutes(BackendContext &context)
         storage.execute("DELETE FROM sync_rows WHERE user_id = ?1", {uid});
         storage.execute("DELETE FROM sync_counters WHERE user_id = ?1", {uid});
     });
+    // the client sends batches of at most 4 MB; one entry alone may be larger
+    context.limitBody("/api/sync/upload", kUploadBodyLimit);
     auto state = std::shared_ptr<SyncState>(new SyncState{context.storage(), {}});
     BackendContext *ctx = &context;
     context.server().Post(

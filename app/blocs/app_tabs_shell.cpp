@@ -26,10 +26,27 @@ QList<AppTab> buildAppTabs(bool stats)
     return tabs;
 }
 
-AppTabsShell::AppTabsShell(AnalyticsManager &analytics)
+AppTabsShell::AppTabsShell(AnalyticsManager &analytics,
+                           std::function<bool(const QString &name)> shown)
     : m_analytics(analytics)
-    , m_tabs(buildAppTabs(false))
+    , m_shown(std::move(shown))
+    , m_tabs(build(false))
 {}
+
+QList<AppTab> AppTabsShell::build(bool stats) const
+{
+    QList<AppTab> tabs = buildAppTabs(stats);
+    if (m_shown)
+        tabs.removeIf([this](const AppTab &tab) { return !m_shown(tab.name); });
+    return tabs;
+}
+
+int AppTabsShell::indexOf(const QString &name) const
+{
+    const auto found = std::find_if(
+        m_tabs.begin(), m_tabs.end(), [&](const AppTab &tab) { return tab.name == name; });
+    return found == m_tabs.end() ? -1 : static_cast<int>(found - m_tabs.begin());
+}
 
 bool AppTabsShell::updateFlags(const FeatureFlags *flags)
 {
@@ -41,12 +58,10 @@ bool AppTabsShell::setStatsEnabled(bool stats)
     if (stats == m_statsShown)
         return false;
     m_statsShown = stats;
-    const QString selectedName = selectedTab().name;
-    m_tabs = buildAppTabs(stats);
-    const auto found = std::find_if(
-        m_tabs.begin(), m_tabs.end(), [&](const AppTab &tab) { return tab.name == selectedName; });
+    const QString selectedName = m_tabs.isEmpty() ? QString() : selectedTab().name;
+    m_tabs = build(stats);
     // a tab that went away leaves the first one selected, without an event
-    m_selectedIndex = found == m_tabs.end() ? 0 : static_cast<int>(found - m_tabs.begin());
+    m_selectedIndex = std::max(0, indexOf(selectedName));
     return true;
 }
 
@@ -69,11 +84,8 @@ void AppTabsShell::handleDeepLinkState(const DeepLinksState &state, DeepLinksCub
         return;
     const DeepLink link = waiting->link;
     if (link && link->tab) {
-        const auto found = std::find_if(m_tabs.begin(), m_tabs.end(), [&](const AppTab &tab) {
-            return tab.name == *link->tab;
-        });
-        if (found != m_tabs.end())
-            selectTab(static_cast<int>(found - m_tabs.begin()), u"recap_link"_s);
+        if (const int index = indexOf(*link->tab); index >= 0)
+            selectTab(index, u"recap_link"_s);
     }
     links.onTabPartProcessed(link);
 }

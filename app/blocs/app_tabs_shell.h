@@ -32,13 +32,20 @@ QList<AppTab> buildAppTabs(bool stats = false);
 class AppTabsShell
 {
 public:
-    explicit AppTabsShell(AnalyticsManager &analytics);
+    // `shown` picks the tabs that have a page (none: every tab); the others are left out, so
+    // indices and links see only the tabs shown.
+    explicit AppTabsShell(AnalyticsManager &analytics,
+                          std::function<bool(const QString &name)> shown = {});
 
     const QList<AppTab> &tabs() const { return m_tabs; }
 
     int selectedIndex() const { return m_selectedIndex; }
 
+    // The list is empty only when no tab has a page.
     const AppTab &selectedTab() const { return m_tabs.at(m_selectedIndex); }
+
+    // The index of the tab named `name`, or -1.
+    int indexOf(const QString &name) const;
 
     bool statsShown() const { return m_statsShown; }
 
@@ -52,7 +59,10 @@ public:
     void handleDeepLinkState(const DeepLinksState &state, DeepLinksCubit &links);
 
 private:
+    QList<AppTab> build(bool stats) const;
+
     AnalyticsManager &m_analytics;
+    std::function<bool(const QString &name)> m_shown;
     QList<AppTab> m_tabs;
     int m_selectedIndex = 0;
     bool m_statsShown = false;

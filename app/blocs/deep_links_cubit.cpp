@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "utils/error.h"
+#include "utils/fire_and_forget.h"
 #include "utils/formatting_helpers.h"
 #include "utils/logger.h"
 
@@ -66,7 +67,7 @@ void DeepLinksCubit::onNewLinkReceived(const QString &link)
     if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s))
         return;
     if (m_launcher.canLaunch(url))
-        m_launcher.launch(url);
+        fireAndForget(m_launcher.openExternally(url), u"opening a web link"_s);
 }
 
 void DeepLinksCubit::onTabPartProcessed(const DeepLink &link)

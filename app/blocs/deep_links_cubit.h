@@ -10,8 +10,7 @@
 #include <QStringList>
 
 #include "utils/state_holder.h"
-
-class QUrl;
+#include "utils/url_launcher.h"
 
 namespace dazz {
 
@@ -82,15 +81,6 @@ public:
 
 private:
     QStringList m_arguments;
-};
-
-// Opens addresses the app does not handle itself.
-class UrlLauncher
-{
-public:
-    virtual ~UrlLauncher() = default;
-    virtual bool canLaunch(const QUrl &url) const = 0;
-    virtual void launch(const QUrl &url) = 0;
 };
 
 // The last received app link until the tabs shell has acted on it. Lives with the root view;

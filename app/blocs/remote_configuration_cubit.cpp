@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "utils/bounded_json.h"
 #include "utils/crash_reporter.h"
 #include "utils/logger.h"
 
@@ -70,7 +71,8 @@ std::vector<std::optional<PromotionTab>> readCountdownTabs(const Json &object)
         return {PromotionTab{u"custom_dp"_s}, PromotionTab{u"shop"_s}};
     Json list = *value;
     if (value->is_string()) {
-        list = Json::parse(value->get<std::string>(), nullptr, false);
+        list = parseBoundedJsonOrDiscarded(
+            value->get_ref<const std::string &>(), kSmallJsonBytes, "countdown_tab");
         if (list.is_discarded())
             malformed("countdown_tab", "not JSON");
     }
@@ -87,7 +89,7 @@ std::vector<std::optional<PromotionTab>> readCountdownTabs(const Json &object)
 
 Json decode(const QString &text, const char *key)
 {
-    Json json = Json::parse(text.toStdString(), nullptr, false);
+    Json json = parseBoundedJsonOrDiscarded(text.toUtf8(), kSmallJsonBytes, key);
     if (json.is_discarded())
         malformed(key, "not JSON");
     return json;

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "sync/sync_database.h"
+#include "utils/bounded_json.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
@@ -103,7 +104,7 @@ void PowerSyncCustomColorsRepository::onRows(const SqlRows &rows)
         std::optional<Json> value;
         if (text && !text->isEmpty()) {
             const QByteArray bytes = text->toUtf8();
-            const Json json = Json::parse(bytes.constBegin(), bytes.constEnd());
+            const Json json = parseBoundedJson(bytes, kRowJsonBytes, "the custom colours row");
             if (json.is_object() && json.contains("customColors"))
                 value = json.at("customColors");
         }

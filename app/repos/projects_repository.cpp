@@ -15,6 +15,15 @@ QString ProjectNotFoundError::typeName() const
     return u"ProjectNotFoundError"_s;
 }
 
+NonFiniteNumberError::NonFiniteNumberError(const QString &field)
+    : Error(u"%1 is not a finite number; the kit was not saved"_s.arg(field))
+{}
+
+QString NonFiniteNumberError::typeName() const
+{
+    return u"NonFiniteNumberError"_s;
+}
+
 ProjectsRepository::ProjectsRepository()
     : m_self(std::make_shared<ProjectsRepository *>(this))
 {}

@@ -25,6 +25,14 @@ public:
     QString typeName() const override;
 };
 
+// A kit's number field holds infinity or NaN: nothing was stored (no device could read it).
+class NonFiniteNumberError : public Error
+{
+public:
+    explicit NonFiniteNumberError(const QString &field);
+    QString typeName() const override;
+};
+
 // The signed-in user's kits: the collection and the wishlist as in-memory lists, each new
 // version published whole on a subject that does not replay (a listener reads the current list
 // when it starts listening), and the reads and writes every feature uses. Writes publish their

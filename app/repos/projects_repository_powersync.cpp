@@ -1,6 +1,7 @@
 #include "repos/projects_repository_powersync.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "models/project_json.h"
 #include "repos/projects_repository_rows.h"
 #include "sync/sync_database.h"
+#include "utils/bounded_json.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
@@ -120,6 +122,8 @@ SqlParams rowValues(const Project &project)
             values.push_back(leftoversText(project.leftovers()));
         else if (project_rows::isJsonColumn(column))
             values.push_back(form[key].is_null() ? SqlValue() : listText(form[key]));
+        else if (form[key].is_number_float() && !std::isfinite(form[key].get<double>()))
+            throw NonFiniteNumberError(column);
         else
             values.push_back(sqlOf(form[key]));
     }
@@ -132,10 +136,11 @@ Json columnJson(const std::optional<SqlRow> &row, const QString &column)
     const auto text = row->value(column).text();
     if (!text || text->isEmpty())
         return nullptr;
-    const std::string utf8 = text->toStdString();
-    Json parsed = Json::parse(utf8, nullptr, false);
+    std::string why;
+    Json parsed = parseBoundedJsonOrDiscarded(text->toUtf8(), kRowJsonBytes, "the column", &why);
+    // the reason, not the text: a kit's columns are the user's data
     if (parsed.is_discarded())
-        throw JsonReadError(u"column %1 holds no JSON: %2"_s.arg(column, *text));
+        throw JsonReadError(u"column %1: %2"_s.arg(column, QString::fromStdString(why)));
     return parsed;
 }
 
@@ -154,7 +159,7 @@ QStringList tagsFromColumn(const std::optional<SqlRow> &row)
     const auto text = row->value(u"tags"_s).text();
     if (!text || text->isEmpty())
         return {};
-    const Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    const Json parsed = parseBoundedJsonOrDiscarded(text->toUtf8(), kRowJsonBytes, "the tags");
     return parsed.is_discarded() ? QStringList() : projectTagsFromJson(parsed);
 }
 
@@ -287,6 +292,24 @@ PowerSyncProjectsRepository::PowerSyncProjectsRepository(std::shared_ptr<SyncDat
         {},
         [this](const SqlRows &rows) { onNewWishlistItems(parseRows(rows)); },
         onError);
+    m_unlistedWatch = m_database->watch(
+        project_rows::kWatchUnlistedSql,
+        {},
+        [this](const SqlRows &rows) {
+            for (const SqlRow &row : rows)
+                logSkippedRow(row.value(u"id"_s).text().value_or(QString()),
+                              u"its wishlist flag is neither 0 nor 1"_s);
+        },
+        onError);
+}
+
+void PowerSyncProjectsRepository::logSkippedRow(const QString &id, const QString &reason)
+{
+    // by id only: the columns are the user's data; once, as every list change reads them again
+    if (m_loggedSkippedRows.contains(id))
+        return;
+    m_loggedSkippedRows.insert(id);
+    logger().error(u"kit row skipped: table=projects id=%1: %2"_s.arg(id, reason));
 }
 
 PowerSyncProjectsRepository::~PowerSyncProjectsRepository()
@@ -300,7 +323,7 @@ Project PowerSyncProjectsRepository::projectFromRow(const SqlRow &row)
 }
 
 ProjectsRepository::ProjectList
-PowerSyncProjectsRepository::parseRows(const std::vector<SqlRow> &rows) const
+PowerSyncProjectsRepository::parseRows(const std::vector<SqlRow> &rows)
 {
     ProjectList projects;
     projects.reserve(static_cast<qsizetype>(rows.size()));
@@ -308,8 +331,7 @@ PowerSyncProjectsRepository::parseRows(const std::vector<SqlRow> &rows) const
         try {
             projects.append(projectFromRow(row));
         } catch (const std::exception &e) {
-            logger().error(u"Error parsing the project row %1. Error: %2, StackTrace: none"_s.arg(
-                row.toDisplayString(), describeException(e)));
+            logSkippedRow(row.value(u"id"_s).text().value_or(QString()), describeException(e));
         }
     }
     return projects;
@@ -356,6 +378,9 @@ QCoro::Task<> PowerSyncProjectsRepository::modifyProjectData(Project project)
 {
     const auto database = m_database;
     const QString id = project.documentID().value_or(QString());
+    // before publishing: a kit that cannot be stored must not show as saved
+    SqlParams params = rowValues(project);
+    params.emplace_back(id);
     const auto inList = [&](const ProjectList &list) {
         return std::find_if(
             list.begin(), list.end(), [&](const Project &p) { return sameIds(p, id); });
@@ -379,8 +404,6 @@ QCoro::Task<> PowerSyncProjectsRepository::modifyProjectData(Project project)
     }
     // a kit not in memory yet (its watch result still on the way) is written all the same;
     // one that is not stored at all fails instead of vanishing silently
-    SqlParams params = rowValues(project);
-    params.emplace_back(id);
     const ExecResult result =
         co_await database->execute(project_rows::updateSql(), std::move(params));
     if (result.changes == 0)
@@ -535,6 +558,7 @@ void PowerSyncProjectsRepository::dispose()
 {
     m_collectionWatch.cancel();
     m_wishlistWatch.cancel();
+    m_unlistedWatch.cancel();
     ProjectsRepository::dispose();
 }
 

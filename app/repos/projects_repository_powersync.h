@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QSet>
+
 #include "repos/projects_repository.h"
 #include "utils/owner_guard.h"
 
@@ -49,7 +51,9 @@ private:
     using WorkLogChange =
         std::function<std::optional<QList<WorkLogRecord>>(const QList<WorkLogRecord> &)>;
 
-    ProjectList parseRows(const std::vector<SqlRow> &rows) const;
+    // Skips and logs (once per id) the rows that are no kit.
+    ProjectList parseRows(const std::vector<SqlRow> &rows);
+    void logSkippedRow(const QString &id, const QString &reason);
     // Reads the kit's stored work log, applies the change and stores the result, all in one
     // transaction; publishes the result when the kit is in memory. Nothing is written when the
     // change gives nothing.
@@ -59,6 +63,9 @@ private:
     std::shared_ptr<SyncDatabase> m_database;
     Subscription m_collectionWatch;
     Subscription m_wishlistWatch;
+    // kits in neither list: their wishlist flag is neither 0 nor 1
+    Subscription m_unlistedWatch;
+    QSet<QString> m_loggedSkippedRows;
     LifeToken m_life;
 };
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utils/bounded_json.h"
 #include "utils/error.h"
 
 using namespace Qt::StringLiterals;
@@ -83,10 +84,11 @@ Json kitJsonFromRow(const Json &row)
                 continue;
             }
             const auto &text = value.get_ref<const std::string &>();
-            Json parsed = Json::parse(text, nullptr, false);
+            std::string why;
+            Json parsed = parseBoundedJsonOrDiscarded(text, kRowJsonBytes, "the column", &why);
+            // the reason, not the text: a kit's columns are the user's data
             if (parsed.is_discarded())
-                throw Error(
-                    u"column %1 holds no JSON: %2"_s.arg(name, QString::fromStdString(text)));
+                throw Error(u"column %1: %2"_s.arg(name, QString::fromStdString(why)));
             kit[column] = std::move(parsed);
         } else {
             kit[column] = value;

@@ -12,6 +12,8 @@ inline const QString kWatchCollectionSql =
     QStringLiteral("SELECT * FROM projects WHERE isWishList = 0");
 inline const QString kWatchWishlistSql =
     QStringLiteral("SELECT * FROM projects WHERE isWishList = 1");
+inline const QString kWatchUnlistedSql =
+    QStringLiteral("SELECT id FROM projects WHERE isWishList IS NOT 0 AND isWishList IS NOT 1");
 inline const QString kSelectRowSql = QStringLiteral("SELECT * FROM projects WHERE id = ?");
 inline const QString kDeleteSql = QStringLiteral("DELETE FROM projects WHERE id = ?");
 inline const QString kSelectColourIssuesSql =

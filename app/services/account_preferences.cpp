@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "sync/sync_database.h"
+#include "utils/bounded_json.h"
 #include "utils/dazz_shared_preferences.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
@@ -96,7 +97,8 @@ std::optional<Currency> AccountPreferences::currencyOfRow(const std::optional<QS
 {
     if (!data || data->isEmpty())
         return std::nullopt;
-    const Json json = Json::parse(data->toStdString(), nullptr, false);
+    const Json json =
+        parseBoundedJsonOrDiscarded(data->toUtf8(), kRowJsonBytes, "the preferences row");
     if (!json.is_object())
         return std::nullopt;
     const auto member = json.find("currency");

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include "utils/bounded_json.h"
 #include "utils/crash_reporter.h"
 #include "utils/error.h"
 #include "utils/logger.h"
@@ -92,7 +93,7 @@ FileRead readFile(const QString &path, const QString &kitId)
             throw Error(file.errorString());
         const QByteArray bytes = file.readAll();
         try {
-            const Json json = Json::parse(bytes.constBegin(), bytes.constEnd());
+            const Json json = parseBoundedJson(bytes, kLargeJsonBytes, "the kit symbols file");
             if (!json.is_object())
                 throw Error(u"the file holds no JSON object"_s);
             for (const auto &[colorId, value] : json.items()) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <optional>
+
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include "models/project.h"
+#include "services/project_editor_result.h"
 
 namespace dazz {
 
@@ -38,15 +42,26 @@ public:
 QCoro::Task<> offerLeftovers(LeftoversOfferHost *host, Project project);
 
 // The navigation every list and editor screen goes through. The desktop shell implements
-// it; screens never navigate to these pages themselves.
+// it; screens never navigate to these pages themselves. `caller` is the view asking (a widget):
+// the flow opens its overlays on the navigator above it.
 class ProjectsFlow
 {
 public:
     virtual ~ProjectsFlow() = default;
-    // `source` names the control for analytics ("toolbar", "fab", "empty_state", …).
-    virtual QCoro::Task<> createProject(bool isWishList, QString source) = 0;
-    virtual void editProject(const Project &project) = 0;
-    virtual void openProject(const Project &project) = 0;
+    // False while no kit editor is available: pages then hide their new-kit and edit controls.
+    virtual bool canEdit() const = 0;
+    // Opens the editor for a new kit; nothing happens when `caller` is gone. `origin` names
+    // where the user started for analytics ("toolbar", "kit_check", …); `cover` is a picture
+    // file the new kit starts with. Completes once the editor is shown.
+    virtual QCoro::Task<> createProject(QPointer<QObject> caller,
+                                        bool isWishList,
+                                        QString origin,
+                                        std::optional<QString> cover = std::nullopt) = 0;
+    virtual void editProject(QObject *caller, const Project &project) = 0;
+    // Closes what stands over the shell and selects the kit.
+    virtual void openProject(QObject *caller, const Project &project) = 0;
+    // Closes the editor that `editor` stands in and moves the selection after its result.
+    virtual void onEditorFinished(QObject *editor, const ProjectEditorResult &result) = 0;
 };
 
 } // namespace dazz

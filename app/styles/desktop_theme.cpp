@@ -33,6 +33,16 @@ const DesktopPalette kLight{rgb(0xFFF7F7F9),
 
 } // namespace
 
+QColor popoverShadowColor(Brightness brightness)
+{
+    return rgb(brightness == Brightness::Dark ? 0x99000000 : 0x2E14141E);
+}
+
+QColor modalBarrierColor(Brightness brightness)
+{
+    return rgb(brightness == Brightness::Dark ? 0x99000000 : 0x66000000);
+}
+
 const DesktopPalette &desktopPalette(Brightness brightness)
 {
     return brightness == Brightness::Dark ? kDark : kLight;

@@ -29,4 +29,10 @@ const DesktopPalette &desktopPalette(Brightness brightness);
 // desktop palette. Pure; applying it to its own result changes nothing.
 AppTheme desktopThemeFrom(const AppTheme &base);
 
+// The drop shadow under a popover card: stronger on dark surfaces, where a faint one vanishes.
+QColor popoverShadowColor(Brightness brightness);
+
+// The dimming behind page sheets and page dialogs.
+QColor modalBarrierColor(Brightness brightness);
+
 } // namespace dazz

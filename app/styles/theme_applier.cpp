@@ -56,6 +56,26 @@ std::array<std::pair<TextRole, TextStyle>, 11> textRoles(const TextTheme &t)
              {TextRole::LabelSmall, t.labelSmall}}};
 }
 
+// The shell's sidebar and divider, overlay surfaces and the snack bar's action.
+QString desktopFrameRules(const AppTheme &theme)
+{
+    const ColorScheme &c = theme.colors;
+    return uR"(
+*[surface="sidebar"] { background: %1; }
+*[surface="divider"] { background: %2; border: none; }
+*[surface="popoverCard"] { background: %3; border: 1px solid %4; border-radius: 8px; }
+*[surface="pageSheet"] { background: %5; border: 1px solid %4; border-radius: 12px; }
+*[surface="pageDialog"] { background: %5; border: 1px solid %4; border-radius: 12px; }
+*[surface="snackBar"] QPushButton { background: transparent; color: %6; border: none;
+    font-weight: 600; padding: 4px 8px; }
+)"_s.arg(css(c.surfaceContainerLow),
+         css(theme.divider),
+         css(c.surfaceContainer),
+         css(c.outlineVariant),
+         css(c.surface),
+         css(c.primary));
+}
+
 } // namespace
 
 QPalette paletteFrom(const AppTheme &theme)
@@ -193,6 +213,7 @@ QScrollArea { background: transparent; border: none; }
 )"_s.arg(css(theme.popupMenu.background), css(theme.popupMenu.border))
                  .arg(theme.popupMenu.cornerRadius)
                  .arg(css(theme.popupMenu.text), css(c.surfaceContainerHighest), css(c.surface));
+    sheet += desktopFrameRules(theme);
     return sheet;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -11,6 +14,8 @@
 namespace dazz {
 
 class AuthUserSource;
+struct CrudBatch;
+struct CrudEntry;
 class ClientIdentity;
 
 // Where the connector sends and points the sync client.
@@ -27,7 +32,10 @@ using UploadErrorReporter =
     std::function<void(const QString &error, const QString &stackTrace, const QString &reason)>;
 
 // The sync client's connector for exactly one user: credentials from the signed-in user and
-// uploads of the queue to the backend in batches of 50. UI thread. Throws StateError when
+// uploads of the queue to the backend in batches of 50 entries and at most 4 MB. Entries the
+// backend refuses for good (named in its answer, or a 4xx for an entry alone; a refused batch
+// is halved until it is) and entries that cannot be read are kept as refused writes with the
+// reason, logged and reported once. UI thread. Throws StateError when
 // the signed-in user is not the pinned one, HttpClientError for a failure status.
 class DazzSyncConnector final : public SyncConnector
 {
@@ -51,6 +59,13 @@ public:
 
 private:
     void requirePinnedUser() const;
+    // Adds the entries the answer's "errors" name to `refused`; throws InvalidResponseError
+    // when the answer is no object.
+    static void refusedEntries(const QString &answerText,
+                               const std::vector<const CrudEntry *> &sent,
+                               std::vector<std::pair<std::int64_t, QString>> &refused);
+    void reportRefused(const CrudBatch &batch,
+                       const std::vector<std::pair<std::int64_t, QString>> &refused);
 
     QString m_userId;
     SyncConnectorSettings m_settings;

@@ -1,8 +1,11 @@
 #include "sync/sqlite_worker.h"
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 #include "sync/sqlite_errors.h"
+#include "utils/owner_only_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +67,10 @@ void bindValue(sqlite3_stmt *statement, int index, const SqlValue &value)
         }
     };
 
+    // SQLite keeps an infinity that no JSON can carry, so the change could never sync
+    if (const double *number = std::get_if<double>(&value.storage());
+        number && !std::isfinite(*number))
+        throw SqliteError(u"parameter %1 is not a finite number"_s.arg(index), SQLITE_MISMATCH);
     const int rc = std::visit(Binder{statement, index}, value.storage());
     if (rc != SQLITE_OK)
         throw SqliteError(
@@ -215,6 +222,12 @@ void SqliteWorker::openConnection()
     // a failed open leaves m_db null; the open job reports it (see SqliteDatabase::open)
     const QByteArray path = m_path.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    // SQLite gives its journal files the mode of the database file
+    if (m_writer && !m_path.startsWith(u':') && !m_path.startsWith(u"file:"_s)
+        && !ensureOwnerOnlyFile(m_path)) {
+        m_openError = u"cannot make the database file owner-only"_s;
+        return;
+    }
     sqlite3 *db = nullptr;
     if (const int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr); rc != SQLITE_OK) {
         m_openError =

@@ -9,6 +9,7 @@
 #include "sync/http_reply.h"
 #include "sync/sync_connector.h"
 #include "sync/sync_errors.h"
+#include "utils/bounded_json.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
@@ -23,6 +24,12 @@ namespace {
 QString queueTable()
 {
     return u"dazz_upload_queue"_s;
+}
+
+// Queued changes the backend refused for good, with its reason; never sent again.
+QString refusedTable()
+{
+    return u"dazz_refused_writes"_s;
 }
 
 QString stateTable()
@@ -246,6 +253,10 @@ QCoro::Task<> SyncDatabase::setUp()
         co_await tx.execute(
             u"CREATE TABLE IF NOT EXISTS %1 (key TEXT PRIMARY KEY NOT NULL, value)"_s.arg(
                 stateTable()));
+        co_await tx.execute(
+            u"CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, op TEXT NOT NULL, "
+            u"tbl TEXT NOT NULL, row_id TEXT NOT NULL, data TEXT, reason TEXT NOT NULL, "
+            u"refused_at INTEGER NOT NULL)"_s.arg(refusedTable()));
         co_await tx.execute(u"CREATE TABLE IF NOT EXISTS %1 (flag INTEGER)"_s.arg(applyingTable()));
         // a crash cannot leave it set (it lives inside one transaction), but be sure
         co_await tx.execute(u"DELETE FROM %1"_s.arg(applyingTable()));
@@ -307,6 +318,9 @@ QCoro::Task<> SyncDatabase::loadState()
         else if (key == u"checkpoint"_s)
             m_checkpoint = value.integer().value_or(0);
     }
+    const auto refused =
+        co_await m_sql->getOptional(u"SELECT COUNT(*) AS n FROM %1"_s.arg(refusedTable()));
+    status.refusedWrites = refused ? refused->value(u"n"_s).integer().value_or(0) : 0;
     m_status = status;
 }
 
@@ -326,14 +340,25 @@ QCoro::Task<std::int64_t> SyncDatabase::uploadQueueCount()
     co_return row ? row->value(u"n"_s).integer().value_or(0) : 0;
 }
 
-QCoro::Task<std::optional<CrudBatch>> SyncDatabase::nextCrudBatch(int limit)
+QCoro::Task<std::optional<CrudBatch>> SyncDatabase::nextCrudBatch(int limit,
+                                                                  std::size_t maxBytes)
 {
-    const SqlParams bound{std::max(1, limit)};
+    const auto cap = static_cast<std::int64_t>(
+        std::min<std::size_t>(maxBytes, std::numeric_limits<std::int64_t>::max()));
+    const SqlParams bound{std::max(1, limit), cap};
+    // the oldest entries whose data adds up to at most the cap, or the oldest alone; an entry
+    // too large to send is not read at all
     const SqlRows rows = co_await m_sql->getAll(
-        u"SELECT seq, op, tbl, row_id, data FROM %1 ORDER BY seq LIMIT ?"_s.arg(queueTable()),
+        u"SELECT seq, op, tbl, row_id, size, CASE WHEN size > ?2 THEN NULL ELSE data END AS data "
+        u"FROM (SELECT seq, op, tbl, row_id, data, size, SUM(size) OVER (ORDER BY seq ROWS "
+        u"UNBOUNDED PRECEDING) AS running, ROW_NUMBER() OVER (ORDER BY seq) AS n FROM (SELECT "
+        u"seq, op, tbl, row_id, data, IFNULL(length(CAST(data AS BLOB)), 0) AS size FROM %1 "
+        u"ORDER BY seq LIMIT ?1)) WHERE running <= ?2 OR n = 1 ORDER BY seq"_s.arg(queueTable()),
         bound);
     if (rows.empty())
         co_return std::nullopt;
+    const auto firstSize = rows.front().value(u"size"_s).integer().value_or(0);
+    const bool firstTooLarge = firstSize > cap;
     CrudBatch batch;
     for (const auto &row : rows) {
         CrudEntry entry;
@@ -341,22 +366,72 @@ QCoro::Task<std::optional<CrudBatch>> SyncDatabase::nextCrudBatch(int limit)
         entry.op = row.value(u"op"_s).text().value_or(QString());
         entry.table = row.value(u"tbl"_s).text().value_or(QString());
         entry.id = row.value(u"row_id"_s).text().value_or(QString());
-        if (const auto data = row.value(u"data"_s).text())
-            entry.data = ordered_json::parse(data->toStdString(), nullptr, false);
-        if (entry.data && entry.data->is_discarded())
-            entry.data = ordered_json::object();
+        if (firstTooLarge) {
+            entry.unreadable = u"the change is %1 bytes, more than one upload may carry (%2)"_s
+                                   .arg(firstSize)
+                                   .arg(cap);
+        } else if (const auto data = row.value(u"data"_s).text()) {
+            // a value JSON cannot hold (an infinite number) makes the recorded text unreadable
+            std::string why;
+            ordered_json parsed =
+                parseBoundedJsonOrDiscarded(data->toUtf8(), kLargeJsonBytes, "the change", &why);
+            if (parsed.is_discarded())
+                entry.unreadable = QString::fromStdString(why);
+            else
+                entry.data = std::move(parsed);
+        }
         batch.entries.push_back(std::move(entry));
     }
     co_return batch;
 }
 
-QCoro::Task<> SyncDatabase::completeBatch(CrudBatch batch)
+QCoro::Task<> SyncDatabase::completeBatch(CrudBatch batch,
+                                          std::vector<std::pair<std::int64_t, QString>> refused)
 {
     if (batch.entries.empty())
         co_return;
-    const SqlParams range{batch.entries.front().sequence, batch.entries.back().sequence};
-    co_await m_sql->execute(u"DELETE FROM %1 WHERE seq >= ? AND seq <= ?"_s.arg(queueTable()),
+    const std::int64_t now = m_clock->now().time_since_epoch().count();
+    const std::int64_t first = batch.entries.front().sequence;
+    const std::int64_t last = batch.entries.back().sequence;
+    auto body = [&](SqlTransaction &tx) -> QCoro::Task<> {
+        // no structured bindings here: g++ 12 mishandles them across a co_await
+        for (const auto &entry : refused) {
+            if (entry.first < first || entry.first > last)
+                continue;
+            // the recorded text is kept as it is, readable or not
+            const SqlParams params{entry.first, entry.second, now};
+            co_await tx.execute(u"INSERT OR REPLACE INTO %1 (seq, op, tbl, row_id, data, reason, "
+                                u"refused_at) SELECT seq, op, tbl, row_id, data, ?2, ?3 FROM %2 "
+                                u"WHERE seq = ?1"_s.arg(refusedTable(), queueTable()),
+                                params);
+        }
+        const SqlParams range{first, last};
+        co_await tx.execute(u"DELETE FROM %1 WHERE seq >= ? AND seq <= ?"_s.arg(queueTable()),
                             range);
+    };
+    co_await m_sql->writeTransaction(body);
+    if (!refused.empty()) {
+        const auto row =
+            co_await m_sql->getOptional(u"SELECT COUNT(*) AS n FROM %1"_s.arg(refusedTable()));
+        SyncStatus next = m_status;
+        next.refusedWrites = row ? row->value(u"n"_s).integer().value_or(0) : 0;
+        setStatus(next);
+    }
+}
+
+QCoro::Task<std::vector<RefusedWrite>> SyncDatabase::refusedWrites()
+{
+    const SqlRows rows = co_await m_sql->getAll(
+        u"SELECT op, tbl, row_id, data, reason FROM %1 ORDER BY seq"_s.arg(refusedTable()));
+    std::vector<RefusedWrite> writes;
+    for (const auto &row : rows) {
+        writes.push_back(RefusedWrite{row.value(u"op"_s).text().value_or(QString()),
+                                      row.value(u"tbl"_s).text().value_or(QString()),
+                                      row.value(u"row_id"_s).text().value_or(QString()),
+                                      row.value(u"reason"_s).text().value_or(QString()),
+                                      row.value(u"data"_s).text()});
+    }
+    co_return writes;
 }
 
 QCoro::Task<std::int64_t> SyncDatabase::queueMark()
@@ -388,6 +463,11 @@ QCoro::Task<bool> SyncDatabase::applyDownload(std::vector<DownloadedChange> chan
             if (!table) {
                 logger().warning(
                     u"download skipped a row of an unknown table: %1"_s.arg(change.table));
+                continue;
+            }
+            if (change.op != u"DELETE"_s && !change.data.is_object()) {
+                logger().warning(u"download skipped a row without columns: table=%1 id=%2"_s.arg(
+                    change.table, change.id));
                 continue;
             }
             if (change.op == u"DELETE"_s) {
@@ -525,6 +605,7 @@ QCoro::Task<> SyncDatabase::uploadLoop(std::shared_ptr<SyncDatabase> self, std::
 {
     const auto connector = self->m_connector;
     std::optional<std::int64_t> oldestBeforeLastCall;
+    int failures = 0;
     while (self->isRunning(generation)) {
         std::exception_ptr failure;
         try {
@@ -548,6 +629,7 @@ QCoro::Task<> SyncDatabase::uploadLoop(std::shared_ptr<SyncDatabase> self, std::
             co_await connector->uploadData(*self);
             if (!self->isRunning(generation))
                 break;
+            failures = 0;
             SyncStatus ok = self->m_status;
             ok.uploading = false;
             ok.uploadError = nullptr;
@@ -569,8 +651,17 @@ QCoro::Task<> SyncDatabase::uploadLoop(std::shared_ptr<SyncDatabase> self, std::
         failed.uploading = false;
         failed.uploadError = failure;
         self->setStatus(failed);
-        co_await self->pause(self->m_retryDelay);
+        co_await self->pause(self->retryDelayAfter(++failures));
     }
+}
+
+std::chrono::milliseconds SyncDatabase::retryDelayAfter(int failures) const
+{
+    // a backend that is down or overloaded is not asked every few seconds for hours
+    std::chrono::milliseconds delay = m_retryDelay;
+    for (int i = 1; i < failures && delay < kMaxRetryDelay; ++i)
+        delay *= 2;
+    return std::min(delay, std::max(kMaxRetryDelay, m_retryDelay));
 }
 
 QCoro::Task<> SyncDatabase::downloadOnce()
@@ -628,21 +719,39 @@ QCoro::Task<> SyncDatabase::downloadOnce()
     if (error != QNetworkReply::NoError)
         throw SyncError(u"sync download failed: %1"_s.arg(errorText));
 
-    const auto json = ordered_json::parse(body.toStdString(), nullptr, false);
+    std::string why;
+    auto json = parseBoundedJsonOrDiscarded(body, kLargeJsonBytes, "the download", &why);
+    if (json.is_discarded())
+        throw SyncError(u"sync download answer is unreadable: %1"_s.arg(QString::fromStdString(why)));
     if (!json.is_object() || !json.contains("checkpoint")
         || !json["checkpoint"].is_number_integer())
         throw SyncError(u"sync download answer is not a checkpoint"_s);
     std::vector<DownloadedChange> changes;
     if (json.contains("changes") && json["changes"].is_array()) {
-        for (const auto &item : json["changes"]) {
-            if (!item.is_object() || !item.contains("table") || !item.contains("id"))
+        std::size_t index = 0;
+        for (auto &item : json["changes"]) {
+            const auto text = [&item](const char *key) -> std::optional<QString> {
+                const auto it = item.is_object() ? item.find(key) : item.end();
+                if (it == item.end() || !it->is_string())
+                    return std::nullopt;
+                return QString::fromStdString(it->get_ref<const std::string &>());
+            };
+            const auto table = text("table");
+            const auto id = text("id");
+            const bool hasOp = item.is_object() && item.contains("op");
+            const auto op = hasOp ? text("op") : std::optional<QString>(u"PUT"_s);
+            ++index;
+            if (!table || !id || !op || (*op != u"PUT"_s && *op != u"DELETE"_s)) {
+                logger().warning(u"download skipped change %1: it names no table, id and op"_s.arg(
+                    index - 1));
                 continue;
+            }
             DownloadedChange change;
-            change.op = QString::fromStdString(item.value("op", std::string("PUT")));
-            change.table = QString::fromStdString(item.value("table", std::string()));
-            change.id = QString::fromStdString(item.value("id", std::string()));
+            change.op = *op;
+            change.table = *table;
+            change.id = *id;
             if (item.contains("data"))
-                change.data = item["data"];
+                change.data = std::move(item["data"]);
             changes.push_back(std::move(change));
         }
     }
@@ -652,6 +761,7 @@ QCoro::Task<> SyncDatabase::downloadOnce()
 QCoro::Task<> SyncDatabase::downloadLoop(std::shared_ptr<SyncDatabase> self,
                                          std::uint64_t generation)
 {
+    int failures = 0;
     while (self->isRunning(generation)) {
         std::exception_ptr failure;
         try {
@@ -659,6 +769,8 @@ QCoro::Task<> SyncDatabase::downloadLoop(std::shared_ptr<SyncDatabase> self,
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!failure)
+            failures = 0;
         if (!failure || !self->isRunning(generation))
             continue;
         try {
@@ -670,7 +782,7 @@ QCoro::Task<> SyncDatabase::downloadLoop(std::shared_ptr<SyncDatabase> self,
         failed.downloading = false;
         failed.downloadError = failure;
         self->setStatus(failed);
-        co_await self->pause(self->m_retryDelay);
+        co_await self->pause(self->retryDelayAfter(++failures));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,20 @@ struct CrudEntry
     QString id;
     // The recorded columns; none for a DELETE.
     std::optional<nlohmann::ordered_json> data;
+    // Why the entry cannot be sent (its data is not JSON, or too large); it is never uploaded.
+    std::optional<QString> unreadable;
+};
+
+// A queued change the backend refused for good (or that could not be read), kept with the
+// reason instead of being dropped.
+struct RefusedWrite
+{
+    QString op;
+    QString table;
+    QString id;
+    QString reason;
+    // The queued columns as they were recorded, or none.
+    std::optional<QString> data;
 };
 
 struct CrudBatch
@@ -117,10 +132,17 @@ public:
     }
 
     QCoro::Task<std::int64_t> uploadQueueCount();
-    // The oldest queued entries, at most `limit`; none when the queue is empty.
-    QCoro::Task<std::optional<CrudBatch>> nextCrudBatch(int limit);
-    // Removes exactly the batch's entries from the queue.
-    QCoro::Task<> completeBatch(CrudBatch batch);
+    // The oldest queued entries, at most `limit` and, but for a first entry that is larger on
+    // its own, at most `maxBytes` of data; none when the queue is empty. An entry larger than
+    // `maxBytes` or whose data is not JSON comes with `unreadable` set.
+    QCoro::Task<std::optional<CrudBatch>>
+    nextCrudBatch(int limit, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+    // Removes exactly the batch's entries from the queue, keeping the entries of `refused`
+    // (by sequence) in the refused writes with their reason, in one transaction.
+    QCoro::Task<> completeBatch(CrudBatch batch,
+                                std::vector<std::pair<std::int64_t, QString>> refused = {});
+    // Every kept refused write, oldest first.
+    QCoro::Task<std::vector<RefusedWrite>> refusedWrites();
 
     // Starts uploading and downloading through `connector`; a failed attempt is retried after
     // `retryDelay`. Returns without waiting for any data.
@@ -173,6 +195,9 @@ private:
     std::shared_ptr<SyncConnector> m_connector;
     std::optional<SyncCredentials> m_credentials;
     std::chrono::milliseconds m_retryDelay{5000};
+    // A failing loop waits m_retryDelay, then twice as long each time, up to this.
+    static constexpr std::chrono::milliseconds kMaxRetryDelay{std::chrono::minutes(5)};
+    std::chrono::milliseconds retryDelayAfter(int failures) const;
     bool m_connected = false;
     std::uint64_t m_generation = 0;
     std::int64_t m_checkpoint = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 
@@ -19,6 +20,8 @@ struct SyncStatus
     // The failure of the last download or upload attempt; null after a success.
     std::exception_ptr downloadError;
     std::exception_ptr uploadError;
+    // Local changes the backend refused for good, kept in the file (SyncDatabase::refusedWrites).
+    std::int64_t refusedWrites = 0;
 
     bool operator==(const SyncStatus &) const = default;
 };

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "utils/bounded_json.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
@@ -193,7 +194,7 @@ void readFile(Explicit &values, const QString &filePath)
         return;
     }
     const QByteArray bytes = file.readAll();
-    const auto json = nlohmann::ordered_json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    const auto json = parseBoundedJsonOrDiscarded(bytes, kSmallJsonBytes, "the settings file");
     if (json.is_discarded() || !json.is_object()) {
         logger().warning(u"config: %1 is not a JSON object; using defaults"_s.arg(filePath));
         return;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utils/bounded_json.h"
 #include "utils/clock.h"
 #include "utils/preferences_store.h"
 
@@ -355,7 +356,7 @@ Json DazzSharedPreferences::catalogueSetupOf(const QString &source) const
     if (!text)
         return Json::object();
     const QByteArray utf8 = text->toUtf8();
-    Json json = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    Json json = parseBoundedJsonOrDiscarded(utf8, kSmallJsonBytes, "a catalogue setup");
     if (!json.is_object())
         return Json::object();
     return json;
@@ -385,7 +386,7 @@ QList<KnownAccount> DazzSharedPreferences::knownAccounts() const
     if (!text)
         return {};
     const QByteArray utf8 = text->toUtf8();
-    const Json json = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    const Json json = parseBoundedJsonOrDiscarded(utf8, kSmallJsonBytes, "the known accounts");
     if (!json.is_array())
         return {};
     QList<KnownAccount> accounts;

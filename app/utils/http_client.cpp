@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include "utils/bounded_json.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 
@@ -198,10 +199,11 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 nlohmann::ordered_json HttpResponse::json() const
 {
-    auto parsed = nlohmann::ordered_json::parse(body.cbegin(), body.cend(), nullptr, false);
+    std::string why;
+    auto parsed = parseBoundedJsonOrDiscarded(body, kRowJsonBytes, "the answer", &why);
     if (parsed.is_discarded()) {
-        throw InvalidResponseError(
-            u"answer from %1 is not JSON (status %2)"_s.arg(hostAndPath(url)).arg(status));
+        throw InvalidResponseError(u"answer from %1 is not JSON (status %2): %3"_s.arg(
+            hostAndPath(url), QString::number(status), QString::fromStdString(why)));
     }
     return parsed;
 }

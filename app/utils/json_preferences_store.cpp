@@ -12,14 +12,19 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "utils/bounded_json.h"
 #include "utils/error.h"
 #include "utils/logger.h"
+#include "utils/owner_only_file.h"
 
 using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;
 
 namespace dazz {
 namespace {
+
+// Far more than any preferences take; a larger file is damaged, not read.
+constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
 
 // Lives in the frame of the coroutine that waits for one write.
 struct PendingWrite
@@ -56,12 +61,16 @@ QString writeFile(const QString &path, const QByteArray &data)
     if (!QDir().mkpath(info.absolutePath()))
         return u"cannot create folder %1"_s.arg(info.absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // it holds the signed-in e-mail address
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyPermissions))
         return file.errorString();
     if (file.write(data) != data.size())
         return file.errorString();
     if (!file.commit())
         return file.errorString();
+    // QSaveFile keeps the mode of a file it replaces
+    if (!ensureOwnerOnlyFile(path))
+        return u"cannot make %1 owner-only"_s.arg(path);
     return {};
 }
 
@@ -167,7 +176,7 @@ void JsonPreferencesStore::readFile()
     }
     const QByteArray data = file.readAll();
     file.close();
-    const Json json = Json::parse(data.constBegin(), data.constEnd(), nullptr, false);
+    const Json json = parseBoundedJsonOrDiscarded(data, kMaxFileBytes, "preferences.json");
     if (!json.is_object()) {
         const QString keptAs = m_filePath + u".damaged"_s;
         QFile::remove(keptAs);

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include "utils/bounded_json.h"
 #include "utils/clock.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
@@ -68,7 +69,8 @@ RemoteConfigClient::RemoteConfigClient(HttpClient &http,
     if (!cached)
         return;
     try {
-        m_active = valuesFrom(nlohmann::ordered_json::parse(cached->toStdString()));
+        m_active = valuesFrom(
+            parseBoundedJson(cached->toUtf8(), kSmallJsonBytes, "the cached configuration"));
     } catch (const std::exception &e) {
         logger().warning(u"cached remote configuration is damaged, using the defaults: "_s
                          + describeException(e));

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "utils/bounded_json.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
@@ -54,7 +55,8 @@ std::optional<StoredAuthSession> AuthSessionStore::load() const
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    const Json json = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    const Json json =
+        parseBoundedJsonOrDiscarded(bytes, kSmallJsonBytes, "the session file");
     try {
         if (!json.is_object() || json.at("version").get<int>() != kFormatVersion)
             throw std::invalid_argument("unknown format");

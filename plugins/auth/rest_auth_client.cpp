@@ -10,6 +10,7 @@
 
 #include "auth/auth_session_store.h"
 #include "utils/app_config.h"
+#include "utils/bounded_json.h"
 #include "utils/clock.h"
 #include "utils/http_client.h"
 #include "utils/logger.h"
@@ -62,7 +63,8 @@ bool invalidatesSession(const QString &code, bool refreshing)
 
 AuthException errorFrom(const HttpResponse &response)
 {
-    const Json body = Json::parse(response.body.cbegin(), response.body.cend(), nullptr, false);
+    const Json body =
+        parseBoundedJsonOrDiscarded(response.body, kSmallJsonBytes, "the error answer");
     QString message;
     if (body.is_object() && body.contains("error") && body["error"].is_object()
         && body["error"].value("message", Json()).is_string()) {
@@ -301,7 +303,7 @@ QCoro::Task<Json> RestAuthClient::call(QString url, QByteArray body, QByteArray 
     }
     if (response.status != 200)
         throw errorFrom(response);
-    Json answer = Json::parse(response.body.cbegin(), response.body.cend(), nullptr, false);
+    Json answer = parseBoundedJsonOrDiscarded(response.body, kSmallJsonBytes, "the answer");
     if (!answer.is_object())
         throw AuthException(u"internal-error"_s, u"the service's answer is not a JSON object"_s);
     co_return answer;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "file_sha256.h"
 #include "update_manager_factory.h"
 #include "update_manager_platform.h"
+#include "utils/bounded_json.h"
 
 namespace dazz::updates {
 
@@ -99,14 +101,14 @@ std::string resolve(const std::string &base, const std::string &reference)
 
 std::optional<Json> readJson(const fs::path &path)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    try {
-        return Json::parse(in);
-    } catch (const Json::exception &) {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Json json = dazz::parseBoundedJsonOrDiscarded(text, dazz::kSmallJsonBytes, "the update state");
+    if (json.is_discarded())
         return std::nullopt;
-    }
+    return json;
 }
 
 // The framework on one installation: releases from the feed, packages staged in a "packages"
@@ -135,7 +137,8 @@ public:
             return {CheckOutcome::RemoteEmpty, std::nullopt};
         UpdateInfo update;
         try {
-            const Json manifest = Json::parse(body);
+            const Json manifest =
+                dazz::parseBoundedJson(body, dazz::kSmallJsonBytes, "the update feed");
             if (!manifest.is_object() || !manifest.contains("version"))
                 return {CheckOutcome::RemoteEmpty, std::nullopt};
             update.version = manifest.at("version").get<std::string>();
@@ -148,6 +151,9 @@ public:
                     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 });
         } catch (const Json::exception &e) {
+            fail(std::string("The update feed's release manifest is malformed: ") + e.what());
+            return {CheckOutcome::Error, std::nullopt};
+        } catch (const dazz::JsonParseError &e) {
             fail(std::string("The update feed's release manifest is malformed: ") + e.what());
             return {CheckOutcome::Error, std::nullopt};
         }

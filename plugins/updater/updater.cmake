@@ -13,6 +13,7 @@ endif()
 target_include_directories(dazz_update_framework PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(dazz_update_framework
     PUBLIC dazz_build_options
+    PRIVATE dazz_json
     PRIVATE PkgConfig::HTTPLIB OpenSSL::Crypto nlohmann_json::nlohmann_json Threads::Threads)
 set_target_properties(dazz_update_framework PROPERTIES AUTOMOC OFF)
 

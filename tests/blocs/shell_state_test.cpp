@@ -84,7 +84,11 @@ public:
 
     bool canLaunch(const QUrl &) const override { return true; }
 
-    void launch(const QUrl &url) override { launched.append(url.toString()); }
+    QCoro::Task<> openExternally(QUrl url) override
+    {
+        launched.append(url.toString());
+        co_return;
+    }
 };
 
 class ShellStateTest : public ::testing::Test

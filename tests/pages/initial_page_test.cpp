@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -279,16 +281,17 @@ TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabas
     ASSERT_TRUE(
         pumpUntil([this] { return std::holds_alternative<SignInRequired>(m_cubit->state()); }));
 
+    // the shell takes the flags and the selection when it is built, so they go last
     EXPECT_THAT(m_logs.lines(LogLevel::Info),
-                ElementsAre(u"signed-in tree released DesktopSelectionCubit"_s,
-                            u"signed-in tree released RunningTimerCubit"_s,
+                ElementsAre(u"signed-in tree released RunningTimerCubit"_s,
                             u"signed-in tree released ProjectsBloc"_s,
                             u"signed-in tree released KitListSource"_s,
                             u"signed-in tree released ProjectsRepository"_s,
                             u"signed-in tree released PersonTags"_s,
                             u"signed-in tree released TagsRepository"_s,
-                            u"signed-in tree released FeatureFlags"_s,
                             u"signed-in tree released ListPreferences"_s,
+                            u"signed-in tree released DesktopSelectionCubit"_s,
+                            u"signed-in tree released FeatureFlags"_s,
                             u"signed-in tree released AccountPreferences"_s,
                             u"signed-in tree removed"_s,
                             u"SyncDatabaseService.close"_s));
@@ -303,9 +306,12 @@ TEST_F(InitialPageTest, TheShellSignsOut)
     fireAndForget(m_cubit->init(), u"init"_s);
     ASSERT_TRUE(pumpUntil([this] { return m_page->signedInTree() != nullptr; }));
 
-    auto *logout = child<QPushButton>(*m_page->signedInTree(), u"logoutButton"_s);
-    EXPECT_EQ(logout->text(), u"Logout"_s);
-    QTest::mouseClick(logout, Qt::LeftButton);
+    // no settings page yet: the account entry asks, and "Yes" signs out
+    QTest::mouseClick(child<QAbstractButton>(*m_page->signedInTree(), u"accountFooter"_s),
+                      Qt::LeftButton);
+    auto *question = m_page->findChild<QDialog *>(u"confirmLogoutDialog"_s);
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(child<QPushButton>(*question, u"yesButton"_s), Qt::LeftButton);
 
     ASSERT_TRUE(
         pumpUntil([this] { return std::holds_alternative<SignInRequired>(m_cubit->state()); }));

@@ -9,6 +9,7 @@
 
 #include "auth/auth_session_store.h"
 #include "fake_clock.h"
+#include "hostile_json.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "scripted_http_client.h"
@@ -258,14 +259,17 @@ TEST(AuthSessionStoreTest, ADamagedFileCountsAsSignedOutWithoutQuotingIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"session.json"_s);
-    const QByteArray contents[] = {
+    std::vector<QByteArray> contents{
         "not json refresh-secret",
         R"({"version":2,"user":{},"refreshToken":"refresh-secret"})",
         R"({"version":1,"user":{"uid":"","isAnonymous":false,"providerIds":[]},"refreshToken":"refresh-secret"})",
         R"({"version":1,"user":{"uid":"u","isAnonymous":false,"providerIds":[]}})",
+        R"({"version":"1","user":[],"refreshToken":7})",
     };
+    for (const auto &hostile : dazz::test::hostileJsonCases())
+        contents.push_back(hostile.bytes);
     for (const QByteArray &content : contents) {
-        SCOPED_TRACE(content.toStdString());
+        SCOPED_TRACE(content.left(60).toStdString());
         LogCapture logs;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

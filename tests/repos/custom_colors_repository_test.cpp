@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "../services/color_printers.h"
+#include "hostile_json.h"
 #include "log_capture.h"
 #include "repo_test_database.h"
 #include "utils/error.h"
@@ -116,6 +117,23 @@ TEST_F(CustomColorsRepositoryTest, UpdateKeepsIdAndPlace)
     EXPECT_THROW(m_repo->updateCustomColor(std::nullopt, u"Z"_s, u"custom_nothing"_s, std::nullopt),
                  Error);
     EXPECT_EQ(m_published.size(), published);
+}
+
+TEST_F(CustomColorsRepositoryTest, HostileDocumentsPublishAnEmptyListWithOneLogLine)
+{
+    for (const auto &hostile : test::hostileJsonCases()) {
+        SCOPED_TRACE(hostile.name);
+        storeDocument(QString::fromUtf8(hostile.bytes));
+        test::LogCapture logs;
+        start();
+        ASSERT_FALSE(m_published.empty());
+        EXPECT_THAT(m_published.back(), IsEmpty());
+        EXPECT_LE(logs.errors().size(), 1);
+        for (const QString &line : logs.errors())
+            EXPECT_FALSE(line.contains(u"[[["_s) || line.contains(u"xxxx"_s)) << "content logged";
+        m_listening.cancel();
+        m_repo.reset();
+    }
 }
 
 TEST_F(CustomColorsRepositoryTest, UnreadableDocumentIsKeptAsideAndReportedOnce)

@@ -1,5 +1,7 @@
 #include "repos/projects_repository_powersync.h"
 
+#include <limits>
+
 #include <gmock/gmock.h>
 
 #include "fake_clock.h"
@@ -259,16 +261,75 @@ TEST_F(PowerSyncProjectsRepositoryTest, ColourIssuesWithBrokenJsonFailAndWriteNo
     EXPECT_EQ(row(id).value(u"colourIssues"_s).text(), u"[{"_s);
 }
 
-TEST_F(PowerSyncProjectsRepositoryTest, UnreadableRowIsLoggedAndLeftOut)
+TEST_F(PowerSyncProjectsRepositoryTest, UnreadableRowsAreLoggedOnceByIdAndLeftOut)
 {
-    LogCapture logs;
-    runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, drillType, "
-                          u"fullOrPartialDrillType, status) VALUES ('bad', 'Bad', 0, "
-                          u"'round', 'Full', 'started')"_s));
+    const QString deep = QString(10000, u'[') + QString(10000, u']');
+    struct Case
+    {
+        const char *name;
+        QString flag;
+        QString columns;
+        QString values;
+    };
+    const std::vector<Case> cases{
+        {"unknown drill type", u"0"_s, u"drillType"_s, u"'round'"_s},
+        {"10,000-deep colour issues",
+         u"0"_s,
+         u"drillType, colourIssues"_s,
+         u"'Square', '%1'"_s.arg(deep)},
+        {"no valid wishlist flag", u"7"_s, u"drillType"_s, u"'Square'"_s},
+        {"no wishlist flag", u"NULL"_s, u"drillType"_s, u"'Square'"_s},
+    };
     stored(u"Good"_s);
-    EXPECT_THAT(namesOf(m_repository->projectItems()), ElementsAre(u"Good"_s));
-    ASSERT_FALSE(logs.errors().isEmpty());
-    EXPECT_TRUE(logs.errors().front().startsWith(u"Error parsing the project row "_s));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        const QString id = u"bad%1"_s.arg(i);
+        runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, "
+                              u"fullOrPartialDrillType, status, %1) VALUES ('%2', 'Secret', "
+                              u"%3, 'Full', 'started', %4)"_s.arg(c.columns, id, c.flag, c.values)));
+        // another change reads the lists again; the bad row is not logged again
+        const Project other = stored(u"Other"_s);
+        EXPECT_THAT(namesOf(m_repository->projectItems()), ElementsAre(u"Good"_s, u"Other"_s));
+        const QStringList errors = logs.errors();
+        const QString expected = u"kit row skipped: table=projects id=%1: "_s.arg(id);
+        EXPECT_EQ(std::count_if(errors.begin(),
+                                errors.end(),
+                                [&](const QString &line) { return line.startsWith(expected); }),
+                  1)
+            << errors.join(u"\n"_s).toStdString();
+        for (const QString &line : errors)
+            EXPECT_FALSE(line.contains(u"Secret"_s) || line.contains(u"[["_s)) << "content logged";
+        runTask(m_repository->deleteProject(*other.documentID()));
+        settle();
+    }
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, NonFiniteNumbersAreRefusedAndNothingIsStored)
+{
+    const Project good = stored(u"Good"_s);
+    for (const double bad : {std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        std::vector<QStringList> published;
+        const auto subscription = m_repository->projectItemsSubject().listen(
+            [&](const auto &list) { published.push_back(namesOf(list)); });
+        const Project costly = kit(u"Costly"_s).copyWith({.cost = bad});
+        try {
+            runTask(m_repository->insertProject(costly));
+            ADD_FAILURE() << "stored";
+        } catch (const NonFiniteNumberError &e) {
+            EXPECT_EQ(e.message(), u"cost is not a finite number; the kit was not saved"_s);
+        }
+        EXPECT_THROW(runTask(m_repository->modifyProjectData(good.copyWith({.cost = bad}))),
+                     NonFiniteNumberError);
+        settle();
+        EXPECT_TRUE(published.empty()) << "a kit that was never stored was shown";
+        EXPECT_EQ(runTask(m_db->uploadQueueCount()), 1) << "only the good kit is queued";
+        EXPECT_EQ(row(*good.documentID()).value(u"cost"_s), SqlValue());
+    }
 }
 
 TEST_F(PowerSyncProjectsRepositoryTest, DisposeTwiceStopsTheLists)

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "fake_clock.h"
+#include "hostile_json.h"
 #include "in_memory_preferences.h"
 #include "log_capture.h"
 #include "repo_test_database.h"
@@ -203,6 +204,11 @@ TEST(AccountPreferencesRowTest, CurrencyOfRow)
         SCOPED_TRACE(c.data.value_or(u"<null>"_s).toStdString());
         const auto currency = AccountPreferences::currencyOfRow(c.data);
         EXPECT_EQ(currency ? std::optional(currency->code()) : std::nullopt, c.expected);
+    }
+    // a synced row is outside input: one like this once stopped the app on every start
+    for (const auto &hostile : test::hostileJsonCases()) {
+        SCOPED_TRACE(hostile.name);
+        EXPECT_FALSE(AccountPreferences::currencyOfRow(QString::fromUtf8(hostile.bytes)));
     }
 }
 

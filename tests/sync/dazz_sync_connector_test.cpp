@@ -53,13 +53,17 @@ struct ScriptedUpload
                                   seen.push_back({request.get_header_value("authorization"),
                                                   ordered_json::parse(request.body)});
                                   Answer answer{200, R"({"errors":[]})"};
-                                  if (!answers.empty()) {
+                                  if (decide) {
+                                      answer = decide(seen.back().body);
+                                  } else if (!answers.empty()) {
                                       answer = answers.front();
                                       answers.pop_front();
                                   }
                                   response.status = answer.status;
                                   response.set_content(answer.body, "application/json");
                               });
+        // large enough for the connector's 4 MB batches
+        context.limitBody("/scripted", std::size_t{16} << 20);
         // tokens are "token-<uid>-<n>"
         context.setTokenVerifier([](std::string_view token) -> std::optional<std::string> {
             if (!token.starts_with("token-"))
@@ -76,6 +80,8 @@ struct ScriptedUpload
     }
 
     std::mutex mutex;
+    // answers each batch when set, instead of the list
+    std::function<Answer(const ordered_json &body)> decide;
     std::deque<Answer> answers;
     std::vector<Seen> seen;
 };
@@ -226,20 +232,111 @@ TEST_F(DazzSyncConnectorTest, AFailureStatusKeepsTheBatchAndIsRetriedWithANewTok
     EXPECT_THAT(m_script.seen[1].authorization, HasSubstr("Bearer token-u1-"));
 }
 
-TEST_F(DazzSyncConnectorTest, RejectedEntriesAreReportedOnceAndLeaveTheQueue)
+TEST_F(DazzSyncConnectorTest, RefusedEntriesAreKeptWithTheReasonAndReportedOnce)
 {
     LogCapture logs;
-    m_script.answers.push_back({200, R"({"errors":[{"id":"t000"},{"id":"t001"}]})"});
-    queueTags(2);
+    m_script.answers.push_back(
+        {200, R"({"errors":[{"index":1,"message":"invalid column x"},{"id":"t002"}]})"});
+    queueTags(4);
     runTask(m_connector->uploadData(*m_db));
     EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
-    EXPECT_THAT(logs.errors(),
-                ElementsAre(u"sync/upload entry errors: [{\"id\":\"t000\"},{\"id\":\"t001\"}]"_s));
+    const auto refused = runTask(m_db->refusedWrites());
+    ASSERT_EQ(refused.size(), 2U);
+    EXPECT_EQ(refused[0].id, u"t001"_s);
+    EXPECT_EQ(refused[0].op, u"PUT"_s);
+    EXPECT_EQ(refused[0].table, u"tags"_s);
+    EXPECT_EQ(refused[0].reason, u"invalid column x"_s);
+    EXPECT_EQ(refused[1].id, u"t002"_s);
+    EXPECT_EQ(refused[1].reason, u"refused"_s);
+    EXPECT_EQ(m_db->currentStatus().refusedWrites, 2);
+    const QString expected = u"sync/upload refused, kept as refused writes: "
+                             u"PUT tags/t001: invalid column x; PUT tags/t002: refused"_s;
+    EXPECT_THAT(logs.errors(), ElementsAre(expected));
     ASSERT_EQ(m_reports.size(), 1U);
     EXPECT_EQ(m_reports[0][0],
-              u"sync/upload entry errors: [{\"id\":\"t000\"},{\"id\":\"t001\"}]"_s);
+              u"sync/upload refused: PUT tags/t001: invalid column x; PUT tags/t002: refused"_s);
     EXPECT_TRUE(m_reports[0][1].isEmpty());
     EXPECT_EQ(m_reports[0][2], u"PowerSync upload entries rejected by the server"_s);
+    // later writes go on, and the refused ones are not sent again
+    runTask(m_db->execute(u"INSERT INTO tags (id, label) VALUES ('later', 'x')"_s));
+    runTask(m_connector->uploadData(*m_db));
+    EXPECT_EQ(m_script.requests(), 2U);
+    EXPECT_EQ(m_reports.size(), 1U);
+}
+
+TEST_F(DazzSyncConnectorTest, ARefusedBatchIsHalvedUntilTheRefusedEntryIsAlone)
+{
+    m_script.decide = [](const ordered_json &body) -> ScriptedUpload::Answer {
+        for (const auto &entry : body["batch"]) {
+            if (entry["id"] == "t005")
+                return {413, R"({"error":{"code":413,"message":"BODY_TOO_LARGE"}})"};
+        }
+        return {200, R"({"errors":[]})"};
+    };
+    queueTags(8);
+    runTask(m_connector->uploadData(*m_db));
+    std::vector<std::size_t> sizes;
+    for (const auto &seen : m_script.seen)
+        sizes.push_back(seen.body["batch"].size());
+    EXPECT_THAT(sizes, ElementsAre(8U, 4U, 4U, 2U, 1U, 3U, 1U, 2U));
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
+    const auto refused = runTask(m_db->refusedWrites());
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused[0].id, u"t005"_s);
+    EXPECT_EQ(refused[0].reason, u"the backend refused it: 413 BODY_TOO_LARGE"_s);
+}
+
+TEST_F(DazzSyncConnectorTest, EntriesThatCannotBeReadOrSentAreKeptAndNeverUploaded)
+{
+    // SQLite's own arithmetic stores an infinity the binding would refuse
+    runTask(m_db->execute(u"INSERT INTO tags (id, label, position) VALUES ('inf', 'x', 9e999)"_s));
+    const SqlParams large{QString(5 * 1024 * 1024, u'x')};
+    runTask(m_db->execute(u"INSERT INTO tags (id, label) VALUES ('large', ?)"_s, large));
+    queueTags(1);
+    runTask(m_connector->uploadData(*m_db));
+    ASSERT_EQ(m_script.seen.size(), 1U);
+    EXPECT_EQ(m_script.seen[0].body["batch"].size(), 1U);
+    EXPECT_EQ(m_script.seen[0].body["batch"][0]["id"], "t000");
+    const auto refused = runTask(m_db->refusedWrites());
+    ASSERT_EQ(refused.size(), 2U);
+    EXPECT_EQ(refused[0].id, u"inf"_s);
+    EXPECT_THAT(refused[0].reason.toStdString(), HasSubstr("not valid JSON"));
+    EXPECT_EQ(refused[1].id, u"large"_s);
+    EXPECT_THAT(refused[1].reason.toStdString(), HasSubstr("more than one upload may carry"));
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
+}
+
+TEST_F(DazzSyncConnectorTest, TransientFailuresBackOffAndTheEntryIsSentOnceMore)
+{
+    m_script.answers = {{503, "busy"}, {429, "slow down"}, {200, R"({"errors":[]})"}};
+    const auto failedWith = [this](int status) {
+        try {
+            if (const auto error = m_db->currentStatus().uploadError)
+                std::rethrow_exception(error);
+        } catch (const HttpClientError &e) {
+            return e.status() == status;
+        }
+        return false;
+    };
+    queueTags(1);
+    runTask(m_db->connect(m_connector, 5s));
+    pumpUntil([&] { return failedWith(503); });
+    settle();
+    m_clock.advance(5s);
+    pumpUntil([&] { return failedWith(429); });
+    settle();
+    m_clock.advance(9900ms);
+    settle();
+    EXPECT_EQ(m_script.requests(), 2U) << "the second retry did not wait twice as long";
+    m_clock.advance(100ms);
+    pumpUntil([&] { return m_script.requests() == 3U; });
+    pumpUntil([&] { return !m_db->currentStatus().uploadError; });
+    settle();
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
+    EXPECT_TRUE(runTask(m_db->refusedWrites()).empty()) << "a transient failure refused it";
+    m_clock.advance(10min);
+    settle();
+    EXPECT_EQ(m_script.requests(), 3U);
 }
 
 TEST_F(DazzSyncConnectorTest, ErrorsThatAreNoListReportNothing)
@@ -341,6 +438,49 @@ TEST_F(DazzSyncConnectorTest, TwoDatabasesOfOneUserConvergeThroughTheService)
     EXPECT_EQ(runTask(m_other->uploadQueueCount()), 0) << "a downloaded row was queued";
     const auto row = runTask(m_other->getOptional(u"SELECT cost FROM projects WHERE id = 'k1'"_s));
     EXPECT_EQ(row->value(u"cost"_s), SqlValue(3.0));
+}
+
+TEST_F(DazzSyncConnectorTest, AnOfflineEditOfAKitDeletedElsewhereIsKeptAsRefused)
+{
+    auto first = makeConnector(m_backend.baseUrl());
+    auto second = makeConnector(m_backend.baseUrl());
+    m_other = openDatabase(u"b"_s);
+    runTask(m_db->connect(first, 5s));
+    runTask(m_other->connect(second, 5s));
+    const auto kitIn = [](const std::shared_ptr<SyncDatabase> &db) {
+        return runTask(db->getOptional(u"SELECT * FROM projects WHERE id = 'k1'"_s));
+    };
+    runTask(m_db->execute(
+        u"INSERT INTO projects (id, projectName, isWishList, cost) VALUES ('k1', 'Owl', 0, 3)"_s));
+    pumpUntil([&] {
+        m_clock.advance(30ms);
+        return kitIn(m_other).has_value();
+    });
+    // B goes offline and edits the kit while A deletes it
+    runTask(m_other->disconnect());
+    runTask(m_other->execute(u"UPDATE projects SET projectName = 'Edited' WHERE id = 'k1'"_s));
+    runTask(m_db->execute(u"DELETE FROM projects WHERE id = 'k1'"_s));
+    pumpUntil([&] { return runTask(m_db->uploadQueueCount()) == 0; });
+    runTask(m_other->connect(second, 5s));
+    pumpUntil([&] {
+        m_clock.advance(30ms);
+        return m_other->currentStatus().refusedWrites == 1 && !kitIn(m_other).has_value();
+    });
+    const auto refused = runTask(m_other->refusedWrites());
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused[0].op, u"PATCH"_s);
+    EXPECT_EQ(refused[0].id, u"k1"_s);
+    EXPECT_EQ(refused[0].reason, u"row does not exist"_s);
+    EXPECT_TRUE(refused[0].data.value_or(QString()).contains(u"Edited"_s));
+    // and A, downloading again, gets no partial row back
+    runTask(m_db->execute(u"INSERT INTO tags (id, label) VALUES ('later', 'x')"_s));
+    pumpUntil([&] {
+        m_clock.advance(30ms);
+        return runTask(m_other->getOptional(u"SELECT id FROM tags WHERE id = 'later'"_s))
+            .has_value();
+    });
+    EXPECT_FALSE(kitIn(m_db).has_value());
+    EXPECT_FALSE(kitIn(m_other).has_value());
 }
 
 TEST(ClientIdentityTest, HeadersAndVersionFollowThePackageInformation)

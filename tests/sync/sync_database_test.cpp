@@ -1,12 +1,16 @@
 #include "sync/sync_database.h"
 
+#include <limits>
+
 #include <gmock/gmock.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "fake_clock.h"
 #include "fake_connector.h"
 #include "run_task.h"
+#include "sync/sqlite_errors.h"
 #include "sync_test_support.h"
 
 using namespace dazz;
@@ -284,3 +288,64 @@ TEST_F(SyncDatabaseTest, DownloadFailuresAreReportedAndRetried)
 }
 
 } // namespace
+
+TEST_F(SyncDatabaseTest, TheFilesAreOwnerOnlyAndAnOlderWideFileIsNarrowed)
+{
+    exec(u"INSERT INTO tags (id, label) VALUES ('a', 'x')"_s);
+    constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                           | QFile::ReadOther | QFile::WriteOther
+                                           | QFile::ExeOther;
+    for (const QString &suffix : {u""_s, u"-wal"_s}) {
+        SCOPED_TRACE(suffix.toStdString());
+        const QString file = path() + suffix;
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(QFile::permissions(file) & kOthers, QFile::Permissions());
+    }
+    runTask(m_db->close());
+    m_db.reset();
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    m_db = runTask(SyncDatabase::open(path(), dazzSyncSchema(), SyncDatabaseOptions{&m_clock}));
+    EXPECT_EQ(QFile::permissions(path()) & kOthers, QFile::Permissions());
+}
+
+TEST_F(SyncDatabaseTest, BatchesStopAtTheByteLimitAndFlagWhatCannotBeSent)
+{
+    const QString large(3000, u'x');
+    exec(u"INSERT INTO tags (id, label) VALUES ('a', ?)"_s, {large});
+    exec(u"INSERT INTO tags (id, label) VALUES ('b', ?)"_s, {large});
+    exec(u"INSERT INTO tags (id, label) VALUES ('c', ?)"_s, {QString(9000, u'y')});
+    // a literal: the binding refuses infinities, SQLite's own arithmetic does not
+    exec(u"INSERT INTO tags (id, label, position) VALUES ('d', 'x', 9e999)"_s);
+    const auto first = runTask(m_db->nextCrudBatch(50, 7000));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->entries.size(), 2U);
+    EXPECT_FALSE(first->entries[1].unreadable);
+    runTask(m_db->completeBatch(*first));
+    const auto alone = runTask(m_db->nextCrudBatch(50, 7000));
+    ASSERT_TRUE(alone);
+    ASSERT_EQ(alone->entries.size(), 1U) << "an entry over the limit comes alone";
+    EXPECT_THAT(alone->entries[0].unreadable.value_or(QString()).toStdString(),
+                testing::HasSubstr("more than one upload may carry (7000)"));
+    EXPECT_FALSE(alone->entries[0].data);
+    runTask(m_db->completeBatch(*alone, {{alone->entries[0].sequence, u"too large"_s}}));
+    const auto infinite = runTask(m_db->nextCrudBatch(50, 7000));
+    ASSERT_TRUE(infinite);
+    ASSERT_EQ(infinite->entries.size(), 1U);
+    EXPECT_THAT(infinite->entries[0].unreadable.value_or(QString()).toStdString(),
+                testing::HasSubstr("not valid JSON"));
+    EXPECT_EQ(m_db->currentStatus().refusedWrites, 1);
+    const auto refused = runTask(m_db->refusedWrites());
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused[0].id, u"c"_s);
+    EXPECT_EQ(refused[0].reason, u"too large"_s);
+    EXPECT_TRUE(refused[0].data.value_or(QString()).contains(u"yyyy"_s)) << "kept as recorded";
+}
+
+TEST_F(SyncDatabaseTest, ANonFiniteParameterIsRefusedAndNothingIsStored)
+{
+    EXPECT_THROW(exec(u"INSERT INTO tags (id, label, position) VALUES ('a', 'x', ?)"_s,
+                      {std::numeric_limits<double>::infinity()}),
+                 SqliteError);
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0);
+    EXPECT_TRUE(runTask(m_db->getAll(u"SELECT id FROM tags"_s)).empty());
+}

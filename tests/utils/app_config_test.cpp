@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "hostile_json.h"
 #include "log_capture.h"
 
 using namespace dazz;
@@ -204,8 +205,11 @@ TEST_F(AppConfigTest, BrokenFileGivesDefaultsWithAWarning)
         {R"({"backendUrl": 8787})", "not a text"},
         {R"({"backendURL": "http://127.0.0.1:1"})", "unknown setting backendURL"},
     };
-    for (const auto &[content, warning] : cases) {
-        SCOPED_TRACE(content.toStdString());
+    std::vector<std::pair<QByteArray, std::string>> all = cases;
+    for (const auto &hostile : dazz::test::hostileJsonCases())
+        all.emplace_back(hostile.bytes, "not a JSON object");
+    for (const auto &[content, warning] : all) {
+        SCOPED_TRACE(content.left(40).toStdString());
         m_log.clear();
         const AppConfig config = AppConfig::fromSources(writeFile(content), {});
         EXPECT_EQ(config.backendUrl(), AppConfig().backendUrl());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "hostile_json.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "utils/error.h"
@@ -101,6 +102,23 @@ TEST_F(JsonPreferencesStoreTest, DamagedFileIsKeptAsideAndReadAsEmpty)
 
     test::runTask(store->setValue(u"theme_mode"_s, u"light"_s));
     EXPECT_EQ(open()->stringValue(u"theme_mode"_s), u"light"_s);
+}
+
+TEST_F(JsonPreferencesStoreTest, HostileFilesAreKeptAsideAndReadAsEmpty)
+{
+    for (const auto &hostile : test::hostileJsonCases()) {
+        SCOPED_TRACE(hostile.name);
+        writeRaw(hostile.bytes);
+        test::LogCapture logs;
+        auto store = open();
+        EXPECT_THAT(store->keys(), IsEmpty());
+        EXPECT_THAT(logs.errors(), ElementsAre(Contains(u"preferences file damaged"_s)));
+        test::runTask(store->setValue(u"theme_mode"_s, u"light"_s));
+        EXPECT_EQ(open()->stringValue(u"theme_mode"_s), u"light"_s);
+        // it holds the signed-in e-mail address
+        EXPECT_EQ(QFile::permissions(path()),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
 }
 
 TEST_F(JsonPreferencesStoreTest, UnsupportedEntriesAreSkippedAndTheRestKept)

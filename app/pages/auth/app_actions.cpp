@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,17 +24,6 @@ namespace dazz {
 
 namespace {
 
-class DesktopUrlLauncher final : public UrlLauncher
-{
-public:
-    QCoro::Task<> openExternally(QUrl url) override
-    {
-        if (!QDesktopServices::openUrl(url))
-            throw UrlLaunchError(u"no application opened a %1 address"_s.arg(url.scheme()));
-        co_return;
-    }
-};
-
 // Watches a logout that the dialog started: an error raised before its first wait is the
 // dialog's to show; later ones belong to the start-up state machine.
 QCoro::Task<>
@@ -57,17 +45,6 @@ runLogout(StartUpActions *actions, std::shared_ptr<bool> started, QPointer<QDial
 }
 
 } // namespace
-
-QString UrlLaunchError::typeName() const
-{
-    return u"UrlLaunchError"_s;
-}
-
-UrlLauncher &systemUrlLauncher()
-{
-    static DesktopUrlLauncher launcher;
-    return launcher;
-}
 
 QDialog *confirmLogout(QWidget *parent, StartUpActions &actions)
 {
@@ -99,12 +76,15 @@ QDialog *confirmLogout(QWidget *parent, StartUpActions &actions)
         auto started = std::make_shared<bool>(false);
         dialog->setProperty("logoutFailed", false);
         // the task runs at once up to its first wait, so an immediate error is known here
+        const QPointer<QDialog> shown(dialog);
         QCoro::Task<> logout = runLogout(&actions, started, dialog);
-        const bool failedAtOnce = dialog->property("logoutFailed").toBool();
+        // a sign-out that completes at once removes the signed-in screens, and may take the
+        // dialog with them
+        const bool failedAtOnce = shown && shown->property("logoutFailed").toBool();
         *started = true;
         fireAndForget(std::move(logout), u"logout from the confirmation"_s);
-        if (!failedAtOnce)
-            dialog->accept();
+        if (shown && !failedAtOnce)
+            shown->accept();
     });
     dialog->open();
     return dialog;

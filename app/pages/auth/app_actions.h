@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "utils/error.h"
+#include "utils/url_launcher.h"
 
 class QDialog;
 class QWidget;
@@ -13,26 +13,6 @@ namespace dazz {
 class AnalyticsManager;
 class AppLocalizations;
 class StartUpActions;
-
-// The platform could not open an address.
-class UrlLaunchError : public Error
-{
-public:
-    using Error::Error;
-    QString typeName() const override;
-};
-
-// Opens addresses in the applications the system picks for them. UI thread.
-class UrlLauncher
-{
-public:
-    virtual ~UrlLauncher() = default;
-    // Throws UrlLaunchError when nothing could open it.
-    virtual QCoro::Task<> openExternally(QUrl url) = 0;
-};
-
-// QDesktopServices behind the UrlLauncher interface.
-UrlLauncher &systemUrlLauncher();
 
 // Asks before signing out; "Yes" starts the logout and closes the question at once. Opened,
 // never exec()ed; returns the dialog.

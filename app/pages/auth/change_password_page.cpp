@@ -155,7 +155,7 @@ QCoro::Task<> ChangePasswordPage::submit()
     m_busy = false;
     render();
     if (changed) {
-        showSnackBar(window(), currentLocalizations().passwordChanged());
+        showSnackBar(this, currentLocalizations().passwordChanged());
         Q_EMIT closeRequested();
     }
 }

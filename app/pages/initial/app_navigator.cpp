@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "desktop/overlays/overlay_layer.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "utils/clock.h"
@@ -37,6 +38,8 @@ AppNavigator::AppNavigator(QWidget *firstPage,
     layout->addWidget(m_hint);
     firstPage->setParent(m_pages);
     m_pages->addWidget(firstPage);
+    // sheets, page dialogs and the kit editor: gone with the signed-in tree
+    new OverlayLayer(this);
 }
 
 AppNavigator::~AppNavigator() = default;

@@ -78,6 +78,7 @@ QWidget *InitialPage::makeSignedInTree(const QString &userId)
     try {
         SignedInEnvironment environment = m_signedIn;
         environment.actions = &m_cubit;
+        environment.users = &m_users;
         return new SignedInTree(userId, environment, m_locale, m_closeApplication, this);
     } catch (const Error &e) {
         // the state machine opens the database before it completes, so this is a fault of ours

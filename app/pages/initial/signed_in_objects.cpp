@@ -6,6 +6,7 @@
 #include "blocs/running_timer_cubit.h"
 #include "blocs/shared_list_preferences.h"
 #include "blocs/start_up_adapters.h"
+#include "desktop/shell/desktop_projects_flow.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository_powersync.h"
@@ -118,6 +119,13 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
         u"DesktopSelectionCubit"_s,
         [](UserScope &) { return std::make_unique<DesktopSelectionCubit>(); },
         [](DesktopSelectionCubit &selection) { selection.close(); });
+    registerPerUser<ProjectsFlow>(scope, u"ProjectsFlow"_s, [env](UserScope &s) {
+        return std::make_unique<DesktopProjectsFlow>(s,
+                                                     s.get<DesktopSelectionCubit>(),
+                                                     env.analytics ? *env.analytics
+                                                                   : AnalyticsManager::instance(),
+                                                     env.desktop.projectEditor);
+    });
 }
 
 } // namespace dazz

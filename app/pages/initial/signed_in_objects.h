@@ -5,16 +5,20 @@
 
 #include <QString>
 
+#include "desktop/shell/desktop_pages.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"
 
 namespace dazz {
 
+class AnalyticsManager;
 class Clock;
 class DazzSharedPreferences;
+class DeepLinksCubit;
 class ImageUploadsService;
 class StartUpActions;
 class SyncDatabase;
+class UserRepository;
 
 // What the signed-in user's objects are made from; everything outlives the scope.
 struct SignedInEnvironment
@@ -30,6 +34,11 @@ struct SignedInEnvironment
     // scope has no outbox.
     ImageUploadsService *photoUploads = nullptr;
     QString dataFolder;
+    UserRepository *users = nullptr;       // set by the initial page
+    DeepLinksCubit *deepLinks = nullptr;   // the root's; null: no links
+    AnalyticsManager *analytics = nullptr; // null: the app's
+    // The tab pages and the kit editor the desktop shell shows.
+    DesktopRegistry desktop;
 };
 
 // Logs that the signed-in tree released the object named `name`.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "pages/initial/signed_in_objects.h"
 #include "services/desktop_access_service.h"
 
 class QWidget;
@@ -28,8 +29,10 @@ QWidget *makeAccessScreen(StartUpActions &actions,
 // Gives an access screen already shown its new answer, so its busy state and notice stay;
 // false when `screen` is not an access screen.
 bool updateAccessScreen(QWidget *screen, QString email, std::optional<DesktopAccess> access);
-// The only page of the signed-in navigator; `actions` (may be null) offers the sign-out.
-QWidget *
-makeDesktopShell(UserScope &scope, StartUpActions *actions, LocaleService &locale, QWidget *parent);
+// The only page of the signed-in navigator, the desktop shell.
+QWidget *makeDesktopShell(UserScope &scope,
+                          const SignedInEnvironment &environment,
+                          LocaleService &locale,
+                          QWidget *parent);
 
 } // namespace dazz

@@ -14,6 +14,7 @@
 #include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
 #include "services/photos/image_uploads_service.h"
+#include "utils/bounded_json.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
@@ -120,7 +121,7 @@ PhotoOutbox::PhotoOutbox(QString folder,
         return;
     }
     const QByteArray bytes = index.readAll();
-    const Json json = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    const Json json = parseBoundedJsonOrDiscarded(bytes, kSmallJsonBytes, "photo outbox index");
     OutboxStatus status;
     if (json.is_object() && json.contains("entries") && json["entries"].is_array()) {
         for (const Json &element : json["entries"]) {

@@ -30,6 +30,8 @@ public:
     QStringList failing;
     QStringList opened;
 
+    bool canLaunch(const QUrl &) const override { return true; }
+
     QCoro::Task<> openExternally(QUrl url) override
     {
         opened.append(url.toString(QUrl::FullyEncoded));

@@ -1,0 +1,192 @@
+#include "desktop/overlays/overlay_layer.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include "desktop/overlays/overlay_route.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+QWidget *firstFocusable(QWidget *content)
+{
+    if (!content)
+        return nullptr;
+    for (QWidget *w = content; w && (w == content || content->isAncestorOf(w));
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(content) && w->isEnabled())
+            return w;
+        if (w->nextInFocusChain() == content)
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+OverlayLayer::OverlayLayer(QWidget *host)
+    : QWidget(host)
+{
+    setObjectName(u"overlayLayer"_s);
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+    hide();
+}
+
+OverlayLayer::~OverlayLayer()
+{
+    // the waiters hear of the end before the widgets go
+    const QList<QPointer<OverlayRoute>> routes = m_routes;
+    m_routes.clear();
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+        if (*it)
+            (*it)->outcome()->finish(QVariant());
+    }
+}
+
+OverlayLayer *OverlayLayer::nearest(const QWidget *from)
+{
+    for (const QWidget *w = from; w; w = w->parentWidget()) {
+        if (auto *layer = qobject_cast<OverlayLayer *>(const_cast<QWidget *>(w)))
+            return layer;
+        if (auto *held = w->findChild<OverlayLayer *>(QString(), Qt::FindDirectChildrenOnly))
+            return held;
+    }
+    return nullptr;
+}
+
+OverlayLayer *OverlayLayer::root(const QWidget *from)
+{
+    OverlayLayer *found = nullptr;
+    // past each layer's host, or the host would give the same layer again
+    for (OverlayLayer *layer = nearest(from); layer;
+         layer = nearest(layer->parentWidget()->parentWidget()))
+        found = layer;
+    return found;
+}
+
+OverlayRoute *OverlayLayer::push(OverlayRoute *route)
+{
+    route->setParent(this);
+    route->setGeometry(rect());
+    route->noteSize(window()->size());
+    m_routes.append(route);
+    updateVisibility();
+    route->show();
+    route->raise();
+    route->relayout();
+    // the content's first control takes the focus; with none the route does, for Esc
+    if (QWidget *first = firstFocusable(route->content()))
+        first->setFocus(Qt::PopupFocusReason);
+    else
+        route->setFocus(Qt::PopupFocusReason);
+    return route;
+}
+
+QList<OverlayRoute *> OverlayLayer::routes() const
+{
+    QList<OverlayRoute *> alive;
+    for (const QPointer<OverlayRoute> &route : m_routes) {
+        if (route)
+            alive.append(route.data());
+    }
+    return alive;
+}
+
+OverlayRoute *OverlayLayer::top() const
+{
+    const QList<OverlayRoute *> alive = routes();
+    return alive.isEmpty() ? nullptr : alive.last();
+}
+
+void OverlayLayer::pop(QVariant result)
+{
+    if (OverlayRoute *route = top())
+        closeRoute(route, std::move(result));
+}
+
+void OverlayLayer::popUntil(const OverlayRoute *keep)
+{
+    while (OverlayRoute *route = top()) {
+        if (route == keep)
+            return;
+        closeRoute(route, QVariant());
+    }
+}
+
+void OverlayLayer::remove(OverlayRoute *route, QVariant result)
+{
+    if (routes().contains(route))
+        closeRoute(route, std::move(result));
+}
+
+void OverlayLayer::closeRoute(OverlayRoute *route, QVariant result)
+{
+    m_routes.removeAll(route);
+    const QPointer<QWidget> focusBefore = route->m_focusBefore;
+    route->hide();
+    route->deleteLater();
+    updateVisibility();
+    if (OverlayRoute *below = top())
+        below->setFocus(Qt::PopupFocusReason);
+    else if (focusBefore && focusBefore->isVisible())
+        focusBefore->setFocus(Qt::PopupFocusReason);
+    // last: a waiter may open the next overlay at once
+    route->outcome()->finish(std::move(result));
+}
+
+bool OverlayLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayLayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (OverlayRoute *route : routes())
+        route->setGeometry(rect());
+    if (!m_resizeCheckQueued && !isEmpty()) {
+        // after the frame, as the window may still be settling into its new size
+        m_resizeCheckQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_resizeCheckQueued = false;
+            checkResizeRules();
+        });
+    }
+}
+
+void OverlayLayer::checkResizeRules()
+{
+    const QSize size = window()->size();
+    for (OverlayRoute *route : routes()) {
+        if (!route->closesOnResize())
+            continue;
+        const bool changed = route->m_seenSize && *route->m_seenSize != size;
+        route->noteSize(size);
+        if (!changed)
+            continue;
+        // down to the page that held the anchor when it stands on this layer; otherwise the
+        // anchor was on a page under the layer, and everything here goes
+        const QPointer<OverlayRoute> keep = route->pageUnder();
+        if (keep && routes().contains(keep.data()))
+            popUntil(keep);
+        else
+            popAll();
+        return;
+    }
+}
+
+void OverlayLayer::updateVisibility()
+{
+    const bool shown = !isEmpty();
+    setVisible(shown);
+    if (shown)
+        raise();
+}
+
+} // namespace dazz

@@ -1,0 +1,182 @@
+#include "desktop/shell/desktop_shell.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+
+#include "blocs/deep_links_cubit.h"
+#include "blocs/desktop_selection_cubit.h"
+#include "desktop/shell/desktop_sidebar.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "pages/auth/app_actions.h"
+#include "services/analytics_manager.h"
+#include "services/feature_flags.h"
+#include "styles/style_properties.h"
+#include "utils/user_scope.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+std::function<bool(const QString &)> hasPage(const DesktopPages &pages)
+{
+    QStringList names;
+    for (const DesktopPage &page : pages) {
+        if (page.page)
+            names.append(page.tabName);
+    }
+    return [names](const QString &name) { return names.contains(name); };
+}
+
+} // namespace
+
+DesktopShell::DesktopShell(UserScope &scope,
+                           DesktopShellServices services,
+                           LocaleService &locale,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_services(std::move(services))
+    , m_locale(locale)
+    , m_tabs(m_services.analytics ? *m_services.analytics : AnalyticsManager::instance(),
+             hasPage(m_services.pages))
+    , m_sidebar(new DesktopSidebar(this))
+    , m_stack(new QStackedWidget(this))
+    , m_empty(new QWidget(m_stack))
+{
+    setObjectName(u"desktopShell"_s);
+    m_stack->setObjectName(u"shellPages"_s);
+    m_stack->addWidget(m_empty);
+    auto *divider = new QWidget(this);
+    divider->setObjectName(u"shellDivider"_s);
+    setSurface(divider, u"divider"_s);
+    divider->setFixedWidth(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sidebar);
+    layout->addWidget(divider);
+    layout->addWidget(m_stack, 1);
+
+    if (m_scope.isRegistered<FeatureFlags>()) {
+        m_flags = &m_scope.get<FeatureFlags>();
+        m_tabs.updateFlags(m_flags);
+        connect(m_flags, &FeatureFlags::changed, this, [this] {
+            if (!m_tabs.updateFlags(m_flags))
+                return;
+            buildMissingPages();
+            render();
+        });
+    }
+    connect(m_sidebar, &DesktopSidebar::tabClicked, this, [this](int index) { selectTab(index); });
+    connect(m_sidebar, &DesktopSidebar::accountClicked, this, [this] { onAccountClicked(); });
+    connect(&m_locale, &LocaleService::changed, this, [this] { render(); });
+
+    if (m_scope.isRegistered<DesktopSelectionCubit>()) {
+        m_selection = m_scope.get<DesktopSelectionCubit>().listen(
+            [this](const std::optional<DesktopSelection> &selection) {
+                // clearing the selection never changes the tab
+                if (!selection)
+                    return;
+                const int index =
+                    m_tabs.indexOf(selection->isWishList ? u"wishlist"_s : u"projects"_s);
+                if (index >= 0 && index != m_tabs.selectedIndex())
+                    selectTab(index);
+            });
+    }
+    if (DeepLinksCubit *links = m_services.deepLinks) {
+        m_links = links->listen([this, links](const DeepLinksState &state) {
+            const int before = m_tabs.selectedIndex();
+            m_tabs.handleDeepLinkState(state, *links);
+            if (m_tabs.selectedIndex() != before) {
+                render();
+                focusPage();
+            }
+        });
+    }
+    buildMissingPages();
+    render();
+}
+
+DesktopShell::~DesktopShell()
+{
+    m_links.cancel();
+    m_selection.cancel();
+}
+
+void DesktopShell::selectTab(int index, const QString &source)
+{
+    if (!m_tabs.selectTab(index, source))
+        return;
+    render();
+    focusPage();
+}
+
+QWidget *DesktopShell::page(const QString &tabName) const
+{
+    const auto found = m_built.constFind(tabName);
+    return found == m_built.constEnd() ? nullptr : found->page.data();
+}
+
+void DesktopShell::buildMissingPages()
+{
+    DesktopPageContext context{m_scope, m_locale, *this};
+    for (const AppTab &tab : m_tabs.tabs()) {
+        if (m_built.contains(tab.name))
+            continue;
+        for (const DesktopPage &entry : m_services.pages) {
+            if (entry.tabName != tab.name || !entry.page)
+                continue;
+            BuiltPage built;
+            built.page = entry.page(context);
+            built.page->setObjectName(u"page:"_s + tab.name);
+            m_stack->addWidget(built.page);
+            if (entry.sidebarPanel)
+                built.panel = m_sidebar->addFiltersPanel(entry.sidebarPanel(context));
+            m_built.insert(tab.name, built);
+            break;
+        }
+    }
+}
+
+void DesktopShell::render()
+{
+    const AppLocalizations &l10n = m_locale.localizations();
+    m_sidebar->setTitle(l10n.appTitle());
+    m_sidebar->setTabs(m_tabs.tabs(), m_tabs.selectedIndex(), l10n);
+    // empty without a user or an address
+    m_sidebar->setAccountLabel(m_services.accountEmail ? m_services.accountEmail() : QString());
+    if (m_tabs.tabs().isEmpty()) {
+        m_stack->setCurrentWidget(m_empty);
+        m_sidebar->showFiltersPanel(-1);
+        return;
+    }
+    const BuiltPage built = m_built.value(m_tabs.selectedTab().name);
+    m_stack->setCurrentWidget(built.page ? built.page.data() : m_empty);
+    m_sidebar->showFiltersPanel(built.panel);
+}
+
+void DesktopShell::focusPage()
+{
+    // the page's own shortcuts need the focus inside it; its last focused control gets it back
+    QWidget *shown = m_stack->currentWidget();
+    if (!shown || shown == m_empty)
+        return;
+    QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown;
+    target->setFocus(Qt::TabFocusReason);
+}
+
+void DesktopShell::onAccountClicked()
+{
+    if (const int settings = m_tabs.indexOf(u"settings"_s); settings >= 0) {
+        selectTab(settings);
+        return;
+    }
+    if (m_services.actions)
+        // on the window: signing out removes the shell
+        confirmLogout(window(), *m_services.actions); // opens itself
+}
+
+} // namespace dazz

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include "blocs/app_tabs_shell.h"
+#include "desktop/shell/desktop_pages.h"
+#include "utils/subscription.h"
+
+class QStackedWidget;
+
+namespace dazz {
+
+class AnalyticsManager;
+class DeepLinksCubit;
+class DesktopSidebar;
+class FeatureFlags;
+class LocaleService;
+class StartUpActions;
+class UserScope;
+
+// What the shell reads besides the signed-in user's objects; everything outlives it.
+struct DesktopShellServices
+{
+    AnalyticsManager *analytics = nullptr; // null: the app's
+    DeepLinksCubit *deepLinks = nullptr;   // null: no links
+    std::function<QString()> accountEmail; // the signed-in user's address, for the account entry
+    StartUpActions *actions = nullptr;     // the sign-out, while no settings page exists
+    DesktopPages pages;
+};
+
+// The signed-in frame: the sidebar, a 1-px divider and the page of the selected tab. Every
+// tab with a registered page gets it built once and kept; only the selected one shows. The tab
+// follows sidebar clicks, the account entry, a newly selected kit and tab links. The only page
+// of the signed-in navigator; lives with the signed-in tree. UI thread.
+class DesktopShell final : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopShell(UserScope &scope,
+                 DesktopShellServices services,
+                 LocaleService &locale,
+                 QWidget *parent = nullptr);
+    ~DesktopShell() override;
+
+    const AppTabsShell &tabs() const { return m_tabs; }
+
+    // Selects a tab as a sidebar click does (source "tab") and moves the focus into its page.
+    void selectTab(int index, const QString &source = QStringLiteral("tab"));
+
+    // The page of `tabName`, or null while it is not built.
+    QWidget *page(const QString &tabName) const;
+
+    DesktopSidebar &sidebar() const { return *m_sidebar; }
+
+private:
+    struct BuiltPage
+    {
+        QPointer<QWidget> page;
+        int panel = -1;
+    };
+
+    void buildMissingPages();
+    void render();
+    void focusPage();
+    void onAccountClicked();
+
+    UserScope &m_scope;
+    DesktopShellServices m_services;
+    LocaleService &m_locale;
+    AppTabsShell m_tabs;
+    FeatureFlags *m_flags = nullptr;
+    DesktopSidebar *m_sidebar;
+    QStackedWidget *m_stack;
+    QWidget *m_empty;
+    QHash<QString, BuiltPage> m_built;
+    Subscription m_selection;
+    Subscription m_links;
+};
+
+} // namespace dazz

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class QVariantAnimation;
+
+namespace dazz {
+
+// One sidebar entry: an icon and a one-line label cut with an ellipsis. Selected: a tinted
+// background and primary text; highlighted: primary text alone. It never takes the focus, so a
+// click leaves the keyboard with the page. UI thread.
+class SidebarItem final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    static constexpr int kIconSize = 20;
+
+    explicit SidebarItem(QString iconName, QWidget *parent = nullptr);
+
+    void setLabel(const QString &label);
+
+    QString label() const { return text(); }
+
+    void setSelected(bool selected);
+
+    bool isSelected() const { return m_selected; }
+
+    void setHighlighted(bool highlighted);
+
+    bool isHighlighted() const { return m_highlighted; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QFont labelFont() const;
+
+    QString m_iconName;
+    bool m_selected = false;
+    bool m_highlighted = false;
+    double m_selection = 0; // the background's share, animated
+    QVariantAnimation *m_animation;
+};
+
+} // namespace dazz

@@ -1,0 +1,124 @@
+#include "styles/icons.h"
+
+#include <array>
+#include <utility>
+
+#include <QDirIterator>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+
+#include "styles/theme_applier.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+// Our names for the icons the screens use, then the font's own names, with their code points.
+constexpr std::array<std::pair<QStringView, char32_t>, 26> kCodePoints{{
+    {u"picture", 0xe3f4},
+    {u"palette", 0xe40a},
+    {u"heart_outline", 0xe87e},
+    {u"bar_chart", 0xe26b},
+    {u"gear", 0xe8b8},
+    {u"person", 0xe7fd},
+    {u"close", 0xe5cd},
+    {u"add", 0xe145},
+    {u"search", 0xe8b6},
+    {u"edit", 0xe3c9},
+    {u"check", 0xe5ca},
+    {u"undo", 0xe166},
+    {u"timer", 0xe425},
+    {u"refresh", 0xe5d5},
+    {u"restart", 0xf053},
+    {u"system_update", 0xe62a},
+    {u"logout", 0xe9ba},
+    {u"image", 0xe3f4},
+    {u"favorite_border", 0xe87e},
+    {u"settings", 0xe8b8},
+    {u"photo", 0xe410},
+    {u"person_outline", 0xe7ff},
+    {u"restart_alt", 0xf053},
+    {u"content_paste", 0xe14f},
+    {u"photo_camera", 0xe412},
+    {u"delete", 0xe872},
+}};
+
+} // namespace
+
+QString iconFontFamily()
+{
+    return u"Material Icons"_s;
+}
+
+int loadBundledFonts(const QString &folder)
+{
+    int added = 0;
+    QDirIterator fonts(folder, {u"*.ttf"_s, u"*.otf"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (fonts.hasNext()) {
+        if (QFontDatabase::addApplicationFont(fonts.next()) >= 0)
+            ++added;
+    }
+    return added;
+}
+
+char32_t iconCodePoint(const QString &name)
+{
+    for (const auto &[key, codePoint] : kCodePoints) {
+        if (key == name)
+            return codePoint;
+    }
+    return 0;
+}
+
+QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    const char32_t codePoint = iconCodePoint(name);
+    if (codePoint == 0)
+        return pixmap;
+    QFont font(iconFontFamily());
+    font.setPixelSize(size);
+    font.setStyleStrategy(QFont::NoFontMerging); // a missing glyph stays empty, not a box
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
+    return pixmap;
+}
+
+QColor toneColor(Tone tone)
+{
+    const AppTheme &theme = appliedTheme();
+    switch (tone) {
+    case Tone::Default:
+    case Tone::OnSurface:
+        return theme.colors.onSurface;
+    case Tone::Muted:
+        return theme.colors.onSurfaceVariant;
+    case Tone::Outline:
+        return theme.colors.outline;
+    case Tone::Primary:
+        return theme.colors.primary;
+    case Tone::Error:
+        return theme.colors.error;
+    case Tone::Success:
+        return theme.success;
+    }
+    return theme.colors.onSurface;
+}
+
+QIcon icon(const QString &name, Tone tone, int size)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return QIcon(iconPixmap(name, toneColor(tone), size, ratio));
+}
+
+} // namespace dazz
