@@ -60,6 +60,10 @@ TEST_F(AuthScreenshotsTest, WritesTheSignInErrorInEachLanguageThemeAndSize)
                 DesktopSignInPage page(m_actions, m_users, m_analytics, u"ada@example.com"_s);
                 page.resize(size);
                 page.show();
+                // styled and laid out before typing, as a user meets it
+                dazz::test::settle();
+                QCoreApplication::processEvents();
+                dazz::test::settle();
                 QTest::keyClicks(page.findChild<QLineEdit *>(u"passwordEdit"_s), u"pw1234"_s);
                 QTest::keyClick(page.findChild<QLineEdit *>(u"passwordEdit"_s), Qt::Key_Return);
                 const QString name =
