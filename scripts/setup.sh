@@ -15,6 +15,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # pictures for review, fonts
     xvfb xauth poppler-utils imagemagick xdotool fonts-dejavu-core
+    # window-manager checks under Xvfb (a real title bar, Alt+F4)
+    openbox
     # Windows check
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
