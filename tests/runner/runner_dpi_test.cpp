@@ -51,7 +51,8 @@ TEST(RunnerDpiTest, WindowGeometryFollowsMonitorDpiAndFitsTheScreen)
         dazz::test::pumpUntil([&] { return IsWindowVisible(window.GetHandle()) != FALSE; }));
     const auto *top = reinterpret_cast<const QWidget *>(window.GetHandle());
     const qreal ratio = top->devicePixelRatioF();
-    EXPECT_EQ(qRound(top->frameGeometry().top() * ratio), expected.top);
-    EXPECT_EQ(qRound(top->frameGeometry().left() * ratio), expected.left);
+    // Qt places windows in whole logical pixels: at 125 % the 12 px become 10 logical, 12.5 px
+    EXPECT_NEAR(top->frameGeometry().top() * ratio, expected.top, ratio);
+    EXPECT_NEAR(top->frameGeometry().left() * ratio, expected.left, ratio);
     EXPECT_LE(qRound(top->frameGeometry().height() * ratio), expected.bottom - expected.top + 1);
 }
