@@ -3,15 +3,27 @@
 #include <QVBoxLayout>
 
 #include "blocs/deep_links_cubit.h"
+#include "blocs/desktop_update_cubit.h"
+#include "blocs/desktop_update_policy_cubit.h"
 #include "blocs/remote_configuration_cubit.h"
 #include "blocs/theme_cubit.h"
 #include "l10n/locale_service.h"
 #include "pages/initial/initial_page.h"
+#include "repos/user_repository.h"
+#include "services/desktop_updater.h"
 #include "utils/fire_and_forget.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
+namespace {
+
+QCoro::Task<QString> readyText(QString text)
+{
+    co_return text;
+}
+
+} // namespace
 
 AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     : QWidget(parent)
@@ -30,8 +42,8 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     m_theme = std::make_unique<ThemeCubit>(*m_services.preferences);
     m_themeSubscription = m_theme->listen([this](const ThemeMode &) { applyTheme(); });
     applyTheme();
-    // The update state and policy join here, above the initial page, so they outlive
-    // sign-outs; they come with the desktop updates.
+    // above the initial page, so they outlive sign-outs
+    startUpdates();
     m_initial = std::make_unique<InitialCubit>(m_services.startUp);
     m_page = new InitialPage(*m_initial,
                              *m_services.locale,
@@ -52,9 +64,42 @@ AppRoot::~AppRoot()
     m_themeSubscription.cancel();
     m_initial->close();
     m_theme->close();
+    if (m_updatePolicy)
+        m_updatePolicy->close();
+    if (m_update)
+        m_update->close();
     m_deepLinks->close();
     if (m_remoteConfig)
         m_remoteConfig->close();
+}
+
+void AppRoot::startUpdates()
+{
+    const AppRootUpdates &updates = m_services.updates;
+    if (updates.messenger == nullptr)
+        return;
+    // asked anew at each request, so a call after a sign-in or sign-out carries the right user
+    UserRepository *users = m_services.users;
+    const auto userId = [users]() -> std::optional<QString> {
+        const auto &user = users->currentUser();
+        if (!user)
+            return std::nullopt;
+        return user->uid;
+    };
+    m_updater = std::make_unique<DesktopUpdater>(*updates.messenger, updates.feedUrl);
+    m_update = std::make_unique<DesktopUpdateCubit>(
+        *m_updater, userId, *updates.analytics, *updates.clock);
+    fireAndForget(m_update->start(), u"desktop update start"_s);
+    m_updatePolicyClient = std::make_unique<DesktopUpdatePolicyClient>(
+        *updates.http, *updates.clock, updates.policyUrl);
+    m_updatePolicy = std::make_unique<DesktopUpdatePolicyCubit>(
+        *m_updatePolicyClient,
+        *m_services.preferences,
+        *updates.clock,
+        [version = updates.version] { return readyText(version); },
+        updates.installId,
+        userId);
+    fireAndForget(m_updatePolicy->start(), u"desktop update policy start"_s);
 }
 
 void AppRoot::applyTheme()

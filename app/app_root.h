@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include <QCoroTask>
+#include <QString>
 #include <QWidget>
 
 #include "blocs/initial_cubit.h"
@@ -11,11 +13,22 @@
 
 class QApplication;
 
+namespace dazz::engine {
+class BinaryMessenger;
+}
+
 namespace dazz {
 
+class AnalyticsManager;
+class Clock;
 class DazzSharedPreferences;
 class DeepLinkSource;
 class DeepLinksCubit;
+class DesktopUpdateCubit;
+class DesktopUpdatePolicyClient;
+class DesktopUpdatePolicyCubit;
+class DesktopUpdater;
+class HttpClient;
 class InitialPage;
 class LocaleService;
 class RemoteConfigClient;
@@ -26,6 +39,19 @@ class UserRepository;
 
 // Applies the light or the dark theme to the whole application.
 using ThemeApplier = std::function<void(bool dark)>;
+
+// What the update state and the update policy are built from.
+struct AppRootUpdates
+{
+    engine::BinaryMessenger *messenger = nullptr; // the module side; none: no update objects
+    QString feedUrl;
+    QString policyUrl;
+    HttpClient *http = nullptr;
+    Clock *clock = nullptr;
+    AnalyticsManager *analytics = nullptr;
+    std::function<QCoro::Task<QString>()> installId;
+    QString version; // without the build number
+};
 
 // What the root view is built from; everything outlives it.
 struct AppRootServices
@@ -42,10 +68,12 @@ struct AppRootServices
     // Whether the system asks for dark colours (the "system" theme mode follows it).
     std::function<bool()> systemPrefersDark;
     std::function<void()> closeApplication;
+    AppRootUpdates updates;
 };
 
 // The root of the module's view: the objects that live as long as the app (language, deep
-// links, theme, the start-up state machine) and the initial page under them. Sign-outs and
+// links, theme, the update state and policy, the start-up state machine) and the initial page
+// under them. Sign-outs and
 // account switches happen below it. UI thread.
 class AppRoot final : public QWidget
 {
@@ -65,13 +93,23 @@ public:
 
     InitialPage &initialPage() { return *m_page; }
 
+    // Null without the host's messenger.
+    DesktopUpdateCubit *desktopUpdate() { return m_update.get(); }
+
+    DesktopUpdatePolicyCubit *desktopUpdatePolicy() { return m_updatePolicy.get(); }
+
 private:
     void applyTheme();
+    void startUpdates();
 
     AppRootServices m_services;
     std::unique_ptr<RemoteConfigurationCubit> m_remoteConfig;
     std::unique_ptr<DeepLinksCubit> m_deepLinks;
     std::unique_ptr<ThemeCubit> m_theme;
+    std::unique_ptr<DesktopUpdater> m_updater;
+    std::unique_ptr<DesktopUpdateCubit> m_update;
+    std::unique_ptr<DesktopUpdatePolicyClient> m_updatePolicyClient;
+    std::unique_ptr<DesktopUpdatePolicyCubit> m_updatePolicy;
     std::unique_ptr<InitialCubit> m_initial;
     InitialPage *m_page = nullptr;
     Subscription m_themeSubscription;

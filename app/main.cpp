@@ -25,8 +25,10 @@
 #include "services/app_crash_reporter.h"
 #include "services/color_codes_service.h"
 #include "services/desktop_access_service.h"
+#include "services/desktop_update_policy_client.h"
 #include "services/event_collector.h"
 #include "services/local_kit_symbols_store.h"
+#include "services/photos/image_uploads_service.h"
 #include "sync/auth_user_source.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
@@ -187,6 +189,14 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService(std::make_unique<UserRepository>(
         auth, httpClient, config.backendUrl(), registry.get<AccountEventSink>()));
 
+    registry.registerService(std::make_unique<ImageUploadsService>(
+        httpClient,
+        photoTokenSource(auth),
+        [] { return clientHeaders(); },
+        systemClock(),
+        config.backendUrl(),
+        AnalyticsManager::instance()));
+
     registry.registerService(std::make_unique<DesktopAccessService>(
         httpClient, systemClock(), config.backendUrl(), auth));
     registry.registerService<DesktopAccessAllowances>(
@@ -261,7 +271,27 @@ QCoro::Task<> waitForStartUpData(ColorCodesService *colors)
     co_await colors->colorsFuture();
 }
 
-AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config, QString appVersion)
+AppRootUpdates updateServices(ServiceRegistry &registry,
+                              const AppConfig &config,
+                              engine::BinaryMessenger *messenger)
+{
+    AppRootUpdates updates;
+    updates.messenger = messenger;
+    updates.feedUrl = config.updateFeedUrl();
+    updates.policyUrl = desktopUpdatePolicyUrl(config.backendUrl());
+    updates.http = &registry.get<HttpClient>();
+    updates.clock = &systemClock();
+    updates.analytics = &AnalyticsManager::instance();
+    PreferencesStore *store = &registry.get<PreferencesStore>();
+    updates.installId = [store] { return EventCollector::storedDeviceId(*store); };
+    updates.version = QStringLiteral(DAZZ_VERSION);
+    return updates;
+}
+
+AppRootServices rootServices(ServiceRegistry &registry,
+                             const AppConfig &config,
+                             QString appVersion,
+                             engine::BinaryMessenger *messenger)
 {
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
     AppRootServices services;
@@ -283,6 +313,8 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
     services.signedIn.database = [databases] { return databases->database(); };
     services.signedIn.preferences = &preferences;
     services.signedIn.clock = &systemClock();
+    services.signedIn.photoUploads = &registry.get<ImageUploadsService>();
+    services.signedIn.dataFolder = appDataFolder();
     HttpClient *http = &registry.get<HttpClient>();
     const QString flagsUrl = config.featureFlagsUrl();
     const QString flagsKey = config.featureFlagsClientKey();
@@ -307,6 +339,7 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
             applyAppTheme(*application, dark);
     };
     services.systemPrefersDark = systemPrefersDark;
+    services.updates = updateServices(registry, config, messenger);
     return services;
 }
 
@@ -327,7 +360,7 @@ prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStri
     const QString appVersion = co_await clientAppVersion();
     if (!view)
         co_return;
-    AppRootServices services = rootServices(registry, config, appVersion);
+    AppRootServices services = rootServices(registry, config, appVersion, messenger);
     // the host runs its own message loop and ends when its window closes; quit() would wait
     // for an exec() that never runs, so "Press back again to exit" did not exit
     services.closeApplication = [view] {

@@ -16,6 +16,7 @@
 #include "events_routes.h"
 #include "feature_flags_routes.h"
 #include "health_routes.h"
+#include "photo_routes.h"
 #include "remote_config_routes.h"
 #include "storage.h"
 #include "sync_routes.h"
@@ -40,6 +41,7 @@ constexpr std::array kRouteModules = {
     RegisterRoutes{&registerEventsRoutes},
     RegisterRoutes{&registerCrashRoutes},
     RegisterRoutes{&registerDesktopUpdateRoutes},
+    RegisterRoutes{&registerPhotoRoutes},
 };
 
 void answerFailure(const httplib::Request &request,

@@ -18,6 +18,19 @@ namespace fs = std::filesystem;
 
 constexpr const char *kFeedPath = "/api/desktop-updates/windows/";
 constexpr const char *kPackagesPath = "/api/desktop-updates/windows/packages/";
+constexpr const char *kPolicyPath = "/api/desktop-updates/windows/policy";
+constexpr std::size_t kMaxRecordedLength = 200;
+
+// What the app sent with each policy request, so tests can see it; nothing here trusts it.
+constexpr const char *kPolicySchema = R"sql(
+CREATE TABLE IF NOT EXISTS desktop_update_policy_requests (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    version TEXT NOT NULL,
+    install_id TEXT,
+    uid TEXT,
+    has_bearer INTEGER NOT NULL
+);
+)sql";
 
 // Package names come from requests and the manifest: a plain file name of the folder, never a
 // path that leaves it.
@@ -67,11 +80,55 @@ Json releaseManifest(const fs::path &folder)
     return answer;
 }
 
+SqlValue recordedHeader(const httplib::Request &request, const char *name)
+{
+    if (!request.has_header(name))
+        return nullptr;
+    return request.get_header_value(name).substr(0, kMaxRecordedLength);
+}
+
+// policy.json: {"default": <urgency>, "versions": {<version>: <urgency>}}; the names are
+// passed on as they are, so a test can offer one the app does not know.
+std::string policyFor(const fs::path &folder, const std::string &version)
+{
+    std::ifstream in(folder / "policy.json");
+    if (!in)
+        return "none";
+    const Json policy = Json::parse(in, nullptr, false);
+    if (!policy.is_object())
+        throw std::runtime_error("desktop-updates/windows/policy.json is no policy");
+    const auto versions = policy.find("versions");
+    if (versions != policy.end() && versions->is_object()) {
+        const auto entry = versions->find(version);
+        if (entry != versions->end() && entry->is_string())
+            return entry->get<std::string>();
+    }
+    const auto fallback = policy.find("default");
+    if (fallback != policy.end() && fallback->is_string())
+        return fallback->get<std::string>();
+    return "none";
+}
+
 } // namespace
 
 void registerDesktopUpdateRoutes(BackendContext &context)
 {
     const fs::path folder = context.dataDir() / "desktop-updates" / "windows";
+    context.storage().executeScript(kPolicySchema);
+    context.server().Get(
+        kPolicyPath,
+        [folder, &context](const httplib::Request &request, httplib::Response &response) {
+            const std::string version =
+                request.get_param_value("version").substr(0, kMaxRecordedLength);
+            context.storage().execute(
+                "INSERT INTO desktop_update_policy_requests (version, install_id, uid, has_bearer) "
+                "VALUES (?1, ?2, ?3, ?4)",
+                {version,
+                 recordedHeader(request, "X-DazzLoom-Install"),
+                 recordedHeader(request, "X-DazzLoom-Uid"),
+                 std::int64_t{request.has_header("Authorization") ? 1 : 0}});
+            sendJson(response, Json{{"update", policyFor(folder, version)}});
+        });
     context.server().Get(kFeedPath,
                          [folder](const httplib::Request &, httplib::Response &response) {
                              sendJson(response, releaseManifest(folder));

@@ -24,6 +24,8 @@ constexpr std::size_t kSecretBytes = 32;
 constexpr std::string_view kIssuer = "dazz-backend";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
+} // namespace
+
 std::string hmacSha256(std::string_view key, std::string_view data)
 {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -39,6 +41,8 @@ std::string hmacSha256(std::string_view key, std::string_view data)
         throw std::runtime_error("HMAC failed");
     return {reinterpret_cast<const char *>(digest.data()), length};
 }
+
+namespace {
 
 std::string readAll(const std::filesystem::path &file)
 {
@@ -68,6 +72,8 @@ bool createSecretFile(const std::filesystem::path &file)
     return true;
 }
 
+} // namespace
+
 std::string loadSecret(const std::filesystem::path &file)
 {
     createSecretFile(file);
@@ -78,11 +84,9 @@ std::string loadSecret(const std::filesystem::path &file)
                                  std::filesystem::perm_options::replace);
     std::string secret = readAll(file);
     if (secret.size() < kSecretBytes)
-        throw std::runtime_error("the token secret in " + file.string() + " is too short");
+        throw std::runtime_error("the secret in " + file.string() + " is too short");
     return secret;
 }
-
-} // namespace
 
 std::string base64UrlEncode(std::string_view bytes)
 {

@@ -39,6 +39,12 @@ private:
     std::string m_secret;
 };
 
+// HMAC-SHA256 of `data` under `key`, as raw bytes. Throws std::runtime_error when OpenSSL fails.
+std::string hmacSha256(std::string_view key, std::string_view data);
+// The 32-byte secret in `file`, made on first use with owner-only permissions. Throws
+// std::runtime_error when it cannot be made or read, or is too short.
+std::string loadSecret(const std::filesystem::path &file);
+
 std::string base64UrlEncode(std::string_view bytes);
 std::optional<std::string> base64UrlDecode(std::string_view text);
 

@@ -2,8 +2,38 @@
 # Builds the app (a Release-like tree without sanitizers) when needed, starts the stand-in
 # backend on a free loopback port with its data under the user's data folder, then runs
 # dazz_loom against it. The backend stops when the app exits.
+#
+# --installed <old version> [--policy <urgency>] runs an installed copy instead: the build is
+# copied to a temporary install folder marked as that version, the same build is offered at
+# the stand-in's update feed as the newer version, and with --policy the stand-in's update
+# policy answers that urgency. The backend then keeps running after the copy exits, for the
+# updated program that restarts, until Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+installed_version=""
+policy=""
+app_args=()
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+    --installed)
+        installed_version=${2:?"--installed needs a version, e.g. 1.9.0+1"}
+        shift 2
+        ;;
+    --policy)
+        policy=${2:?"--policy needs none, recommended or required"}
+        shift 2
+        ;;
+    *)
+        app_args+=("$1")
+        shift
+        ;;
+    esac
+done
+if [[ -n "$policy" && -z "$installed_version" ]]; then
+    echo "run.sh: --policy goes with --installed" >&2
+    exit 2
+fi
 
 build_dir=${DAZZ_RUN_BUILD_DIR:-build-run}
 jobs=${DAZZ_JOBS:-$(nproc)}
@@ -26,6 +56,7 @@ app_pid=""
 backend_pid=""
 drain_pid=""
 work_dir=$(mktemp -d)
+feed_dir="$data_dir/desktop-updates/windows"
 
 stop_backend() {
     if [[ -n "$app_pid" ]]; then
@@ -38,6 +69,10 @@ stop_backend() {
     fi
     if [[ -n "$drain_pid" ]]; then
         wait "$drain_pid" 2>/dev/null || true
+    fi
+    if [[ -n "$installed_version" ]]; then
+        # a later plain run must not meet this run's release or policy
+        rm -f "$feed_dir/manifest.json" "$feed_dir/policy.json" "$feed_dir"/dazzloom-*.zip
     fi
     rm -rf "$work_dir"
 }
@@ -70,10 +105,49 @@ else
     echo "run.sh: warning: $backend is not built; the app runs without a backend" >&2
 fi
 
+program="$build_dir/bin/dazz_loom"
+if [[ -n "$installed_version" ]]; then
+    build_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+    build_number=$(sed -n 's/^DAZZ_BUILD_NUMBER:STRING=//p' "$build_dir/CMakeCache.txt")
+    new_version="$build_version+$build_number"
+    if [[ "$installed_version" == "$new_version" ]]; then
+        echo "run.sh: --installed needs a version older than the build's $new_version" >&2
+        exit 2
+    fi
+    # the package: the build as the newer version
+    package_dir="$work_dir/package"
+    mkdir -p "$package_dir"
+    cp -a "$build_dir/bin/." "$package_dir/"
+    rm -f "$package_dir/dazz_backend"
+    printf '{"version": "%s"}\n' "$new_version" >"$package_dir/dazz-install.json"
+    mkdir -p "$feed_dir"
+    package="dazzloom-$new_version.zip"
+    (cd "$package_dir" && shopt -s dotglob && cmake -E tar cf "$feed_dir/$package" --format=zip -- *)
+    printf '{"version": "%s", "package": "%s"}\n' "$new_version" "$package" \
+        >"$feed_dir/manifest.json"
+    if [[ -n "$policy" ]]; then
+        printf '{"default": "%s"}\n' "$policy" >"$feed_dir/policy.json"
+    else
+        rm -f "$feed_dir/policy.json"
+    fi
+    # the installed copy, as the installer would leave it
+    install_dir="$work_dir/install/DazzLoom"
+    mkdir -p "$install_dir"
+    cp -a "$package_dir/." "$install_dir/"
+    printf '{"version": "%s"}\n' "$installed_version" >"$install_dir/dazz-install.json"
+    program="$install_dir/dazz_loom"
+    echo "run.sh: installed $installed_version in $install_dir; the feed offers $new_version" >&2
+fi
+
 # in the background, so that a signal to this script reaches the trap at once
-"$build_dir/bin/dazz_loom" "$@" &
+"$program" "${app_args[@]}" &
 app_pid=$!
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
+if [[ -n "$installed_version" && -n "$backend_pid" ]]; then
+    echo "run.sh: the installed copy exited ($status); an update may start it again." >&2
+    echo "run.sh: the backend keeps running; press Ctrl-C to stop it." >&2
+    wait "$backend_pid" || true
+fi
 exit "$status"

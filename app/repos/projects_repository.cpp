@@ -188,4 +188,14 @@ QList<WorkLogRecord> ProjectsRepository::withWorkInterval(const QList<WorkLogRec
     return result;
 }
 
+QCoro::Task<> ProjectsRepository::changeProjectProgressImages(QString projectId,
+                                                              ProgressImagesChange change)
+{
+    const auto project = projectByDocumentId(projectId);
+    if (!project)
+        throw ProjectNotFoundError(projectId);
+    if (auto changed = change(project->progressImages()))
+        co_await updateProjectProgressImages(std::move(projectId), std::move(*changed));
+}
+
 } // namespace dazz

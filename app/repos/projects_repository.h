@@ -38,6 +38,9 @@ public:
     using ColourIssuesChange = std::function<QList<ColourIssue>(const QList<ColourIssue> &)>;
     using LeftoversChange =
         std::function<std::optional<ProjectLeftovers>(const std::optional<ProjectLeftovers> &)>;
+    // Nothing means "leave the stored list as it is".
+    using ProgressImagesChange = std::function<std::optional<QList<ProgressImageRecord>>(
+        const QList<ProgressImageRecord> &)>;
     using TagsChange = std::function<QStringList(const QString &projectId, const QStringList &)>;
     using ProjectLookup = std::function<std::optional<Project>(const QString &projectId)>;
 
@@ -91,6 +94,12 @@ public:
     virtual QCoro::Task<> removeProjectWorkInterval(QString projectId, QString recordId) = 0;
     virtual QCoro::Task<> updateProjectProgressImages(QString projectId,
                                                       QList<ProgressImageRecord> images) = 0;
+    // Applies `change` to the stored photo list, so a change committed meanwhile (another
+    // write, a download) is kept. Throws ProjectNotFoundError for a kit that is not stored.
+    // This default works on the in-memory copy; the database repository does it in one
+    // transaction.
+    virtual QCoro::Task<> changeProjectProgressImages(QString projectId,
+                                                      ProgressImagesChange change);
 
     // Stops publishing; a second call does nothing.
     virtual void dispose();

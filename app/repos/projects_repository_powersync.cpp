@@ -247,6 +247,28 @@ rewriteWorkLog(SqlTransaction *tx, QString projectId, WorkLogChange change)
     co_return changed;
 }
 
+QCoro::Task<std::optional<QList<ProgressImageRecord>>> rewriteProgressImages(
+    SqlTransaction *tx, QString projectId, ProjectsRepository::ProgressImagesChange change)
+{
+    SqlParams params11{projectId};
+    const auto row =
+        co_await tx->getOptional(project_rows::kSelectProgressImagesSql, std::move(params11));
+    if (!row)
+        throw ProjectNotFoundError(projectId);
+    QList<ProgressImageRecord> stored;
+    const Json list = columnJson(row, u"progressImages"_s);
+    if (list.is_array()) {
+        for (const Json &element : list)
+            stored.append(progressImageRecordFromJson(element));
+    }
+    auto changed = change(stored);
+    if (!changed || *changed == stored)
+        co_return std::nullopt;
+    SqlParams params12{listText(listJson(*changed)), projectId};
+    co_await tx->execute(project_rows::kUpdateProgressImagesSql, std::move(params12));
+    co_return changed;
+}
+
 } // namespace
 
 PowerSyncProjectsRepository::PowerSyncProjectsRepository(std::shared_ptr<SyncDatabase> database)
@@ -492,6 +514,21 @@ PowerSyncProjectsRepository::updateProjectProgressImages(QString projectId,
         co_await database->execute(project_rows::kUpdateProgressImagesSql, std::move(params10));
     if (result.changes == 0)
         throw ProjectNotFoundError(projectId);
+}
+
+QCoro::Task<> PowerSyncProjectsRepository::changeProjectProgressImages(QString projectId,
+                                                                       ProgressImagesChange change)
+{
+    const OwnerGuard alive(m_life);
+    const auto database = m_database;
+    const auto body = [projectId, change](SqlTransaction &tx) {
+        return rewriteProgressImages(&tx, projectId, change);
+    };
+    const auto changed = co_await database->writeTransaction(body);
+    if (!alive || !changed)
+        co_return;
+    if (const auto project = projectByDocumentId(projectId))
+        emitReplacedProject(project->copyWith({.progressImages = *changed}));
 }
 
 void PowerSyncProjectsRepository::dispose()

@@ -37,6 +37,8 @@ public:
     QCoro::Task<> removeProjectWorkInterval(QString projectId, QString recordId) override;
     QCoro::Task<> updateProjectProgressImages(QString projectId,
                                               QList<ProgressImageRecord> images) override;
+    QCoro::Task<> changeProjectProgressImages(QString projectId,
+                                              ProgressImagesChange change) override;
 
     void dispose() override;
 

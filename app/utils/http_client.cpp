@@ -1,5 +1,6 @@
 #include "utils/http_client.h"
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 
@@ -71,11 +72,74 @@ struct ReplyFinished
     void await_resume() const noexcept {}
 };
 
+// Hands the body to the transport at most one chunk per read and reports each chunk once it has
+// been taken whole. Random access, so Qt can rewind it when it resends on a fresh connection.
+class ChunkedBody final : public QIODevice
+{
+public:
+    ChunkedBody(QByteArray bytes, std::function<void(qint64)> onSent)
+        : m_bytes(std::move(bytes))
+        , m_onSent(std::move(onSent))
+    {
+        // unbuffered: each read is the transport's, so a report means the transport has it
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_bytes.size(); }
+
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        if (at >= m_bytes.size())
+            return m_bytes.isEmpty() ? 0 : -1;
+        const qint64 chunkEnd = std::min<qint64>(
+            (at / HttpRequest::kBodyChunkBytes + 1) * HttpRequest::kBodyChunkBytes, m_bytes.size());
+        const qint64 count = std::min(maxSize, chunkEnd - at);
+        std::copy_n(m_bytes.constData() + at, count, data);
+        if (at + count == chunkEnd && m_onSent)
+            m_onSent(chunkEnd);
+        return count;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    std::function<void(qint64)> m_onSent;
+};
+
+QByteArray customVerb(HttpMethod method)
+{
+    switch (method) {
+    case HttpMethod::Patch:
+        return "PATCH";
+    case HttpMethod::Delete:
+        return "DELETE";
+    default:
+        return methodName(method);
+    }
+}
+
 QNetworkReply *start(QNetworkAccessManager &network, const HttpRequest &request)
 {
     QNetworkRequest qtRequest(request.url);
     for (const auto &[name, value] : request.headers)
         qtRequest.setRawHeader(name, value);
+    if (!request.followRedirects) {
+        qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                               QNetworkRequest::ManualRedirectPolicy);
+    }
+    if (request.onBodySent) {
+        auto *body = new ChunkedBody(request.body, request.onBodySent);
+        qtRequest.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        QNetworkReply *reply =
+            network.sendCustomRequest(qtRequest, customVerb(request.method), body);
+        body->setParent(reply); // read until the reply finishes, then goes with it
+        return reply;
+    }
     switch (request.method) {
     case HttpMethod::Get:
         return network.get(qtRequest);

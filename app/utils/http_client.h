@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,13 @@ struct HttpRequest
     HttpHeaders headers;
     QByteArray body;
     std::chrono::milliseconds timeout{30'000};
+    // Set: the body goes out in chunks of kBodyChunkBytes, and this is called with the end of
+    // each chunk once the transport has taken it (65,536, 131,072, …, the body's size).
+    std::function<void(qint64 sentBytes)> onBodySent{};
+    // Off: a 3xx answer comes back as it is instead of being followed.
+    bool followRedirects = true;
+
+    static constexpr qint64 kBodyChunkBytes = 65'536;
 
     static HttpRequest get(QUrl url) { return {HttpMethod::Get, std::move(url), {}, {}}; }
 

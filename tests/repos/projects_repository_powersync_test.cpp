@@ -4,6 +4,7 @@
 
 #include "fake_clock.h"
 #include "log_capture.h"
+#include "models/project_json.h"
 #include "repo_test_database.h"
 #include "repos/projects_repository_rows.h"
 #include "run_task.h"
@@ -177,6 +178,28 @@ TEST_F(PowerSyncProjectsRepositoryTest, WorkIntervalKeepsANotesChangeCommittedMe
     EXPECT_EQ(readBack->notes(), u"from the other device"_s);
     EXPECT_THAT(readBack->workLogRecords(), ElementsAre(WorkLogRecord(u"r1"_s, at(0), at(30))));
     EXPECT_EQ(readBack->progressImages().size(), 1);
+}
+
+TEST_F(PowerSyncProjectsRepositoryTest, ProgressImagesChangeAppendsToTheStoredList)
+{
+    const QString id = *stored(u"Kit"_s).documentID();
+    const ProgressImageRecord first(u"https://photos/1.jpg"_s, u"Day 1"_s);
+    const ProgressImageRecord second(u"https://photos/2.jpg"_s, u"Day 2"_s);
+    // stored elsewhere (a download) and not yet in memory, with a notes change
+    runTask(m_db->execute(
+        u"UPDATE projects SET notes = 'from the other device', progressImages = ? WHERE id = ?"_s,
+        {QString::fromStdString(nlohmann::ordered_json::array({toJson(first)}).dump()), id}));
+    const auto append = [&second](const QList<ProgressImageRecord> &images) {
+        return std::optional(images + QList<ProgressImageRecord>{second});
+    };
+    runTask(m_repository->changeProjectProgressImages(id, append));
+    settle();
+    const auto readBack = m_repository->projectByDocumentId(id);
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(readBack->notes(), u"from the other device"_s);
+    EXPECT_THAT(readBack->progressImages(), ElementsAre(first, second));
+    EXPECT_THROW(runTask(m_repository->changeProjectProgressImages(u"missing"_s, append)),
+                 ProjectNotFoundError);
 }
 
 TEST_F(PowerSyncProjectsRepositoryTest, WorkLogOperationsReadTheStoredLog)

@@ -38,6 +38,13 @@ QCoro::Task<> runTaskInto(QCoro::Task<T> task,
 
 } // namespace detail
 
+// A task that is done at once with `value`, for providers a test answers straight away.
+template <typename T>
+QCoro::Task<T> readyTask(T value)
+{
+    co_return value;
+}
+
 // Runs a task to its end in a nested event loop; rethrows what it throws. Tests only.
 template <typename T>
 T runTask(QCoro::Task<T> task)

@@ -120,6 +120,9 @@ void registerTestRoutes(backend::BackendContext &context, Gate &gate)
     server.Put("/raw", [](const httplib::Request &request, httplib::Response &response) {
         response.set_content(request.body, "application/octet-stream");
     });
+    server.Get("/moved", [](const httplib::Request &, httplib::Response &response) {
+        response.set_redirect("/text");
+    });
     server.Get("/text", [](const httplib::Request &, httplib::Response &response) {
         response.set_content("plain words", "text/plain");
     });
@@ -273,4 +276,29 @@ TEST_F(HttpClientTest, LogsMethodHostPathAndStatusButNoTokenOrQuery)
         SCOPED_TRACE(secret);
         EXPECT_THAT(all.toStdString(), Not(HasSubstr(secret)));
     }
+}
+
+TEST_F(HttpClientTest, StreamedBodyReportsEachChunkOnceTaken)
+{
+    QByteArray bytes(200'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i % 251);
+    HttpRequest request = HttpRequest::put(m_backend.url(u"/raw"_s));
+    request.withBody(bytes, "application/octet-stream");
+    std::vector<qint64> reports;
+    request.onBodySent = [&reports](qint64 sent) { reports.push_back(sent); };
+    const HttpResponse response = send(std::move(request));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, bytes);
+    EXPECT_THAT(reports, testing::ElementsAre(65'536, 131'072, 196'608, 200'000));
+}
+
+TEST_F(HttpClientTest, RedirectIsAnsweredAsItIsWhenNotFollowed)
+{
+    HttpRequest request = HttpRequest::get(m_backend.url(u"/moved"_s));
+    EXPECT_EQ(send(request).status, 200) << "followed by default";
+    request.followRedirects = false;
+    const HttpResponse response = send(request);
+    EXPECT_EQ(response.status, 302);
+    EXPECT_EQ(response.header("Location"), "/text");
 }

@@ -11,7 +11,9 @@
 #include "repos/projects_repository_powersync.h"
 #include "repos/tags_repository_powersync.h"
 #include "services/account_preferences.h"
+#include "services/analytics_manager.h"
 #include "services/person_tags.h"
+#include "services/photos/photo_outbox.h"
 #include "utils/crash_reporter.h"
 #include "utils/logger.h"
 
@@ -99,6 +101,18 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
                 *env.preferences, s.get<ProjectsRepository>(), *env.clock, s.userId());
         },
         [](RunningTimerCubit &timer) { timer.close(); });
+    if (env.photoUploads) {
+        registerPerUser<PhotoOutbox>(scope, u"PhotoOutbox"_s, [env](UserScope &s) {
+            auto outbox = std::make_unique<PhotoOutbox>(
+                PhotoOutbox::folderFor(env.dataFolder, s.userId()),
+                *env.photoUploads,
+                s.get<ProjectsRepository>(),
+                AnalyticsManager::instance(),
+                *env.clock);
+            outbox->resume(); // what an earlier session left goes first
+            return outbox;
+        });
+    }
     registerPerUser<DesktopSelectionCubit>(
         scope,
         u"DesktopSelectionCubit"_s,

@@ -12,6 +12,7 @@ namespace dazz {
 
 class Clock;
 class DazzSharedPreferences;
+class ImageUploadsService;
 class StartUpActions;
 class SyncDatabase;
 
@@ -25,6 +26,10 @@ struct SignedInEnvironment
     std::function<FeatureFlagsEnvironment()> featureFlags;
     // Sign-out and the account actions; set by the initial page.
     StartUpActions *actions = nullptr;
+    // The photo service and the folder the per-user photo outbox lives under; without them the
+    // scope has no outbox.
+    ImageUploadsService *photoUploads = nullptr;
+    QString dataFolder;
 };
 
 // Logs that the signed-in tree released the object named `name`.

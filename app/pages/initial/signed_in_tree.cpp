@@ -5,6 +5,7 @@
 #include "pages/initial/app_navigator.h"
 #include "pages/initial/start_up_screens.h"
 #include "services/account_preferences.h"
+#include "services/photos/photo_outbox.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
@@ -21,7 +22,10 @@ SignedInTree::SignedInTree(QString userId,
 {
     setObjectName(u"signedInTree"_s);
     registerSignedInObjects(m_scope, environment);
-    m_scope.get<AccountPreferences>(); // the only object made at once
+    m_scope.get<AccountPreferences>();
+    // photos an earlier session left in the outbox go on at sign-in, before any screen asks
+    if (m_scope.isRegistered<PhotoOutbox>())
+        m_scope.get<PhotoOutbox>();
     QWidget *shell = makeDesktopShell(m_scope, environment.actions, locale, nullptr);
     m_navigator =
         new AppNavigator(shell, *environment.clock, locale, std::move(closeApplication), this);

@@ -11,8 +11,8 @@
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "services/canvas_sizes/background_task.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
+#include "utils/background_task.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;

@@ -16,7 +16,7 @@
 #include <QImage>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "services/canvas_sizes/background_task.h"
+#include "utils/background_task.h"
 
 using namespace Qt::StringLiterals;
 

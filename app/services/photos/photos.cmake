@@ -1,0 +1,7 @@
+# Photos: encoding, upload to the photo store and release, the per-user photo outbox.
+target_sources(dazz_core PRIVATE
+    photos/image_uploads_service.cpp
+    photos/photo_encoder.cpp
+    photos/photo_outbox.cpp
+    photos/photos_api.cpp
+)
