@@ -329,7 +329,6 @@ AppRootServices rootServices(ServiceRegistry &registry,
             applyAppTheme(*application, dark);
     };
     services.systemPrefersDark = systemPrefersDark;
-    services.closeApplication = [] { QCoreApplication::quit(); };
     services.updates = updateServices(registry, config, messenger);
     return services;
 }
@@ -351,7 +350,14 @@ prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStri
     const QString appVersion = co_await clientAppVersion();
     if (!view)
         co_return;
-    auto *root = new AppRoot(rootServices(registry, config, appVersion, messenger), view);
+    AppRootServices services = rootServices(registry, config, appVersion, messenger);
+    // the host runs its own message loop and ends when its window closes; quit() would wait
+    // for an exec() that never runs, so "Press back again to exit" did not exit
+    services.closeApplication = [view] {
+        if (view)
+            view->window()->close();
+    };
+    auto *root = new AppRoot(std::move(services), view);
     view->layout()->addWidget(root);
     root->show();
 }

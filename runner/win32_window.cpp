@@ -1,5 +1,7 @@
 #include "win32_window.h"
 
+#include <algorithm>
+
 #include "engine/system.h"
 
 namespace dazz::runner {
@@ -29,6 +31,22 @@ void EnableFullDpiSupportIfAvailable(HWND window)
 int Scale(int source, double scale)
 {
     return static_cast<int>(source * scale);
+}
+
+// Cuts a window larger than the monitor's work area to it and moves it inside, so that its
+// title bar and edges can be reached: 1280 x 720 at 150 % is 1920 x 1080, more than a Full HD
+// screen has beside its taskbar. A window that fits keeps its place and size.
+void FitIntoWorkArea(HMONITOR monitor, int &x, int &y, int &width, int &height)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(monitor, &info) == 0)
+        return;
+    const RECT &work = info.rcWork;
+    width = std::min(width, static_cast<int>(work.right - work.left));
+    height = std::min(height, static_cast<int>(work.bottom - work.top));
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - width));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - height));
 }
 
 } // namespace
@@ -96,15 +114,20 @@ bool Win32Window::Create(const WString &title, const Point &origin, const Size &
     HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
     const int dpi = engine::monitorDpi(monitor);
     const double scale = dpi / 96.0;
+    int x = Scale(origin.x, scale);
+    int y = Scale(origin.y, scale);
+    int width = Scale(size.width, scale);
+    int height = Scale(size.height, scale);
+    FitIntoWorkArea(monitor, x, y, width, height);
 
     HWND window = CreateWindowExW(0,
                                   windowClass,
                                   title.c_str(),
                                   WS_OVERLAPPEDWINDOW,
-                                  Scale(origin.x, scale),
-                                  Scale(origin.y, scale),
-                                  Scale(size.width, scale),
-                                  Scale(size.height, scale),
+                                  x,
+                                  y,
+                                  width,
+                                  height,
                                   nullptr,
                                   nullptr,
                                   GetModuleHandleW(nullptr),

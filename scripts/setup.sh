@@ -17,6 +17,8 @@ packages=(
     xvfb xauth poppler-utils imagemagick xdotool fonts-dejavu-core
     # the icon font copied into assets/fonts/
     fonts-material-design-icons-iconfont
+    # window-manager checks under Xvfb (a real title bar, Alt+F4)
+    openbox
     # Windows check
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )

@@ -133,6 +133,12 @@ QList<ColorCodeItem> processColorsFileString(const QString &text, const QString 
 {
     try {
         std::vector<Row> rows = splitRows(text);
+        // a catalogue shipped with its header line only is empty on purpose, not damaged
+        const QString content = text.trimmed();
+        if (rows.size() == 1 && !content.isEmpty() && !content.contains(u'\n')) {
+            logger().info(u"The colour table %1 has no colours"_s.arg(source));
+            return {};
+        }
         if (rows.size() < 2)
             throw Error(u"the table has no colour rows"_s);
         const bool withIds = rows[1].size() == 4;

@@ -93,6 +93,8 @@ AppTheme makeLight()
     theme.tabLabel = rgba(kWhite);
     theme.popupMenu = {rgba(kWhite), rgba(kGrey400), rgba(kBlack), 4};
     theme.success = rgba(kSuccessGreen);
+    theme.errorText = theme.colors.error;
+    theme.successText = theme.success;
     return theme;
 }
 
@@ -135,6 +137,8 @@ AppTheme makeDark()
     theme.tabLabel = rgba(kWhite);
     theme.popupMenu = {rgba(0xFF1E1E1E), rgba(kGrey700), rgba(kWhite), 4};
     theme.success = rgba(kSuccessGreen);
+    theme.errorText = theme.colors.error;
+    theme.successText = theme.success;
     return theme;
 }
 

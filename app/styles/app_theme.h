@@ -148,6 +148,10 @@ struct AppTheme
     std::optional<SegmentedButtonTheme> segmentedButton;
     // The green of success notices; the same in both brightnesses.
     QColor success;
+    // The error colour and the green as text: the desktop theme darkens or lightens them
+    // until they read on its surfaces; the base themes use them as they are.
+    QColor errorText;
+    QColor successText;
     bool operator==(const AppTheme &) const = default;
 };
 

@@ -1,8 +1,14 @@
 #include "styles/desktop_theme.h"
 
+#include "styles/color_contrast.h"
+
 namespace dazz {
 
 namespace {
+
+// WCAG AA: normal-size text, and the edges of controls
+constexpr double kTextContrast = 4.5;
+constexpr double kControlContrast = 3.0;
 
 QColor rgb(QRgb value)
 {
@@ -77,11 +83,18 @@ AppTheme desktopThemeFrom(const AppTheme &base)
     input.fill = p.panel;
     input.contentPadding = 10;
     input.cornerRadius = 7;
-    input.enabledBorder = p.border;
+    // the palette's border is for cards and dividers; a field's edge must stand out (3:1) from
+    // its fill and from the card or sidebar it is on, so it takes the outline colour instead
+    input.enabledBorder =
+        readableOn(c.outline, {p.panel, p.background, p.sidebar}, kControlContrast);
     input.focusedBorder = c.primary;
     input.errorBorder = c.error;
     input.hint = p.mutedText;
     input.prefix = p.secondaryText;
+
+    // notices and field errors stand on the page, the card and the panels
+    theme.errorText = readableOn(c.error, {p.background, p.sidebar, p.panel}, kTextContrast);
+    theme.successText = readableOn(base.success, {p.background, p.sidebar, p.panel}, kTextContrast);
 
     theme.popupMenu = {p.panel, p.border, p.text, 8};
     theme.segmentedButton =

@@ -1,5 +1,6 @@
 #include "styles/style_properties.h"
 
+#include <QPushButton>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -101,6 +102,9 @@ void setTone(QWidget *widget, Tone tone)
 void setButtonVariant(QWidget *widget, ButtonVariant variant)
 {
     setProperty(widget, "variant", propertyValue(variant));
+    // Enter presses a focused button as Space does; Qt does that only for dialog buttons
+    if (auto *button = qobject_cast<QPushButton *>(widget))
+        button->setAutoDefault(true);
 }
 
 void setFontWeight(QWidget *widget, int weight)

@@ -51,6 +51,7 @@ QString propertyValue(ButtonVariant variant);
 // change after it was shown takes effect.
 void setTextRole(QWidget *widget, TextRole role);
 void setTone(QWidget *widget, Tone tone);
+// A push button also presses on Enter when it has the focus.
 void setButtonVariant(QWidget *widget, ButtonVariant variant);
 // 600 or 700 over the weight of the widget's text style.
 void setFontWeight(QWidget *widget, int weight);

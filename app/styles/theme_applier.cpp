@@ -122,8 +122,8 @@ QString styleSheetFrom(const AppTheme &theme)
                                                         {Tone::Muted, c.onSurfaceVariant},
                                                         {Tone::Outline, c.outline},
                                                         {Tone::Primary, c.primary},
-                                                        {Tone::Error, c.error},
-                                                        {Tone::Success, theme.success}}};
+                                                        {Tone::Error, theme.errorText},
+                                                        {Tone::Success, theme.successText}}};
     for (const auto &[tone, color] : tones)
         sheet += u"*[tone=\"%1\"] { color: %2; }\n"_s.arg(propertyValue(tone), css(color));
     for (const int weight : {600, 700})
@@ -151,7 +151,7 @@ QPushButton[variant="text"] { background: transparent; color: %1; border: none;
 QPushButton[variant="text"]:hover { text-decoration: underline; }
 QPushButton[variant="text"]:focus { text-decoration: underline; }
 QPushButton[variant="text"]:disabled { color: %7; }
-)"_s.arg(css(c.primary), css(c.outlineVariant))
+)"_s.arg(css(c.primary), css(in.enabledBorder))
                  .arg(b.cornerRadius)
                  .arg(b.pixelSize)
                  .arg(b.weight)

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtGlobal>
 
 namespace dazz {
 namespace {
@@ -43,6 +44,10 @@ void printToConsole(LogLevel level, const QString &message)
     Q_UNUSED(level);
     Q_UNUSED(message);
 #else
+    // trace lines (every request, every auth change) only for whoever asks: DAZZ_LOG_TRACE=1
+    static const bool traceWanted = qEnvironmentVariableIntValue("DAZZ_LOG_TRACE") != 0;
+    if (level == LogLevel::Trace && !traceWanted)
+        return;
     std::fprintf(stderr, "[%s] %s\n", levelTag(level), message.toUtf8().constData());
 #endif
 }

@@ -1,5 +1,6 @@
 #include "win32/windows_subset.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
@@ -66,16 +68,23 @@ public:
         return where ? where->devicePixelRatio() : 1.0;
     }
 
+    // The rectangle is the outer frame, title bar included, as CreateWindowExW and MoveWindow
+    // take it; Qt's geometry is the client area, so placing by it put the title bar above the
+    // screen. The window manager's frame is known only once it is shown; until then the
+    // client takes the whole rectangle.
     void placePhysical(int x, int y, int width, int height)
     {
-        const qreal r = ratio();
-        m_placing = true;
-        setGeometry(qRound(x / r), qRound(y / r), qRound(width / r), qRound(height / r));
-        m_placing = false;
         m_rect = RECT{x, y, x + width, y + height};
+        fitToFrame();
     }
 
     RECT rect() const { return m_rect; }
+
+    RECT clientRect() const
+    {
+        const qreal r = ratio();
+        return RECT{0, 0, qRound(this->width() * r), qRound(this->height() * r)};
+    }
 
     void watchScreen()
     {
@@ -113,20 +122,35 @@ protected:
         QWidget::resizeEvent(event);
         if (destroyed)
             return;
-        if (!m_placing) {
-            const qreal r = ratio();
-            m_rect.right = m_rect.left + qRound(width() * r);
-            m_rect.bottom = m_rect.top + qRound(height() * r);
-        }
-        const auto w = static_cast<WPARAM>(m_rect.right - m_rect.left);
-        const auto h = static_cast<WPARAM>(m_rect.bottom - m_rect.top);
+        if (!m_placing && (m_frameFitted || !hasFrame()))
+            takeOuterRect();
+        // WM_SIZE carries the client area's size, as on Windows
+        const RECT client = clientRect();
+        const auto w = static_cast<WPARAM>(client.right);
+        const auto h = static_cast<WPARAM>(client.bottom);
         send(WM_SIZE, 0, static_cast<LPARAM>(w | (h << 16)));
+    }
+
+    void moveEvent(QMoveEvent *event) override
+    {
+        QWidget::moveEvent(event);
+        if (destroyed || m_placing)
+            return;
+        // the window manager framed the window: the client shrinks into the outer rectangle
+        if (!m_frameFitted && hasFrame()) {
+            fitToFrame();
+            return;
+        }
+        if (m_frameFitted || !hasFrame())
+            takeOuterRect();
     }
 
     void showEvent(QShowEvent *event) override
     {
         QWidget::showEvent(event);
         watchScreen();
+        if (!m_frameFitted && hasFrame())
+            fitToFrame();
     }
 
     void changeEvent(QEvent *event) override
@@ -146,9 +170,43 @@ protected:
     }
 
 private:
+    bool hasFrame() const
+    {
+        const QWindow *native = windowHandle();
+        return native != nullptr && !native->frameMargins().isNull();
+    }
+
+    // Qt's frame position and client size from the outer rectangle and the frame we know.
+    void fitToFrame()
+    {
+        const qreal r = ratio();
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        m_frameFitted = !frame.isNull();
+        const int width = qRound((m_rect.right - m_rect.left) / r) - frame.left() - frame.right();
+        const int height = qRound((m_rect.bottom - m_rect.top) / r) - frame.top() - frame.bottom();
+        m_placing = true;
+        // move() places the frame, resize() sizes the client
+        move(qRound(m_rect.left / r), qRound(m_rect.top / r));
+        resize(std::max(1, width), std::max(1, height));
+        m_placing = false;
+    }
+
+    // The outer rectangle after the user or the window manager moved or resized the window;
+    // only once the frame is fitted (or there is none), before that Qt's frame is not ours.
+    void takeOuterRect()
+    {
+        const qreal r = ratio();
+        const QRect outer = frameGeometry();
+        m_rect = RECT{qRound(outer.left() * r),
+                      qRound(outer.top() * r),
+                      qRound((outer.left() + outer.width()) * r),
+                      qRound((outer.top() + outer.height()) * r)};
+    }
+
     WNDPROC m_procedure;
     RECT m_rect{0, 0, 0, 0};
     bool m_placing = false;
+    bool m_frameFitted = false;
     bool m_watching = false;
     qreal m_lastRatio = 1.0;
 };
@@ -539,7 +597,16 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT)
 
 HWND SetFocus(HWND window)
 {
-    if (QWidget *widget = anyWidget(window))
+    QWidget *widget = anyWidget(window);
+    if (widget == nullptr)
+        return nullptr;
+    // a child window that gets the focus hands it to its own focused part, as the engine's
+    // view does with its focused field; taking it itself lost the field's focus at every
+    // activation of the window
+    QWidget *inner = widget->window()->focusWidget();
+    if (inner != nullptr && widget->isAncestorOf(inner))
+        inner->setFocus(Qt::ActiveWindowFocusReason);
+    else
         widget->setFocus();
     return nullptr;
 }
@@ -549,8 +616,7 @@ BOOL GetClientRect(HWND window, RECT *rect)
     if (rect == nullptr)
         return FALSE;
     if (SubsetWindow *target = topLevel(window)) {
-        const RECT outer = target->rect();
-        *rect = RECT{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+        *rect = target->clientRect();
         return TRUE;
     }
     return FALSE;
@@ -669,6 +735,25 @@ HMONITOR MonitorFromPoint(POINT point, DWORD)
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen(); // the nearest one, for a single screen
     return reinterpret_cast<HMONITOR>(screen);
+}
+
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info)
+{
+    auto *screen = reinterpret_cast<QScreen *>(monitor);
+    if (screen == nullptr || info == nullptr || info->cbSize < sizeof(MONITORINFO)
+        || !QGuiApplication::screens().contains(screen))
+        return FALSE;
+    const qreal r = screen->devicePixelRatio();
+    const auto physical = [r](const QRect &logical) {
+        return RECT{qRound(logical.left() * r),
+                    qRound(logical.top() * r),
+                    qRound((logical.left() + logical.width()) * r),
+                    qRound((logical.top() + logical.height()) * r)};
+    };
+    info->rcMonitor = physical(screen->geometry());
+    info->rcWork = physical(screen->availableGeometry());
+    info->dwFlags = screen == QGuiApplication::primaryScreen() ? 1 : 0; // MONITORINFOF_PRIMARY
+    return TRUE;
 }
 
 HMODULE LoadLibraryA(LPCSTR fileName)

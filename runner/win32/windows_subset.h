@@ -83,6 +83,16 @@ struct RECT
     LONG bottom;
 };
 
+struct MONITORINFO
+{
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
+
+using LPMONITORINFO = MONITORINFO *;
+
 struct MSG
 {
     HWND hwnd;
@@ -219,6 +229,8 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG *message);
 LRESULT DispatchMessageW(const MSG *message);
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+// The screen's rectangle and its work area (without panels), in physical pixels.
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 
 HMODULE LoadLibraryA(LPCSTR fileName);
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);

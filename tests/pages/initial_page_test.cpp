@@ -242,6 +242,9 @@ TEST_F(InitialPageTest, SignInAndAccessStatesShowTheirPages)
     ASSERT_TRUE(
         pumpUntil([this] { return std::holds_alternative<SignInRequired>(m_cubit->state()); }));
     EXPECT_NE(m_page->findChild<QWidget *>(u"desktopSignInPage"_s), nullptr);
+    // a cold start without a stored e-mail: typing goes into the e-mail field
+    ASSERT_NE(m_page->window()->focusWidget(), nullptr);
+    EXPECT_EQ(m_page->window()->focusWidget()->objectName(), u"emailEdit"_s);
 
     m_gate.decisions[u"bob"_s] = DesktopAccessDecision{false, DesktopAccess::None};
     m_account.accounts[u"bob@example.com"_s] = registeredUser(u"bob"_s);
@@ -317,6 +320,9 @@ TEST_F(InitialPageTest, TheShellSignsOut)
         pumpUntil([this] { return std::holds_alternative<SignInRequired>(m_cubit->state()); }));
     EXPECT_EQ(m_page->signedInTree(), nullptr);
     EXPECT_NE(m_page->findChild<QWidget *>(u"desktopSignInPage"_s), nullptr);
+    // the focus left with the shell's button; the new page takes it for the e-mail
+    ASSERT_NE(m_page->window()->focusWidget(), nullptr);
+    EXPECT_EQ(m_page->window()->focusWidget()->objectName(), u"emailEdit"_s);
 }
 
 TEST_F(InitialPageTest, AnotherUserGetsAFreshTree)

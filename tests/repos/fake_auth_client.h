@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 
 #include <QStringList>
@@ -16,6 +17,8 @@ public:
     std::optional<AuthUser> user;
     // The next operation throws this instead of answering.
     std::optional<AuthException> failNext;
+    // The same for a failure that is not the service's (a network error, a time-out).
+    std::exception_ptr failNextWith;
     // What signInWithEmailAndPassword gives; the signed-in user when unset.
     std::optional<std::optional<AuthUser>> signInResult;
     AuthUser signUpResult{QStringLiteral("new-uid"),
@@ -97,6 +100,8 @@ private:
         calls.append(call);
         if (auto error = std::exchange(failNext, std::nullopt))
             throw *error;
+        if (auto error = std::exchange(failNextWith, nullptr))
+            std::rethrow_exception(error);
     }
 
     Subject<std::optional<AuthUser>> m_state;

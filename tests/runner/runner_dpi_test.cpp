@@ -1,6 +1,9 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include <gmock/gmock.h>
+
+#include <QWidget>
 
 #include "engine_window.h"
 #include "runner_test_support.h"
@@ -9,31 +12,28 @@ using namespace dazz::runner;
 
 namespace {
 
-struct Expected
+// The expected outer rectangle, "left,top,right,bottom" in physical pixels, from the run.
+RECT expectedRect()
 {
-    int dpi;
-    RECT rect;
-};
-
-// 1280 x 720 at (10, 10) in 96-DPI units, scaled and truncated.
-constexpr Expected kCases[] = {
-    {96, {10, 10, 10 + 1280, 10 + 720}},
-    {120, {12, 12, 12 + 1600, 12 + 900}},
-    {144, {15, 15, 15 + 1920, 15 + 1080}},
-};
+    const char *text = std::getenv("DAZZ_EXPECTED_RECT");
+    int left = -1;
+    int top = -1;
+    int right = -1;
+    int bottom = -1;
+    if (text != nullptr)
+        std::sscanf(text, "%d,%d,%d,%d", &left, &top, &right, &bottom);
+    return RECT{left, top, right, bottom};
+}
 
 } // namespace
 
-TEST(RunnerDpiTest, WindowGeometryFollowsMonitorDpi)
+// 1280 x 720 at (10, 10) in 96-DPI units, scaled and truncated; cut to the screen's work area
+// and moved into it when it is larger (1.5 and 2 times on a Full HD screen). Each scale and
+// screen is a run of its own (see CMakeLists.txt).
+TEST(RunnerDpiTest, WindowGeometryFollowsMonitorDpiAndFitsTheScreen)
 {
-    const char *expectedDpi = std::getenv("DAZZ_EXPECTED_DPI");
-    const int dpi = expectedDpi ? std::atoi(expectedDpi) : 96;
-    const Expected *expected = nullptr;
-    for (const Expected &candidate : kCases) {
-        if (candidate.dpi == dpi)
-            expected = &candidate;
-    }
-    ASSERT_NE(expected, nullptr);
+    const RECT expected = expectedRect();
+    ASSERT_GE(expected.left, 0) << "DAZZ_EXPECTED_RECT is not set";
 
     dazz::test::Win32LayerTest layer;
     EngineWindow window(dazz::test::hostTestProject());
@@ -41,8 +41,18 @@ TEST(RunnerDpiTest, WindowGeometryFollowsMonitorDpi)
         window.Create(TEXT("DazzLoom"), Win32Window::Point(10, 10), Win32Window::Size(1280, 720)));
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window.GetHandle(), &rect));
-    EXPECT_EQ(rect.left, expected->rect.left);
-    EXPECT_EQ(rect.top, expected->rect.top);
-    EXPECT_EQ(rect.right, expected->rect.right);
-    EXPECT_EQ(rect.bottom, expected->rect.bottom);
+    EXPECT_EQ(rect.left, expected.left);
+    EXPECT_EQ(rect.top, expected.top);
+    EXPECT_EQ(rect.right, expected.right);
+    EXPECT_EQ(rect.bottom, expected.bottom);
+
+    // shown with its frame, the title bar's top edge is where the rectangle begins
+    ASSERT_TRUE(
+        dazz::test::pumpUntil([&] { return IsWindowVisible(window.GetHandle()) != FALSE; }));
+    const auto *top = reinterpret_cast<const QWidget *>(window.GetHandle());
+    const qreal ratio = top->devicePixelRatioF();
+    // Qt places windows in whole logical pixels: at 125 % the 12 px become 10 logical, 12.5 px
+    EXPECT_NEAR(top->frameGeometry().top() * ratio, expected.top, ratio);
+    EXPECT_NEAR(top->frameGeometry().left() * ratio, expected.left, ratio);
+    EXPECT_LE(qRound(top->frameGeometry().height() * ratio), expected.bottom - expected.top + 1);
 }

@@ -97,7 +97,6 @@ TEST(ProcessColorsFileStringTest, UnreadableTablesGiveNoColoursAndLogOnce)
 
     const std::vector<Case> cases{
         {"rows ended by bare line feeds are one row", u"id;code;name;hex\n1;2;3;#000000\n"_s},
-        {"header only", u"id;code;name;hex\r\n"_s},
         {"empty text", u""_s},
         {"a later row short of a field", u"h\r\n1;2;3;#000000\r\n4;5;#000000\r\n"_s},
         {"an empty line inside the table", u"h\r\n1;2;#000000\r\n\r\n3;4;#000000\r\n"_s},
@@ -109,6 +108,14 @@ TEST(ProcessColorsFileStringTest, UnreadableTablesGiveNoColoursAndLogOnce)
         ASSERT_EQ(logs.errors().size(), 1);
         EXPECT_TRUE(logs.errors().front().contains(u"assets/res/x.csv"_s));
     }
+}
+
+TEST(ProcessColorsFileStringTest, AHeaderOnlyTableIsEmptyWithoutAnError)
+{
+    test::LogCapture logs;
+    EXPECT_THAT(processColorsFileString(u"id;code;name;hex\r\n"_s, u"assets/res/x.csv"_s),
+                IsEmpty());
+    EXPECT_THAT(logs.errors(), IsEmpty());
 }
 
 class ColorCodesServiceTest : public testing::Test

@@ -69,9 +69,12 @@ TEST(ShippedColorTablesTest, LoadWithUniqueIdsAndCodes)
         counts,
         ElementsAre(
             u"Aurora Borealis 454"_s, u"Fairy Dust 454"_s, u"DMC 454"_s, u"Diamond Dotz 0"_s));
+    // the empty Diamond Dotz table says so at info, not as an error
     EXPECT_THAT(logs.lines(LogLevel::Info),
-                ElementsAre(u"Colour catalogues loaded: Aurora Borealis 454, Fairy Dust 454, "
+                ElementsAre(u"The colour table assets/res/dd_colors.csv has no colours"_s,
+                            u"Colour catalogues loaded: Aurora Borealis 454, Fairy Dust 454, "
                             "DMC 454, Diamond Dotz 0"_s));
+    EXPECT_THAT(logs.errors(), testing::IsEmpty());
 
     // stored kits refer to these ids: they never change
     EXPECT_EQ(service.colorById(u"dmc_310"_s),

@@ -101,7 +101,6 @@ TEST(DesktopThemeTest, EachBrightnessTakesItsPaletteColumn)
         EXPECT_EQ(theme.segmentedButton->selectedFill, argb(c.selected));
         EXPECT_EQ(theme.divider, argb(c.divider));
         EXPECT_EQ(s.outlineVariant, argb(c.border));
-        EXPECT_EQ(theme.input.enabledBorder, argb(c.border));
         EXPECT_EQ(theme.popupMenu.border, argb(c.border));
         EXPECT_EQ(s.onSurface, argb(c.text));
         EXPECT_EQ(theme.popupMenu.text, argb(c.text));

@@ -34,6 +34,7 @@ DesktopAccessPage::DesktopAccessPage(StartUpActions &actions,
 {
     setObjectName(u"desktopAccessPage"_s);
     auto *scaffold = new DesktopGateScaffold(this);
+    m_scaffold = scaffold;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
@@ -70,6 +71,8 @@ DesktopAccessPage::DesktopAccessPage(StartUpActions &actions,
         fireAndForget(m_actions.logout(), u"logout from the access page"_s);
     });
     connect(&currentLocaleService(), &LocaleService::changed, this, &DesktopAccessPage::render);
+    setTabOrder(m_requestButton, m_checkAgainButton);
+    setTabOrder(m_checkAgainButton, m_logoutButton);
     render();
 }
 
@@ -102,6 +105,12 @@ void DesktopAccessPage::placeFocus()
 QCoro::Task<> DesktopAccessPage::request()
 {
     const OwnerGuard alive(this);
+    // every button is disabled while busy, and Qt would drop the focus out of the card; the
+    // page holds it until the answer shows which button comes next
+    const bool hadFocus = isAncestorOf(window()->focusWidget());
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    m_scaffold->keepPlace();
     m_busy = true;
     m_errorNotice.reset();
     render();
@@ -116,6 +125,8 @@ QCoro::Task<> DesktopAccessPage::request()
         if (alive) {
             m_busy = false;
             render();
+            if (hadFocus && window()->focusWidget() == this)
+                placeFocus();
         }
         throw;
     }
@@ -123,6 +134,9 @@ QCoro::Task<> DesktopAccessPage::request()
         co_return;
     m_busy = false;
     render();
+    const QWidget *focused = window()->focusWidget();
+    if (hadFocus && (focused == this || focused == nullptr))
+        placeFocus();
 }
 
 void DesktopAccessPage::render()

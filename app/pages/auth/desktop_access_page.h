@@ -14,6 +14,7 @@ namespace dazz {
 class BusyButton;
 class DesktopGateHeading;
 class DesktopGateNotice;
+class DesktopGateScaffold;
 class StartUpActions;
 
 // Shown while a signed-in account is not on the desktop early-access list, or the list could
@@ -53,6 +54,7 @@ private:
     BusyButton *m_requestButton;
     QPushButton *m_checkAgainButton;
     QPushButton *m_logoutButton;
+    DesktopGateScaffold *m_scaffold = nullptr;
 };
 
 } // namespace dazz

@@ -12,7 +12,7 @@ namespace dazz {
 
 // The window-filling frame of the sign-in and early-access pages: on the low surface
 // container, a centred column at most 440 px wide with the logo, the product name and a card
-// holding the page's content; it scrolls when the window is too low.
+// holding the page's content; it scrolls when the window is too low or too narrow.
 class DesktopGateScaffold final : public QWidget
 {
     Q_OBJECT
@@ -27,9 +27,24 @@ public:
 
     QWidget *card() const { return m_card; }
 
+    // The column is centred in the window as its content changes. From keepPlace() on (a
+    // request starts, notices will come and go) it keeps its top and grows downwards, until
+    // recentre() (the form changes) or a new window size.
+    void keepPlace();
+    void recentre();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void showLogo();
+
     QWidget *m_card;
     QVBoxLayout *m_cardLayout;
+    QWidget *m_centre = nullptr;
+    QLabel *m_logo = nullptr;
+    qreal m_logoRatio = 0;
 };
 
 // A title in the large title style with an optional explanation under it in the muted colour.
@@ -47,8 +62,6 @@ public:
     QLabel *explanation() const { return m_explanation; }
 
 private:
-    void fitWrappedLines();
-
     QLabel *m_title;
     QLabel *m_explanation;
 };

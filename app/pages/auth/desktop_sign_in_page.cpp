@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "blocs/start_up_actions.h"
@@ -41,7 +40,8 @@ DesktopSignInPage::DesktopSignInPage(StartUpActions &actions,
     , m_users(users)
     , m_analytics(analytics)
     , m_prefilled(email && !email->isEmpty())
-    , m_views(new QStackedWidget)
+    , m_scaffold(new DesktopGateScaffold(this))
+    , m_form(new QWidget)
     , m_phoneQuestion(new PhoneQuestionView)
     , m_heading(new DesktopGateHeading)
     , m_email(new FormField(u"email"_s))
@@ -52,13 +52,11 @@ DesktopSignInPage::DesktopSignInPage(StartUpActions &actions,
     , m_links(new SignInLinks)
 {
     setObjectName(u"desktopSignInPage"_s);
-    auto *scaffold = new DesktopGateScaffold(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scaffold);
+    outer->addWidget(m_scaffold);
 
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
+    auto *column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->addWidget(m_heading);
@@ -68,9 +66,10 @@ DesktopSignInPage::DesktopSignInPage(StartUpActions &actions,
     column->addWidget(m_infoNoticeLabel);
     column->addWidget(m_mainButton);
     column->addWidget(m_links);
-    m_views->addWidget(form);
-    m_views->addWidget(m_phoneQuestion);
-    scaffold->cardLayout()->addWidget(m_views);
+    // one of the two shows; a hidden one takes no room in the card
+    m_scaffold->cardLayout()->addWidget(m_form);
+    m_scaffold->cardLayout()->addWidget(m_phoneQuestion);
+    m_phoneQuestion->hide();
 
     // the phone question has a heading of its own
     m_heading->title()->setObjectName(u"formTitle"_s);
@@ -101,6 +100,9 @@ DesktopSignInPage::DesktopSignInPage(StartUpActions &actions,
             this,
             &DesktopSignInPage::answerPhoneQuestion);
     connect(&currentLocaleService(), &LocaleService::changed, this, &DesktopSignInPage::render);
+    // reading order; the links come after the button and order themselves
+    setTabOrder(emailEdit, m_password->edit());
+    setTabOrder(m_password->edit(), m_mainButton);
     render();
 }
 
@@ -111,7 +113,30 @@ void DesktopSignInPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (std::exchange(m_focusPlaced, true))
         return;
-    (m_prefilled ? m_password : m_email)->edit()->setFocus(Qt::OtherFocusReason);
+    placeFocus();
+}
+
+void DesktopSignInPage::placeFocus()
+{
+    switch (m_mode) {
+    case DesktopAuthMode::PhoneQuestion:
+        m_phoneQuestion->yesButton()->setFocus(Qt::OtherFocusReason);
+        return;
+    case DesktopAuthMode::ResetPassword:
+        focusField(SignInField::Email);
+        return;
+    case DesktopAuthMode::Login:
+    case DesktopAuthMode::SignUp:
+        focusField(m_email->edit()->text().trimmed().isEmpty() ? SignInField::Email
+                                                               : SignInField::Password);
+        return;
+    }
+}
+
+void DesktopSignInPage::focusField(SignInField field)
+{
+    const bool email = field == SignInField::Email || m_mode == DesktopAuthMode::ResetPassword;
+    (email ? m_email : m_password)->edit()->setFocus(Qt::OtherFocusReason);
 }
 
 void DesktopSignInPage::keyPressEvent(QKeyEvent *event)
@@ -127,12 +152,18 @@ void DesktopSignInPage::keyPressEvent(QKeyEvent *event)
 
 void DesktopSignInPage::switchTo(DesktopAuthMode mode)
 {
+    // a new account gets a password chosen for it, not the one typed to log in
+    if (mode == DesktopAuthMode::SignUp && m_mode != DesktopAuthMode::SignUp)
+        m_password->edit()->clear();
     m_mode = mode;
     m_emailError.reset();
     m_passwordError.reset();
     m_errorNotice.reset();
     m_infoNotice.reset();
     render();
+    m_scaffold->recentre();
+    if (isVisible())
+        placeFocus();
 }
 
 void DesktopSignInPage::answerPhoneQuestion(bool usesPhone)
@@ -152,6 +183,7 @@ bool DesktopSignInPage::validate()
     const AppLocalizations &l10n = currentLocalizations();
     const QString email = m_email->edit()->text().trimmed();
     const QString password = m_password->edit()->text().trimmed();
+    m_scaffold->keepPlace();
     m_emailError.reset();
     m_passwordError.reset();
     if (email.isEmpty())
@@ -161,6 +193,10 @@ bool DesktopSignInPage::validate()
     m_errorNotice.reset();
     m_infoNotice.reset();
     render();
+    if (m_emailError)
+        focusField(SignInField::Email);
+    else if (m_passwordError)
+        focusField(SignInField::Password);
     return !m_emailError && !m_passwordError;
 }
 
@@ -178,9 +214,14 @@ QCoro::Task<> DesktopSignInPage::submit()
     const QString email = m_email->edit()->text().trimmed();
     // trimmed like the e-mail: blanks around a password are never part of it on this page
     const QString password = m_password->edit()->text().trimmed();
+    // the fields are disabled while busy; Qt would pass their focus on to the links, where
+    // typing is lost and Space switches the mode, so the page holds it meanwhile
+    const bool hadFocus = isAncestorOf(window()->focusWidget());
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
     m_busy = true;
     render();
-    std::optional<QString> failure;
+    std::optional<SignInFailure> failure;
     try {
         switch (mode) {
         case DesktopAuthMode::Login:
@@ -198,28 +239,37 @@ QCoro::Task<> DesktopSignInPage::submit()
             break;
         }
     } catch (const AuthException &e) {
+        // the code names the failure; the service's message may quote the address
         logger().error(u"sign-in request failed: mode=%1 code=%2"_s.arg(int(mode)).arg(e.code()));
         if (alive)
-            failure = signInErrorText(e, mode, currentLocalizations());
+            failure = signInFailure(e, mode, currentLocalizations());
     } catch (const std::exception &e) {
         logger().error(
             u"sign-in request failed: mode=%1: %2"_s.arg(int(mode)).arg(describeException(e)));
         if (alive)
-            failure = describeException(e);
+            failure = signInFailure(e, mode, currentLocalizations());
     }
     if (!alive)
         co_return;
-    m_errorNotice = failure;
+    m_errorNotice = failure ? std::optional(failure->text) : std::nullopt;
     m_busy = false;
     render();
+    // back where typing goes on: the field the message is about, else where the form began
+    const QWidget *focused = window()->focusWidget();
+    if (hadFocus && (focused == this || focused == nullptr) && m_mode == mode) {
+        if (failure)
+            focusField(failure->field);
+        else
+            placeFocus();
+    }
 }
 
 void DesktopSignInPage::render()
 {
     const AppLocalizations &l10n = currentLocalizations();
     const bool question = m_mode == DesktopAuthMode::PhoneQuestion;
-    m_views->setCurrentWidget(question ? static_cast<QWidget *>(m_phoneQuestion)
-                                       : m_views->widget(0));
+    m_form->setVisible(!question);
+    m_phoneQuestion->setVisible(question);
     m_phoneQuestion->render();
 
     switch (m_mode) {

@@ -6,14 +6,14 @@
 #include <QString>
 #include <QWidget>
 
+#include "pages/auth/auth_error_texts.h"
 #include "pages/auth/desktop_auth_mode.h"
-
-class QStackedWidget;
 
 namespace dazz {
 class AnalyticsManager;
 class BusyButton;
 class DesktopGateHeading;
+class DesktopGateScaffold;
 class DesktopGateNotice;
 class FormField;
 class PhoneQuestionView;
@@ -56,6 +56,9 @@ private:
     QCoro::Task<> submit();
     void handleEscape();
     void render();
+    // The first empty field of the form; the last one when all are filled.
+    void placeFocus();
+    void focusField(SignInField field);
 
     StartUpActions &m_actions;
     UserRepository &m_users;
@@ -69,7 +72,8 @@ private:
     bool m_busy = false;
     bool m_focusPlaced = false;
 
-    QStackedWidget *m_views;
+    DesktopGateScaffold *m_scaffold;
+    QWidget *m_form;
     PhoneQuestionView *m_phoneQuestion;
     DesktopGateHeading *m_heading;
     FormField *m_email;

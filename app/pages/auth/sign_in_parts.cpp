@@ -63,6 +63,9 @@ SignInLinks::SignInLinks(QWidget *parent)
     m_layout->addWidget(m_start, 0, Qt::AlignLeft);
     m_layout->addStretch(1);
     m_layout->addWidget(m_end, 0, Qt::AlignRight);
+    setTabOrder(m_forgot, m_signUp);
+    setTabOrder(m_signUp, m_login);
+    setTabOrder(m_login, m_back);
 
     connect(m_forgot, &QPushButton::clicked, this, [this] {
         Q_EMIT switchTo(DesktopAuthMode::ResetPassword);

@@ -67,6 +67,7 @@ StartUpErrorScreen::StartUpErrorScreen(QString message,
 {
     setObjectName(u"errorScreen"_s);
     m_retry->setObjectName(u"retryButton"_s);
+    m_retry->setAutoDefault(true); // Enter presses it, as Space does
     setTextRole(m_heading, TextRole::TitleMedium);
     QFont detailsFont = m_details->font();
     detailsFont.setItalic(true);

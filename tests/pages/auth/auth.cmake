@@ -9,3 +9,9 @@ dazz_add_test_suite(auth_pages GUI
 target_include_directories(auth_pages_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/repos)
 target_compile_definitions(auth_pages_tests PRIVATE
     DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+# The same screenshots of the sign-in page at 150 %: Qt's scale factor is fixed per process.
+add_test(NAME AuthScreenshotsTest.SignInAt150Percent
+    COMMAND auth_pages_tests --gtest_filter=AuthScreenshotsTest.WritesTheSignInError*)
+set_tests_properties(AuthScreenshotsTest.SignInAt150Percent PROPERTIES
+    LABELS auth_pages
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=1.5")

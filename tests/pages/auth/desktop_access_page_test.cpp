@@ -145,3 +145,73 @@ TEST_F(DesktopAccessPageTest, CheckAgainAndLogoutGoToTheStartUp)
 }
 
 } // namespace
+
+namespace {
+
+// The widget of the page's window that has, or gets, the keyboard focus.
+QString focusedName(const QWidget &page)
+{
+    const QWidget *focused = page.window()->focusWidget();
+    return focused ? focused->objectName() : u"(none)"_s;
+}
+
+// "Request access" pressed with Enter: the focus stays in the card through the request and
+// lands on the button that comes next.
+TEST_F(DesktopAccessPageTest, FocusStaysInTheCardThroughARequest)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<DesktopAccess> answer;
+        std::exception_ptr error;
+        QString focused;
+    };
+
+    const std::vector<Case> cases{
+        {"requested", DesktopAccess::Requested, nullptr, u"checkAgainButton"_s},
+        {"failed",
+         std::nullopt,
+         std::make_exception_ptr(DesktopAccessException(u"status 503"_s)),
+         u"requestAccessButton"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = makePage(DesktopAccess::None);
+        // the fixture's gate opens once: the failing request fails at once
+        m_actions.script[u"requestDesktopAccess"_s] = {!c.error, c.error};
+        ASSERT_EQ(focusedName(*page), u"requestAccessButton"_s);
+        QTest::keyClick(page->focusWidget(), Qt::Key_Return);
+        if (!c.error) {
+            ASSERT_TRUE(page->isBusy());
+            EXPECT_TRUE(page->isAncestorOf(page->focusWidget())
+                        || page->focusWidget() == page.get());
+            page->setAccess(u"ada@example.com"_s, *c.answer);
+            m_actions.gate.open();
+        }
+        EXPECT_FALSE(page->isBusy());
+        EXPECT_EQ(focusedName(*page), c.focused);
+        m_actions.script.clear();
+    }
+}
+
+TEST_F(DesktopAccessPageTest, EnterPressesEachButtonAndTabVisitsOnlyThem)
+{
+    const auto page = makePage(DesktopAccess::None);
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        visited.append(focusedName(*page));
+        QTest::keyClick(page->focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_THAT(visited,
+                ElementsAre(u"requestAccessButton"_s,
+                            u"checkAgainButton"_s,
+                            u"logoutButton"_s,
+                            u"requestAccessButton"_s));
+    for (const QString &name : {u"checkAgainButton"_s, u"logoutButton"_s}) {
+        button(*page, name)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button(*page, name), Qt::Key_Enter);
+    }
+    EXPECT_THAT(m_actions.calls, ElementsAre(u"checkDesktopAccessAgain"_s, u"logout"_s));
+}
+
+} // namespace
