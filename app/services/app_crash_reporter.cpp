@@ -101,7 +101,8 @@ void handleQtMessageForReporter(AppCrashReporter *reporter,
         {},
         std::nullopt,
         CrashMechanism{QString::fromLatin1(AppCrashReporter::kQtMessageMechanism), true},
-        std::pair(QString::fromLatin1(AppCrashReporter::kQtMessageContext), std::move(context))});
+        std::pair(QString::fromLatin1(AppCrashReporter::kQtMessageContext), std::move(context)),
+        type == QtCriticalMsg ? u"error"_s : u"warning"_s});
 }
 
 std::string crashReportingChannelName()
@@ -206,7 +207,9 @@ void AppCrashReporter::capture(const Capture &capture)
     event.errorType = std::move(type);
     event.errorValue = std::move(value);
     event.stackTrace = capture.stackTrace;
-    event.message = capture.reason;
+    // a report without a reason still says what failed
+    event.message = capture.reason && capture.reason->isEmpty() ? capture.error : capture.reason;
+    event.level = capture.level;
     event.mechanism = capture.mechanism;
     event.userId = m_userId;
     event.tags = m_tags;

@@ -74,6 +74,7 @@ private:
         std::optional<QString> reason;
         std::optional<CrashMechanism> mechanism;
         std::optional<std::pair<QString, nlohmann::ordered_json>> context;
+        QString level = QStringLiteral("error");
     };
 
     // On the reporter's thread: now; elsewhere: queued to it.

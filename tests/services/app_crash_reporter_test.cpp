@@ -145,6 +145,7 @@ TEST_F(AppCrashReporterTest, RecordErrorSendsReasonAsMessageWithUserAndTag)
     const Json event = lastEvent();
     EXPECT_EQ(event["release"], "dazzloom-windows@1.9.1+125");
     EXPECT_EQ(event["message"]["formatted"], "stats recap");
+    EXPECT_EQ(event["level"], "error");
     const Json &exception = event["exception"]["values"][0];
     EXPECT_EQ(exception["type"], "ExportError");
     EXPECT_EQ(exception["value"], "disk full");
@@ -153,6 +154,14 @@ TEST_F(AppCrashReporterTest, RecordErrorSendsReasonAsMessageWithUserAndTag)
     EXPECT_EQ(exception["stacktrace"]["frames"], frames);
     EXPECT_EQ(event["user"], Json({{"id", "uid-ann"}}));
     EXPECT_EQ(event["tags"], Json({{"sync_mode", "powersync"}}));
+}
+
+TEST_F(AppCrashReporterTest, RecordErrorWithoutAReasonSendsTheErrorAsMessage)
+{
+    auto reporter = makeReporter(loopbackDsn());
+    reporter->recordError(u"ExportError: disk full"_s, {}, QString());
+    ASSERT_THAT(m_envelopes, SizeIs(1));
+    EXPECT_EQ(lastEvent()["message"]["formatted"], "ExportError: disk full");
 }
 
 TEST_F(AppCrashReporterTest, UserAndTagReachTheHostChannel)
@@ -216,11 +225,17 @@ TEST_F(AppCrashReporterTest, QtWarningsArePrintedAndReportedAsHandled)
         EXPECT_EQ(event["contexts"][AppCrashReporter::kQtMessageContext]["library"],
                   "dazz.crash_test");
         EXPECT_FALSE(event.contains("message"));
+        EXPECT_EQ(event["level"], "warning");
+
+        qCCritical(lcCrashTest) << "no database";
+        ASSERT_THAT(m_envelopes, SizeIs(2));
+        EXPECT_EQ(lastEvent()["exception"]["values"][0]["type"], "QtCriticalMsg");
+        EXPECT_EQ(lastEvent()["level"], "error");
     }
     // the reporter gave the previous handler back
     qCWarning(lcCrashTest) << "after";
     EXPECT_EQ(printedMessages().back(), u"after"_s);
-    EXPECT_THAT(m_envelopes, SizeIs(1));
+    EXPECT_THAT(m_envelopes, SizeIs(2));
     qInstallMessageHandler(outer);
 }
 
