@@ -27,7 +27,6 @@
 #include "services/desktop_access_service.h"
 #include "services/event_collector.h"
 #include "services/local_kit_symbols_store.h"
-#include "sync/auth_user_source.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
 #include "sync/sync_database_service.h"
@@ -47,26 +46,6 @@ using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
-
-// The sync connector's view of the signed-in account.
-class AuthClientUserSource final : public AuthUserSource
-{
-public:
-    explicit AuthClientUserSource(AuthClient &auth)
-        : m_auth(auth)
-    {}
-
-    std::optional<QString> currentUserId() const override { return m_auth.signedInUserId(); }
-
-    QCoro::Task<std::optional<IdToken>> idToken(bool forceRefresh) override
-    {
-        const IdTokenResult token = co_await m_auth.idToken(forceRefresh);
-        co_return IdToken{token.token, token.expirationTime};
-    }
-
-private:
-    AuthClient &m_auth;
-};
 
 class SystemUrlLauncher final : public UrlLauncher
 {
@@ -180,7 +159,6 @@ void setupLocator(ServiceRegistry &registry,
                                          systemClock(),
                                          registry.get<AuthSessionStore>()));
     AuthClient &auth = registry.get<AuthClient>();
-    registry.registerService(std::make_unique<AuthClientUserSource>(auth));
     registry.registerService<AccountEventSink>(std::make_unique<AnalyticsAccountEvents>(
         AnalyticsManager::instance(),
         [&crash](const QString &uid) { crash.setUserIdentifier(uid); }));
@@ -192,15 +170,14 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService<DesktopAccessAllowances>(
         std::make_unique<PreferencesAccessAllowances>(preferences));
 
-    AuthUserSource &users = registry.get<AuthClientUserSource>();
     const SyncConnectorSettings syncSettings{config.backendUrl(), config.backendUrl()};
     registry.registerService(std::make_unique<SyncDatabaseService>(
         appDataFolder,
-        [syncSettings, &users, &httpClient](const QString &userId) {
+        [syncSettings, &auth, &httpClient](const QString &userId) {
             return std::make_shared<DazzSyncConnector>(
                 userId,
                 syncSettings,
-                users,
+                auth,
                 httpClient,
                 clientIdentity(),
                 [](const QString &error, const QString &stackTrace, const QString &reason) {

@@ -10,7 +10,7 @@
 
 namespace dazz {
 
-class AuthUserSource;
+class AuthTokenSource;
 class ClientIdentity;
 
 // Where the connector sends and points the sync client.
@@ -34,7 +34,7 @@ class DazzSyncConnector final : public SyncConnector
 public:
     DazzSyncConnector(QString userId,
                       SyncConnectorSettings settings,
-                      AuthUserSource &auth,
+                      AuthTokenSource &auth,
                       HttpClient &http,
                       ClientIdentity &identity,
                       UploadErrorReporter reportError);
@@ -54,7 +54,7 @@ private:
 
     QString m_userId;
     SyncConnectorSettings m_settings;
-    AuthUserSource &m_auth;
+    AuthTokenSource &m_auth;
     HttpClient &m_http;
     ClientIdentity &m_identity;
     UploadErrorReporter m_reportError;
