@@ -260,6 +260,8 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
     services.signedIn.database = [databases] { return databases->database(); };
     services.signedIn.preferences = &preferences;
     services.signedIn.clock = &systemClock();
+    services.signedIn.colors = &registry.get<ColorCodesService>();
+    services.signedIn.canvasSizesAnalytics = &AnalyticsManager::instance();
     HttpClient *http = &registry.get<HttpClient>();
     const QString flagsUrl = config.featureFlagsUrl();
     const QString flagsKey = config.featureFlagsClientKey();

@@ -10,7 +10,9 @@
 
 namespace dazz {
 
+class CanvasSizesAnalytics;
 class Clock;
+class ColorCodesService;
 class DazzSharedPreferences;
 class StartUpActions;
 class SyncDatabase;
@@ -23,6 +25,9 @@ struct SignedInEnvironment
     DazzSharedPreferences *preferences = nullptr;
     Clock *clock = nullptr;
     std::function<FeatureFlagsEnvironment()> featureFlags;
+    // The colour catalogues and the analytics the canvas sizes screens start from.
+    ColorCodesService *colors = nullptr;
+    CanvasSizesAnalytics *canvasSizesAnalytics = nullptr;
     // Sign-out and the account actions; set by the initial page.
     StartUpActions *actions = nullptr;
 };
