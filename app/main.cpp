@@ -19,6 +19,7 @@
 #include "blocs/start_up_adapters.h"
 #include "engine/module.h"
 #include "l10n/locale_service.h"
+#include "models/currency.h"
 #include "pages/initial/theme_seam.h"
 #include "repos/user_repository.h"
 #include "services/analytics_manager.h"
@@ -59,7 +60,7 @@ public:
     }
 };
 
-// A process-wide hook (crash reporter, analytics sink) that is taken back before the object
+// A process-wide hook (default currency, analytics sink) that is taken back before the object
 // behind it goes with the registry.
 template <typename T>
 class Installed final
@@ -84,6 +85,64 @@ private:
     QObject m_context;
     std::shared_ptr<T> m_object;
     std::function<void()> m_uninstall;
+};
+
+// What the module shows sits under this widget. When the engine releases the view, the
+// module's widgets go first, since pages hold references into the services, then the
+// process-wide services, the last created first, on the UI thread while the process and Qt
+// are still whole. Left to static destruction, the crash reporter's uninstall ran after the
+// reporter slot it writes to was gone.
+class ModuleRoot final : public QWidget
+{
+public:
+    explicit ModuleRoot(QWidget &view)
+        : QWidget(&view)
+    {
+        setObjectName(u"moduleRoot"_s);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    ~ModuleRoot() override
+    {
+        while (!children().isEmpty())
+            delete children().constFirst();
+        serviceRegistry().reset();
+    }
+
+    ModuleRoot(const ModuleRoot &) = delete;
+    ModuleRoot &operator=(const ModuleRoot &) = delete;
+};
+
+// The installed crash reporter with a network stack of its own, so that it can outlive every
+// other service and report failures while they are released.
+class CrashReporting final
+{
+public:
+    CrashReporting(const QString &dsn, engine::BinaryMessenger *messenger)
+        : m_http(m_network, systemClock())
+        , m_reporter(std::make_shared<AppCrashReporter>(
+              m_http,
+              systemClock(),
+              dsn,
+              PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)},
+              messenger))
+    {
+        m_reporter->start();
+        setCrashReporter(m_reporter);
+    }
+
+    ~CrashReporting() { setCrashReporter(nullptr); }
+
+    CrashReporting(const CrashReporting &) = delete;
+    CrashReporting &operator=(const CrashReporting &) = delete;
+
+    AppCrashReporter &reporter() { return *m_reporter; }
+
+private:
+    QNetworkAccessManager m_network;
+    NetworkHttpClient m_http;
+    std::shared_ptr<AppCrashReporter> m_reporter;
 };
 
 AppLifecycleState lifecycleStateOf(Qt::ApplicationState state)
@@ -119,27 +178,19 @@ QString preferencesFilePath()
 // The process-wide services, in the order every later part relies on.
 void setupLocator(ServiceRegistry &registry,
                   const AppConfig &config,
+                  const QString &crashDsn,
                   engine::BinaryMessenger *messenger,
                   const QStringList &arguments)
 {
+    // first, so that every later failure is reported, and so released last
+    registry.registerService(std::make_unique<CrashReporting>(crashDsn, messenger));
+    AppCrashReporter &crash = registry.get<CrashReporting>().reporter();
+
     auto network = std::make_unique<QNetworkAccessManager>();
     auto http = std::make_unique<NetworkHttpClient>(*network, systemClock());
     registry.registerService(std::move(network));
     registry.registerService<HttpClient>(std::move(http));
     HttpClient &httpClient = registry.get<HttpClient>();
-
-    // first, so that every later failure is reported
-    auto reporter = std::make_shared<AppCrashReporter>(
-        httpClient,
-        systemClock(),
-        config.crashDsn(),
-        PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)},
-        messenger);
-    reporter->start();
-    setCrashReporter(reporter);
-    registry.registerService(std::make_unique<Installed<AppCrashReporter>>(
-        std::move(reporter), [] { setCrashReporter(nullptr); }));
-    AppCrashReporter &crash = registry.get<Installed<AppCrashReporter>>().get();
 
     registry.registerService(std::make_unique<ColorCodesService>());
     registry.registerService<PreferencesStore>(
@@ -147,6 +198,9 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService(
         std::make_unique<DazzSharedPreferences>(registry.get<PreferencesStore>(), systemClock()));
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
+    setDefaultCurrencyCodeSource([&preferences] { return preferences.selectedCurrency(); });
+    registry.registerService(std::make_unique<Installed<DefaultCurrencyCodeSource>>(
+        nullptr, [] { setDefaultCurrencyCodeSource({}); }));
     registry.registerService(
         std::make_unique<LocaleService>([&preferences] { return preferences.selectedLanguage(); }));
     registry.get<LocaleService>().install();
@@ -291,15 +345,24 @@ QCoro::Task<>
 prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStringList arguments)
 {
     const AppConfig config = AppConfig::load();
+    // the host's setting, so that the module and the native reporter report to one project
+    const QString crashDsn = co_await hostCrashDsn(messenger);
+    if (!view)
+        co_return;
     ServiceRegistry &registry = serviceRegistry();
     registry.registerService(std::make_unique<AppConfig>(config));
-    setupLocator(registry, config, messenger, arguments);
+    setupLocator(registry, config, crashDsn, messenger, arguments);
 
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
+    // a window closed meanwhile has released the services
     co_await preferences.initialize();
+    if (!view)
+        co_return;
     // before the start-up stores the first launch time: a fresh installation starts with the
     // system theme, one that predates the setting keeps the light one
     co_await preferences.saveDefaultThemeIfUnset();
+    if (!view)
+        co_return;
     startEventCollector(registry, config);
     const QString appVersion = co_await clientAppVersion();
     if (!view)
@@ -348,11 +411,12 @@ extern "C" DAZZ_MODULE_EXPORT void dazzModuleMain(dazz::engine::ModuleContext &c
     dazz::forwardQtMessagesToLogger();
     auto *layout = new QVBoxLayout(&context.view);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto *root = new dazz::ModuleRoot(context.view);
+    layout->addWidget(root);
     QStringList arguments;
     for (const std::string &argument : context.arguments)
         arguments.append(QString::fromStdString(argument));
-    dazz::fireAndForget(dazz::startModule(QPointer<QWidget>(&context.view),
-                                          &context.messenger,
-                                          std::move(arguments)),
-                        QStringLiteral("module start-up"));
+    dazz::fireAndForget(
+        dazz::startModule(QPointer<QWidget>(root), &context.messenger, std::move(arguments)),
+        QStringLiteral("module start-up"));
 }

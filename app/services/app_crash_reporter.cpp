@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QMetaObject>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
@@ -108,6 +111,26 @@ void handleQtMessageForReporter(AppCrashReporter *reporter,
 std::string crashReportingChannelName()
 {
     return runner::kCrashReportingChannelName;
+}
+
+QCoro::Task<QString> hostCrashDsn(engine::BinaryMessenger *messenger, std::string channelName)
+{
+    if (!messenger)
+        co_return QString();
+    auto answer = std::make_shared<QPromise<QString>>();
+    answer->start();
+    QFuture<QString> dsn = answer->future();
+    engine::MethodChannel(*messenger, channelName)
+        .invokeMethod("getDsn", {}, [answer](engine::MethodReply reply) {
+            QString value;
+            if (const auto *success = std::get_if<engine::MethodSuccess>(&reply)) {
+                if (const auto *text = success->value.getIf<std::string>())
+                    value = QString::fromStdString(*text);
+            }
+            answer->addResult(value);
+            answer->finish();
+        });
+    co_return co_await dsn;
 }
 
 QString crashRelease(const PackageInfo &package)

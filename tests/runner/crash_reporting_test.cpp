@@ -146,6 +146,17 @@ TEST_F(CrashReportingChannelTest, ReporterOffStillAnswersAndChangesNothing)
     EXPECT_TRUE(dazz::crash::nativeCrashReporter().tags().empty());
 }
 
+TEST_F(CrashReportingChannelTest, HandsTheModuleTheProgramsDsn)
+{
+    CrashReportingChannel channel(m_bridge.hostSide());
+    for (const std::string dsn : {m_receiver.dsn(), std::string()}) {
+        SCOPED_TRACE(dsn);
+        InitCrashReporter(dsn);
+        EXPECT_EQ(call("getDsn", {}), MethodReply(MethodSuccess{Value(dsn)}));
+        ShutdownCrashReporter();
+    }
+}
+
 TEST_F(CrashReportingChannelTest, DatabaseFolderIsUnderLocalAppData)
 {
     const WString path = GetCrashDatabasePath();

@@ -16,6 +16,7 @@
 #include "engine/message_bridge.h"
 #include "engine/method_channel.h"
 #include "fake_clock.h"
+#include "run_task.h"
 #include "scripted_http_client.h"
 #include "storage.h"
 #include "sync/client_identity.h"
@@ -180,6 +181,23 @@ TEST_F(AppCrashReporterTest, UserAndTagReachTheHostChannel)
                     MethodCall{"setTag", ValueMap{{"key", "sync_mode"}, {"value", "powersync"}}},
                     MethodCall{"setUser", ValueMap{{"id", "uid-ben"}}}));
     EXPECT_TRUE(m_hostChannel.name().ends_with("/crash_reporting"));
+}
+
+TEST_F(AppCrashReporterTest, TakesTheDsnFromTheHost)
+{
+    const std::string dsn = loopbackDsn().toStdString();
+    m_hostChannel.setMethodCallHandler(
+        [dsn](const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result) {
+            if (call.method == "getDsn")
+                result->success(engine::Value(dsn));
+            else
+                result->notImplemented();
+        });
+    EXPECT_EQ(test::runTask(hostCrashDsn(&m_bridge.moduleSide())), loopbackDsn());
+    // a host without the channel, and no host at all, leave reporting off
+    m_hostChannel.setMethodCallHandler({});
+    EXPECT_EQ(test::runTask(hostCrashDsn(&m_bridge.moduleSide())), QString());
+    EXPECT_EQ(test::runTask(hostCrashDsn(nullptr)), QString());
 }
 
 TEST_F(AppCrashReporterTest, EmptyDsnSendsNothing)
