@@ -149,7 +149,7 @@ TEST_F(CrashReportingChannelTest, ReporterOffStillAnswersAndChangesNothing)
 TEST_F(CrashReportingChannelTest, HandsTheModuleTheProgramsDsn)
 {
     CrashReportingChannel channel(m_bridge.hostSide());
-    for (const std::string dsn : {m_receiver.dsn(), std::string()}) {
+    for (const std::string &dsn : {m_receiver.dsn(), std::string()}) {
         SCOPED_TRACE(dsn);
         InitCrashReporter(dsn);
         EXPECT_EQ(call("getDsn", {}), MethodReply(MethodSuccess{Value(dsn)}));
