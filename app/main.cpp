@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
@@ -105,6 +106,7 @@ public:
 
     ~ModuleRoot() override
     {
+        abortRequests();
         while (!children().isEmpty())
             delete children().constFirst();
         serviceRegistry().reset();
@@ -112,6 +114,23 @@ public:
 
     ModuleRoot(const ModuleRoot &) = delete;
     ModuleRoot &operator=(const ModuleRoot &) = delete;
+
+private:
+    // A request still on its way would leave the coroutine awaiting it suspended for good once
+    // the network goes; aborted first, each ends with its error while all it returns to exists.
+    static void abortRequests()
+    {
+        ServiceRegistry &registry = serviceRegistry();
+        if (!registry.isRegistered<QNetworkAccessManager>())
+            return;
+        const QList<QNetworkReply *> replies =
+            registry.get<QNetworkAccessManager>().findChildren<QNetworkReply *>();
+        QList<QPointer<QNetworkReply>> pending(replies.cbegin(), replies.cend());
+        for (const QPointer<QNetworkReply> &reply : pending) {
+            if (reply)
+                reply->abort();
+        }
+    }
 };
 
 // The installed crash reporter with a network stack of its own, so that it can outlive every

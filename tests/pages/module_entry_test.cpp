@@ -54,7 +54,7 @@ protected:
         file.write(json);
     }
 
-    // Runs the entry point and waits until the root view is shown.
+    // Runs the entry point and waits until the start-up has settled on the sign-in page.
     void startModule()
     {
         m_view = new QWidget;
@@ -64,8 +64,9 @@ protected:
         dazzModuleMain(*m_context);
         m_view->show();
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return m_view->findChild<QWidget *>(u"appRoot"_s) != nullptr; }, 30000))
-            << "the root view did not appear";
+            [this] { return m_view->findChild<QWidget *>(u"desktopSignInPage"_s) != nullptr; },
+            30000))
+            << "the sign-in page did not appear";
     }
 
     QTemporaryDir m_home;

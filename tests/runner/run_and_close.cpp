@@ -87,6 +87,12 @@ private:
         }
         if (m_deadline.hasExpired()) {
             m_failed = step.what;
+            std::fprintf(stderr, "run and close: shown at the time:");
+            for (const QWidget *widget : QApplication::allWidgets()) {
+                if (widget->isVisible() && !widget->objectName().isEmpty())
+                    std::fprintf(stderr, " %s", qPrintable(widget->objectName()));
+            }
+            std::fprintf(stderr, "\n");
             m_timer.stop();
             PostMessageW(m_window, WM_CLOSE, 0, 0);
         }
@@ -107,9 +113,11 @@ void typeInto(const QString &name, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
+// click() rather than a synthesized mouse event: the button may not have its final geometry
+// yet when it first shows, and a press outside it would be lost
 void click(const QString &name, const QWidget *parent = nullptr)
 {
-    QTest::mouseClick(shown<QPushButton>(name, parent), Qt::LeftButton);
+    shown<QPushButton>(name, parent)->click();
 }
 
 bool signInFormShown()
@@ -126,7 +134,7 @@ std::vector<Driver::Step> newUserSteps(HWND window)
     const auto shell = [] { return shown(u"desktopShell"_s); };
     const auto signOut = [shell] {
         if (auto *button = shown<QPushButton>(u"logoutButton"_s, shell()))
-            QTest::mouseClick(button, Qt::LeftButton);
+            button->click();
     };
     const auto signIn = [email, password] {
         typeInto(u"emailEdit"_s, email);
