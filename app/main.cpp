@@ -107,6 +107,7 @@ public:
     ~ModuleRoot() override
     {
         abortRequests();
+        finishWrites();
         while (!children().isEmpty())
             delete children().constFirst();
         serviceRegistry().reset();
@@ -116,6 +117,18 @@ public:
     ModuleRoot &operator=(const ModuleRoot &) = delete;
 
 private:
+    // Writes still on their way finish, and their awaiters resume, while all they return to
+    // exists; otherwise the event loop that would resume them is gone.
+    static void finishWrites()
+    {
+        ServiceRegistry &registry = serviceRegistry();
+        if (!registry.isRegistered<PreferencesStore>())
+            return;
+        if (auto *store = dynamic_cast<JsonPreferencesStore *>(&registry.get<PreferencesStore>()))
+            store->waitForWrites();
+        QCoreApplication::sendPostedEvents();
+    }
+
     // A request still on its way would leave the coroutine awaiting it suspended for good once
     // the network goes; aborted first, each ends with its error while all it returns to exists.
     static void abortRequests()
