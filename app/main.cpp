@@ -360,6 +360,9 @@ AppRootServices rootServices(ServiceRegistry &registry, const AppConfig &config,
         environment.buildNumber = QStringLiteral(DAZZ_BUILD_NUMBER);
         environment.chosenLanguage = preferences.selectedLanguage();
         environment.systemLanguage = QLocale::system().name().section(u'_', 0, 0);
+        environment.experimentViewed = [](const QString &experiment, const QString &variation) {
+            AnalyticsManager::instance().experimentViewed(experiment, variation);
+        };
         return environment;
     };
     services.deepLinks = &registry.get<DeepLinkSource>();

@@ -41,6 +41,22 @@ qint64 wholeBuildNumber(const QString &build)
     return ok ? number : 0;
 }
 
+QUrl featuresUrl(const FeatureFlagsEnvironment &environment)
+{
+    return QUrl(environment.apiHost + u"/api/features/"_s
+                + QString::fromUtf8(QUrl::toPercentEncoding(environment.clientKey)));
+}
+
+// The one place the service's answer is read. Throws Error.
+QCoro::Task<FeatureSet> fetchFeatures(HttpClient *http, QUrl url)
+{
+    QCoro::Task<HttpResponse> pending = http->send(HttpRequest::get(url));
+    const HttpResponse response = co_await std::move(pending);
+    if (!response.isSuccess())
+        throw InvalidResponseError(u"flag service answered "_s + QString::number(response.status));
+    co_return FeatureSet::fromPayload(response.json());
+}
+
 } // namespace
 
 QString flagLanguage(const std::optional<QString> &chosen, const QString &systemLanguage)
@@ -50,6 +66,24 @@ QString flagLanguage(const std::optional<QString> &chosen, const QString &system
         if (code == QStringView(language))
             return code;
     return u"en"_s;
+}
+
+nlohmann::ordered_json
+flagAttributes(bool guest, const QString &userId, const FeatureFlagsEnvironment &environment)
+{
+    return nlohmann::ordered_json{
+        {"uid", userId.toStdString()},
+        {"device", "desktop"},
+        {"platform", "windows"},
+        {"appVersion", environment.versionName.toStdString()},
+        {"appBuild", wholeBuildNumber(environment.buildNumber)},
+        {"guest", guest},
+        {"appLanguage",
+         flagLanguage(environment.chosenLanguage, environment.systemLanguage).toStdString()},
+        // The service's rollouts and experiments hash "id" unless a rule names another
+        // attribute, so the user's id goes out under that name too.
+        {"id", userId.toStdString()},
+    };
 }
 
 FeatureFlags::FeatureFlags(nlohmann::ordered_json attributes, FeatureFlagsEnvironment environment)
@@ -62,50 +96,57 @@ FeatureFlags::~FeatureFlags() = default;
 std::unique_ptr<FeatureFlags>
 FeatureFlags::start(bool guest, QString userId, FeatureFlagsEnvironment environment)
 {
-    nlohmann::ordered_json attributes{
-        {"uid", userId.toStdString()},
-        {"device", "desktop"},
-        {"platform", "windows"},
-        {"appVersion", environment.versionName.toStdString()},
-        {"appBuild", wholeBuildNumber(environment.buildNumber)},
-        {"guest", guest},
-        {"appLanguage",
-         flagLanguage(environment.chosenLanguage, environment.systemLanguage).toStdString()},
-    };
+    nlohmann::ordered_json attributes = flagAttributes(guest, userId, environment);
     std::unique_ptr<FeatureFlags> flags(
         new FeatureFlags(std::move(attributes), std::move(environment)));
-    fireAndForget(flags->load(), u"feature flags load"_s);
+    fireAndForget(flags->load(u"Feature flags unavailable, every flag is off: "_s),
+                  u"feature flags load"_s);
     return flags;
 }
 
-QCoro::Task<> FeatureFlags::load()
+QCoro::Task<> FeatureFlags::load(QString failureWarning)
 {
     const OwnerGuard alive(this);
-    HttpClient &http = *m_environment.http;
-    const QUrl url(m_environment.apiHost + u"/api/features/"_s
-                   + QString::fromUtf8(QUrl::toPercentEncoding(m_environment.clientKey)));
     try {
-        QCoro::Task<HttpResponse> pending = http.send(HttpRequest::get(url));
-        const HttpResponse response = co_await std::move(pending);
+        QCoro::Task<FeatureSet> pending =
+            fetchFeatures(m_environment.http, featuresUrl(m_environment));
+        FeatureSet features = co_await std::move(pending);
         if (!alive || m_disposed)
             co_return;
-        if (!response.isSuccess())
-            throw InvalidResponseError(u"flag service answered "_s
-                                       + QString::number(response.status));
-        FeatureSet features = FeatureSet::fromPayload(response.json());
         m_features = std::move(features);
     } catch (const Error &e) {
         if (alive)
-            logger().warning(u"Feature flags unavailable, every flag is off: "_s
-                             + describeException(e));
+            logger().warning(failureWarning + describeException(e));
         co_return;
     }
     Q_EMIT changed();
 }
 
+QCoro::Task<> FeatureFlags::refresh()
+{
+    if (!m_features || m_disposed)
+        co_return;
+    // A failed refresh leaves m_features as it was.
+    co_await load(u"Feature flags refresh failed, keeping the last answer: "_s);
+}
+
 bool FeatureFlags::isOn(QStringView key) const
 {
-    return m_features && m_features->isOn(key.toString(), m_attributes);
+    if (!m_features)
+        return false;
+    const FeatureEvaluation evaluation = m_features->evaluate(key.toString(), m_attributes);
+    reportExperiments(evaluation.experiments);
+    return evaluation.value && isTruthy(*evaluation.value);
+}
+
+void FeatureFlags::reportExperiments(const std::vector<ExperimentAssignment> &experiments) const
+{
+    for (const ExperimentAssignment &experiment : experiments) {
+        if (!m_reportedExperiments.emplace(experiment.key, experiment.variationId).second)
+            continue;
+        if (m_environment.experimentViewed)
+            m_environment.experimentViewed(experiment.key, QString::number(experiment.variationId));
+    }
 }
 
 void FeatureFlags::dispose()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +44,14 @@ struct FeatureFlagsEnvironment
     QString buildNumber;
     std::optional<QString> chosenLanguage; // the stored "selected_language", if any
     QString systemLanguage;                // the system locale's language code
+    // Told once per experiment key and variation when a flag assigns the user to one;
+    // may be empty.
+    std::function<void(const QString &experimentId, const QString &variationId)> experimentViewed;
 };
+
+// The attributes the flags are evaluated for, in the order they are sent.
+nlohmann::ordered_json
+flagAttributes(bool guest, const QString &userId, const FeatureFlagsEnvironment &environment);
 
 // The "appLanguage" attribute: the chosen language, else the system's, when it is one of the
 // app's languages after deprecated codes are replaced; otherwise "en".
@@ -49,7 +59,7 @@ QString flagLanguage(const std::optional<QString> &chosen, const QString &system
 
 // Whether features are switched on for the signed-in user, from one answer of the flag
 // service. Every flag is off until the answer arrives and when it never does. Emits changed()
-// when the answer is in place. Signed-in scope; UI thread.
+// when the answer is in place and after each refresh. Signed-in scope; UI thread.
 class FeatureFlags final : public QObject, public FeatureFlagSource
 {
     Q_OBJECT
@@ -68,6 +78,10 @@ public:
 
     [[nodiscard]] bool isReady() const { return m_features.has_value(); }
 
+    // Asks the flag service again and notifies the listeners when the new answer is in place.
+    // Does nothing before the first answer; a failed refresh keeps the features it had.
+    QCoro::Task<> refresh();
+
     const nlohmann::ordered_json &attributes() const { return m_attributes; }
 
     // An answer that arrives afterwards is dropped and notifies nobody.
@@ -78,12 +92,15 @@ Q_SIGNALS:
 
 private:
     FeatureFlags(nlohmann::ordered_json attributes, FeatureFlagsEnvironment environment);
-    QCoro::Task<> load();
+    QCoro::Task<> load(QString failureWarning);
+    void reportExperiments(const std::vector<ExperimentAssignment> &experiments) const;
 
     nlohmann::ordered_json m_attributes;
     FeatureFlagsEnvironment m_environment;
     std::optional<FeatureSet> m_features;
     bool m_disposed = false;
+    // Evaluating a flag is a read, but the first assignment to each variation is reported.
+    mutable std::set<std::pair<QString, int>> m_reportedExperiments;
 };
 
 } // namespace dazz

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,32 +9,59 @@
 
 #include <QString>
 
+#include "utils/feature_flag_evaluator.h"
+
 namespace dazz {
 
-// 32-bit FNV-1a over the UTF-16 code units of `text` (each unit folded in as one value), the
-// hash the flag service's percentage rollouts use.
-std::uint32_t fnv1a32(const QString &text);
+// A hash bucket a rule is limited to: users whose `attribute` hashes into none of `ranges`
+// are filtered out.
+struct BucketFilter
+{
+    std::string attribute = "id";
+    QString seed;
+    int hashVersion = 2;
+    std::vector<BucketRange> ranges;
+};
 
-// Where `value` falls in [0, 1) for a rollout with `seed`, by hashing version 1; none for a
-// hashing version this client does not know.
-std::optional<double> rolloutHash(const QString &seed, const QString &value, int version = 1);
+// A prerequisite: the feature `id` evaluated for the same attributes, its value tested as
+// {"value": …} against `condition`. A failed gate switches the whole feature off; a failed
+// non-gate skips the rule.
+struct ParentCondition
+{
+    std::string id;
+    nlohmann::ordered_json condition = nlohmann::ordered_json::object();
+    bool gate = false;
+};
 
-// Whether `attributes` satisfy a targeting condition: an object of attribute names (dotted
-// paths reach into objects) to values or operator objects ($eq, $ne, $in, $nin, $gt, $gte,
-// $lt, $lte, $exists, $regex is not supported and fails), plus $and, $or, $nor and $not.
-bool conditionHolds(const nlohmann::ordered_json &condition,
-                    const nlohmann::ordered_json &attributes);
+// An experiment's namespace: users whose hash of "__" + id falls in [start, end).
+struct ExperimentNamespace
+{
+    QString id;
+    double start = 0;
+    double end = 0;
+};
 
-// One rule of a feature: forces its value for the users that match the condition and fall
-// inside the coverage.
+// One rule of a feature: a force rule (with `force`) or an experiment (with `variations`).
 struct FeatureRule
 {
     std::optional<nlohmann::ordered_json> condition;
+    std::vector<ParentCondition> parentConditions;
+    std::vector<BucketFilter> filters;
     std::optional<nlohmann::ordered_json> force;
     std::optional<double> coverage;
-    QString hashAttribute = QStringLiteral("id");
+    std::optional<BucketRange> range;
+    std::string hashAttribute = "id";
+    std::optional<std::string> fallbackAttribute;
     std::optional<QString> seed;
     int hashVersion = 1;
+    // Experiments.
+    std::optional<nlohmann::ordered_json> variations;
+    std::optional<std::vector<double>> weights;
+    std::optional<QString> key;
+    std::optional<ExperimentNamespace> experimentNamespace;
+    std::optional<std::vector<BucketRange>> ranges;
+    std::vector<bool>
+        passthrough; // per variation: assigned and tracked, but the rule falls through
 };
 
 struct FeatureDefinition
@@ -44,18 +70,39 @@ struct FeatureDefinition
     std::vector<FeatureRule> rules;
 };
 
+// A user placed into an experiment's variation (the variation's index).
+struct ExperimentAssignment
+{
+    QString key;
+    int variationId = 0;
+
+    friend bool operator==(const ExperimentAssignment &, const ExperimentAssignment &) = default;
+};
+
+struct FeatureEvaluation
+{
+    std::optional<nlohmann::ordered_json> value;   // none for an unknown key
+    std::vector<ExperimentAssignment> experiments; // prerequisites' included, in order
+};
+
 // The features of the flag service's payload ({"features": {key: {defaultValue, rules}}})
-// evaluated for one set of attributes. Throws InvalidResponseError on a payload of the wrong
-// shape. Immutable; any thread.
+// evaluated for one set of attributes as the service's published clients do. Throws
+// InvalidResponseError on a payload of the wrong shape. Immutable; any thread.
 class FeatureSet
 {
 public:
     FeatureSet() = default;
     static FeatureSet fromPayload(const nlohmann::ordered_json &payload);
 
+    FeatureEvaluation evaluate(const QString &key, const nlohmann::ordered_json &attributes) const;
+
     // The feature's value for `attributes`; none for an unknown key.
     std::optional<nlohmann::ordered_json> value(const QString &key,
-                                                const nlohmann::ordered_json &attributes) const;
+                                                const nlohmann::ordered_json &attributes) const
+    {
+        return evaluate(key, attributes).value;
+    }
+
     // Whether the value is truthy: not null, false, 0, "" or absent.
     bool isOn(const QString &key, const nlohmann::ordered_json &attributes) const;
 

@@ -2,10 +2,13 @@
 
 #include <coroutine>
 #include <fstream>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoroSignal>
+#include <QFile>
 #include <QNetworkAccessManager>
 
 #include "backend_fixture.h"
@@ -20,36 +23,6 @@ using Json = nlohmann::ordered_json;
 
 namespace dazz::test {
 namespace {
-
-TEST(FeatureFlagHashTest, Fnv1aOverUtf16CodeUnits)
-{
-    const struct
-    {
-        QString text;
-        std::uint32_t hash;
-    } cases[] = {
-        {u""_s, 0x811c9dc5u},
-        {u"a"_s, 0xe40c292cu},
-        {u"foobar"_s, 0xbf9cf968u},
-        {u"user-42"_s, 0x026073abu},
-        {u"Zoë"_s, 0x7907a397u},
-        {u"Kateryna Шевченко"_s, 0x68d4b778u},
-        {u"日本"_s, 0x5ffcbea4u},
-        {u"😀"_s, 0xcb31c4b8u}, // a surrogate pair: two code units
-        {u"naïve-ü-ß"_s, 0xa67da01du},
-    };
-
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(fnv1a32(c.text), c.hash);
-    }
-}
-
-TEST(FeatureFlagHashTest, OnlyVersionOneIsKnown)
-{
-    EXPECT_EQ(rolloutHash(u"dazzloom-stats"_s, u"user-3"_s, 1), 0.314);
-    EXPECT_EQ(rolloutHash(u"dazzloom-stats"_s, u"user-3"_s, 2), std::nullopt);
-}
 
 Json rolloutPayload(const Json &rule)
 {
@@ -91,55 +64,21 @@ TEST(FeatureSetTest, RolloutIncludesExactlyTheUsersTheHashPlaces)
 
 TEST(FeatureSetTest, RolloutWithoutTheHashAttributeFallsThrough)
 {
-    // The default hash attribute is "id", which the app does not send.
+    // The default hash attribute is "id"; a falsy value counts as none.
     const auto features =
         FeatureSet::fromPayload(rolloutPayload({{"force", true}, {"coverage", 1.0}}));
     EXPECT_FALSE(features.isOn(u"dazzloom-stats"_s, Json{{"uid", "user-3"}}));
+    EXPECT_FALSE(features.isOn(u"dazzloom-stats"_s, Json{{"id", ""}}));
     EXPECT_TRUE(features.isOn(u"dazzloom-stats"_s, Json{{"id", "user-3"}}));
-}
+    EXPECT_TRUE(features.isOn(u"dazzloom-stats"_s, Json{{"id", 42}}));
 
-TEST(FeatureSetTest, ForceRulesFollowTheirConditions)
-{
-    const Json attributes{{"uid", "u1"},
-                          {"device", "desktop"},
-                          {"appBuild", 125},
-                          {"guest", false},
-                          {"appLanguage", "uk"},
-                          {"appVersion", "2.4.0"},
-                          {"profile", {{"tier", "pro"}}}};
-
-    const struct
-    {
-        const char *condition;
-        bool holds;
-    } cases[] = {
-        {R"({"guest": false})", true},
-        {R"({"guest": true})", false},
-        {R"({"device": "desktop", "appLanguage": "uk"})", true},
-        {R"({"device": "desktop", "appLanguage": "de"})", false},
-        {R"({"appBuild": {"$gte": 125}})", true},
-        {R"({"appBuild": {"$gt": 125}})", false},
-        {R"({"appBuild": {"$lt": 200, "$gt": 100}})", true},
-        {R"({"appLanguage": {"$in": ["de", "uk"]}})", true},
-        {R"({"appLanguage": {"$nin": ["de", "uk"]}})", false},
-        {R"({"uid": {"$ne": "u2"}})", true},
-        {R"({"email": {"$exists": true}})", false},
-        {R"({"email": {"$exists": false}})", true},
-        {R"({"missing": "x"})", false},
-        {R"({"profile.tier": "pro"})", true},
-        {R"({"$or": [{"guest": true}, {"appBuild": 125}]})", true},
-        {R"({"$and": [{"guest": false}, {"appBuild": 1}]})", false},
-        {R"({"$not": {"guest": true}})", true},
-        {R"({"appBuild": {"$gte": "125"}})", false},    // a number is never ordered against a text
-        {R"({"appVersion": {"$regex": "^2"}})", false}, // unsupported operators stay off
-    };
-
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.condition);
-        const auto features = FeatureSet::fromPayload(
-            rolloutPayload({{"condition", Json::parse(c.condition)}, {"force", true}}));
-        EXPECT_EQ(features.isOn(u"dazzloom-stats"_s, attributes), c.holds);
-    }
+    const auto withFallback =
+        FeatureSet::fromPayload(rolloutPayload({{"force", true},
+                                                {"coverage", 1.0},
+                                                {"hashAttribute", "device"},
+                                                {"fallbackAttribute", "id"}}));
+    EXPECT_TRUE(withFallback.isOn(u"dazzloom-stats"_s, Json{{"id", "user-3"}}));
+    EXPECT_FALSE(withFallback.isOn(u"dazzloom-stats"_s, Json{{"uid", "user-3"}}));
 }
 
 TEST(FeatureSetTest, FirstMatchingRuleWinsThenTheDefault)
@@ -169,9 +108,130 @@ TEST(FeatureSetTest, PayloadOfTheWrongShapeIsRefused)
                                 R"({"features": []})",
                                 R"({"features": {"a": 1}})",
                                 R"({"features": {"a": {"rules": {}}}})",
-                                R"({"features": {"a": {"rules": [{"coverage": "half"}]}}})"}) {
+                                R"({"features": {"a": {"rules": [{"coverage": "half"}]}}})",
+                                R"({"features": {"a": {"rules": [{"range": [0]}]}}})",
+                                R"({"features": {"a": {"rules": [{"namespace": ["n", 0]}]}}})",
+                                R"({"features": {"a": {"rules": [{"weights": ["x"]}]}}})",
+                                R"({"features": {"a": {"rules": [{"parentConditions": [{}]}]}}})",
+                                R"({"features": {"a": {"rules": [{"hashAttribute": 3}]}}})"}) {
         SCOPED_TRACE(payload);
         EXPECT_THROW(FeatureSet::fromPayload(Json::parse(payload)), InvalidResponseError);
+    }
+}
+
+// An experiment limited by a hash filter, with its own seed, hash version 2, explicit ranges
+// (one covering nobody's variation) and a passthrough variation.
+TEST(FeatureSetTest, ExperimentFiltersRangesAndPassthrough)
+{
+    const auto features = FeatureSet::fromPayload(Json::parse(R"({"features": {"exp-b": {
+        "defaultValue": "none",
+        "rules": [{"variations": ["a", "b", "c"], "seed": "s2", "hashVersion": 2,
+                   "ranges": [[0, 0.2], [0.2, 0.5], [0.5, 0.6]],
+                   "filters": [{"seed": "f", "ranges": [[0, 0.5]]}],
+                   "meta": [{}, {"passthrough": true}, {}]}]}}})"));
+    using Assignments = std::vector<ExperimentAssignment>;
+
+    const struct
+    {
+        const char *id;
+        const char *value;
+        Assignments experiments;
+    } cases[] = {
+        // filter: hash 2 of "f" + id; variation: hash 2 of "s2" + id
+        {"user-3", R"("a")", Assignments{{u"exp-b"_s, 0}}},    // filter 0.1044, 0.1765
+        {"user-4", R"("none")", Assignments{{u"exp-b"_s, 1}}}, // 0.2239, 0.2531: passthrough
+        {"user-1", R"("c")", Assignments{{u"exp-b"_s, 2}}},    // 0.0812, 0.5939
+        {"user-2", R"("none")", Assignments{}},                // 0.0892, 0.7625: no range
+        {"user-6", R"("none")", Assignments{}},                // 0.9897: filtered out
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const FeatureEvaluation evaluation = features.evaluate(u"exp-b"_s, Json{{"id", c.id}});
+        EXPECT_EQ(evaluation.value, Json::parse(c.value));
+        EXPECT_EQ(evaluation.experiments, c.experiments);
+    }
+}
+
+Json rulesPayload()
+{
+    std::ifstream in(DAZZ_TEST_DATA "/feature_flags_rules.json");
+    return Json::parse(in);
+}
+
+FeatureFlagsEnvironment environmentFor(HttpClient *http, QString apiHost, QString version)
+{
+    return {http,
+            std::move(apiHost),
+            u"sdk-dazz-local"_s,
+            std::move(version),
+            u"125"_s,
+            {},
+            u"de"_s,
+            {}};
+}
+
+struct RuleCase
+{
+    const char *feature;
+    const char *uid;
+    const char *version;
+    bool guest;
+    const char *value; // JSON
+};
+
+// The answers of data/feature_flags_rules.json. Hash values are noted as "seed + id, version".
+constexpr RuleCase kRuleCases[] = {
+    // Force when the version is at least 2.0.0, for coverage 0.5 ("force-coverage", 1).
+    {"force-coverage", "user-4", "2.1.0", false, "true"},       // 0.263
+    {"force-coverage", "user-4", "10.0.0", false, "true"},      // 10 > 2, not "1" < "2"
+    {"force-coverage", "user-11", "2.0.0", false, "true"},      // 0.251
+    {"force-coverage", "user-4", "2.0.0-beta", false, "false"}, // a pre-release is below it
+    {"force-coverage", "user-2", "2.1.0", false, "false"},      // 0.933
+    {"old-versions-off", "user-1", "1.9.1", false, "false"},
+    {"old-versions-off", "user-1", "1.10.0", false, "true"},
+    {"old-versions-off", "user-1", "2.0.0-beta", false, "true"},
+    // Coverage 0.5 seeded "rollout", hashed by version 1 and by version 2.
+    {"rollout-v1", "user-4", "2.1.0", false, "false"},  // 0.736
+    {"rollout-v2", "user-4", "2.1.0", false, "true"},   // 0.3562
+    {"rollout-v1", "user-3", "2.1.0", false, "true"},   // 0.287
+    {"rollout-v2", "user-3", "2.1.0", false, "false"},  // 0.72
+    {"rollout-v1", "user-11", "2.1.0", false, "true"},  // 0.5: a coverage holds its edge
+    {"rollout-v2", "user-11", "2.1.0", false, "false"}, // 0.716
+    // The range [0, 0.3) on "uid" wins over coverage 0 ("rollout-range", 1).
+    {"rollout-range", "user-19", "2.1.0", false, "true"},  // 0.0
+    {"rollout-range", "user-14", "2.1.0", false, "true"},  // 0.029
+    {"rollout-range", "user-24", "2.1.0", false, "false"}, // 0.3
+    {"rollout-range", "user-4", "2.1.0", false, "false"},  // 0.98
+    // Namespace "__layout" [0, 0.6), then weights 0.5/0.25/0.25 ("kit-layout", 1).
+    {"layout-experiment", "user-4", "2.1.0", false, "false"}, // namespace 0.611: default
+    {"layout-experiment", "user-3", "2.1.0", false, "0"},     // 0.566, 0.083
+    {"layout-experiment", "user-9", "2.1.0", false, "1"},     // 0.036, 0.581
+    {"layout-experiment", "user-2", "2.1.0", false, "2"},     // 0.433, 0.792
+    // Prerequisites: "parent" is on for signed-in users who are not guests.
+    {"parent", "user-1", "2.1.0", false, "true"},
+    {"parent", "user-1", "2.1.0", true, "false"},
+    {"gated-child", "user-1", "2.1.0", false, R"("gated")"},
+    {"gated-child", "user-1", "2.1.0", true, "null"}, // the gate switches it off
+    {"soft-child", "user-1", "2.1.0", false, "false"},
+    {"soft-child", "user-1", "2.1.0", true, "true"}, // the rule is skipped
+    {"cycle-a", "user-1", "2.1.0", false, "null"},
+    {"cycle-b", "user-1", "2.1.0", false, "null"},
+    {"default-only", "user-1", "2.1.0", false, R"("blue")"},
+    {"default-only", "user-1", "2.1.0", true, R"("blue")"},
+};
+
+TEST(FeatureSetTest, RulesOfThePayloadFile)
+{
+    const auto features = FeatureSet::fromPayload(rulesPayload());
+    for (const RuleCase &c : kRuleCases) {
+        SCOPED_TRACE(std::string(c.feature) + " " + c.uid + " " + c.version
+                     + (c.guest ? " guest" : ""));
+        const Json attributes =
+            flagAttributes(c.guest,
+                           QString::fromUtf8(c.uid),
+                           environmentFor(nullptr, {}, QString::fromUtf8(c.version)));
+        EXPECT_EQ(features.value(QString::fromUtf8(c.feature), attributes), Json::parse(c.value));
     }
 }
 
@@ -250,7 +310,8 @@ protected:
                 u"2.4.0"_s,
                 std::move(build),
                 std::nullopt,
-                u"de"_s};
+                u"de"_s,
+                {}};
     }
 
     void answerWith(int status, const Json &body)
@@ -290,10 +351,10 @@ TEST_F(FeatureFlagsTest, SendsTheAttributesInOrder)
     } cases[] = {
         {false,
          u"125"_s,
-         R"({"uid":"u-9","device":"desktop","platform":"windows","appVersion":"2.4.0","appBuild":125,"guest":false,"appLanguage":"de"})"},
+         R"({"uid":"u-9","device":"desktop","platform":"windows","appVersion":"2.4.0","appBuild":125,"guest":false,"appLanguage":"de","id":"u-9"})"},
         {true,
          u"1.5"_s,
-         R"({"uid":"u-9","device":"desktop","platform":"windows","appVersion":"2.4.0","appBuild":0,"guest":true,"appLanguage":"de"})"},
+         R"({"uid":"u-9","device":"desktop","platform":"windows","appVersion":"2.4.0","appBuild":0,"guest":true,"appLanguage":"de","id":"u-9"})"},
     };
 
     for (const auto &c : cases) {
@@ -320,6 +381,71 @@ TEST_F(FeatureFlagsTest, DestroyedBeforeTheAnswerIsSafe)
     answerWith(200, rolloutPayload({{"force", true}}));
     FeatureFlags::start(false, u"user-1"_s, environment()).reset();
     m_http.release();
+}
+
+TEST_F(FeatureFlagsTest, ExperimentViewedOncePerExperimentAndVariation)
+{
+    const struct
+    {
+        QString uid;
+        std::vector<std::pair<QString, QString>> viewed;
+    } cases[] = {
+        {u"user-9"_s, {{u"kit-layout"_s, u"1"_s}}},
+        {u"user-3"_s, {{u"kit-layout"_s, u"0"_s}}}, // assigned though its value is off
+        {u"user-4"_s, {}},                          // outside the namespace
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.uid.toStdString());
+        GatedHttpClient http;
+        http.response.status = 200;
+        http.response.body = QByteArray::fromStdString(rulesPayload().dump());
+        std::vector<std::pair<QString, QString>> viewed;
+        auto env = environment();
+        env.http = &http;
+        env.experimentViewed = [&viewed](const QString &experiment, const QString &variation) {
+            viewed.emplace_back(experiment, variation);
+        };
+        const auto flags = FeatureFlags::start(false, c.uid, env);
+        EXPECT_FALSE(flags->isOn(u"layout-experiment"_s)); // nothing is assigned before the answer
+        http.release();
+        for (int i = 0; i < 2; ++i)
+            static_cast<void>(flags->isOn(u"layout-experiment"_s));
+        static_cast<void>(flags->isOn(u"rollout-v1"_s));
+        EXPECT_EQ(viewed, c.viewed);
+    }
+}
+
+TEST_F(FeatureFlagsTest, RefreshReplacesTheFeaturesAndNotifies)
+{
+    answerWith(200, rolloutPayload({{"force", true}}));
+    const auto flags = FeatureFlags::start(false, u"user-1"_s, environment());
+    int notified = 0;
+    QObject::connect(flags.get(), &FeatureFlags::changed, [&] { ++notified; });
+
+    runTask(flags->refresh()); // before the first answer there is nothing to refresh
+    EXPECT_EQ(m_http.requests.size(), 1u);
+    m_http.release();
+    ASSERT_EQ(notified, 1);
+    EXPECT_TRUE(flags->isOn(kStatsFlag));
+
+    answerWith(200, rolloutPayload({{"force", false}}));
+    runTask(flags->refresh());
+    EXPECT_EQ(notified, 2);
+    EXPECT_FALSE(flags->isOn(kStatsFlag));
+
+    LogCapture log;
+    answerWith(503, Json::object());
+    runTask(flags->refresh());
+    EXPECT_EQ(notified, 2);
+    EXPECT_FALSE(flags->isOn(kStatsFlag)); // the last answer still holds
+    EXPECT_EQ(log.lines(LogLevel::Warning).size(), 1);
+
+    flags->dispose();
+    answerWith(200, rolloutPayload({{"force", true}}));
+    runTask(flags->refresh());
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(m_http.requests.size(), 3u);
 }
 
 TEST_F(FeatureFlagsTest, FailedAnswerLeavesEveryFlagOffWithAWarning)
@@ -396,6 +522,28 @@ TEST_F(FeatureFlagsBackendTest, ServesThePayloadOfItsDataFolder)
     EXPECT_TRUE(features.isOn(kStatsFlag.toString(), Json{{"guest", true}}));
     EXPECT_FALSE(features.isOn(kStatsFlag.toString(), Json{{"guest", false}}));
     EXPECT_FALSE(features.isOn(kTagsFlag.toString(), Json::object()));
+}
+
+QCoro::Task<bool> answered(FeatureFlags *flags)
+{
+    const auto signal = co_await qCoro(flags, &FeatureFlags::changed, std::chrono::seconds(20));
+    co_return signal.has_value();
+}
+
+TEST_F(FeatureFlagsBackendTest, ThePayloadFileGivesTheTableAnswersOverHttp)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DAZZ_TEST_DATA "/feature_flags_rules.json"),
+                            m_backend.dataDir() + u"/feature_flags.json"_s));
+    for (const RuleCase &c : kRuleCases) {
+        SCOPED_TRACE(std::string(c.feature) + " " + c.uid + " " + c.version
+                     + (c.guest ? " guest" : ""));
+        const auto flags = FeatureFlags::start(
+            c.guest,
+            QString::fromUtf8(c.uid),
+            environmentFor(&m_client, m_backend.baseUrl(), QString::fromUtf8(c.version)));
+        ASSERT_TRUE(runTask(answered(flags.get())));
+        EXPECT_EQ(flags->isOn(QString::fromUtf8(c.feature)), isTruthy(Json::parse(c.value)));
+    }
 }
 
 } // namespace
