@@ -317,8 +317,8 @@ TEST_F(InitialPageTest, CanvasSizesStartFromTheTreeWithTheShippedColours)
 
     CanvasSizesSources sources = m_page->signedInTree()->scope().get<CanvasSizesSources>();
     int failures = 0;
-    const auto controller = runTask(
-        canvasSizesControllerFor(path, std::nullopt, sources, [&failures] { ++failures; }));
+    const auto controller =
+        runTask(canvasSizesControllerFor(path, std::nullopt, sources, [&failures] { ++failures; }));
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(failures, 0);
     // the shipped DMC table: every colour with a shade
