@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
@@ -19,6 +20,7 @@
 #include "desktop/shell/desktop_pages.h"
 #include "engine/module.h"
 #include "l10n/locale_service.h"
+#include "models/currency.h"
 #include "pages/initial/theme_seam.h"
 #include "repos/user_repository.h"
 #include "services/analytics_manager.h"
@@ -30,7 +32,6 @@
 #include "services/local_kit_symbols_store.h"
 #include "services/photos/image_uploads_service.h"
 #include "styles/icons.h"
-#include "sync/auth_user_source.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
 #include "sync/sync_database_service.h"
@@ -52,27 +53,7 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 namespace {
 
-// The sync connector's view of the signed-in account.
-class AuthClientUserSource final : public AuthUserSource
-{
-public:
-    explicit AuthClientUserSource(AuthClient &auth)
-        : m_auth(auth)
-    {}
-
-    std::optional<QString> currentUserId() const override { return m_auth.signedInUserId(); }
-
-    QCoro::Task<std::optional<IdToken>> idToken(bool forceRefresh) override
-    {
-        const IdTokenResult token = co_await m_auth.idToken(forceRefresh);
-        co_return IdToken{token.token, token.expirationTime};
-    }
-
-private:
-    AuthClient &m_auth;
-};
-
-// A process-wide hook (crash reporter, analytics sink) that is taken back before the object
+// A process-wide hook (default currency, analytics sink) that is taken back before the object
 // behind it goes with the registry.
 template <typename T>
 class Installed final
@@ -97,6 +78,95 @@ private:
     QObject m_context;
     std::shared_ptr<T> m_object;
     std::function<void()> m_uninstall;
+};
+
+// What the module shows sits under this widget. When the engine releases the view, the
+// module's widgets go first, since pages hold references into the services, then the
+// process-wide services, the last created first, on the UI thread while the process and Qt
+// are still whole. Left to static destruction, the crash reporter's uninstall ran after the
+// reporter slot it writes to was gone.
+class ModuleRoot final : public QWidget
+{
+public:
+    explicit ModuleRoot(QWidget &view)
+        : QWidget(&view)
+    {
+        setObjectName(u"moduleRoot"_s);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    ~ModuleRoot() override
+    {
+        abortRequests();
+        finishWrites();
+        while (!children().isEmpty())
+            delete children().constFirst();
+        serviceRegistry().reset();
+    }
+
+    ModuleRoot(const ModuleRoot &) = delete;
+    ModuleRoot &operator=(const ModuleRoot &) = delete;
+
+private:
+    // Writes still on their way finish, and their awaiters resume, while all they return to
+    // exists; otherwise the event loop that would resume them is gone.
+    static void finishWrites()
+    {
+        ServiceRegistry &registry = serviceRegistry();
+        if (!registry.isRegistered<PreferencesStore>())
+            return;
+        if (auto *store = dynamic_cast<JsonPreferencesStore *>(&registry.get<PreferencesStore>()))
+            store->waitForWrites();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // A request still on its way would leave the coroutine awaiting it suspended for good once
+    // the network goes; aborted first, each ends with its error while all it returns to exists.
+    static void abortRequests()
+    {
+        ServiceRegistry &registry = serviceRegistry();
+        if (!registry.isRegistered<QNetworkAccessManager>())
+            return;
+        const QList<QNetworkReply *> replies =
+            registry.get<QNetworkAccessManager>().findChildren<QNetworkReply *>();
+        QList<QPointer<QNetworkReply>> pending(replies.cbegin(), replies.cend());
+        for (const QPointer<QNetworkReply> &reply : pending) {
+            if (reply)
+                reply->abort();
+        }
+    }
+};
+
+// The installed crash reporter with a network stack of its own, so that it can outlive every
+// other service and report failures while they are released.
+class CrashReporting final
+{
+public:
+    CrashReporting(const QString &dsn, engine::BinaryMessenger *messenger)
+        : m_http(m_network, systemClock())
+        , m_reporter(std::make_shared<AppCrashReporter>(
+              m_http,
+              systemClock(),
+              dsn,
+              PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)},
+              messenger))
+    {
+        m_reporter->start();
+        setCrashReporter(m_reporter);
+    }
+
+    ~CrashReporting() { setCrashReporter(nullptr); }
+
+    CrashReporting(const CrashReporting &) = delete;
+    CrashReporting &operator=(const CrashReporting &) = delete;
+
+    AppCrashReporter &reporter() { return *m_reporter; }
+
+private:
+    QNetworkAccessManager m_network;
+    NetworkHttpClient m_http;
+    std::shared_ptr<AppCrashReporter> m_reporter;
 };
 
 AppLifecycleState lifecycleStateOf(Qt::ApplicationState state)
@@ -132,27 +202,19 @@ QString preferencesFilePath()
 // The process-wide services, in the order every later part relies on.
 void setupLocator(ServiceRegistry &registry,
                   const AppConfig &config,
+                  const QString &crashDsn,
                   engine::BinaryMessenger *messenger,
                   const QStringList &arguments)
 {
+    // first, so that every later failure is reported, and so released last
+    registry.registerService(std::make_unique<CrashReporting>(crashDsn, messenger));
+    AppCrashReporter &crash = registry.get<CrashReporting>().reporter();
+
     auto network = std::make_unique<QNetworkAccessManager>();
     auto http = std::make_unique<NetworkHttpClient>(*network, systemClock());
     registry.registerService(std::move(network));
     registry.registerService<HttpClient>(std::move(http));
     HttpClient &httpClient = registry.get<HttpClient>();
-
-    // first, so that every later failure is reported
-    auto reporter = std::make_shared<AppCrashReporter>(
-        httpClient,
-        systemClock(),
-        config.crashDsn(),
-        PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)},
-        messenger);
-    reporter->start();
-    setCrashReporter(reporter);
-    registry.registerService(std::make_unique<Installed<AppCrashReporter>>(
-        std::move(reporter), [] { setCrashReporter(nullptr); }));
-    AppCrashReporter &crash = registry.get<Installed<AppCrashReporter>>().get();
 
     registry.registerService(std::make_unique<ColorCodesService>());
     registry.registerService<PreferencesStore>(
@@ -160,6 +222,9 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService(
         std::make_unique<DazzSharedPreferences>(registry.get<PreferencesStore>(), systemClock()));
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
+    setDefaultCurrencyCodeSource([&preferences] { return preferences.selectedCurrency(); });
+    registry.registerService(std::make_unique<Installed<DefaultCurrencyCodeSource>>(
+        nullptr, [] { setDefaultCurrencyCodeSource({}); }));
     registry.registerService(
         std::make_unique<LocaleService>([&preferences] { return preferences.selectedLanguage(); }));
     registry.get<LocaleService>().install();
@@ -172,7 +237,6 @@ void setupLocator(ServiceRegistry &registry,
                                          systemClock(),
                                          registry.get<AuthSessionStore>()));
     AuthClient &auth = registry.get<AuthClient>();
-    registry.registerService(std::make_unique<AuthClientUserSource>(auth));
     registry.registerService<AccountEventSink>(std::make_unique<AnalyticsAccountEvents>(
         AnalyticsManager::instance(),
         [&crash](const QString &uid) { crash.setUserIdentifier(uid); }));
@@ -192,15 +256,14 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService<DesktopAccessAllowances>(
         std::make_unique<PreferencesAccessAllowances>(preferences));
 
-    AuthUserSource &users = registry.get<AuthClientUserSource>();
     const SyncConnectorSettings syncSettings{config.backendUrl(), config.backendUrl()};
     registry.registerService(std::make_unique<SyncDatabaseService>(
         appDataFolder,
-        [syncSettings, &users, &httpClient](const QString &userId) {
+        [syncSettings, &auth, &httpClient](const QString &userId) {
             return std::make_shared<DazzSyncConnector>(
                 userId,
                 syncSettings,
-                users,
+                auth,
                 httpClient,
                 clientIdentity(),
                 [](const QString &error, const QString &stackTrace, const QString &reason) {
@@ -304,6 +367,8 @@ AppRootServices rootServices(ServiceRegistry &registry,
     services.signedIn.clock = &systemClock();
     services.signedIn.photoUploads = &registry.get<ImageUploadsService>();
     services.signedIn.dataFolder = appDataFolder();
+    services.signedIn.colors = &registry.get<ColorCodesService>();
+    services.signedIn.canvasSizesAnalytics = &AnalyticsManager::instance();
     HttpClient *http = &registry.get<HttpClient>();
     const QString flagsUrl = config.featureFlagsUrl();
     const QString flagsKey = config.featureFlagsClientKey();
@@ -337,15 +402,24 @@ QCoro::Task<>
 prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStringList arguments)
 {
     const AppConfig config = AppConfig::load();
+    // the host's setting, so that the module and the native reporter report to one project
+    const QString crashDsn = co_await hostCrashDsn(messenger);
+    if (!view)
+        co_return;
     ServiceRegistry &registry = serviceRegistry();
     registry.registerService(std::make_unique<AppConfig>(config));
-    setupLocator(registry, config, messenger, arguments);
+    setupLocator(registry, config, crashDsn, messenger, arguments);
 
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
+    // a window closed meanwhile has released the services
     co_await preferences.initialize();
+    if (!view)
+        co_return;
     // before the start-up stores the first launch time: a fresh installation starts with the
     // system theme, one that predates the setting keeps the light one
     co_await preferences.saveDefaultThemeIfUnset();
+    if (!view)
+        co_return;
     startEventCollector(registry, config);
     const QString appVersion = co_await clientAppVersion();
     if (!view)
@@ -403,11 +477,12 @@ extern "C" DAZZ_MODULE_EXPORT void dazzModuleMain(dazz::engine::ModuleContext &c
     dazz::loadBundledFonts(QString::fromStdString(context.assetsPath) + QStringLiteral("/fonts"));
     auto *layout = new QVBoxLayout(&context.view);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto *root = new dazz::ModuleRoot(context.view);
+    layout->addWidget(root);
     QStringList arguments;
     for (const std::string &argument : context.arguments)
         arguments.append(QString::fromStdString(argument));
-    dazz::fireAndForget(dazz::startModule(QPointer<QWidget>(&context.view),
-                                          &context.messenger,
-                                          std::move(arguments)),
-                        QStringLiteral("module start-up"));
+    dazz::fireAndForget(
+        dazz::startModule(QPointer<QWidget>(root), &context.messenger, std::move(arguments)),
+        QStringLiteral("module start-up"));
 }

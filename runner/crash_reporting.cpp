@@ -7,11 +7,14 @@ namespace dazz::runner {
 namespace {
 
 bool crashReportingStarted = false;
+// the one DSN of the program: the module asks for it rather than keeping a setting of its own
+std::string crashReportingDsn;
 
 } // namespace
 
 void InitCrashReporter(const std::string &dsn)
 {
+    crashReportingDsn = dsn;
     if (dsn.empty())
         return;
     crash::CrashReporterOptions options;
@@ -25,6 +28,7 @@ void InitCrashReporter(const std::string &dsn)
 
 void ShutdownCrashReporter()
 {
+    crashReportingDsn.clear();
     if (!crashReportingStarted)
         return;
     crash::nativeCrashReporter().close();
@@ -75,6 +79,10 @@ CrashReportingChannel::~CrashReportingChannel()
 void CrashReportingChannel::HandleMethodCall(const engine::MethodCall &call,
                                              std::unique_ptr<engine::MethodResult> result)
 {
+    if (call.method == "getDsn") {
+        result->success(engine::Value(crashReportingDsn));
+        return;
+    }
     if (call.method == "setUser") {
         const auto id = GetStringArgument(call.arguments, "id");
         if (crashReportingStarted && id)

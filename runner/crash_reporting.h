@@ -28,8 +28,10 @@ WString GetCrashDatabasePath();
 std::optional<std::string> GetStringArgument(const engine::Value &arguments,
                                              const std::string &key);
 
-// The host side of the crash-reporting channel: "setUser" and "setTag" give the native
-// reporter the module's user id and tags. Every call is answered at once. Window thread.
+// The host side of the crash-reporting channel: "getDsn" answers the DSN InitCrashReporter was
+// given (empty when none), so the module reports to the same project; "setUser" and "setTag"
+// give the native reporter the module's user id and tags. Every call is answered at once.
+// Window thread.
 class CrashReportingChannel
 {
 public:

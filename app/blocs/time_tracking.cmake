@@ -3,7 +3,6 @@
 target_sources(dazz_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/running_timer_cubit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/time_tracking_bloc.cpp
-    ${PROJECT_SOURCE_DIR}/app/models/duration_labels.cpp
     ${PROJECT_SOURCE_DIR}/app/models/running_timer_state.cpp
     ${PROJECT_SOURCE_DIR}/app/models/time_entry_draft.cpp
     ${PROJECT_SOURCE_DIR}/app/models/time_entry_format.cpp

@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QLocale>
 
-#include "models/duration_labels.h"
+#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

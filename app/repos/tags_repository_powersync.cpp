@@ -120,14 +120,16 @@ QCoro::Task<std::optional<Tag>> PowerSyncTagsRepository::createTag(QString label
         co_return existing;
 
     TagList tags = currentTags();
-    double last = 0;
-    for (const Tag &tag : tags)
-        last = std::max(last, tag.position);
-    const Tag created{QUuid::createUuid().toString(QUuid::WithoutBraces),
-                      *normalized,
-                      color,
-                      std::nullopt,
-                      tags.isEmpty() ? 1.0 : last + 1};
+    // after the largest position, negative ones included
+    double next = 1;
+    if (!tags.isEmpty()) {
+        double largest = tags.constFirst().position;
+        for (const Tag &tag : tags)
+            largest = std::max(largest, tag.position);
+        next = largest + 1;
+    }
+    const Tag created{
+        QUuid::createUuid().toString(QUuid::WithoutBraces), *normalized, color, std::nullopt, next};
     tags.append(created);
     publish(std::move(tags));
 

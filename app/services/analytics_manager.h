@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "services/analytics_sink.h"
+#include "services/canvas_sizes/canvas_sizes_analytics.h"
 #include "utils/known_account.h"
 
 namespace dazz {
@@ -36,7 +37,7 @@ struct ExportCompletion
 // A sink that only traces events; the process-wide facade's until the event collector starts.
 AnalyticsSink &tracingAnalyticsSink();
 
-class AnalyticsManager final
+class AnalyticsManager final : public CanvasSizesAnalytics
 {
 public:
     // `clock` runs the start-up stopwatch; the sink and the clock must outlive the manager.
@@ -105,7 +106,7 @@ public:
     void switchedProjectToWishlist();
     void switchedWishListToProject();
     void kitCurrencyPicked(const QString &currency, const QString &source);
-    void kitPhotoCropped(const QString &from);
+    void kitPhotoCropped(const QString &from) override;
     void finishPromptAnswered(const QString &answer, const QString &status);
     void hetznerPhotoUploaded(const QString &format);
     void hetznerPhotoUploadFailed(const QString &stage, std::optional<int> statusCode);
@@ -144,14 +145,14 @@ public:
     void statsMoneyHidden(bool hidden);
     void statsPeriodChanged(const QString &period, qint64 yearsBack);
     void canvasSizesOpened(const QString &source);
-    void canvasSizesViewMoved(const QString &how);
-    void canvasSizesSizeChanged(const QString &size, const QString &unit, bool other);
-    void canvasSizesSizePicked(const QString &size, const QString &by);
-    void canvasSizesShapeChanged(const QString &shape);
-    void canvasSizesCompared();
-    void canvasSizesAction(const QString &action);
-    void canvasSizesCloseup(const QString &shape, bool shader);
-    void canvasSizesShaderFailed(const QString &error);
+    void canvasSizesViewMoved(const QString &how) override;
+    void canvasSizesSizeChanged(const QString &size, const QString &unit, bool other) override;
+    void canvasSizesSizePicked(const QString &size, const QString &by) override;
+    void canvasSizesShapeChanged(const QString &shape) override;
+    void canvasSizesCompared() override;
+    void canvasSizesAction(const QString &action) override;
+    void canvasSizesCloseup(const QString &shape, bool shader) override;
+    void canvasSizesShaderFailed(const QString &error) override;
     void legendScanStarted(const QString &source, const QString &entry);
     void legendScanResult(const QString &status,
                           qint64 rows,

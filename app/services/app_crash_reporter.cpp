@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QMetaObject>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
@@ -101,12 +104,33 @@ void handleQtMessageForReporter(AppCrashReporter *reporter,
         {},
         std::nullopt,
         CrashMechanism{QString::fromLatin1(AppCrashReporter::kQtMessageMechanism), true},
-        std::pair(QString::fromLatin1(AppCrashReporter::kQtMessageContext), std::move(context))});
+        std::pair(QString::fromLatin1(AppCrashReporter::kQtMessageContext), std::move(context)),
+        type == QtCriticalMsg ? u"error"_s : u"warning"_s});
 }
 
 std::string crashReportingChannelName()
 {
     return runner::kCrashReportingChannelName;
+}
+
+QCoro::Task<QString> hostCrashDsn(engine::BinaryMessenger *messenger, std::string channelName)
+{
+    if (!messenger)
+        co_return QString();
+    auto answer = std::make_shared<QPromise<QString>>();
+    answer->start();
+    QFuture<QString> dsn = answer->future();
+    engine::MethodChannel(*messenger, channelName)
+        .invokeMethod("getDsn", {}, [answer](engine::MethodReply reply) {
+            QString value;
+            if (const auto *success = std::get_if<engine::MethodSuccess>(&reply)) {
+                if (const auto *text = success->value.getIf<std::string>())
+                    value = QString::fromStdString(*text);
+            }
+            answer->addResult(value);
+            answer->finish();
+        });
+    co_return co_await dsn;
 }
 
 QString crashRelease(const PackageInfo &package)
@@ -206,7 +230,9 @@ void AppCrashReporter::capture(const Capture &capture)
     event.errorType = std::move(type);
     event.errorValue = std::move(value);
     event.stackTrace = capture.stackTrace;
-    event.message = capture.reason;
+    // a report without a reason still says what failed
+    event.message = capture.reason && capture.reason->isEmpty() ? capture.error : capture.reason;
+    event.level = capture.level;
     event.mechanism = capture.mechanism;
     event.userId = m_userId;
     event.tags = m_tags;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -23,6 +24,12 @@ struct PackageInfo;
 
 // The host's crash-reporting channel: the build's channel prefix and "/crash_reporting".
 std::string crashReportingChannelName();
+
+// The crash DSN of the host program, asked over the crash-reporting channel so that the module
+// reports to the same project as the host's native reporter. Empty without a messenger, when
+// the host has none or does not answer the question. Never throws.
+QCoro::Task<QString> hostCrashDsn(engine::BinaryMessenger *messenger,
+                                  std::string channelName = crashReportingChannelName());
 
 // The release crash reports carry: "dazzloom-windows@<version>", then "+<build>" when the
 // build number is known.
@@ -74,6 +81,7 @@ private:
         std::optional<QString> reason;
         std::optional<CrashMechanism> mechanism;
         std::optional<std::pair<QString, nlohmann::ordered_json>> context;
+        QString level = QStringLiteral("error");
     };
 
     // On the reporter's thread: now; elsewhere: queued to it.

@@ -68,7 +68,7 @@ nlohmann::ordered_json crashEventJson(const CrashEvent &event)
     nlohmann::ordered_json json{{"event_id", text(event.eventId)},
                                 {"timestamp", text(isoTimestamp(event.timestamp))},
                                 {"platform", "native"},
-                                {"level", "error"},
+                                {"level", text(event.level)},
                                 {"release", text(event.release)}};
     if (event.message)
         json["message"] = {{"formatted", text(*event.message)}};

@@ -38,6 +38,7 @@ struct CrashEvent
 {
     QString eventId; // 32 hexadecimal digits
     Instant timestamp;
+    QString level = QStringLiteral("error"); // "warning" for Qt's warnings
     QString release;
     QString errorType;
     QString errorValue;

@@ -1,6 +1,6 @@
 #include "sync/dazz_sync_connector.h"
 
-#include "sync/auth_user_source.h"
+#include "services/auth_token_source.h"
 #include "sync/client_identity.h"
 #include "sync/http_reply.h"
 #include "sync/sync_database.h"
@@ -52,7 +52,7 @@ ordered_json entryJson(const CrudEntry &entry)
 
 DazzSyncConnector::DazzSyncConnector(QString userId,
                                      SyncConnectorSettings settings,
-                                     AuthUserSource &auth,
+                                     AuthTokenSource &auth,
                                      HttpClient &http,
                                      ClientIdentity &identity,
                                      UploadErrorReporter reportError)
@@ -66,20 +66,20 @@ DazzSyncConnector::DazzSyncConnector(QString userId,
 
 void DazzSyncConnector::requirePinnedUser() const
 {
-    if (m_auth.currentUserId() != m_userId)
+    if (m_auth.signedInUserId() != m_userId)
         throw StateError(u"Auth user changed under the sync connector"_s);
 }
 
 QCoro::Task<SyncCredentials> DazzSyncConnector::fetchCredentials()
 {
     requirePinnedUser();
-    const auto token = co_await m_auth.idToken(false);
-    if (!token || token->token.isEmpty())
+    const IdTokenResult token = co_await m_auth.idToken(false);
+    if (token.token.isEmpty())
         throw StateError(u"No Firebase ID token available"_s);
     SyncCredentials credentials;
     credentials.endpoint = m_settings.syncUrl;
-    credentials.token = token->token;
-    credentials.expiresAt = token->expiresAt;
+    credentials.token = token.token;
+    credentials.expiresAt = token.expirationTime;
     co_return credentials;
 }
 
@@ -118,12 +118,12 @@ QCoro::Task<> DazzSyncConnector::uploadData(SyncDatabase &database)
         }
         if (!sent.empty()) {
             const ordered_json payload{{"batch", std::move(entries)}};
-            const auto token = co_await m_auth.idToken(false);
-            if (!token || token->token.isEmpty())
+            const IdTokenResult token = co_await m_auth.idToken(false);
+            if (token.token.isEmpty())
                 throw StateError(u"No Firebase ID token available"_s);
             const HttpHeaders identity = co_await m_identity.clientHeaders();
             HttpRequest request =
-                uploadRequest(token->token, identity, QByteArray::fromStdString(payload.dump()));
+                uploadRequest(token.token, identity, QByteArray::fromStdString(payload.dump()));
             const HttpResponse response = co_await m_http.send(std::move(request));
             const QString text = decodeText(response.header("content-type"), response.body);
             if (!response.isSuccess()) {

@@ -13,7 +13,7 @@
 
 namespace dazz {
 
-class AuthUserSource;
+class AuthTokenSource;
 struct CrudBatch;
 struct CrudEntry;
 class ClientIdentity;
@@ -42,7 +42,7 @@ class DazzSyncConnector final : public SyncConnector
 public:
     DazzSyncConnector(QString userId,
                       SyncConnectorSettings settings,
-                      AuthUserSource &auth,
+                      AuthTokenSource &auth,
                       HttpClient &http,
                       ClientIdentity &identity,
                       UploadErrorReporter reportError);
@@ -69,7 +69,7 @@ private:
 
     QString m_userId;
     SyncConnectorSettings m_settings;
-    AuthUserSource &m_auth;
+    AuthTokenSource &m_auth;
     HttpClient &m_http;
     ClientIdentity &m_identity;
     UploadErrorReporter m_reportError;

@@ -22,7 +22,6 @@ enum class Kind
     BaseUrl, // http(s), no query; trailing slashes dropped
     HttpUrl, // http(s), kept as written
     Key,     // one word of printable characters
-    Dsn,     // empty, or http(s) with a public key as user name
     Host,    // host[:port]
     Email,
     AnyUrl, // any scheme (app links)
@@ -46,7 +45,6 @@ constexpr std::array<SettingDef, kAppSettingCount> kSettingDefs{{
     {{AppSetting::FeatureFlagsClientKey, "featureFlagsClientKey", "DAZZ_FEATURE_FLAGS_CLIENT_KEY"},
      Kind::Key},
     {{AppSetting::RemoteConfigUrl, "remoteConfigUrl", "DAZZ_REMOTE_CONFIG_URL"}, Kind::BaseUrl},
-    {{AppSetting::CrashDsn, "crashDsn", "DAZZ_CRASH_DSN"}, Kind::Dsn},
     {{AppSetting::PhotoHost, "photoHost", "DAZZ_PHOTO_HOST"}, Kind::Host},
     {{AppSetting::WebsiteUrl, "websiteUrl", "DAZZ_WEBSITE_URL"}, Kind::HttpUrl},
     {{AppSetting::SupportEmail, "supportEmail", "DAZZ_SUPPORT_EMAIL"}, Kind::Email},
@@ -147,12 +145,6 @@ std::optional<QString> normalized(Kind kind, const QString &raw)
         static const QRegularExpression word(u"^[\\x21-\\x7e]{1,512}$"_s);
         return word.match(raw).hasMatch() ? std::optional(raw) : std::nullopt;
     }
-    case Kind::Dsn:
-        if (text.isEmpty())
-            return text;
-        return isHttpUrl(url) && !url.userName().isEmpty() && url.path().length() > 1
-                   ? std::optional(text)
-                   : std::nullopt;
     case Kind::Host: {
         const QUrl probe(u"https://"_s + text, QUrl::StrictMode);
         const bool plain = isHttpUrl(probe) && probe.authority() == text && probe.path().isEmpty()

@@ -22,7 +22,6 @@ enum class AppSetting
     FeatureFlagsUrl,
     FeatureFlagsClientKey,
     RemoteConfigUrl,
-    CrashDsn,
     PhotoHost,
     WebsiteUrl,
     SupportEmail,
@@ -87,9 +86,6 @@ public:
     }
 
     const QString &remoteConfigUrl() const { return value(AppSetting::RemoteConfigUrl); }
-
-    // Empty turns crash reporting off (the default).
-    const QString &crashDsn() const { return value(AppSetting::CrashDsn); }
 
     // host[:port] under which object storage serves the stored photos.
     const QString &photoHost() const { return value(AppSetting::PhotoHost); }

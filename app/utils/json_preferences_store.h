@@ -31,6 +31,9 @@ public:
 
     const QString &filePath() const { return m_filePath; }
 
+    // Blocks until every started write is on disk; their awaiters resume from the event loop.
+    void waitForWrites() { m_writer->waitForDone(); }
+
 private:
     QCoro::Task<> persist();
     void readFile();

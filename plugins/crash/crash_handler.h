@@ -11,7 +11,4 @@ namespace dazz::crash {
 bool armCrashHandler(const std::string &recordPath);
 void disarmCrashHandler();
 
-// The process id, to make record names unique.
-long currentProcessId();
-
 } // namespace dazz::crash

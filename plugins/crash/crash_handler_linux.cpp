@@ -104,9 +104,4 @@ void disarmCrashHandler()
     std::set_terminate(previousTerminate);
 }
 
-long currentProcessId()
-{
-    return static_cast<long>(::getpid());
-}
-
 } // namespace dazz::crash

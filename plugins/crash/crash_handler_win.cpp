@@ -78,9 +78,4 @@ void disarmCrashHandler()
     std::set_terminate(previousTerminate);
 }
 
-long currentProcessId()
-{
-    return static_cast<long>(GetCurrentProcessId());
-}
-
 } // namespace dazz::crash

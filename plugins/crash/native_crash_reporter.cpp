@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -42,6 +43,28 @@ Json describeRecord(const Json &record)
     }
     return {{"type", "signal"},
             {"value", "Fatal signal " + std::to_string(record.value("signal", 0))}};
+}
+
+// The crash service accepts only 32 lowercase hexadecimal digits as an event id.
+std::string newEventId()
+{
+    std::random_device device;
+    std::string id;
+    id.reserve(32);
+    constexpr char kDigits[] = "0123456789abcdef";
+    while (id.size() < 32) {
+        const unsigned int bits = device();
+        for (int shift = 0; shift < 32 && id.size() < 32; shift += 4)
+            id.push_back(kDigits[(bits >> shift) & 0xFu]);
+    }
+    return id;
+}
+
+bool isEventId(const std::string &text)
+{
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 } // namespace
@@ -97,11 +120,8 @@ int NativeCrashReporter::init(const CrashReporterOptions &options)
         if (it->path().extension() == kRecordExtension)
             pending.push_back(it->path());
     }
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const fs::path record =
-        kept.databasePath
-        / (std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + '-'
-           + std::to_string(currentProcessId()) + kRecordExtension);
+    // named by its event id, made now: the crash handler may not allocate
+    const fs::path record = kept.databasePath / (newEventId() + kRecordExtension);
 
     {
         const std::lock_guard lock(m_mutex);
@@ -242,7 +262,10 @@ void NativeCrashReporter::sendPendingRecords()
         } catch (const Json::exception &) {
             record = Json::object(); // cut short by the crash; still worth reporting
         }
-        const std::string eventId = it->path().stem().string();
+        // records of older builds were named otherwise
+        std::string eventId = it->path().stem().string();
+        if (!isEventId(eventId))
+            eventId = newEventId();
         Json event{{"event_id", eventId},
                    {"level", "fatal"},
                    {"platform", "native"},

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,8 +32,12 @@
 #include "scripted_http_client.h"
 #include "services/account_preferences.h"
 #include "services/analytics_manager.h"
+#include "services/canvas_sizes/canvas_picture.h"
+#include "services/canvas_sizes/canvas_sizes_controller.h"
+#include "services/color_codes_service.h"
 #include "start_up_fakes.h"
 #include "sync/sync_database_service.h"
+#include "sync/sync_errors.h"
 #include "sync_test_support.h"
 #include "utils/dazz_shared_preferences.h"
 #include "utils/fire_and_forget.h"
@@ -117,6 +122,8 @@ protected:
         environment.database = [this] { return m_service.database(); };
         environment.preferences = &m_preferences;
         environment.clock = &m_clock;
+        environment.colors = &m_colors;
+        environment.canvasSizesAnalytics = &m_analytics;
         environment.featureFlags = [this] {
             FeatureFlagsEnvironment flags;
             flags.http = &m_flagsHttp;
@@ -159,6 +166,7 @@ protected:
     LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
     RecordingSink m_sink;
     AnalyticsManager m_analytics{m_sink, m_clock};
+    ColorCodesService m_colors;
     QStringList m_calls;
     FakeAccount m_account{m_clock, m_calls, m_preferences};
     FakeDatabase m_fakeDatabase{m_clock, m_calls, m_account};
@@ -300,6 +308,34 @@ TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabas
                             u"SyncDatabaseService.close"_s));
     EXPECT_EQ(m_page->signedInTree(), nullptr);
     EXPECT_FALSE(m_service.isOpen());
+}
+
+TEST_F(InitialPageTest, CanvasSizesStartFromTheTreeWithTheShippedColours)
+{
+    m_account.user = registeredUser(u"alice"_s);
+    makePage(m_serviceAdapter);
+    fireAndForget(m_cubit->init(), u"init"_s);
+    ASSERT_TRUE(pumpUntil([this] { return m_page->signedInTree() != nullptr; }));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = m_dir.filePath(u"picture.png"_s);
+    ASSERT_TRUE(image.save(path));
+
+    CanvasSizesSources sources = m_page->signedInTree()->scope().get<CanvasSizesSources>();
+    int failures = 0;
+    const auto controller =
+        runTask(canvasSizesControllerFor(path, std::nullopt, sources, [&failures] { ++failures; }));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(failures, 0);
+    // the shipped DMC table: every colour with a shade
+    EXPECT_EQ(controller->colorSet().size(), 454);
+    EXPECT_EQ(controller->unit(), SizeMeasureUnit::Cm); // no kits yet
+    EXPECT_EQ(controller->picture().size(), QSize(64, 48));
+    controller->dispose();
+
+    // a missing source fails clearly, in release builds too
+    sources.analytics = nullptr;
+    EXPECT_THROW(runTask(canvasSizesControllerFor(path, std::nullopt, sources, {})), StateError);
 }
 
 TEST_F(InitialPageTest, TheShellSignsOut)

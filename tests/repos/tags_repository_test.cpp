@@ -98,6 +98,13 @@ TEST_F(TagsRepositoryTest, CreateFindsTheSameLabelAndPlacesNewTagsLast)
     EXPECT_THAT(labelsOf(m_store->currentTags()), ElementsAre(u"Sale"_s, u"Next"_s));
 }
 
+TEST_F(TagsRepositoryTest, NewTagFollowsTheLargestPositionEvenWhenAllAreNegative)
+{
+    syncAt({-3, -1.5});
+    EXPECT_EQ(created(u"Next"_s).position, -0.5);
+    EXPECT_THAT(labelsOf(m_store->currentTags()), ElementsAre(u"A"_s, u"B"_s, u"Next"_s));
+}
+
 TEST_F(TagsRepositoryTest, UpdateFollowsTheLabelAndNoteRules)
 {
     const Tag sale = created(u"Sale"_s);

@@ -28,7 +28,7 @@ inline std::unique_ptr<FeatureFlags> tagsFlags(ScriptedHttpClient &http, bool on
     auto flags = FeatureFlags::start(
         false,
         QStringLiteral("u1"),
-        {&http, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key"), {}, {}, {}, {}});
+        {&http, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key"), {}, {}, {}, {}, {}});
     pumpUntil([&] { return flags->isReady(); });
     return flags;
 }

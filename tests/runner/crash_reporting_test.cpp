@@ -146,6 +146,17 @@ TEST_F(CrashReportingChannelTest, ReporterOffStillAnswersAndChangesNothing)
     EXPECT_TRUE(dazz::crash::nativeCrashReporter().tags().empty());
 }
 
+TEST_F(CrashReportingChannelTest, HandsTheModuleTheProgramsDsn)
+{
+    CrashReportingChannel channel(m_bridge.hostSide());
+    for (const std::string &dsn : {m_receiver.dsn(), std::string()}) {
+        SCOPED_TRACE(dsn);
+        InitCrashReporter(dsn);
+        EXPECT_EQ(call("getDsn", {}), MethodReply(MethodSuccess{Value(dsn)}));
+        ShutdownCrashReporter();
+    }
+}
+
 TEST_F(CrashReportingChannelTest, DatabaseFolderIsUnderLocalAppData)
 {
     const WString path = GetCrashDatabasePath();
@@ -181,6 +192,10 @@ TEST(NativeCrashReporterTest, CrashRecordIsSentAtTheNextStart)
     EXPECT_THAT(envelopes[0], HasSubstr("\"id\":\"abc\""));
     EXPECT_THAT(envelopes[0], HasSubstr("Fatal signal 8"));
     EXPECT_THAT(envelopes[0], HasSubstr("dazzloom-windows@1.9.1+125"));
+    // the envelope's header and its event carry the same id, in the one form the service takes
+    const std::string header = envelopes[0].substr(0, envelopes[0].find('\n'));
+    EXPECT_THAT(header, testing::MatchesRegex("\\{\"event_id\":\"[0-9a-f]{32}\"\\}"));
+    EXPECT_THAT(envelopes[0].substr(header.size()), HasSubstr(header.substr(1, header.size() - 2)));
 
     // sent once: nothing is left for the start after
     ASSERT_EQ(reporter.init(options), 0);

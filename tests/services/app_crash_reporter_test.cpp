@@ -16,6 +16,7 @@
 #include "engine/message_bridge.h"
 #include "engine/method_channel.h"
 #include "fake_clock.h"
+#include "run_task.h"
 #include "scripted_http_client.h"
 #include "storage.h"
 #include "sync/client_identity.h"
@@ -145,6 +146,7 @@ TEST_F(AppCrashReporterTest, RecordErrorSendsReasonAsMessageWithUserAndTag)
     const Json event = lastEvent();
     EXPECT_EQ(event["release"], "dazzloom-windows@1.9.1+125");
     EXPECT_EQ(event["message"]["formatted"], "stats recap");
+    EXPECT_EQ(event["level"], "error");
     const Json &exception = event["exception"]["values"][0];
     EXPECT_EQ(exception["type"], "ExportError");
     EXPECT_EQ(exception["value"], "disk full");
@@ -153,6 +155,14 @@ TEST_F(AppCrashReporterTest, RecordErrorSendsReasonAsMessageWithUserAndTag)
     EXPECT_EQ(exception["stacktrace"]["frames"], frames);
     EXPECT_EQ(event["user"], Json({{"id", "uid-ann"}}));
     EXPECT_EQ(event["tags"], Json({{"sync_mode", "powersync"}}));
+}
+
+TEST_F(AppCrashReporterTest, RecordErrorWithoutAReasonSendsTheErrorAsMessage)
+{
+    auto reporter = makeReporter(loopbackDsn());
+    reporter->recordError(u"ExportError: disk full"_s, {}, QString());
+    ASSERT_THAT(m_envelopes, SizeIs(1));
+    EXPECT_EQ(lastEvent()["message"]["formatted"], "ExportError: disk full");
 }
 
 TEST_F(AppCrashReporterTest, UserAndTagReachTheHostChannel)
@@ -171,6 +181,23 @@ TEST_F(AppCrashReporterTest, UserAndTagReachTheHostChannel)
                     MethodCall{"setTag", ValueMap{{"key", "sync_mode"}, {"value", "powersync"}}},
                     MethodCall{"setUser", ValueMap{{"id", "uid-ben"}}}));
     EXPECT_TRUE(m_hostChannel.name().ends_with("/crash_reporting"));
+}
+
+TEST_F(AppCrashReporterTest, TakesTheDsnFromTheHost)
+{
+    const std::string dsn = loopbackDsn().toStdString();
+    m_hostChannel.setMethodCallHandler(
+        [dsn](const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result) {
+            if (call.method == "getDsn")
+                result->success(engine::Value(dsn));
+            else
+                result->notImplemented();
+        });
+    EXPECT_EQ(test::runTask(hostCrashDsn(&m_bridge.moduleSide())), loopbackDsn());
+    // a host without the channel, and no host at all, leave reporting off
+    m_hostChannel.setMethodCallHandler({});
+    EXPECT_EQ(test::runTask(hostCrashDsn(&m_bridge.moduleSide())), QString());
+    EXPECT_EQ(test::runTask(hostCrashDsn(nullptr)), QString());
 }
 
 TEST_F(AppCrashReporterTest, EmptyDsnSendsNothing)
@@ -216,11 +243,17 @@ TEST_F(AppCrashReporterTest, QtWarningsArePrintedAndReportedAsHandled)
         EXPECT_EQ(event["contexts"][AppCrashReporter::kQtMessageContext]["library"],
                   "dazz.crash_test");
         EXPECT_FALSE(event.contains("message"));
+        EXPECT_EQ(event["level"], "warning");
+
+        qCCritical(lcCrashTest) << "no database";
+        ASSERT_THAT(m_envelopes, SizeIs(2));
+        EXPECT_EQ(lastEvent()["exception"]["values"][0]["type"], "QtCriticalMsg");
+        EXPECT_EQ(lastEvent()["level"], "error");
     }
     // the reporter gave the previous handler back
     qCWarning(lcCrashTest) << "after";
     EXPECT_EQ(printedMessages().back(), u"after"_s);
-    EXPECT_THAT(m_envelopes, SizeIs(1));
+    EXPECT_THAT(m_envelopes, SizeIs(2));
     qInstallMessageHandler(outer);
 }
 

@@ -70,7 +70,6 @@ const std::map<AppSetting, QString> &samples()
         {AppSetting::FeatureFlagsUrl, u"https://flags.example.test"_s},
         {AppSetting::FeatureFlagsClientKey, u"sdk-abc"_s},
         {AppSetting::RemoteConfigUrl, u"https://remote.example.test"_s},
-        {AppSetting::CrashDsn, u"https://a1f3c7e9b2d4068a1c3e5f7092b4d6e8@crash.example.test/42"_s},
         {AppSetting::PhotoHost, u"photos.example.test"_s},
         {AppSetting::WebsiteUrl, u"https://www.example.test/dazz"_s},
         {AppSetting::SupportEmail, u"help@example.test"_s},
@@ -93,7 +92,6 @@ TEST_F(AppConfigTest, DefaultsPointAtTheLocalBackend)
         {AppSetting::UpdateFeedUrl, u"http://127.0.0.1:8787/api/desktop-updates/windows/"_s},
         {AppSetting::FeatureFlagsUrl, u"http://127.0.0.1:8787"_s},
         {AppSetting::RemoteConfigUrl, u"http://127.0.0.1:8787"_s},
-        {AppSetting::CrashDsn, QString()},
         {AppSetting::PhotoHost, u"127.0.0.1:8787"_s},
     };
     for (const auto &[setting, value] : expected) {
@@ -102,9 +100,7 @@ TEST_F(AppConfigTest, DefaultsPointAtTheLocalBackend)
     }
     for (const auto &info : appSettings()) {
         SCOPED_TRACE(info.key);
-        if (info.setting != AppSetting::CrashDsn) {
-            EXPECT_FALSE(config.value(info.setting).isEmpty());
-        }
+        EXPECT_FALSE(config.value(info.setting).isEmpty());
     }
     EXPECT_TRUE(m_log.all().isEmpty());
 }
@@ -164,7 +160,6 @@ TEST_F(AppConfigTest, InvalidValueKeepsTheEarlierOneAndWarnsWithoutTheValue)
         {AppSetting::AuthApiKey, QString()},
         {AppSetting::FeatureFlagsClientKey, u"tab\tkey"_s},
         {AppSetting::UpdateFeedUrl, u"/relative/feed"_s},
-        {AppSetting::CrashDsn, u"https://crash.example.test/42"_s},
         {AppSetting::PhotoHost, u"photos.example.test/path"_s},
         {AppSetting::PhotoHost, u"https://photos.example.test"_s},
         {AppSetting::SupportEmail, u"nobody"_s},
@@ -220,12 +215,8 @@ TEST_F(AppConfigTest, BrokenFileGivesDefaultsWithAWarning)
 
 TEST_F(AppConfigTest, LoadReadsTheFileNamedByTheEnvironment)
 {
-    const QString path = writeFile(R"({"crashDsn": "https://abc@crash.example.test/7"})");
-    EXPECT_EQ(AppConfig::load(env({{u"DAZZ_CONFIG"_s, path}})).crashDsn(),
-              u"https://abc@crash.example.test/7"_s);
-    // an empty DSN in the environment switches crash reporting off again
-    EXPECT_EQ(AppConfig::load(env({{u"DAZZ_CONFIG"_s, path}, {u"DAZZ_CRASH_DSN"_s, QString()}}))
-                  .crashDsn(),
-              QString());
+    const QString path = writeFile(R"({"remoteConfigUrl": "https://remote.example.test"})");
+    EXPECT_EQ(AppConfig::load(env({{u"DAZZ_CONFIG"_s, path}})).remoteConfigUrl(),
+              u"https://remote.example.test"_s);
     EXPECT_TRUE(AppConfig::defaultFilePath().endsWith(u"/DazzLoom/config.json"_s));
 }

@@ -13,6 +13,8 @@
 #include "repos/tags_repository_powersync.h"
 #include "services/account_preferences.h"
 #include "services/analytics_manager.h"
+#include "services/canvas_sizes/canvas_picture.h"
+#include "services/canvas_sizes/dmc_color_set.h"
 #include "services/person_tags.h"
 #include "services/photos/photo_outbox.h"
 #include "utils/crash_reporter.h"
@@ -114,6 +116,24 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
             return outbox;
         });
     }
+    // what a canvas sizes screen starts a controller from; the screen adds whether it is mounted
+    registerPerUser<CanvasSizesSources>(scope, u"CanvasSizesSources"_s, [env](UserScope &s) {
+        auto sources = std::make_unique<CanvasSizesSources>();
+        // left empty without catalogues, so that starting fails with a clear error
+        if (ColorCodesService *colors = env.colors)
+            sources->colorSet = [colors] { return dmcColorSet(*colors); };
+        const ProjectsRepository *kits = &s.get<ProjectsRepository>();
+        sources->kits = [kits] {
+            QList<CanvasKit> all;
+            for (const QList<Project> *list : {&kits->projectItems(), &kits->wishlistItems()}) {
+                for (const Project &kit : *list)
+                    all.append(canvasKitOf(kit));
+            }
+            return all;
+        };
+        sources->analytics = env.canvasSizesAnalytics;
+        return sources;
+    });
     registerPerUser<DesktopSelectionCubit>(
         scope,
         u"DesktopSelectionCubit"_s,

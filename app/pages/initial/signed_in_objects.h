@@ -12,7 +12,9 @@
 namespace dazz {
 
 class AnalyticsManager;
+class CanvasSizesAnalytics;
 class Clock;
+class ColorCodesService;
 class DazzSharedPreferences;
 class DeepLinksCubit;
 class ImageUploadsService;
@@ -28,6 +30,9 @@ struct SignedInEnvironment
     DazzSharedPreferences *preferences = nullptr;
     Clock *clock = nullptr;
     std::function<FeatureFlagsEnvironment()> featureFlags;
+    // The colour catalogues and the analytics the canvas sizes screens start from.
+    ColorCodesService *colors = nullptr;
+    CanvasSizesAnalytics *canvasSizesAnalytics = nullptr;
     // Sign-out and the account actions; set by the initial page.
     StartUpActions *actions = nullptr;
     // The photo service and the folder the per-user photo outbox lives under; without them the

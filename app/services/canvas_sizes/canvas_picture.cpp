@@ -13,6 +13,8 @@
 
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "utils/background_task.h"
+#include "services/feature_flags.h"
+#include "sync/sync_errors.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
@@ -81,7 +83,7 @@ QCoro::Task<CanvasPicture> loadCanvasPicture(const QString &path)
 
 bool canvasSizesEnabled(const std::function<bool(const QString &)> &isOn)
 {
-    return isOn && isOn(QString::fromUtf16(kCanvasSizesFlag));
+    return isOn && isOn(kCanvasSizesFlag.toString());
 }
 
 QCoro::Task<std::unique_ptr<CanvasSizesController>>
@@ -90,6 +92,9 @@ canvasSizesControllerFor(QString path,
                          CanvasSizesSources sources,
                          std::function<void()> failed)
 {
+    // checked in every build: a release build would otherwise call through a null
+    if (!sources.colorSet || !sources.analytics)
+        throw StateError(u"canvas sizes started without its colour set or analytics"_s);
     std::optional<CanvasPicture> picture;
     try {
         QCoro::Task<CanvasPicture> loading = loadCanvasPicture(path);
@@ -110,7 +115,6 @@ canvasSizesControllerFor(QString path,
         kitSize ? kitSize->unit()
                 : mostUsedSizeUnit(sources.kits ? sources.kits() : QList<CanvasKit>{});
     const DrillShape shape = kit && kit->roundDrills ? DrillShape::Round : DrillShape::Square;
-    Q_ASSERT(sources.analytics);
     co_return std::make_unique<CanvasSizesController>(std::move(colorSet),
                                                       kitSize,
                                                       std::move(picture->pixels),

@@ -41,10 +41,8 @@ QSize canvasPictureTargetSize(QSize original);
 // EXIF orientation. Throws CanvasPictureError.
 QCoro::Task<CanvasPicture> loadCanvasPicture(const QString &path);
 
-// The feature flag that shows the canvas sizes entry points.
-inline constexpr char16_t kCanvasSizesFlag[] = u"dazzloom-canvas-sizes";
-
-// Whether the entry points show; false without a flag service.
+// Whether the entry points show (the kCanvasSizesFlag feature flag); false without a flag
+// service.
 bool canvasSizesEnabled(const std::function<bool(const QString &)> &isOn);
 
 // What making a controller needs besides the picture and the kit.
@@ -61,7 +59,8 @@ struct CanvasSizesSources
 
 // A new controller for the picture file, or none when the picture cannot be read (after
 // `failed` was called once) or the caller went away. Errors after the picture was read (the
-// catalogues) are thrown.
+// catalogues) are thrown; so is StateError, before anything is read, when `sources` lacks the
+// colour set or the analytics.
 QCoro::Task<std::unique_ptr<CanvasSizesController>>
 canvasSizesControllerFor(QString path,
                          std::optional<CanvasKit> kit,

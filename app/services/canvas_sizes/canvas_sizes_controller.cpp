@@ -176,7 +176,7 @@ void CanvasSizesController::select(const CanvasSize &size, bool other)
     }
     m_shown = {m_shown.at(1), size};
     m_picked = size;
-    m_analytics.canvasSizesSizeChanged(other, size.eventName(), rawStringValue(m_unit));
+    m_analytics.canvasSizesSizeChanged(size.eventName(), rawStringValue(m_unit), other);
     buildShown();
     notify();
 }
@@ -191,7 +191,7 @@ void CanvasSizesController::pickBy(const CanvasSize &size, const QString &by)
     if (size == m_picked || !m_shown.contains(size))
         return;
     m_picked = size;
-    m_analytics.canvasSizesSizePicked(by, size.eventName());
+    m_analytics.canvasSizesSizePicked(size.eventName(), by);
     notify();
 }
 
@@ -387,7 +387,7 @@ CanvasSizesController::ShaderFuture CanvasSizesController::drillShader(const Sha
 
 void CanvasSizesController::reportCloseup(bool shaderAvailable)
 {
-    m_analytics.canvasSizesCloseup(shaderAvailable, drillShapeName(m_shape));
+    m_analytics.canvasSizesCloseup(drillShapeName(m_shape), shaderAvailable);
 }
 
 void CanvasSizesController::reportAction(const QString &action)

@@ -5,6 +5,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/rounding.h"
+#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -283,17 +284,6 @@ QString drillsText(const AppLocalizations &l10n, bool estimated, double drills)
     if (estimated && drills > 0)
         return u"≈ "_s + text;
     return text;
-}
-
-QString shortDurationLabel(const AppLocalizations &l10n, Duration duration)
-{
-    const qint64 hours = duration / 1h;
-    const qint64 minutes = (duration % 1h) / 1min;
-    if (hours == 0)
-        return l10n.statsMinutesShort(QString::number(minutes));
-    if (minutes == 0)
-        return l10n.statsHoursShort(QString::number(hours));
-    return l10n.statsHoursMinutes(QString::number(hours), QString::number(minutes));
 }
 
 } // namespace dazz

@@ -102,7 +102,5 @@ QString statsOverviewHeading(const AppLocalizations &l10n,
 double hoursValue(Duration duration);
 // The rounded count, with "≈ " before an estimate above 0.
 QString drillsText(const AppLocalizations &l10n, bool estimated, double drills);
-// "45 min", "2 h", "2 h 5 min": whole hours and minutes, plain digits.
-QString shortDurationLabel(const AppLocalizations &l10n, Duration duration);
 
 } // namespace dazz

@@ -20,7 +20,7 @@ namespace {
 class SilentAnalytics final : public CanvasSizesAnalytics
 {
 public:
-    void canvasSizesSizeChanged(bool, const QString &, const QString &) override {}
+    void canvasSizesSizeChanged(const QString &, const QString &, bool) override {}
 
     void canvasSizesSizePicked(const QString &, const QString &) override {}
 
@@ -32,7 +32,7 @@ public:
 
     void canvasSizesAction(const QString &) override {}
 
-    void canvasSizesCloseup(bool, const QString &) override {}
+    void canvasSizesCloseup(const QString &, bool) override {}
 
     void canvasSizesShaderFailed(const QString &) override {}
 

@@ -29,12 +29,12 @@ class RecordingAnalytics final : public CanvasSizesAnalytics
 public:
     QStringList events;
 
-    void canvasSizesSizeChanged(bool other, const QString &size, const QString &unit) override
+    void canvasSizesSizeChanged(const QString &size, const QString &unit, bool other) override
     {
         events.append(u"size_changed %1 %2 %3"_s.arg(size, unit, other ? u"other"_s : u"chip"_s));
     }
 
-    void canvasSizesSizePicked(const QString &by, const QString &size) override
+    void canvasSizesSizePicked(const QString &size, const QString &by) override
     {
         events.append(u"size_picked %1 %2"_s.arg(size, by));
     }
@@ -53,7 +53,7 @@ public:
 
     void canvasSizesAction(const QString &action) override { events.append(u"action "_s + action); }
 
-    void canvasSizesCloseup(bool shader, const QString &shape) override
+    void canvasSizesCloseup(const QString &shape, bool shader) override
     {
         events.append(u"closeup %1 %2"_s.arg(shape, shader ? u"shader"_s : u"flat"_s));
     }

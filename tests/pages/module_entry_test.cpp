@@ -1,0 +1,104 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "backend_fixture.h"
+#include "engine/message_bridge.h"
+#include "engine/module.h"
+#include "engine/plugin_registry.h"
+#include "models/currency.h"
+#include "services/app_crash_reporter.h"
+#include "utils/app_config.h"
+#include "utils/crash_reporter.h"
+#include "utils/service_registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+// The module's entry point with an engine of its own: the view, both sides of the messenger
+// and the plugin registry, with the user's folders in a temporary directory.
+class ModuleEntryTest : public testing::Test
+{
+protected:
+    ModuleEntryTest()
+    {
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, m_home.path().toUtf8());
+        qputenv("DAZZ_BACKEND_URL", m_backend.baseUrl().toUtf8());
+    }
+
+    ~ModuleEntryTest() override
+    {
+        delete m_view.data();
+        for (const char *name :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DAZZ_BACKEND_URL"})
+            qunsetenv(name);
+    }
+
+    void storePreferences(const QByteArray &json)
+    {
+        ASSERT_TRUE(QDir().mkpath(m_home.path() + u"/DazzLoom"_s));
+        QFile file(m_home.path() + u"/DazzLoom/preferences.json"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    // Runs the entry point and waits until the start-up has settled on the sign-in page.
+    void startModule()
+    {
+        m_view = new QWidget;
+        m_view->resize(1024, 700);
+        m_context = std::make_unique<engine::ModuleContext>(engine::ModuleContext{
+            *m_view, m_bridge.moduleSide(), m_plugins, m_arguments, m_assetsPath});
+        dazzModuleMain(*m_context);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return m_view->findChild<QWidget *>(u"desktopSignInPage"_s) != nullptr; },
+            30000))
+            << "the sign-in page did not appear";
+    }
+
+    QTemporaryDir m_home;
+    test::BackendFixture m_backend;
+    engine::MessageBridge m_bridge;
+    engine::PluginRegistry m_plugins{m_bridge.hostSide(), nullptr};
+    std::vector<std::string> m_arguments;
+    std::string m_assetsPath = DAZZ_ASSETS_DIR;
+    QPointer<QWidget> m_view;
+    std::unique_ptr<engine::ModuleContext> m_context;
+};
+
+TEST_F(ModuleEntryTest, DefaultCurrencyFollowsTheStoredChoice)
+{
+    storePreferences(R"({"selected_currency": "EUR"})");
+    startModule();
+    EXPECT_EQ(defaultCurrency().code(), u"EUR"_s);
+}
+
+TEST_F(ModuleEntryTest, ClosingTheViewReleasesEveryProcessWideService)
+{
+    startModule();
+    ASSERT_TRUE(serviceRegistry().isRegistered<AppConfig>());
+    ASSERT_NE(std::dynamic_pointer_cast<AppCrashReporter>(crashReporter()), nullptr);
+
+    delete m_view.data();
+
+    EXPECT_FALSE(serviceRegistry().isRegistered<AppConfig>());
+    // the hooks into process-wide state went with their services
+    EXPECT_EQ(std::dynamic_pointer_cast<AppCrashReporter>(crashReporter()), nullptr);
+    EXPECT_EQ(defaultCurrency().code(), u"USD"_s);
+}
+
+} // namespace
+} // namespace dazz
