@@ -6,8 +6,8 @@
 #include <httplib.h>
 
 #include "backend_context.h"
-#include "utils/bounded_json.h"
 #include "storage.h"
+#include "utils/bounded_json.h"
 
 namespace dazz::backend {
 namespace {
@@ -63,8 +63,7 @@ Envelope parseEnvelope(const std::string &body)
         position = end == std::string::npos ? body.size() : end + 1;
         return line;
     };
-    const Json header =
-        parseBoundedJsonOrDiscarded(nextLine(), kSmallJsonBytes, "envelope header");
+    const Json header = parseBoundedJsonOrDiscarded(nextLine(), kSmallJsonBytes, "envelope header");
     if (!header.is_object())
         throw HttpFailure(400, "INVALID_ENVELOPE_HEADER");
     Envelope envelope;

@@ -10,8 +10,8 @@
 #include <httplib.h>
 
 #include "backend_context.h"
-#include "utils/bounded_json.h"
 #include "file_sha256.h"
+#include "utils/bounded_json.h"
 
 namespace dazz::backend {
 namespace {

@@ -5,8 +5,8 @@
 #include <httplib.h>
 
 #include "backend_context.h"
-#include "utils/bounded_json.h"
 #include "storage.h"
+#include "utils/bounded_json.h"
 
 namespace dazz::backend {
 namespace {

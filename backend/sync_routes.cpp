@@ -240,9 +240,9 @@ void handleUpload(BackendContext &context,
                 if (entry.is_object()) {
                     for (const char *key : {"op", "table", "id"}) {
                         // echoed so the client can name the entry; a plain short text only
-                        if (const auto it = entry.find(key); it != entry.end()
-                            && it->is_string() && it->get_ref<const std::string &>().size()
-                                                      <= kMaxIdLength)
+                        if (const auto it = entry.find(key);
+                            it != entry.end() && it->is_string()
+                            && it->get_ref<const std::string &>().size() <= kMaxIdLength)
                             error[key] = *it;
                     }
                 }

@@ -1,10 +1,10 @@
-#include "services/canvas_sizes/drill_grid.h"
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cmath>
 #include <random>
+
+#include <benchmark/benchmark.h>
+
+#include "services/canvas_sizes/drill_grid.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ void buildGrid(benchmark::State &state)
 {
     const auto sideMm = static_cast<double>(state.range(0));
     const auto otherMm = static_cast<double>(state.range(1));
-    const dazz::DrillGridRequest request{photo(), sideMm, otherMm, dazz::DrillShape::Square,
-                                         colorSet()};
+    const dazz::DrillGridRequest request{
+        photo(), sideMm, otherMm, dazz::DrillShape::Square, colorSet()};
     const dazz::DrillGridOptions options{static_cast<int>(state.range(2)), {}};
     for (auto _ : state) {
         dazz::DrillGrid grid = dazz::buildDrillGrid(request, options);

@@ -1,6 +1,6 @@
-#include "utils/state_holder.h"
-
 #include <benchmark/benchmark.h>
+
+#include "utils/state_holder.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ class ListHolder final : public dazz::StateHolder<ListState>
 public:
     ListHolder()
         : StateHolder(ListState{})
-    {
-    }
+    {}
+
     void set(ListState state) { emit(std::move(state)); }
 };
 
@@ -27,7 +27,8 @@ void emitLargeState(benchmark::State &state)
     std::vector<dazz::Subscription> subscriptions;
     std::size_t total = 0;
     for (int i = 0; i < 10; ++i)
-        subscriptions.push_back(holder.listen([&](const ListState &s) { total += s.values.size(); }));
+        subscriptions.push_back(
+            holder.listen([&](const ListState &s) { total += s.values.size(); }));
     int round = 0;
     for (auto _ : state) {
         ListState next;
@@ -36,6 +37,7 @@ void emitLargeState(benchmark::State &state)
     }
     benchmark::DoNotOptimize(total);
 }
+
 BENCHMARK(emitLargeState);
 
 } // namespace

@@ -165,9 +165,9 @@ void DazzSyncConnector::refusedEntries(const QString &answerText,
         if (!error.is_object())
             continue;
         const CrudEntry *entry = nullptr;
-        if (const auto index = error.find("index");
-            index != error.end() && index->is_number_unsigned()
-            && index->get<std::size_t>() < sent.size()) {
+        if (const auto index = error.find("index"); index != error.end()
+                                                    && index->is_number_unsigned()
+                                                    && index->get<std::size_t>() < sent.size()) {
             entry = sent[index->get<std::size_t>()];
         } else if (const auto id = error.find("id"); id != error.end() && id->is_string()) {
             const QString name = QString::fromStdString(id->get<std::string>());

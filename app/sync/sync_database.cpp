@@ -340,8 +340,7 @@ QCoro::Task<std::int64_t> SyncDatabase::uploadQueueCount()
     co_return row ? row->value(u"n"_s).integer().value_or(0) : 0;
 }
 
-QCoro::Task<std::optional<CrudBatch>> SyncDatabase::nextCrudBatch(int limit,
-                                                                  std::size_t maxBytes)
+QCoro::Task<std::optional<CrudBatch>> SyncDatabase::nextCrudBatch(int limit, std::size_t maxBytes)
 {
     const auto cap = static_cast<std::int64_t>(
         std::min<std::size_t>(maxBytes, std::numeric_limits<std::int64_t>::max()));
@@ -367,9 +366,9 @@ QCoro::Task<std::optional<CrudBatch>> SyncDatabase::nextCrudBatch(int limit,
         entry.table = row.value(u"tbl"_s).text().value_or(QString());
         entry.id = row.value(u"row_id"_s).text().value_or(QString());
         if (firstTooLarge) {
-            entry.unreadable = u"the change is %1 bytes, more than one upload may carry (%2)"_s
-                                   .arg(firstSize)
-                                   .arg(cap);
+            entry.unreadable =
+                u"the change is %1 bytes, more than one upload may carry (%2)"_s.arg(firstSize).arg(
+                    cap);
         } else if (const auto data = row.value(u"data"_s).text()) {
             // a value JSON cannot hold (an infinite number) makes the recorded text unreadable
             std::string why;
@@ -722,7 +721,8 @@ QCoro::Task<> SyncDatabase::downloadOnce()
     std::string why;
     auto json = parseBoundedJsonOrDiscarded(body, kLargeJsonBytes, "the download", &why);
     if (json.is_discarded())
-        throw SyncError(u"sync download answer is unreadable: %1"_s.arg(QString::fromStdString(why)));
+        throw SyncError(
+            u"sync download answer is unreadable: %1"_s.arg(QString::fromStdString(why)));
     if (!json.is_object() || !json.contains("checkpoint")
         || !json["checkpoint"].is_number_integer())
         throw SyncError(u"sync download answer is not a checkpoint"_s);
@@ -742,8 +742,8 @@ QCoro::Task<> SyncDatabase::downloadOnce()
             const auto op = hasOp ? text("op") : std::optional<QString>(u"PUT"_s);
             ++index;
             if (!table || !id || !op || (*op != u"PUT"_s && *op != u"DELETE"_s)) {
-                logger().warning(u"download skipped change %1: it names no table, id and op"_s.arg(
-                    index - 1));
+                logger().warning(
+                    u"download skipped change %1: it names no table, id and op"_s.arg(index - 1));
                 continue;
             }
             DownloadedChange change;

@@ -14,8 +14,8 @@ namespace dazz {
 inline constexpr int kMaxJsonDepth = 64;
 
 // Size limits of the kinds of JSON the program reads from outside.
-inline constexpr std::size_t kSmallJsonBytes = std::size_t{1} << 20;   // answers, settings, sessions
-inline constexpr std::size_t kRowJsonBytes = std::size_t{16} << 20;    // one synced row or column
+inline constexpr std::size_t kSmallJsonBytes = std::size_t{1} << 20; // answers, settings, sessions
+inline constexpr std::size_t kRowJsonBytes = std::size_t{16} << 20;  // one synced row or column
 inline constexpr std::size_t kLargeJsonBytes = std::size_t{128} << 20; // a download, a kit list
 
 // Thrown when outside text is not JSON within the limits. The message names what was read
@@ -41,21 +41,28 @@ nlohmann::ordered_json parseBoundedJsonOrDiscarded(std::string_view text,
 
 // The same for any contiguous bytes (QByteArray, std::vector<char>).
 template <typename Bytes>
-    requires requires(const Bytes &bytes) {
-        bytes.data();
-        bytes.size();
-    }
-nlohmann::ordered_json parseBoundedJson(const Bytes &bytes, std::size_t maxBytes, std::string_view what)
+
+requires requires(const Bytes &bytes)
+{
+    bytes.data();
+    bytes.size();
+}
+
+nlohmann::ordered_json
+parseBoundedJson(const Bytes &bytes, std::size_t maxBytes, std::string_view what)
 {
     return parseBoundedJson(
         std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())), maxBytes, what);
 }
 
 template <typename Bytes>
-    requires requires(const Bytes &bytes) {
-        bytes.data();
-        bytes.size();
-    }
+
+requires requires(const Bytes &bytes)
+{
+    bytes.data();
+    bytes.size();
+}
+
 nlohmann::ordered_json parseBoundedJsonOrDiscarded(const Bytes &bytes,
                                                    std::size_t maxBytes,
                                                    std::string_view what,

@@ -14,9 +14,9 @@ bool ensureOwnerOnlyFile(const QString &path)
         if (!file.exists())
             return false;
     }
-    constexpr QFileDevice::Permissions kOthers =
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                 | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                 | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if ((QFile::permissions(path) & kOthers) == 0)
         return true;
     return QFile::setPermissions(path, kOwnerOnlyPermissions);

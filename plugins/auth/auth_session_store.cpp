@@ -55,8 +55,7 @@ std::optional<StoredAuthSession> AuthSessionStore::load() const
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    const Json json =
-        parseBoundedJsonOrDiscarded(bytes, kSmallJsonBytes, "the session file");
+    const Json json = parseBoundedJsonOrDiscarded(bytes, kSmallJsonBytes, "the session file");
     try {
         if (!json.is_object() || json.at("version").get<int>() != kFormatVersion)
             throw std::invalid_argument("unknown format");

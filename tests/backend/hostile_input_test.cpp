@@ -46,7 +46,8 @@ protected:
     httplib::Headers headers(const Route &route) const
     {
         httplib::Headers result{
-            {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=0123456789abcdef0123456789abcdef"}};
+            {"X-Sentry-Auth",
+             "Sentry sentry_version=7, sentry_key=0123456789abcdef0123456789abcdef"}};
         if (route.withToken)
             result.emplace("Authorization", "Bearer " + m_token);
         return result;
@@ -72,12 +73,14 @@ TEST_F(HostileInputTest, EveryRouteRefusesHostileBodiesAndTheServerStaysUp)
         {"/api/1/envelope/", false},
         {"/api/sync/upload", true},
     };
+
     struct Body
     {
         const char *name;
         std::string text;
         std::vector<int> statuses;
     };
+
     const std::vector<Body> bodies{
         {"10,000 deep", nested(10000), {400, 413}},
         {"200,000 deep", nested(200000), {400, 413}},
@@ -131,6 +134,7 @@ TEST_F(HostileInputTest, BodiesOverARoutesLimitAre413BeforeTheyAreRead)
         std::size_t bytes;
         const char *status;
     };
+
     // the auth routes take small bodies, an upload a few megabytes
     const std::vector<Case> cases{
         {"/identitytoolkit/v1/accounts:signUp?key=k", 65 * 1024, "413"},
@@ -144,9 +148,12 @@ TEST_F(HostileInputTest, BodiesOverARoutesLimitAre413BeforeTheyAreRead)
         // only the head is sent: the answer must come without the body
         RawSocket socket(m_backend.port());
         ASSERT_TRUE(socket.connected());
-        ASSERT_TRUE(socket.send("POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                "Authorization: Bearer " + m_token + "\r\n"
-                                "Content-Type: application/json\r\nContent-Length: "
+        ASSERT_TRUE(socket.send("POST " + c.path
+                                + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                  "Authorization: Bearer "
+                                + m_token
+                                + "\r\n"
+                                  "Content-Type: application/json\r\nContent-Length: "
                                 + std::to_string(c.bytes) + "\r\n\r\n"));
         ASSERT_TRUE(socket.waitFor("\r\n\r\n", std::chrono::seconds(20)));
         EXPECT_EQ(socket.received().substr(0, 12), std::string("HTTP/1.1 ") + c.status);
@@ -177,12 +184,14 @@ TEST_F(HostileInputTest, ThePartialUpdateOfAMissingRowIsRefusedForThatEntry)
          {{"op", "PATCH"}, {"table", "tags"}, {"id", "never"}, {"data", {{"label", "x"}}}},
          {{"op", "PUT"}, {"table", "tags"}, {"id", "n"}, {"data", {{"label", "new"}}}},
          {{"op", "PATCH"}, {"table", "tags"}, {"id", "n"}, {"data", {{"color", "red"}}}}}));
-    EXPECT_EQ(answer["errors"],
-              Json::parse(R"([{"index":0,"message":"row does not exist","op":"PATCH","table":"tags","id":"k"},
+    EXPECT_EQ(
+        answer["errors"],
+        Json::parse(
+            R"([{"index":0,"message":"row does not exist","op":"PATCH","table":"tags","id":"k"},
                               {"index":1,"message":"row does not exist","op":"PATCH","table":"tags","id":"never"}])"));
     // a whole-row put still recreates a deleted row
-    const Json again = upload(Json::array(
-        {{{"op", "PUT"}, {"table", "tags"}, {"id", "k"}, {"data", {{"label", "B"}}}}}));
+    const Json again = upload(
+        Json::array({{{"op", "PUT"}, {"table", "tags"}, {"id", "k"}, {"data", {{"label", "B"}}}}}));
     EXPECT_TRUE(again["errors"].empty());
 }
 
@@ -190,8 +199,8 @@ TEST_F(HostileInputTest, TheDatabaseFileIsOwnerOnly)
 {
     const QFileInfo file(m_backend.dataDir() + QStringLiteral("/backend.sqlite3"));
     ASSERT_TRUE(file.exists());
-    EXPECT_EQ(file.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner
-                                     | QFile::WriteOwner),
+    EXPECT_EQ(file.permissions()
+                  & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
               QFile::Permissions());
 }
 

@@ -37,11 +37,13 @@ TEST(ServerLoadTest, UploadsAndHealthAnswerWhileManyDevicesStreamAndSocketsIdle)
     const std::string streamer = api.signUp("streams@example.com").idToken;
     const std::string uploader = api.signUp("uploads@example.com").idToken;
     // one change, so that checkpoint 1 is current and every stream waits in its long poll
-    ASSERT_EQ(api.post("/api/sync/upload",
-                       streamer,
-                       {{"batch", {{{"op", "PUT"}, {"table", "tags"}, {"id", "t"}, {"data", Json::object()}}}}})
-                  .status,
-              200);
+    ASSERT_EQ(
+        api.post("/api/sync/upload",
+                 streamer,
+                 {{"batch",
+                   {{{"op", "PUT"}, {"table", "tags"}, {"id", "t"}, {"data", Json::object()}}}}})
+            .status,
+        200);
 
     std::vector<std::unique_ptr<RawSocket>> streams;
     const std::string request = "GET /api/sync/stream?checkpoint=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
@@ -69,9 +71,11 @@ TEST(ServerLoadTest, UploadsAndHealthAnswerWhileManyDevicesStreamAndSocketsIdle)
     int round = 0;
     do {
         SCOPED_TRACE(round);
-        const Json batch{
-            {"batch",
-             {{{"op", "PUT"}, {"table", "tags"}, {"id", "u" + std::to_string(round)}, {"data", Json::object()}}}}};
+        const Json batch{{"batch",
+                          {{{"op", "PUT"},
+                            {"table", "tags"},
+                            {"id", "u" + std::to_string(round)},
+                            {"data", Json::object()}}}}};
         auto started = std::chrono::steady_clock::now();
         const auto upload = client.Post("/api/sync/upload", auth, batch.dump(), "application/json");
         EXPECT_LT(std::chrono::steady_clock::now() - started, kAnswerWithin);

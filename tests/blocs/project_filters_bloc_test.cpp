@@ -1,8 +1,7 @@
-#include <nlohmann/json.hpp>
-
 #include "blocs/project_filters_bloc.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "list_fakes.h"
 

@@ -264,6 +264,7 @@ TEST_F(PowerSyncProjectsRepositoryTest, ColourIssuesWithBrokenJsonFailAndWriteNo
 TEST_F(PowerSyncProjectsRepositoryTest, UnreadableRowsAreLoggedOnceByIdAndLeftOut)
 {
     const QString deep = QString(10000, u'[') + QString(10000, u']');
+
     struct Case
     {
         const char *name;
@@ -271,6 +272,7 @@ TEST_F(PowerSyncProjectsRepositoryTest, UnreadableRowsAreLoggedOnceByIdAndLeftOu
         QString columns;
         QString values;
     };
+
     const std::vector<Case> cases{
         {"unknown drill type", u"0"_s, u"drillType"_s, u"'round'"_s},
         {"10,000-deep colour issues",
@@ -286,9 +288,10 @@ TEST_F(PowerSyncProjectsRepositoryTest, UnreadableRowsAreLoggedOnceByIdAndLeftOu
         SCOPED_TRACE(c.name);
         LogCapture logs;
         const QString id = u"bad%1"_s.arg(i);
-        runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, "
-                              u"fullOrPartialDrillType, status, %1) VALUES ('%2', 'Secret', "
-                              u"%3, 'Full', 'started', %4)"_s.arg(c.columns, id, c.flag, c.values)));
+        runTask(
+            m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, "
+                          u"fullOrPartialDrillType, status, %1) VALUES ('%2', 'Secret', "
+                          u"%3, 'Full', 'started', %4)"_s.arg(c.columns, id, c.flag, c.values)));
         // another change reads the lists again; the bad row is not logged again
         const Project other = stored(u"Other"_s);
         EXPECT_THAT(namesOf(m_repository->projectItems()), ElementsAre(u"Good"_s, u"Other"_s));

@@ -23,10 +23,9 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = m_fd >= 0
-                      && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address),
-                                   sizeof(address))
-                             == 0;
+        m_connected =
+            m_fd >= 0
+            && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
     }
 
     ~RawSocket()

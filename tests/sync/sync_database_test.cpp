@@ -293,8 +293,7 @@ TEST_F(SyncDatabaseTest, TheFilesAreOwnerOnlyAndAnOlderWideFileIsNarrowed)
 {
     exec(u"INSERT INTO tags (id, label) VALUES ('a', 'x')"_s);
     constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                           | QFile::ReadOther | QFile::WriteOther
-                                           | QFile::ExeOther;
+                                           | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     for (const QString &suffix : {u""_s, u"-wal"_s}) {
         SCOPED_TRACE(suffix.toStdString());
         const QString file = path() + suffix;
@@ -303,7 +302,8 @@ TEST_F(SyncDatabaseTest, TheFilesAreOwnerOnlyAndAnOlderWideFileIsNarrowed)
     }
     runTask(m_db->close());
     m_db.reset();
-    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     m_db = runTask(SyncDatabase::open(path(), dazzSyncSchema(), SyncDatabaseOptions{&m_clock}));
     EXPECT_EQ(QFile::permissions(path()) & kOthers, QFile::Permissions());
 }

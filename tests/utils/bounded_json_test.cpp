@@ -30,6 +30,7 @@ TEST(BoundedJsonTest, RefusesHostileTextWithAClearReasonAndNoContent)
         std::size_t limit;
         const char *reason;
     };
+
     const std::vector<Case> cases{
         {"10,000-deep arrays", nested(10000, "[", "]"), kSmallJsonBytes, "nested deeper than 64"},
         {"10,000-deep objects",

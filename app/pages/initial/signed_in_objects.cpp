@@ -106,12 +106,12 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
         [](RunningTimerCubit &timer) { timer.close(); });
     if (env.photoUploads) {
         registerPerUser<PhotoOutbox>(scope, u"PhotoOutbox"_s, [env](UserScope &s) {
-            auto outbox = std::make_unique<PhotoOutbox>(
-                PhotoOutbox::folderFor(env.dataFolder, s.userId()),
-                *env.photoUploads,
-                s.get<ProjectsRepository>(),
-                AnalyticsManager::instance(),
-                *env.clock);
+            auto outbox =
+                std::make_unique<PhotoOutbox>(PhotoOutbox::folderFor(env.dataFolder, s.userId()),
+                                              *env.photoUploads,
+                                              s.get<ProjectsRepository>(),
+                                              AnalyticsManager::instance(),
+                                              *env.clock);
             outbox->resume(); // what an earlier session left goes first
             return outbox;
         });

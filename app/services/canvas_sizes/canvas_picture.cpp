@@ -12,9 +12,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "services/canvas_sizes/canvas_sizes_controller.h"
-#include "utils/background_task.h"
 #include "services/feature_flags.h"
 #include "sync/sync_errors.h"
+#include "utils/background_task.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
