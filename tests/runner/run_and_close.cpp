@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -133,7 +134,8 @@ std::vector<Driver::Step> newUserSteps(HWND window)
     const QString password = u"Secret-12345"_s;
     const auto shell = [] { return shown(u"desktopShell"_s); };
     const auto signOut = [shell] {
-        if (auto *button = shown<QPushButton>(u"logoutButton"_s, shell()))
+        // the shell's account footer asks to sign out until it opens a settings page
+        if (auto *button = shown<QAbstractButton>(u"accountFooter"_s, shell()))
             button->click();
     };
     const auto signIn = [email, password] {
@@ -150,7 +152,7 @@ std::vector<Driver::Step> newUserSteps(HWND window)
          [] { click(u"phoneNoButton"_s); }},
         {"signed up", signInFormShown, signIn},
         {"shell reached after sign-up",
-         [shell] { return shell() && shown<QPushButton>(u"logoutButton"_s, shell()); },
+         [shell] { return shell() && shown<QAbstractButton>(u"accountFooter"_s, shell()); },
          signOut},
         // a shell may ask before it signs out
         {"sign-out confirmed",

@@ -116,7 +116,7 @@ TEST_F(DesktopAccessServiceTest, CheckReadsTheAnswerOrGivesNoneWithTheRightLogLi
          [](auto &) { return jsonResponse("<html>"); },
          std::nullopt,
          {},
-         {u"desktop-access fetch failed: InvalidResponseError: answer from  is not JSON (status 200)"_s}},
+         {u"desktop-access fetch failed: InvalidResponseError: answer from  is not JSON (status 200): the answer is not valid JSON (at byte 1)"_s}},
         {"not an object",
          [](auto &) { return jsonResponse(R"(["allowed"])"); },
          std::nullopt,
