@@ -12,6 +12,9 @@ out=$(cd "$out" && pwd)
 # header-only libraries the Windows code shares, without the rest of the Linux headers
 mkdir -p "$out/include"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
+# the bounded JSON parser the update framework reads the feed with (header-only for this check)
+mkdir -p "$out/include/utils"
+ln -sfn "$PWD/app/utils/bounded_json.h" "$out/include/utils/bounded_json.h"
 flags=(-std=c++20 -DNOMINMAX -DUNICODE -D_UNICODE -Wall -Wextra -Werror
     -Irunner -Irunner/include -Iengine/include -Iplugins/updater -Iplugins/crash
     -isystem "$out/include")
