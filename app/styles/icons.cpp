@@ -19,7 +19,7 @@ namespace dazz {
 namespace {
 
 // Our names for the icons the screens use, then the font's own names, with their code points.
-constexpr std::array<std::pair<QStringView, char32_t>, 26> kCodePoints{{
+constexpr std::array<std::pair<QStringView, char32_t>, 36> kCodePoints{{
     {u"picture", 0xe3f4},
     {u"palette", 0xe40a},
     {u"heart_outline", 0xe87e},
@@ -46,6 +46,16 @@ constexpr std::array<std::pair<QStringView, char32_t>, 26> kCodePoints{{
     {u"content_paste", 0xe14f},
     {u"photo_camera", 0xe412},
     {u"delete", 0xe872},
+    {u"broken_image", 0xe3ad},
+    {u"open_in_full", 0xf1ce},
+    {u"zoom_in", 0xe148},
+    {u"zoom_out", 0xe15d},
+    {u"mouse", 0xe323},
+    {u"screen_rotation", 0xe1c1},
+    {u"photo_size_select_large", 0xe433},
+    {u"crop", 0xe3be},
+    {u"blur_on", 0xe3a5},
+    {u"arrow_back", 0xe5c4},
 }};
 
 } // namespace

@@ -1,0 +1,9 @@
+# The canvas sizes drawing, gestures and screens, on fake controllers and pictures;
+# screenshots go to the build tree.
+dazz_add_test_suite(canvas_pages GUI
+    SOURCES
+        canvas_sizes/drill_drawing_test.cpp
+        canvas_sizes/sparkling_drills_test.cpp
+    LIBS dazz_ui)
+target_compile_definitions(canvas_pages_tests PRIVATE
+    DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
