@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 #include "styles/kit_check_palette.h"
 
@@ -43,5 +44,9 @@ struct CanvasSizesColors
 
     static QColor useFill() { return QColor::fromRgba(0xFFC8009F); }
 };
+
+// The style rules of the canvas sizes screens for a theme's brightness: the dark close-up
+// chrome and the size controls, selected by dynamic properties (canvasText, canvasPart).
+QString canvasSizesStyleRules(bool dark);
 
 } // namespace dazz

@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "styles/canvas_sizes_colors.h"
 #include "styles/desktop_theme.h"
 #include "styles/style_properties.h"
 
@@ -214,6 +215,7 @@ QScrollArea { background: transparent; border: none; }
                  .arg(theme.popupMenu.cornerRadius)
                  .arg(css(theme.popupMenu.text), css(c.surfaceContainerHighest), css(c.surface));
     sheet += desktopFrameRules(theme);
+    sheet += canvasSizesStyleRules(c.brightness == Brightness::Dark);
     return sheet;
 }
 

@@ -12,8 +12,8 @@ bevel 0.9
 highlight 0.5
 shininess 28
 # one drill in this many glints at all, each every few seconds for a moment
-sparkle_share 0.05
+sparkle_share 0.06
 sparkle_period 2.8
 sparkle_length 0.45
 # span of a glint's star, in cells
-star_size 1.6
+star_size 2.0

@@ -1,5 +1,9 @@
 # Canvas sizes on screen: the drill drawing, gestures, map, close-up and size controls.
 target_sources(dazz_ui PRIVATE
+    canvas_sizes/canvas_closeup_page.cpp
+    canvas_sizes/canvas_closeup_page.h
+    canvas_sizes/canvas_pane_surface.cpp
+    canvas_sizes/canvas_pane_surface.h
     canvas_sizes/canvas_view_gestures.cpp
     canvas_sizes/canvas_view_gestures.h
     canvas_sizes/canvas_zoom_control.cpp
@@ -11,6 +15,8 @@ target_sources(dazz_ui PRIVATE
     canvas_sizes/drill_tiles.cpp
     canvas_sizes/frame_clock.cpp
     canvas_sizes/frame_clock.h
+    canvas_sizes/picture_map.cpp
+    canvas_sizes/picture_map.h
     canvas_sizes/sparkling_drills.cpp
     canvas_sizes/sparkling_drills.h
     canvas_sizes/tilt_light.cpp

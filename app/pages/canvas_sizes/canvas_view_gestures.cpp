@@ -17,7 +17,7 @@ CanvasViewGestures::CanvasViewGestures(ViewGlide &glide,
                                        QWidget *child,
                                        QWidget *parent)
     : QWidget(parent)
-    , m_glide(glide)
+    , m_glide(&glide)
     , m_move(std::move(move))
     , m_zoom(std::move(zoom))
     , m_tap(std::move(tap))
@@ -33,7 +33,12 @@ CanvasViewGestures::CanvasViewGestures(ViewGlide &glide,
 
 CanvasViewGestures::~CanvasViewGestures()
 {
-    m_glide.stop();
+    stopGlide();
+}
+
+bool CanvasViewGestures::stopGlide()
+{
+    return m_glide && m_glide->stop();
 }
 
 double CanvasViewGestures::wheelFactor(double dy)
@@ -47,7 +52,7 @@ bool CanvasViewGestures::event(QEvent *event)
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         switch (gesture->gestureType()) {
         case Qt::BeginNativeGesture:
-            m_glide.stop();
+            stopGlide();
             m_severalPointers = false;
             break;
         case Qt::ZoomNativeGesture:
@@ -65,7 +70,7 @@ bool CanvasViewGestures::event(QEvent *event)
 
 void CanvasViewGestures::pointerDown()
 {
-    const bool wasGliding = m_glide.stop();
+    const bool wasGliding = stopGlide();
     const int before = m_pointersDown++;
     if (before == 0) {
         m_severalPointers = false;
@@ -97,9 +102,11 @@ void CanvasViewGestures::mousePressEvent(QMouseEvent *event)
 
 void CanvasViewGestures::mouseMoveEvent(QMouseEvent *event)
 {
-    event->accept();
-    if (!m_pressed)
+    if (!m_pressed) {
+        event->ignore(); // a hover: the page's light follows it
         return;
+    }
+    event->accept();
     const QPointF position = event->position();
     if (!m_dragging) {
         const QPointF moved = position - m_pressPosition;
@@ -131,7 +138,9 @@ void CanvasViewGestures::mouseReleaseEvent(QMouseEvent *event)
         return; // a pinch never flings
     const QPointF velocity =
         releaseVelocity(static_cast<qint64>(event->timestamp()), event->position());
-    m_glide.start(velocity, [this](QPointF offset) { return m_move && m_move(offset, size()); });
+    if (m_glide)
+        m_glide->start(velocity,
+                       [this](QPointF offset) { return m_move && m_move(offset, size()); });
 }
 
 QPointF CanvasViewGestures::releaseVelocity(qint64 releaseMs, QPointF position) const
@@ -165,7 +174,7 @@ void CanvasViewGestures::zoomAt(QPointF position, double factor)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    m_glide.stop();
+    stopGlide();
     if (m_zoom)
         m_zoom(factor, position, size());
 }

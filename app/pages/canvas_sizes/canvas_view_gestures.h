@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 
@@ -58,12 +59,13 @@ private:
         QPointF position;
     };
 
+    bool stopGlide();
     void pointerDown();
     void pointerGone();
     void zoomAt(QPointF position, double factor);
     QPointF releaseVelocity(qint64 releaseMs, QPointF position) const;
 
-    ViewGlide &m_glide;
+    QPointer<ViewGlide> m_glide; // owned by the page, which may release it first
     Move m_move;
     Zoom m_zoom;
     std::function<void()> m_tap;
