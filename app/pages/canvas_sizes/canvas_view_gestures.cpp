@@ -112,7 +112,9 @@ void CanvasViewGestures::mouseMoveEvent(QMouseEvent *event)
         const QPointF moved = position - m_pressPosition;
         if (std::hypot(moved.x(), moved.y()) <= kTouchSlop)
             return;
+        // the drag starts here: the slop itself does not move the view
         m_dragging = true;
+        m_lastPosition = position;
     }
     const QPointF delta = position - m_lastPosition;
     m_lastPosition = position;
