@@ -66,6 +66,7 @@ QPushButton[canvasPart="use"] { background: %8; color: white; border: none; bord
 QPushButton[canvasPart="use"]:disabled { background: %9; color: %10; }
 *[canvasText="secondary"] { color: %11; }
 *[canvasText="kitMark"] { color: %4; }
+QToolButton[canvasPart="entry"] { background: %3; border: none; border-radius: 7px; }
 )"_s.arg(hex(c.palette.text),
          hex(c.quiet()),
          hex(c.palette.accentTint),

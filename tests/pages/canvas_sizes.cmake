@@ -5,6 +5,7 @@ dazz_add_test_suite(canvas_pages GUI
         canvas_sizes/canvas_closeup_page_test.cpp
         canvas_sizes/canvas_gestures_test.cpp
         canvas_sizes/canvas_screenshots_test.cpp
+        canvas_sizes/desktop_canvas_sizes_test.cpp
         canvas_sizes/drill_drawing_test.cpp
         canvas_sizes/sparkling_drills_test.cpp
     LIBS dazz_ui)

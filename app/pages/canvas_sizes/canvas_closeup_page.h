@@ -53,8 +53,7 @@ class CanvasCloseupPage final : public QWidget
     Q_OBJECT
 
 public:
-    using ShaderLoader = std::function<
-        QCoro::Task<std::shared_ptr<const DrillShaderProgram>>()>;
+    using ShaderLoader = std::function<QCoro::Task<std::shared_ptr<const DrillShaderProgram>>()>;
 
     CanvasCloseupPage(CanvasSizesController &controller,
                       CanvasSize size,
@@ -73,8 +72,11 @@ public:
 
     // Whether the sparkling drills show (a program came).
     bool isSparkling() const;
+
     QWidget *drawing() const { return m_drawing; }
+
     CanvasViewGestures *gestures() const { return m_gestures; }
+
     TiltLight &light() const { return *m_light; }
 
     void render();

@@ -4,6 +4,8 @@ target_sources(dazz_ui PRIVATE
     canvas_sizes/canvas_closeup_page.h
     canvas_sizes/canvas_pane_surface.cpp
     canvas_sizes/canvas_pane_surface.h
+    canvas_sizes/canvas_size_controls.cpp
+    canvas_sizes/canvas_size_controls.h
     canvas_sizes/canvas_view_gestures.cpp
     canvas_sizes/canvas_view_gestures.h
     canvas_sizes/canvas_zoom_control.cpp
