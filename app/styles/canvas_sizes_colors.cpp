@@ -67,6 +67,8 @@ QPushButton[canvasPart="use"]:disabled { background: %9; color: %10; }
 *[canvasText="secondary"] { color: %11; }
 *[canvasText="kitMark"] { color: %4; }
 QToolButton[canvasPart="entry"] { background: %3; border: none; border-radius: 7px; }
+QPushButton[canvasPart="kitEntry"] { background: %3; color: %5; border: none; border-radius: 7px;
+    padding: 3px 10px; }
 )"_s.arg(hex(c.palette.text),
          hex(c.quiet()),
          hex(c.palette.accentTint),

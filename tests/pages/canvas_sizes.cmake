@@ -7,6 +7,7 @@ dazz_add_test_suite(canvas_pages GUI
         canvas_sizes/canvas_screenshots_test.cpp
         canvas_sizes/desktop_canvas_sizes_test.cpp
         canvas_sizes/drill_drawing_test.cpp
+        canvas_sizes/kit_drills_view_test.cpp
         canvas_sizes/sparkling_drills_test.cpp
     LIBS dazz_ui)
 target_compile_definitions(canvas_pages_tests PRIVATE

@@ -6,4 +6,6 @@ target_sources(dazz_ui PRIVATE
     canvas_sizes/desktop_canvas_sizes_dialog.h
     canvas_sizes/desktop_canvas_sizes_view.cpp
     canvas_sizes/desktop_canvas_sizes_view.h
+    canvas_sizes/kit_drills_view.cpp
+    canvas_sizes/kit_drills_view.h
 )

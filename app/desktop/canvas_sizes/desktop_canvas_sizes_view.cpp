@@ -110,8 +110,9 @@ CanvasStepHeader::CanvasStepHeader(std::function<void()> close,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *row = new QHBoxLayout;
+    m_row = row;
     row->setContentsMargins(back ? 10 : 20, 8, 10, 8);
-    row->setSpacing(0);
+    row->setSpacing(6);
     if (back) {
         m_back = new QToolButton(this);
         m_back->setObjectName(u"stepBackButton"_s);
@@ -119,7 +120,6 @@ CanvasStepHeader::CanvasStepHeader(std::function<void()> close,
         m_back->setIcon(icon(u"arrow_back"_s, Tone::Default, 18));
         connect(m_back, &QToolButton::clicked, this, std::move(back));
         row->addWidget(m_back);
-        row->addSpacing(6);
     }
     m_title->setObjectName(u"stepTitle"_s);
     setTextRole(m_title, TextRole::TitleMedium);
@@ -133,6 +133,14 @@ CanvasStepHeader::CanvasStepHeader(std::function<void()> close,
     row->addWidget(m_close);
     column->addLayout(row);
     column->addWidget(divider(Qt::Horizontal, this));
+}
+
+void CanvasStepHeader::setBackVisible(bool visible)
+{
+    if (!m_back)
+        return;
+    m_back->setVisible(visible);
+    m_row->setContentsMargins(visible ? 10 : 20, 8, 10, 8);
 }
 
 void CanvasStepHeader::render(const QString &title, const QString &closeText)
@@ -280,6 +288,8 @@ void DesktopCanvasSizesView::render()
         return;
     const AppLocalizations &texts = m_locale.localizations();
     m_header->render(texts.canvasSizesScreenTitle(), texts.close());
+    const CanvasStepNavigator *navigator = CanvasStepNavigator::of(this);
+    m_header->setBackVisible(!m_ownsController && navigator && navigator->canPop());
     if (m_controller.panes() != m_paneSizes)
         rebuildPanes();
     for (CanvasSizePicture *picture : std::as_const(m_pictures))
@@ -419,6 +429,12 @@ bool DesktopCanvasSizesView::eventFilter(QObject *watched, QEvent *event)
             m_glide->stop();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DesktopCanvasSizesView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    render(); // the back arrow depends on the navigator it now stands in
 }
 
 void DesktopCanvasSizesView::resizeEvent(QResizeEvent *event)

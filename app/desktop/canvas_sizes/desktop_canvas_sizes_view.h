@@ -35,9 +35,12 @@ class CanvasStepHeader final : public QWidget
 public:
     CanvasStepHeader(std::function<void()> close, std::function<void()> back, QWidget *parent);
     void render(const QString &title, const QString &closeText);
+    // Shows the back arrow (given a back action) and moves the title in for it.
+    void setBackVisible(bool visible);
 
 private:
     QToolButton *m_back = nullptr;
+    QBoxLayout *m_row;
     QLabel *m_title;
     QToolButton *m_close;
 };
@@ -74,6 +77,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuildPanes();

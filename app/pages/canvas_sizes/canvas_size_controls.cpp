@@ -126,7 +126,10 @@ void CanvasSizeRadio::paintEvent(QPaintEvent *)
     if (!m_kitMark.isEmpty()) {
         QFont mark = font();
         mark.setWeight(QFont::DemiBold);
-        mark.setPointSizeF(font().pointSizeF() * 0.88);
+        if (font().pointSizeF() > 0)
+            mark.setPointSizeF(font().pointSizeF() * 0.88);
+        else
+            mark.setPixelSize(std::max(1, qRound(font().pixelSize() * 0.88)));
         painter.setFont(mark);
         painter.setPen(m_colors.kitMark());
         painter.drawText(QPoint(left + boldMetrics.horizontalAdvance(m_label + u"  "_s),
