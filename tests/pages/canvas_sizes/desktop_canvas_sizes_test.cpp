@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "canvas_page_fixture.h"
+#include "desktop/canvas_sizes/canvas_sizes_entry.h"
 #include "desktop/canvas_sizes/canvas_step_navigator.h"
 #include "desktop/canvas_sizes/desktop_canvas_sizes_dialog.h"
 #include "desktop/canvas_sizes/desktop_canvas_sizes_view.h"
@@ -14,6 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "log_capture.h"
 #include "pages/canvas_sizes/canvas_size_controls.h"
+#include "run_task.h"
 #include "widget_helpers.h"
 
 using namespace Qt::StringLiterals;
@@ -43,6 +49,21 @@ TEST(CanvasSizeControlsTest, ReadsTypedSizesInTheirRange)
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(readOtherSizeSide(c.text, c.unit), c.value);
     }
+}
+
+TEST(CanvasClipboardTest, WritesAPastedImageToATemporaryFile)
+{
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(test::runTask(pastedCanvasPictureFiles()).isEmpty());
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(image);
+    const QStringList files = test::runTask(pastedCanvasPictureFiles());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QFileInfo(files.first()).fileName().startsWith(u"pasted_"_s));
+    EXPECT_EQ(QImage(files.first()).size(), QSize(8, 6));
+    QFile::remove(files.first());
+    QGuiApplication::clipboard()->clear();
 }
 
 class CanvasSizesTextsTest : public test::CanvasPageTest
