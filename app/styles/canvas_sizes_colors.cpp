@@ -55,7 +55,7 @@ QPushButton[canvasPart="barButton"]:disabled { color: %6; }
     rules += uR"(
 QPushButton[canvasPart="chip"] { background: transparent; color: %1; border: 1px solid %2;
     border-radius: 20px; min-height: 38px; padding: 0 14px; }
-QPushButton[canvasPart="chip"]:checked { background: %3; color: %4; border: 1.5px solid %5;
+QPushButton[canvasPart="chip"][selected="true"] { background: %3; color: %4; border: 1.5px solid %5;
     font-weight: 700; }
 QPushButton[canvasPart="segment"] { background: transparent; color: %1; border: none;
     min-width: 44px; min-height: 38px; padding: 0 10px; }

@@ -145,8 +145,8 @@ QPushButton *canvasSizeChip(const QString &label, bool selected, QWidget *parent
 {
     auto *chip = new QPushButton(label, parent);
     chip->setProperty("canvasPart", u"chip"_s);
-    chip->setCheckable(true);
-    chip->setChecked(selected);
+    // a property, not :checked, so that the bold label's width counts in the size hint
+    chip->setProperty("selected", selected);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setAccessibleName(label);
     return chip;

@@ -1,9 +1,11 @@
 #include "pages/canvas_sizes/drill_grid_painter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QBrush>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
 
@@ -11,6 +13,25 @@
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 
 namespace dazz {
+
+namespace {
+
+// The shading tile scaled once to the cell's device size; the last one is kept, since a view
+// repaints at one zoom many times. UI thread.
+const QImage &tileAtDeviceSize(const QImage &tile, double width, double height)
+{
+    static QImage scaled;
+    static qint64 scaledFrom = 0;
+    const QSize size(std::max(1, static_cast<int>(std::ceil(width))),
+                     std::max(1, static_cast<int>(std::ceil(height))));
+    if (scaledFrom != tile.cacheKey() || scaled.size() != size) {
+        scaled = tile.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaledFrom = tile.cacheKey();
+    }
+    return scaled;
+}
+
+} // namespace
 
 std::optional<double> drillOverlayOpacity(double cellWidth)
 {
@@ -35,13 +56,17 @@ QRectF DrillGridPainter::paint(QPainter &painter,
     const double cellWidth = gridRect.width() / grid.grid.columns;
     const std::optional<double> opacity = drillOverlayOpacity(cellWidth);
     if (tile && !tile->isNull() && opacity) {
-        QBrush pattern(*tile);
+        const double cellHeight = gridRect.height() / grid.grid.rows;
+        const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QImage &cellTile = tileAtDeviceSize(*tile, cellWidth * ratio, cellHeight * ratio);
+        QBrush pattern(cellTile);
         QTransform placed;
         placed.translate(gridRect.left(), gridRect.top());
-        placed.scale(cellWidth / tile->width(),
-                     gridRect.height() / grid.grid.rows / tile->height());
+        placed.scale(cellWidth / cellTile.width(), cellHeight / cellTile.height());
         pattern.setTransform(placed);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // the tile is already smoothly scaled to about one cell: nearest sampling keeps the
+        // fill on Qt's fast path
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.setOpacity(*opacity);
         painter.fillRect(gridRect.intersected(bounds), pattern);
     }

@@ -149,7 +149,7 @@ TEST_F(KitDrillsViewTest, AKitWithoutASizeOpensOnTheSizesViewAndUseStoresIt)
     EXPECT_EQ(m_stored[0].dimensions()->width(), 50);
     EXPECT_EQ(m_stored[0].dimensions()->height(), 40);
     EXPECT_EQ(m_analytics.events.filter(u"action use_size"_s).size(), 1);
-    EXPECT_FALSE(m_task->isReady() == false); // the dialog closed
+    EXPECT_TRUE(m_task->isReady()); // the dialog closed
 }
 
 TEST_F(KitDrillsViewTest, AKitWithASizeShowsItsCloseupAndComparesOnAPushedView)
