@@ -18,6 +18,8 @@
 #include "l10n/locale_service.h"
 #include "pages/canvas_sizes/canvas_closeup_page.h"
 #include "pages/canvas_sizes/canvas_size_controls.h"
+#include "repos/projects_repository.h"
+#include "services/canvas_sizes/canvas_picture.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "styles/canvas_sizes_colors.h"
 #include "styles/icons.h"
@@ -361,6 +363,46 @@ QCoro::Task<> showDesktopKitDrills(QWidget *from,
     dialog->setRoute(route);
     RouteOutcome::Awaiter awaiter{route->outcome()};
     co_await awaiter;
+}
+
+QCoro::Task<> startDesktopKitDrills(QWidget *from,
+                                    Project kit,
+                                    KitDrillsSources sources,
+                                    const LocaleService &locale,
+                                    std::function<void(const QString &source)> opened)
+{
+    if (opened)
+        opened(u"kit_page"_s);
+    co_await showDesktopKitDrills(from, std::move(kit), std::move(sources), locale);
+}
+
+namespace {
+
+QCoro::Task<std::unique_ptr<CanvasSizesController>>
+makeKitController(CanvasSizesSources sizes, QString path, Project kit, std::function<void()> failed)
+{
+    co_return co_await canvasSizesControllerFor(
+        std::move(path), canvasKitOf(kit), std::move(sizes), std::move(failed));
+}
+
+} // namespace
+
+KitDrillsSources
+desktopKitDrillsSources(ProjectsRepository &kits,
+                        CanvasSizesSources sizes,
+                        std::function<QCoro::Task<QString>(QString url)> kitPhotoFile,
+                        std::function<QCoro::Task<bool>(QString cropped)> replacePhoto)
+{
+    KitDrillsSources s;
+    s.kitById = [&kits](const QString &id) { return kits.projectByDocumentId(id); };
+    s.storeKit = [&kits](Project kit) { return kits.modifyProjectData(std::move(kit)); };
+    s.kitPhotoFile = std::move(kitPhotoFile);
+    s.controllerFor = [sizes](QString path, Project kit, std::function<void()> failed) {
+        return makeKitController(sizes, std::move(path), std::move(kit), std::move(failed));
+    };
+    s.cropPage = &wholePictureCropPage;
+    s.replacePhoto = std::move(replacePhoto);
+    return s;
 }
 
 QPushButton *desktopKitDrillsButton(bool triesSizes, const LocaleService &locale, QWidget *parent)

@@ -19,6 +19,8 @@ namespace dazz {
 
 class CanvasSizesController;
 class CanvasSizesDialog;
+class ProjectsRepository;
+struct CanvasSizesSources;
 class LocaleService;
 
 // What the kit-in-drills view uses of the kits, the photos and the crop page, so that tests
@@ -98,6 +100,22 @@ QCoro::Task<> showDesktopKitDrills(QWidget *from,
                                    Project kit,
                                    KitDrillsSources sources,
                                    const LocaleService &locale);
+
+// As above after logging the "kit_page" opening.
+QCoro::Task<> startDesktopKitDrills(QWidget *from,
+                                    Project kit,
+                                    KitDrillsSources sources,
+                                    const LocaleService &locale,
+                                    std::function<void(const QString &source)> opened);
+
+// The kit-in-drills sources over the kits repository and the canvas sizes sources; the photo
+// loader (kitPhotoFile) and the photo replacement (replaceKitPhoto) come from the photo
+// pipeline.
+KitDrillsSources
+desktopKitDrillsSources(ProjectsRepository &kits,
+                        CanvasSizesSources sizes,
+                        std::function<QCoro::Task<QString>(QString url)> kitPhotoFile,
+                        std::function<QCoro::Task<bool>(QString cropped)> replacePhoto);
 
 // The kit details' pill: "Try canvas sizes" when the kit tries sizes, else "See it in drills".
 QPushButton *desktopKitDrillsButton(bool triesSizes, const LocaleService &locale, QWidget *parent);
