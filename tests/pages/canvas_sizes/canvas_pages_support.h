@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QList>
+#include <QVariantAnimation>
 
 #include "services/canvas_sizes/canvas_sizes_analytics.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
@@ -17,7 +18,19 @@ namespace dazz::test {
 class SteppingAnimationDriver final : public QAnimationDriver
 {
 public:
-    SteppingAnimationDriver() { install(); }
+    SteppingAnimationDriver()
+    {
+        install();
+        // Qt's timer counts its first tick from its own creation in real time; one warm-up
+        // animation moves its last tick up to now, so later steps count only what they step
+        QVariantAnimation warmUp;
+        warmUp.setDuration(1000);
+        warmUp.start();
+        step(0);
+        step(0);
+        warmUp.stop();
+        step(0);
+    }
 
     ~SteppingAnimationDriver() override { uninstall(); }
 
