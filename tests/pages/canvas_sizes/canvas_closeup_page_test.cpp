@@ -176,6 +176,9 @@ TEST_F(CanvasCloseupPageTest, WritesScreenshots)
             saveShot(*page, u"closeup_b"_s + suffix);
             page.reset();
 
+            // the program is loaded once per controller: a new one for the failing loader
+            m_controller->dispose();
+            makeController();
             auto flat = open(std::nullopt, [] { return loadDrillShaderProgram(u":/none.frag"_s); });
             saveShot(*flat, u"closeup_flat"_s + suffix);
             flat.reset();
