@@ -80,9 +80,7 @@ TEST_F(PhotoOutboxTest, UndecodablePictureStopsAtOnceUntilRemoved)
               QStringList{u"index.json"_s});
 }
 
-// Off for now: LeakSanitizer reports a coroutine left suspended in some runs (a timing race
-// between the release and the test's end); it is to be fixed, then switched on again.
-TEST_F(PhotoOutboxTest, DISABLED_PhotoOfADeletedKitIsReleased)
+TEST_F(PhotoOutboxTest, PhotoOfADeletedKitIsReleased)
 {
     const QString kitId = storedKit();
     runTask(m_repository->deleteProject(kitId));
