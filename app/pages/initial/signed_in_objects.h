@@ -17,6 +17,7 @@ class Clock;
 class ColorCodesService;
 class DazzSharedPreferences;
 class DeepLinksCubit;
+class DesktopUpdateCubit;
 class ImageUploadsService;
 class StartUpActions;
 class SyncDatabase;
@@ -41,6 +42,7 @@ struct SignedInEnvironment
     QString dataFolder;
     UserRepository *users = nullptr;       // set by the initial page
     DeepLinksCubit *deepLinks = nullptr;   // the root's; null: no links
+    DesktopUpdateCubit *updates = nullptr; // the root's; null: no restart entry
     AnalyticsManager *analytics = nullptr; // null: the app's
     // The tab pages and the kit editor the desktop shell shows.
     DesktopRegistry desktop;
