@@ -107,5 +107,32 @@ TEST_F(PhotoOutboxTest, AccountDeletionClearsTheOutbox)
     EXPECT_TRUE(QDir(m_dir.path()).exists());
 }
 
+TEST_F(PhotoOutboxTest, ACoverSurvivesARestartAndReplacesOnlyTheCoverItWasFor)
+{
+    const QString kitId = storedKit();
+    PhotoOutbox &offline = restartOutbox(false);
+    offline.addCover(kitId, m_picture, std::nullopt);
+    pumpUntil([&] { return offline.status().entries.value(0).attempts == 1; });
+    PhotoOutbox &online = restartOutbox(true);
+    ASSERT_EQ(online.status().entries.size(), 1);
+    EXPECT_EQ(online.status().entries[0].kind, OutboxEntryKind::Cover);
+    online.resume();
+    pumpUntil([&] { return online.status().entries.isEmpty(); });
+    settle();
+    const auto kit = m_repository->projectByDocumentId(kitId);
+    ASSERT_TRUE(kit && kit->imageUrl());
+    EXPECT_TRUE(kit->imageUrl()->startsWith(m_backend.baseUrl()));
+    EXPECT_TRUE(kit->progressImages().isEmpty());
+    EXPECT_FALSE(m_events.names.contains(u"progress_photo_added"_s));
+    EXPECT_EQ(storedObjects(), 2);
+
+    // the kit got another cover before this one was stored: this one goes again
+    online.addCover(kitId, m_picture, std::nullopt);
+    pumpUntil([&] { return online.status().entries.isEmpty(); });
+    settle();
+    EXPECT_EQ(m_repository->projectByDocumentId(kitId)->imageUrl(), kit->imageUrl());
+    pumpUntil([&] { return storedObjects() == 2; });
+}
+
 } // namespace
 } // namespace dazz::test
