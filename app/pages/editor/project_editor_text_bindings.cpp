@@ -35,11 +35,18 @@ ProjectEditorTextBindings::~ProjectEditorTextBindings()
     dispose();
 }
 
-void ProjectEditorTextBindings::bind(ProjectTextField field, QLineEdit *edit)
+ProjectEditorTextBindings::Binding &ProjectEditorTextBindings::rebind(ProjectTextField field,
+                                                                      QWidget *edit)
 {
     Binding &binding = m_bindings[static_cast<std::size_t>(field)];
     QObject::disconnect(binding.connection);
     binding.box = edit;
+    return binding;
+}
+
+void ProjectEditorTextBindings::bind(ProjectTextField field, QLineEdit *edit)
+{
+    Binding &binding = rebind(field, edit);
     edit->setText(m_controller.textOf(field));
     // every change of the text, typed, pasted or cleared; a move of the cursor is none
     binding.connection =
@@ -50,9 +57,7 @@ void ProjectEditorTextBindings::bind(ProjectTextField field, QLineEdit *edit)
 
 void ProjectEditorTextBindings::bind(ProjectTextField field, QPlainTextEdit *edit)
 {
-    Binding &binding = m_bindings[static_cast<std::size_t>(field)];
-    QObject::disconnect(binding.connection);
-    binding.box = edit;
+    Binding &binding = rebind(field, edit);
     edit->setPlainText(m_controller.textOf(field));
     binding.connection =
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this, field, edit] {

@@ -53,6 +53,8 @@ private:
         QMetaObject::Connection connection;
     };
 
+    // Ends the field's earlier binding and records the new box.
+    Binding &rebind(ProjectTextField field, QWidget *edit);
     void fill(ProjectTextField field);
 
     ProjectEditorController &m_controller;
