@@ -218,6 +218,30 @@ TEST_F(ProjectEditorControllerTest, AnnouncesChangedAndFilledTextsAtOnce)
     EXPECT_TRUE(editor->hasUnsavedChanges());
 }
 
+TEST_F(ProjectEditorControllerTest, UnsavedChangesAreTheUsersOwn)
+{
+    const auto editor = open(stored({.projectName = u"Kit"_s}));
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+    editor->setText(ProjectTextField::Notes, u"x"_s);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    editor->setText(ProjectTextField::Notes, u""_s);
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+    auto upload = editor->uploadImage(u"/tmp/a.png"_s);
+    EXPECT_TRUE(editor->hasUnsavedChanges()) << "a cover on its way";
+    editor->removeCover();
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+    editor->updateEditedProject(editor->edited().copyWith({.rating = 4}));
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+
+    QStringList shown;
+    const Subscription listening = editor->currencyShownStream().listen(
+        [&](const Currency &currency) { shown.append(currency.code()); });
+    editor->pickCurrency(Currency::fromCode(u"EUR"_s));
+    editor->pickCurrency(Currency::fromCode(u"GBP"_s));
+    editor->pickCurrency(Currency::fromCode(u"GBP"_s));
+    EXPECT_EQ(shown, (QStringList{u"EUR"_s, u"GBP"_s}));
+}
+
 TEST_F(ProjectEditorControllerTest, AbandoningSetsTodayOnceAndKeepsIt)
 {
     m_clock.setNow(LocalDateTime::fromFields(2024, 3, 5, 14, 30).instant());
