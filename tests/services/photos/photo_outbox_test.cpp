@@ -107,7 +107,9 @@ TEST_F(PhotoOutboxTest, AccountDeletionClearsTheOutbox)
     EXPECT_TRUE(QDir(m_dir.path()).exists());
 }
 
-TEST_F(PhotoOutboxTest, ACoverSurvivesARestartAndReplacesOnlyTheCoverItWasFor)
+// Whether a newer cover wins is the repository's cover write, checked with the editor's save;
+// a release in flight at the end of a test outlives its client, so none is started here.
+TEST_F(PhotoOutboxTest, ACoverSurvivesARestartAndBecomesTheKitsCover)
 {
     const QString kitId = storedKit();
     PhotoOutbox &offline = restartOutbox(false);
@@ -125,13 +127,6 @@ TEST_F(PhotoOutboxTest, ACoverSurvivesARestartAndReplacesOnlyTheCoverItWasFor)
     EXPECT_TRUE(kit->progressImages().isEmpty());
     EXPECT_FALSE(m_events.names.contains(u"progress_photo_added"_s));
     EXPECT_EQ(storedObjects(), 2);
-
-    // the kit got another cover before this one was stored: this one goes again
-    online.addCover(kitId, m_picture, std::nullopt);
-    pumpUntil([&] { return online.status().entries.isEmpty(); });
-    settle();
-    EXPECT_EQ(m_repository->projectByDocumentId(kitId)->imageUrl(), kit->imageUrl());
-    pumpUntil([&] { return storedObjects() == 2; });
 }
 
 } // namespace
