@@ -16,6 +16,7 @@
 #include "services/canvas_sizes/canvas_picture.h"
 #include "services/canvas_sizes/dmc_color_set.h"
 #include "services/person_tags.h"
+#include "services/photos/editor_photo_service.h"
 #include "services/photos/photo_outbox.h"
 #include "utils/crash_reporter.h"
 #include "utils/logger.h"
@@ -114,6 +115,11 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
                                               *env.clock);
             outbox->resume(); // what an earlier session left goes first
             return outbox;
+        });
+        // the kit editor's covers: uploaded at once, else left with the outbox
+        registerPerUser<EditorPhotoService>(scope, u"EditorPhotoService"_s, [env](UserScope &s) {
+            return std::make_unique<OutboxEditorPhotoService>(*env.photoUploads,
+                                                              s.get<PhotoOutbox>());
         });
     }
     // what a canvas sizes screen starts a controller from; the screen adds whether it is mounted
