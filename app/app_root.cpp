@@ -49,6 +49,7 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     m_initial = std::make_unique<InitialCubit>(m_services.startUp);
     SignedInEnvironment signedIn = m_services.signedIn;
     signedIn.deepLinks = m_deepLinks.get();
+    signedIn.settings.theme = m_theme.get();
     m_page = new InitialPage(*m_initial,
                              *m_services.locale,
                              *m_services.users,

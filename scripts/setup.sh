@@ -15,8 +15,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # pictures for review, fonts
     xvfb xauth poppler-utils imagemagick xdotool fonts-dejavu-core
-    # the icon font copied into assets/fonts/
-    fonts-material-design-icons-iconfont
+    # the icon font copied into assets/fonts/, and the font the brand glyph in assets/images/ is
+    # drawn from
+    fonts-material-design-icons-iconfont fonts-materialdesignicons-webfont
     # window-manager checks under Xvfb (a real title bar, Alt+F4)
     openbox
     # Windows check
