@@ -45,7 +45,7 @@ QLabel *groupHeading(const QString &text, QWidget *parent)
 } // namespace
 
 CurrencyRow::CurrencyRow(Currency currency, bool selected, bool isDefault, QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(parent)
     , m_currency(std::move(currency))
     , m_default(isDefault)
 {

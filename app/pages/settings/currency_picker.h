@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "models/currency.h"
+#include "pages/settings/settings_controls.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,7 @@ namespace dazz {
 
 // One currency of the picker: radio mark, code, name, the "Default" pill and the symbol. A
 // checkable, exclusive button for assistive tools, checked for the selected currency.
-class CurrencyRow final : public QAbstractButton
+class CurrencyRow final : public PressableButton
 {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include "pages/auth/delete_account_page.h"
 #include "pages/settings/change_default_currency.h"
 #include "pages/settings/currency_picker.h"
+#include "pages/settings/segmented_control.h"
 #include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_options.h"
 #include "repos/drills_stock_repository.h"

@@ -14,6 +14,7 @@
 #include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "pages/settings/settings_controls.h"
 #include "styles/settings_colors.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
@@ -30,11 +31,11 @@ constexpr int kRadius = 20;
 
 // A large two-line choice: the title in 16 px bold and a 13-px note 2 px below it, on a
 // 14-px rounded surface that is filled, outlined, or both. Grows with its wrapped texts.
-class ChoiceButton final : public QAbstractButton
+class ChoiceButton final : public PressableButton
 {
 public:
     ChoiceButton(const QString &objectName, QWidget *parent)
-        : QAbstractButton(parent)
+        : PressableButton(parent)
         , m_title(new QLabel(this))
         , m_note(new QLabel(this))
     {

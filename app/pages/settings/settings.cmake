@@ -6,6 +6,7 @@ target_sources(dazz_ui PRIVATE
     settings/currency_picker.cpp
     settings/desktop_settings_page.cpp
     settings/older_kits_dialog.cpp
+    settings/segmented_control.cpp
     settings/settings_controls.cpp
     settings/settings_options.cpp
 )

@@ -1,9 +1,9 @@
 #include "pages/settings/settings_controls.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,15 +43,25 @@ QPixmap svgPixmap(const QString &path, const QColor &color, int size, qreal rati
     return pixmap;
 }
 
-// A hover or press wash over a clickable surface, in the text colour.
-QColor washOf(const AppTheme &theme, bool pressed)
+} // namespace
+
+QColor settingsWash(const AppTheme &theme, bool pressed)
 {
     QColor wash = theme.colors.onSurface;
     wash.setAlphaF(pressed ? 0.10 : 0.05);
     return wash;
 }
 
-} // namespace
+void PressableButton::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses a focused control as Space does
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
 
 QFont settingsFont(int pixelSize, int weight)
 {
@@ -156,7 +166,7 @@ DesktopSectionHeading *settingsHeading(QWidget *parent)
 }
 
 SettingRow::SettingRow(QString icon, QWidget *trailing, QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(parent)
     , m_icon(new ThemedIcon(std::move(icon), 20, mutedOf, this))
     , m_title(new QLabel(this))
     , m_subtitle(new QLabel(this))
@@ -253,7 +263,7 @@ void SettingRow::paintEvent(QPaintEvent *)
     const AppTheme &theme = appliedTheme();
     QPainter painter(this);
     if (isDown() || underMouse())
-        painter.fillRect(rect(), washOf(theme, isDown()));
+        painter.fillRect(rect(), settingsWash(theme, isDown()));
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme.colors.primary, 2));
@@ -264,13 +274,13 @@ void SettingRow::paintEvent(QPaintEvent *)
 
 void SettingRow::changeEvent(QEvent *event)
 {
-    QAbstractButton::changeEvent(event);
+    PressableButton::changeEvent(event);
     if (isThemeChange(event) && m_accent)
         applyTitleColor();
 }
 
 ControlFace::ControlFace(QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(parent)
 {
     setObjectName(u"controlFace"_s);
     setCursor(Qt::PointingHandCursor);
@@ -301,7 +311,8 @@ void ControlFace::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(hasFocus() ? theme.colors.primary : outlineVariantOf(theme), 1));
-    painter.setBrush(underMouse() || isDown() ? washOf(theme, isDown()) : QColor(Qt::transparent));
+    painter.setBrush(underMouse() || isDown() ? settingsWash(theme, isDown())
+                                              : QColor(Qt::transparent));
     painter.drawRoundedRect(box, 7, 7);
     painter.setFont(settingsFont(theme.text.bodySmall.pixelSize, 500));
     painter.setPen(theme.colors.onSurface);
@@ -344,139 +355,6 @@ ThemedIcon *settingsChevron(bool external, QWidget *parent)
 {
     return external ? new ThemedIcon(u"open_in_new"_s, 16, outlineOf, parent)
                     : new ThemedIcon(u"chevron_right"_s, 20, outlineOf, parent);
-}
-
-namespace {
-
-// One segment: its icon at 16 px and its label, filled while selected.
-class SegmentButton final : public QAbstractButton
-{
-public:
-    SegmentButton(QString iconName, bool first, bool last, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_iconName(std::move(iconName))
-        , m_first(first)
-        , m_last(last)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(32);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFont font = settingsFont(appliedTheme().text.bodySmall.pixelSize, 500);
-        return {12 + 16 + 6 + QFontMetrics(font).horizontalAdvance(text()) + 12, 32};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppTheme &theme = appliedTheme();
-        const SegmentedButtonTheme segments =
-            theme.segmentedButton.value_or(SegmentedButtonTheme{theme.colors.primary,
-                                                                theme.colors.surface,
-                                                                theme.colors.onPrimary,
-                                                                theme.colors.onSurface,
-                                                                outlineVariantOf(theme)});
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, m_last ? -0.5 : 0.5, -0.5);
-        QPainterPath path;
-        constexpr qreal radius = 7;
-        // rounded on the outer ends only
-        path.addRoundedRect(box, radius, radius);
-        if (!m_first)
-            path.addRect(box.adjusted(0, 0, -box.width() / 2, 0));
-        if (!m_last)
-            path.addRect(box.adjusted(box.width() / 2, 0, 0, 0));
-        path.setFillRule(Qt::WindingFill);
-        QColor fill = isChecked() ? segments.selectedFill : segments.unselectedFill;
-        painter.fillPath(path.simplified(), fill);
-        if (!isChecked() && (underMouse() || isDown()))
-            painter.fillPath(path.simplified(), washOf(theme, isDown()));
-        painter.setPen(QPen(hasFocus() ? theme.colors.primary : segments.border, 1));
-        painter.drawPath(path.simplified());
-        const QColor ink = isChecked() ? segments.selectedText : segments.unselectedText;
-        const QFont font = settingsFont(theme.text.bodySmall.pixelSize, 500);
-        const int textWidth = QFontMetrics(font).horizontalAdvance(text());
-        const int contentWidth = 16 + 6 + textWidth;
-        const int left = (width() - contentWidth) / 2;
-        painter.drawPixmap(
-            left, (height() - 16) / 2, iconPixmap(m_iconName, ink, 16, devicePixelRatioF()));
-        painter.setFont(font);
-        painter.setPen(ink);
-        painter.drawText(
-            QRect(left + 22, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    QString m_iconName;
-    bool m_first;
-    bool m_last;
-};
-
-} // namespace
-
-SegmentedControl::SegmentedControl(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(u"segmentedControl"_s);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-}
-
-void SegmentedControl::setSegments(const QList<QPair<QString, QString>> &iconsAndLabels)
-{
-    if (m_segments.size() == iconsAndLabels.size()) {
-        // a language change: the same segments, new labels
-        for (qsizetype i = 0; i < m_segments.size(); ++i) {
-            m_segments.at(i)->setText(iconsAndLabels.at(i).second);
-            m_segments.at(i)->setAccessibleName(iconsAndLabels.at(i).second);
-            m_segments.at(i)->updateGeometry();
-        }
-        return;
-    }
-    qDeleteAll(m_segments);
-    m_segments.clear();
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (qsizetype i = 0; i < iconsAndLabels.size(); ++i) {
-        auto *segment = new SegmentButton(
-            iconsAndLabels.at(i).first, i == 0, i == iconsAndLabels.size() - 1, this);
-        segment->setObjectName(u"segment%1"_s.arg(i));
-        segment->setText(iconsAndLabels.at(i).second);
-        segment->setAccessibleName(iconsAndLabels.at(i).second);
-        group->addButton(segment, static_cast<int>(i));
-        layout()->addWidget(segment);
-        m_segments.append(segment);
-        connect(segment, &QAbstractButton::clicked, this, [this, i] {
-            Q_EMIT segmentClicked(static_cast<int>(i));
-        });
-    }
-}
-
-void SegmentedControl::setSelected(int index)
-{
-    for (qsizetype i = 0; i < m_segments.size(); ++i)
-        m_segments.at(i)->setChecked(i == index);
-}
-
-int SegmentedControl::selected() const
-{
-    for (qsizetype i = 0; i < m_segments.size(); ++i) {
-        if (m_segments.at(i)->isChecked())
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-QAbstractButton *SegmentedControl::segment(int index) const
-{
-    return m_segments.value(index);
 }
 
 SettingsTile::SettingsTile(QWidget *content, QWidget *parent)

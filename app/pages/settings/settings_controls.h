@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+class QKeyEvent;
 class QVBoxLayout;
 
 namespace dazz {
@@ -23,6 +24,20 @@ using ThemeColor = std::function<QColor(const AppTheme &)>;
 
 // The application font at `pixelSize` and `weight`, for text the controls paint.
 QFont settingsFont(int pixelSize, int weight);
+
+// A hover or press wash over a clickable surface, in the text colour.
+QColor settingsWash(const AppTheme &theme, bool pressed);
+
+// A button that Enter presses as Space does, for the painted controls of the settings screens.
+class PressableButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
 
 // An icon-font glyph (or an SVG resource path starting with ":/") drawn in a theme colour;
 // redrawn when the theme changes.
@@ -78,7 +93,7 @@ DesktopSectionHeading *settingsHeading(QWidget *parent = nullptr);
 // One settings row: icon, title (and subtitle), and its trailing control. With an action the
 // whole row is a button that runs it (click, Enter, Space); without one only the control
 // reacts and the row shows no hover.
-class SettingRow final : public QAbstractButton
+class SettingRow final : public PressableButton
 {
     Q_OBJECT
 public:
@@ -119,7 +134,7 @@ private:
 };
 
 // A 32-px high face with a label and a drop-down arrow; the holder says what a click does.
-class ControlFace : public QAbstractButton
+class ControlFace : public PressableButton
 {
     Q_OBJECT
 public:
@@ -161,26 +176,6 @@ private:
 
 // The end mark of a row: open-in-new for a target outside the app, else a chevron.
 ThemedIcon *settingsChevron(bool external, QWidget *parent = nullptr);
-
-// A three-or-more-way segmented control; exactly one segment is selected.
-class SegmentedControl final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SegmentedControl(QWidget *parent = nullptr);
-
-    // One segment per label, with its icon name.
-    void setSegments(const QList<QPair<QString, QString>> &iconsAndLabels);
-    void setSelected(int index);
-    int selected() const;
-    QAbstractButton *segment(int index) const;
-
-Q_SIGNALS:
-    void segmentClicked(int index);
-
-private:
-    QList<QAbstractButton *> m_segments;
-};
 
 // The surface of the account pages' rows: its own fixed colour per brightness.
 class SettingsTile final : public QFrame

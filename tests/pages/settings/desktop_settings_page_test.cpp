@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "pages/settings/currency_picker.h"
 #include "pages/settings/older_kits_dialog.h"
+#include "pages/settings/segmented_control.h"
 #include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_options.h"
 #include "repos/drills_stock_repository.h"
@@ -469,6 +470,11 @@ TEST_F(DesktopSettingsPageTest, AccountAndHelpRowsRunTheirActions)
     EXPECT_EQ(m_launcher.opened.at(0).scheme(), u"mailto"_s);
     EXPECT_EQ(m_launcher.opened.at(1), QUrl(u"fb://page/1"_s));
     EXPECT_THAT(m_events.named(u"open_facebook_page"_s).size(), 1);
+    // Enter on a focused row presses it, as Space does
+    row(u"facebookRow"_s)->setFocus();
+    QTest::keyClick(row(u"facebookRow"_s), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(m_launcher.opened.size(), 3);
 
     find<QPushButton>(u"logoutButton"_s)->click();
     settle();
