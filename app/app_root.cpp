@@ -55,6 +55,7 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     SignedInEnvironment signedIn = m_services.signedIn;
     signedIn.deepLinks = m_deepLinks.get();
     signedIn.updates = m_update.get();
+    signedIn.settings.theme = m_theme.get();
     m_page = new InitialPage(*m_initial,
                              *m_services.locale,
                              *m_services.users,

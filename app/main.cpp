@@ -393,6 +393,15 @@ AppRootServices rootServices(ServiceRegistry &registry,
         return environment;
     };
     services.signedIn.desktop = defaultDesktopRegistry();
+    SettingsServices &settings = services.signedIn.settings;
+    settings.preferences = &preferences;
+    settings.urlLauncher = &systemUrlLauncher();
+    settings.supportEmail = config.supportEmail();
+    settings.socialPageAppUrl = config.socialPageAppUrl();
+    settings.socialPageUrl = config.socialPageUrl();
+    settings.packageInfo = []() -> QCoro::Task<std::optional<PackageInfo>> {
+        co_return PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)};
+    };
     services.deepLinks = &registry.get<DeepLinkSource>();
     services.urlLauncher = &systemUrlLauncher();
     services.applyTheme = [](bool dark) {

@@ -145,6 +145,14 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
         u"DesktopSelectionCubit"_s,
         [](UserScope &) { return std::make_unique<DesktopSelectionCubit>(); },
         [](DesktopSelectionCubit &selection) { selection.close(); });
+    registerPerUser<SettingsServices>(scope, u"SettingsServices"_s, [env](UserScope &) {
+        auto settings = std::make_unique<SettingsServices>(env.settings);
+        settings->users = env.users;
+        settings->actions = env.actions;
+        if (!settings->analytics)
+            settings->analytics = env.analytics;
+        return settings;
+    });
     registerPerUser<ProjectsFlow>(scope, u"ProjectsFlow"_s, [env](UserScope &s) {
         return std::make_unique<DesktopProjectsFlow>(s,
                                                      s.get<DesktopSelectionCubit>(),

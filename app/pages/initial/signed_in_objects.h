@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "desktop/shell/desktop_pages.h"
+#include "pages/settings/settings_services.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"
 
@@ -46,6 +47,9 @@ struct SignedInEnvironment
     AnalyticsManager *analytics = nullptr; // null: the app's
     // The tab pages and the kit editor the desktop shell shows.
     DesktopRegistry desktop;
+    // What the settings page reads; the theme comes from the root, the user repository and
+    // the actions from the fields above.
+    SettingsServices settings;
 };
 
 // Logs that the signed-in tree released the object named `name`.
