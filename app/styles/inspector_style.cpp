@@ -72,6 +72,12 @@ QString heroCloseStyleSheet()
            " QToolButton:hover { background: %1; }"_s.arg(rgba(whiteAt(0.14)));
 }
 
+QString compactFilledStyleSheet()
+{
+    return u"QPushButton[variant=\"primary\"] { padding: 0px 13px; min-height: 31px;"
+           " max-height: 31px; font-size: 12.5px; }"_s;
+}
+
 QString statusBadgeStyleSheet(const QColor &fill)
 {
     return u"QLabel { background: %1; color: %2; border-radius: 5px; padding: 3px 8px;"

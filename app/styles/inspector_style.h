@@ -20,6 +20,8 @@ QColor swatchBorder(); // white at 8 %
 // Style sheets of the header's plain buttons (Edit, close) and of a status pill in `fill`.
 QString heroButtonStyleSheet();
 QString heroCloseStyleSheet();
+// The filled timer button at the header buttons' height.
+QString compactFilledStyleSheet();
 QString statusBadgeStyleSheet(const QColor &fill);
 // White text of a given alpha for header labels.
 QString heroLabelStyleSheet(const QColor &color);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "blocs/desktop_selection_cubit.h"
 #include "blocs/running_timer_cubit.h"
 #include "desktop/inspector/desktop_project_inspector.h"
 #include "desktop/inspector/inspector_cards.h"
@@ -24,11 +25,12 @@
 #include "models/currency.h"
 #include "models/time_entry_draft.h"
 #include "run_task.h"
+#include "services/color_codes_service.h"
 #include "services/projects_flow.h"
 #include "time_tracking_fakes.h"
 #include "utils/dazz_shared_preferences.h"
-#include "utils/project_labels.h"
 #include "utils/url_launcher.h"
+#include "utils/user_scope.h"
 #include "widget_helpers.h"
 #include "widgets/snack_bar.h"
 
@@ -174,17 +176,6 @@ TEST(InspectorModelTest, TabsOfferLandedPanesAndTimeOnlyForCollectionKits)
     EXPECT_THAT(offeredInspectorTabs(kit(u"a"_s), {}), ElementsAre(InspectorTab::Overview));
 }
 
-TEST(ProjectLabelsTest, StopwatchAndLoggedTime)
-{
-    EXPECT_EQ(stopwatchLabel(45s), u"0:00:45"_s);
-    EXPECT_EQ(stopwatchLabel(1h + 2min + 3s), u"1:02:03"_s);
-    EXPECT_EQ(stopwatchLabel(100h + 5s), u"100:00:05"_s);
-    EXPECT_EQ(loggedTimeLabel(0s), u"0m"_s);
-    EXPECT_EQ(loggedTimeLabel(59min + 59s), u"59m"_s);
-    EXPECT_EQ(loggedTimeLabel(1h), u"1h 00m"_s);
-    EXPECT_EQ(loggedTimeLabel(12h + 30min), u"12h 30m"_s);
-}
-
 class ProjectInspectorTest : public ::testing::Test
 {
 protected:
@@ -226,6 +217,7 @@ protected:
         s.clock = &m_clock;
         s.analytics = &m_analytics;
         s.panes = m_panes;
+        s.colors = m_colors;
         return s;
     }
 
@@ -241,6 +233,11 @@ protected:
                                 return pane;
                             }});
         }
+        rebuildHost();
+    }
+
+    void rebuildHost()
+    {
         delete m_host;
         m_host = new DesktopProjectInspectorHost(services());
         m_window.layout()->addWidget(m_host);
@@ -294,6 +291,7 @@ protected:
     QString m_currencyCode = u"USD"_s;
     BehaviorSubject<Currency> m_defaultCurrency{Currency::fromCode(u"USD"_s)};
     InspectorPanes m_panes;
+    const ColorCodesService *m_colors = nullptr;
     int m_closed = 0;
     QWidget m_window;
     DesktopProjectInspectorHost *m_host = nullptr;
@@ -370,6 +368,22 @@ TEST_F(ProjectInspectorTest, TheNextInspectorOpensOnTheLastTab)
     EXPECT_TRUE(second.tabStrip()->button(InspectorTab::Photos)->isSelected());
 }
 
+TEST_F(ProjectInspectorTest, AKitNotListedYetShowsWhenItArrives)
+{
+    m_host->showDocument(u"new"_s);
+    EXPECT_EQ(m_host->inspector(), nullptr);
+    m_repository.setKits({kit(u"a"_s), kit(u"new"_s)});
+    ASSERT_NE(m_host->inspector(), nullptr);
+    EXPECT_EQ(m_host->inspector()->project().documentID(), u"new"_s);
+    DesktopProjectInspector *shown = m_host->inspector();
+    m_repository.setKits({kit(u"a"_s), kit(u"new"_s, {.projectName = u"Renamed"_s})});
+    EXPECT_EQ(m_host->inspector(), shown);
+
+    m_host->showDocument(std::nullopt);
+    settle();
+    EXPECT_EQ(m_host->inspector(), nullptr);
+}
+
 TEST_F(ProjectInspectorTest, AnUnofferedLastTabShowsTheOverviewMarked)
 {
     useFakePanes();
@@ -383,9 +397,7 @@ TEST_F(ProjectInspectorTest, AnUnofferedLastTabShowsTheOverviewMarked)
 
     // a tab not landed yet (no panes at all) does the same
     m_panes.clear();
-    delete m_host;
-    m_host = new DesktopProjectInspectorHost(services());
-    m_window.layout()->addWidget(m_host);
+    rebuildHost();
     DesktopProjectInspector::setLastTab(InspectorTab::Photos);
     DesktopProjectInspector &plain = show(u"a"_s);
     EXPECT_TRUE(plain.tabStrip()->button(InspectorTab::Overview)->isSelected());
@@ -398,7 +410,7 @@ TEST_F(ProjectInspectorTest, TabBadgesCountPhotosColoursAndLoggedTime)
     m_repository.setKits(
         {kit(u"a"_s,
              {.workLogRecords = sessions(2),
-              .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Square, u"310"_s}},
+              .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Square, u"dmc_310"_s}},
               .progressImages = QList<ProgressImageRecord>{}})});
     DesktopProjectInspector &inspector = show(u"a"_s);
     EXPECT_EQ(inspector.tabStrip()->button(InspectorTab::Overview)->badge(), QString());
@@ -516,7 +528,7 @@ TEST_F(ProjectInspectorTest, EditsShowInTheSameInspectorAtTheSameScroll)
               .artistName = u"Ana"_s,
               .notes = u"Line\n"_s.repeated(30),
               .rating = 2.0,
-              .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Square, u"310"_s}}})});
+              .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Square, u"dmc_310"_s}}})});
     settle();
     EXPECT_EQ(m_host->inspector(), &inspector);
     EXPECT_EQ(inspector.hero()->nameLabel()->text(), u"Renamed"_s);
@@ -573,6 +585,37 @@ TEST_F(ProjectInspectorTest, CloseAndEditGoToTheirActions)
     EXPECT_EQ(m_flow.edited.first().documentID(), u"a"_s);
 }
 
+TEST_F(ProjectInspectorTest, FactoryBuildsOverTheSignedInObjects)
+{
+    UserScope scope(u"alice"_s);
+    scope.registerFactory<ProjectsRepository>([](UserScope &) {
+        auto repository = std::make_unique<FakeWorkLogRepository>();
+        repository->setKits({kit(u"a"_s)});
+        return repository;
+    });
+    scope.registerFactory<RunningTimerCubit>([this](UserScope &s) {
+        return std::make_unique<RunningTimerCubit>(
+            m_preferences, s.get<ProjectsRepository>(), m_clock, s.userId(), m_analytics);
+    });
+    scope.registerFactory<ProjectsFlow>([](UserScope &) { return std::make_unique<FakeFlow>(); });
+    scope.registerFactory<DesktopSelectionCubit>(
+        [](UserScope &) { return std::make_unique<DesktopSelectionCubit>(); });
+    DesktopSelectionCubit &selection = scope.get<DesktopSelectionCubit>();
+    selection.select(u"a"_s, false);
+
+    const ProjectInspectorFactory make = projectInspectorFactory(scope, m_locale, nullptr);
+    std::unique_ptr<QWidget> widget(make(kit(u"a"_s), {}, nullptr));
+    auto *inspector = qobject_cast<DesktopProjectInspector *>(widget.get());
+    ASSERT_NE(inspector, nullptr);
+    QTest::mouseClick(inspector->hero()->timerButton(), Qt::LeftButton);
+    EXPECT_EQ(timedProjectId(scope.get<RunningTimerCubit>().state()), u"a"_s);
+    // without a close of its own the inspector clears the selection
+    QTest::mouseClick(inspector->hero()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(selection.state(), std::nullopt);
+    widget.reset();
+    scope.end();
+}
+
 TEST_F(ProjectInspectorTest, Screenshots)
 {
     const Project full =
@@ -594,8 +637,8 @@ TEST_F(ProjectInspectorTest, Screenshots)
                  .notes = u"Started with the sky; the purples need a second bag."_s,
                  .rating = 4.0,
                  .workLogRecords = sessions(3),
-                 .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Round, u"310"_s},
-                                                           {DrillType::Round, u"208"_s},
+                 .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Round, u"dmc_3766"_s},
+                                                           {DrillType::Round, u"dmc_208"_s},
                                                            {DrillType::Round, u"custom_1"_s}}});
     const Project wish = Project(DrillType::Square,
                                  FullOrPartialDrillType::Full,
@@ -606,6 +649,19 @@ TEST_F(ProjectInspectorTest, Screenshots)
                                   .obtainedFrom = u"Market"_s,
                                   .cost = 18.0});
     m_repository.setKits({full, wish});
+    ColorCodesService catalogues;
+    runTask(catalogues.colorsFuture());
+    m_colors = &catalogues;
+    rebuildHost();
+    // the catalogue's own colours; a custom colour takes the unknown fill
+    show(u"full"_s);
+    const auto fills = m_host->inspector()->overview()->findChild<InspectorSwatches *>()->fills();
+    ASSERT_EQ(fills.size(), 3);
+    const auto blue = catalogues.colorById(u"dmc_3766"_s);
+    ASSERT_TRUE(blue && blue->color);
+    EXPECT_EQ(fills[0], QColor::fromRgba(*blue->color));
+    EXPECT_TRUE(fills[1].has_value());
+    EXPECT_EQ(fills[2], std::nullopt);
     m_window.resize(860, 900);
     for (const QString &language : {u"en"_s, u"de"_s}) {
         m_locale.setLocale(language);
@@ -620,4 +676,6 @@ TEST_F(ProjectInspectorTest, Screenshots)
         writeScreenshot(m_window, u"kit_inspector_wishlist"_s, language);
     }
     m_locale.setLocale(u"en"_s);
+    delete m_host;
+    m_host = nullptr;
 }

@@ -55,12 +55,27 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
     services.locale = &locale;
     DesktopSelectionCubit *selection = &scope.get<DesktopSelectionCubit>();
     services.close = [selection] { selection->clear(); };
-    AccountPreferences *account = &scope.get<AccountPreferences>();
-    services.listenDefaultCurrency = [account](std::function<void(const Currency &)> listener) {
-        return account->listenDefaultCurrency(std::move(listener));
-    };
+    // every signed-in tree has it; a scope without it shows the device's default currency
+    if (scope.isRegistered<AccountPreferences>()) {
+        AccountPreferences *account = &scope.get<AccountPreferences>();
+        services.listenDefaultCurrency = [account](std::function<void(const Currency &)> listener) {
+            return account->listenDefaultCurrency(std::move(listener));
+        };
+    }
     services.colors = colors;
     return services;
+}
+
+ProjectInspectorFactory
+projectInspectorFactory(UserScope &scope, LocaleService &locale, const ColorCodesService *colors)
+{
+    return [&scope, &locale, colors](
+               const Project &kit, std::function<void()> close, QWidget *parent) -> QWidget * {
+        DesktopInspectorServices services = inspectorServicesFrom(scope, locale, colors);
+        if (close)
+            services.close = std::move(close);
+        return new DesktopProjectInspector(services, kit, parent);
+    };
 }
 
 DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices &services,
@@ -221,16 +236,28 @@ DesktopProjectInspectorHost::~DesktopProjectInspectorHost() = default;
 void DesktopProjectInspectorHost::showDocument(const std::optional<QString> &documentId)
 {
     const QString id = documentId.value_or(QString());
-    if (id == m_documentId && (m_inspector || id.isEmpty()))
+    if (id == m_documentId)
         return;
+    m_waiting.cancel();
     delete m_inspector;
     m_documentId = id;
     if (id.isEmpty())
         return;
-    const auto project = m_services.projects->projectByDocumentId(id);
-    if (!project)
+    if (const auto project = m_services.projects->projectByDocumentId(id)) {
+        build(*project);
         return;
-    m_inspector = new DesktopProjectInspector(m_services, *project, this);
+    }
+    m_waiting = m_services.projects->listenToProject(id, [this](const std::optional<Project> &kit) {
+        if (!kit)
+            return;
+        m_waiting.cancel();
+        build(*kit);
+    });
+}
+
+void DesktopProjectInspectorHost::build(const Project &project)
+{
+    m_inspector = new DesktopProjectInspector(m_services, project, this);
     layout()->addWidget(m_inspector);
 }
 

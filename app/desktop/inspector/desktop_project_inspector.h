@@ -55,6 +55,14 @@ struct DesktopInspectorServices
 DesktopInspectorServices
 inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesService *colors);
 
+// What a kit page calls to fill its workspace beside the list: a new inspector for the kit,
+// over the signed-in user's objects, closing through `close`.
+using ProjectInspectorFactory =
+    std::function<QWidget *(const Project &kit, std::function<void()> close, QWidget *parent)>;
+// `scope`, `locale` and `colors` (may be null) must outlive every inspector it makes.
+ProjectInspectorFactory
+projectInspectorFactory(UserScope &scope, LocaleService &locale, const ColorCodesService *colors);
+
 // The right-hand pane showing one kit: header, tab strip and the chosen tab in one scroll.
 // It follows the kit live through its own viewer controller; a kit deleted meanwhile stays
 // shown. Made for one kit by DesktopProjectInspectorHost. UI thread.
@@ -126,15 +134,19 @@ public:
                                          QWidget *parent = nullptr);
     ~DesktopProjectInspectorHost() override;
 
-    // Shows the stored kit of that id (nothing when none is stored); none shows nothing.
+    // Shows the stored kit of that id; one not in the lists yet (just created) shows once it
+    // arrives. None shows nothing.
     void showDocument(const std::optional<QString> &documentId);
 
     DesktopProjectInspector *inspector() const { return m_inspector; }
 
 private:
+    void build(const Project &project);
+
     DesktopInspectorServices m_services;
     QPointer<DesktopProjectInspector> m_inspector;
     QString m_documentId;
+    Subscription m_waiting;
 };
 
 } // namespace dazz

@@ -32,6 +32,7 @@ InspectorCard::InspectorCard(Layout layout, QWidget *parent)
     m_trailing->setObjectName(u"cardTrailing"_s);
     setTextRole(m_title, TextRole::BodySmall);
     setFontWeight(m_title, 600);
+    setTone(m_title, Tone::OnSurface);
     setTextRole(m_trailing, TextRole::LabelSmall);
     setTone(m_trailing, Tone::Muted);
     m_trailing->hide();

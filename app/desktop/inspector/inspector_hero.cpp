@@ -57,6 +57,7 @@ InspectorTimerButton::InspectorTimerButton(RunningTimerCubit &timer,
 {
     setObjectName(u"timerButton"_s);
     setButtonVariant(this, ButtonVariant::Primary);
+    setStyleSheet(InspectorStyle::compactFilledStyleSheet());
     setFixedHeight(kButtonHeight);
     setIconSize(QSize(kIcon, kIcon));
     setCursor(Qt::PointingHandCursor);
