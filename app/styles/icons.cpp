@@ -1,6 +1,5 @@
 #include "styles/icons.h"
 
-#include <array>
 #include <utility>
 
 #include <QDirIterator>
@@ -18,8 +17,9 @@ namespace dazz {
 
 namespace {
 
-// Our names for the icons the screens use, then the font's own names, with their code points.
-constexpr std::array<std::pair<QStringView, char32_t>, 39> kCodePoints{{
+// Our names for the icons the screens use, then the font's own names, with their code points (a
+// plain array, so its size follows the entries).
+constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"picture", 0xe3f4},
     {u"palette", 0xe40a},
     {u"heart_outline", 0xe87e},
@@ -59,7 +59,9 @@ constexpr std::array<std::pair<QStringView, char32_t>, 39> kCodePoints{{
     {u"arrow_drop_down", 0xe5c5},
     {u"radio_button_checked", 0xe837},
     {u"radio_button_unchecked", 0xe836},
-}};
+    {u"play", 0xe037},
+    {u"pause", 0xe034},
+};
 
 } // namespace
 
