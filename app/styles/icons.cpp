@@ -19,7 +19,7 @@ namespace dazz {
 namespace {
 
 // Our names for the icons the screens use, then the font's own names, with their code points.
-constexpr std::array<std::pair<QStringView, char32_t>, 26> kCodePoints{{
+constexpr std::array<std::pair<QStringView, char32_t>, 30> kCodePoints{{
     {u"picture", 0xe3f4},
     {u"palette", 0xe40a},
     {u"heart_outline", 0xe87e},
@@ -46,6 +46,10 @@ constexpr std::array<std::pair<QStringView, char32_t>, 26> kCodePoints{{
     {u"content_paste", 0xe14f},
     {u"photo_camera", 0xe412},
     {u"delete", 0xe872},
+    {u"chevron_left", 0xe5cb},
+    {u"chevron_right", 0xe5cc},
+    {u"visibility", 0xe8f4},
+    {u"visibility_off", 0xe8f5},
 }};
 
 } // namespace
