@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
 #include "pages/stats/stats_blocks.h"
 #include "pages/stats/stats_layout.h"
+#endif
 
 namespace dazz {
 

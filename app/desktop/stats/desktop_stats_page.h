@@ -5,7 +5,10 @@
 #include <QList>
 #include <QWidget>
 
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
 #include "utils/subscription.h"
+#endif
 
 class QPushButton;
 class QScrollArea;

@@ -5,8 +5,12 @@
 #include <QList>
 #include <QWidget>
 
-#include "services/statistics/stats_snapshot.h"
 #include "styles/stats_look.h"
+
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
+#include "services/statistics/stats_snapshot.h"
+#endif
 
 class QAbstractButton;
 class QLabel;

@@ -43,11 +43,9 @@ void StatsSectionTracker::follow()
     if (m_viewed)
         return;
     QScrollBar *bar = nullptr;
-    QWidget *frame = window();
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(up)) {
             bar = area->verticalScrollBar();
-            frame = area->viewport();
             break;
         }
     }
@@ -57,29 +55,34 @@ void StatsSectionTracker::follow()
         if (bar)
             m_scrolled = connect(bar, &QScrollBar::valueChanged, this, [this] { check(); });
     }
-    // once the next frame is painted the section has its place
-    if (frame != m_frame) {
-        if (m_frame)
-            m_frame->removeEventFilter(this);
-        m_frame = frame;
-        if (frame)
-            frame->installEventFilter(this);
-    }
+    checkAfterFrame();
 }
 
-bool StatsSectionTracker::eventFilter(QObject *watched, QEvent *event)
+void StatsSectionTracker::resizeEvent(QResizeEvent *event)
 {
-    if (watched == m_frame && event->type() == QEvent::Paint) {
-        m_frame->removeEventFilter(this);
-        m_frame = nullptr;
-        QTimer::singleShot(0, this, [this] { check(); });
-    }
-    return QWidget::eventFilter(watched, event);
+    QWidget::resizeEvent(event);
+    // the first layout gives the section its place: check once after it
+    if (!m_laidOut)
+        checkAfterFrame();
+}
+
+void StatsSectionTracker::checkAfterFrame()
+{
+    if (m_checkPending || m_viewed)
+        return;
+    m_checkPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_checkPending = false;
+        if (testAttribute(Qt::WA_Resized))
+            m_laidOut = true;
+        check();
+    });
 }
 
 void StatsSectionTracker::check()
 {
-    if (m_viewed || !isVisible() || !window())
+    // before its first layout a section stands at the top, seen or not
+    if (m_viewed || !isVisible() || !window() || !testAttribute(Qt::WA_Resized))
         return;
     const int top = mapTo(window(), QPoint(0, 0)).y();
     if (top >= window()->height() || top + height() <= 0)
@@ -87,8 +90,6 @@ void StatsSectionTracker::check()
     m_viewed = true;
     disconnect(m_scrolled);
     m_scroll = nullptr;
-    if (m_frame)
-        m_frame->removeEventFilter(this);
     if (m_report)
         m_report(m_name);
 }

@@ -32,17 +32,18 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void follow();
+    void checkAfterFrame();
 
     QString m_name;
     QWidget *m_section;
     Viewed m_report;
     bool m_viewed = false;
-    // the widget whose next paint is the frame after which the first check runs
-    QPointer<QWidget> m_frame;
+    bool m_laidOut = false; // the first check after the first layout has run
+    bool m_checkPending = false;
     QPointer<QScrollBar> m_scroll;
     QMetaObject::Connection m_scrolled;
 };

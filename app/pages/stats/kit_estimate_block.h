@@ -6,9 +6,12 @@
 #include <QFrame>
 #include <QList>
 
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
 #include "models/date_time.h"
 #include "models/project.h"
 #include "services/statistics/stats_snapshot.h"
+#endif
 
 class QLabel;
 

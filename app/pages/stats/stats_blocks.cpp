@@ -218,8 +218,7 @@ void StatsSegmentBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(statsRoundedPath(rect(), m_radius));
-    QFont font = statsFont(this->font(), 13, 500);
-    painter.setFont(font);
+    painter.setFont(statsFont(font(), 13, 500));
     for (qsizetype i = 0; i < m_segments.size(); ++i) {
         if (placed[i].width <= 0)
             continue;

@@ -9,11 +9,15 @@
 #include <QString>
 #include <QWidget>
 
+#include "styles/stats_look.h"
+
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
 #include "models/date_time.h"
 #include "models/project.h"
 #include "pages/stats/stats_layout.h"
 #include "services/statistics/stats_snapshot.h"
-#include "styles/stats_look.h"
+#endif
 
 class QPainterPath;
 class QVBoxLayout;

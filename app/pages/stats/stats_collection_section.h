@@ -1,7 +1,10 @@
 #pragma once
 
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
 #include "models/filter_options.h"
 #include "pages/stats/stats_blocks.h"
+#endif
 
 class QGridLayout;
 

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include "styles/stats_look.h"
+
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
+#include <QCoroTask>
+
 #include "models/project.h"
 #include "services/statistics/stats_snapshot.h"
-#include "styles/stats_look.h"
+#endif
 
 namespace dazz {
 

@@ -2,8 +2,11 @@
 
 #include <functional>
 
+// moc cannot parse the C++20 headers QCoro pulls in
+#ifndef Q_MOC_RUN
 #include "models/date_time.h"
 #include "pages/stats/stats_blocks.h"
+#endif
 
 namespace dazz {
 

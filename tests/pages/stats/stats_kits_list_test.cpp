@@ -57,6 +57,7 @@ protected:
     StatsKitsListTest()
     {
         m_locale.initialize();
+        m_locale.install();
         m_window.resize(1000, 800);
         m_page = new QWidget(&m_window);
         m_page->resize(1000, 800);

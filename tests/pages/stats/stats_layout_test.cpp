@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QWidget>
 
 #include "stats_fixture.h"
 #include "styles/app_theme.h"

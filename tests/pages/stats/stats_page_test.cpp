@@ -115,6 +115,7 @@ protected:
         m_store.seed(u"selected_currency"_s, u"EUR"_s);
         runTask(m_preferences.initialize());
         m_locale.initialize();
+        m_locale.install();
         m_kits.publishProjects(fixtureKits());
         m_host.resize(1280, 2000);
         auto *layout = new QVBoxLayout(&m_host);
@@ -133,6 +134,16 @@ protected:
     {
         m_host.resize(width, height);
         m_host.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+        settle();
+    }
+
+    // `part` alone in a window, out of the page's layout.
+    static void alone(QWidget *part, int width)
+    {
+        part->setParent(nullptr);
+        part->show();
+        part->resize(width, part->heightForWidth(width));
         settle();
     }
 
@@ -184,14 +195,11 @@ TEST_F(DesktopStatsPageTest, AllTimeDropsTheStepperAndTheFinishDateLink)
 
 TEST_F(DesktopStatsPageTest, OverviewRowFollowsTheWidthItIsGiven)
 {
-    DesktopStatsOverview *overview = m_page->overview();
+    std::unique_ptr<DesktopStatsOverview> overview(m_page->overview());
     auto *recap = new QWidget;
     recap->setMinimumHeight(50);
     overview->setRecapCard(recap);
-    const auto layOut = [overview](int width) {
-        overview->resize(width, overview->heightForWidth(width));
-        settle();
-    };
+    const auto layOut = [&overview](int width) { alone(overview.get(), width); };
     layOut(952);
     EXPECT_EQ(overview->form(), StatsOverviewForm::RowWithRecap);
     EXPECT_EQ(recap->y(), 0);
@@ -211,12 +219,9 @@ TEST_F(DesktopStatsPageTest, OverviewRowFollowsTheWidthItIsGiven)
 
 TEST_F(DesktopStatsPageTest, SectionsStandInOneColumnBelow776)
 {
-    auto *grid = child<QWidget>(*m_page, u"statsSectionsGrid"_s);
+    std::unique_ptr<QWidget> grid(child<QWidget>(*m_page, u"statsSectionsGrid"_s));
     const QList<StatsSectionTracker *> &trackers = m_page->trackers();
-    const auto layOut = [grid](int width) {
-        grid->resize(width, grid->heightForWidth(width));
-        settle();
-    };
+    const auto layOut = [&grid](int width) { alone(grid.get(), width); };
     layOut(776);
     // stash beside money, each half the width less 8, both as high as the taller
     EXPECT_EQ(trackers[1]->geometry(), QRect(0, 0, 380, trackers[1]->height()));
