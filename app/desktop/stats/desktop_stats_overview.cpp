@@ -106,8 +106,8 @@ DesktopStatsOverview::DesktopStatsOverview(QWidget *parent)
     setObjectName(u"statsOverview"_s);
     m_finished->setObjectName(u"statsFinishedCard"_s);
     m_figure->setTextFormat(Qt::RichText);
-    m_figure->setContentsMargins(0, 4, 0, 0);
-    m_split->setContentsMargins(0, 6, 0, 0);
+    setStatsTextMargins(m_figure, QMargins(0, 4, 0, 0));
+    setStatsTextMargins(m_split, QMargins(0, 6, 0, 0));
     m_hint->setObjectName(u"overviewNoFinishDate"_s);
     QVBoxLayout *layout = m_finished->body();
     layout->addWidget(m_heading);

@@ -271,7 +271,7 @@ void DesktopStatsPage::render()
     m_period->setControl(look, state.period, state.currentYear, snapshot.yearsWithData, l10n);
     m_amounts->setText(state.moneyHidden ? l10n.statsShowAmounts() : l10n.statsHideAmounts());
     m_amounts->setIcon(
-        icon(state.moneyHidden ? u"visibility"_s : u"visibility_off"_s, Tone::OnSurface, 18));
+        icon(state.moneyHidden ? u"visibility"_s : u"visibility_off"_s, Tone::Primary, 18));
 
     const StatsHints &hints = snapshot.hints;
     std::optional<std::pair<QString, std::function<void()>>> finishHint;

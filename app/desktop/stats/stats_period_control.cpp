@@ -131,6 +131,8 @@ StatsPeriodControl::StatsPeriodControl(QWidget *parent)
     , m_next(new StepButton(u"chevron_right"_s, m_stepper))
 {
     setObjectName(u"statsPeriodControl"_s);
+    // as high as its lines, so the toolbar centres it
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_year->setObjectName(u"periodYearSegment"_s);
     m_allTime->setObjectName(u"periodAllTimeSegment"_s);
     m_stepper->setObjectName(u"periodStepper"_s);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include "l10n/app_localizations.h"
 #include "services/statistics/stats_format.h"
@@ -70,11 +71,22 @@ void StatsFill::paintEvent(QPaintEvent *)
     painter.fillPath(statsRoundedPath(rect(), m_radius), m_fill);
 }
 
+void setStatsTextMargins(QLabel *label, const QMargins &margins)
+{
+    label->setProperty("statsMargins", QVariant::fromValue(margins));
+}
+
 void setStatsTextStyle(QLabel *label, const QColor &color, int pixelSize, int weight)
 {
-    const QString sheet = u"color: %1; font-size: %2px; font-weight: %3;"_s.arg(css(color))
+    const auto m = label->property("statsMargins").value<QMargins>();
+    const QString sheet = u"color: %1; font-size: %2px; font-weight: %3; "
+                          "padding: %4px %5px %6px %7px;"_s.arg(css(color))
                               .arg(pixelSize)
-                              .arg(weight);
+                              .arg(weight)
+                              .arg(m.top())
+                              .arg(m.right())
+                              .arg(m.bottom())
+                              .arg(m.left());
     // a style sheet repolishes the widget; setting an equal one on every render would cost that
     if (label->styleSheet() != sheet)
         label->setStyleSheet(sheet);
@@ -86,6 +98,8 @@ QLabel *statsLabel(const QString &objectName, QWidget *parent, bool wrap)
     label->setObjectName(objectName);
     label->setWordWrap(wrap);
     label->setTextFormat(Qt::PlainText);
+    // with padding in its sheet a label would indent its text by half an "x" besides
+    label->setIndent(0);
     return label;
 }
 
@@ -115,7 +129,7 @@ QString statsMoreLinesHtml(const StatsLook &look, const QList<StatsMoreLine> &li
 QLabel *statsSubHeading(const QString &objectName, QWidget *parent)
 {
     QLabel *label = statsLabel(objectName, parent);
-    label->setContentsMargins(0, 16, 0, 4);
+    setStatsTextMargins(label, QMargins(0, 16, 0, 4));
     return label;
 }
 
@@ -452,8 +466,8 @@ void StatsInfoList::setEntries(const StatsLook &look, const QList<StatsInfoEntry
                           statsLabel(u"infoValue"_s, box),
                           statsLabel(u"infoCaption"_s, box),
                           statsLabel(u"infoMore"_s, box)};
-            column.value->setContentsMargins(0, 4, 0, 0);
-            column.caption->setContentsMargins(0, 2, 0, 0);
+            setStatsTextMargins(column.value, QMargins(0, 4, 0, 0));
+            setStatsTextMargins(column.caption, QMargins(0, 2, 0, 0));
             column.more->setTextFormat(Qt::RichText);
             for (QLabel *label : {column.label, column.value, column.caption, column.more})
                 layout->addWidget(label);
@@ -573,44 +587,78 @@ void StatsShareList::setList(const StatsLook &look,
 {
     m_title->setText(title);
     styleSubHeading(m_title, look);
-    if (entries.size() != m_rows.size()) {
-        while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_rows.clear();
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            auto *row = new QWidget(this);
-            row->setObjectName(u"shareRow"_s);
-            auto *column = new QVBoxLayout(row);
-            column->setContentsMargins(0, 5, 0, 5);
-            column->setSpacing(4);
-            auto *line = new QHBoxLayout;
-            line->setSpacing(10);
-            Row parts{new StatsElidedText(row),
-                      statsLabel(u"shareCount"_s, row, false),
-                      new StatsMeter(5, row)};
-            parts.name->setObjectName(u"shareName"_s);
-            parts.count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            line->addWidget(parts.name, 1);
-            line->addWidget(parts.count);
-            column->addLayout(line);
-            column->addWidget(parts.meter);
-            m_rowsLayout->addWidget(row);
-            m_rows.append(parts);
-        }
-    }
+    m_rows =
+        statsMeterRows(this, m_rowsLayout, m_rows, entries.size(), {5, 4, 5, false}, u"shareRow"_s);
     int max = 0;
     for (const StatsShareEntry &entry : entries)
         max = std::max(max, entry.kits);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Row &row = m_rows[i];
-        row.name->setText(entries[i].name);
-        row.name->setStyle(look.text, 14);
-        row.count->setText(format.number(qint64(entries[i].kits)));
-        setStatsTextStyle(row.count, look.text, 14, 500);
-        row.meter->setMeter(max > 0 ? double(entries[i].kits) / max : 0, color, look.track);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        m_rows[i]->setRow(look,
+                          entries[i].name,
+                          format.number(qint64(entries[i].kits)),
+                          max > 0 ? double(entries[i].kits) / max : 0,
+                          color);
+}
+
+StatsMeterRow::StatsMeterRow(Shape shape, QWidget *parent)
+    : QWidget(parent)
+    , m_name(new StatsElidedText(this))
+    , m_figure(statsLabel(u"rowFigure"_s, this, false))
+    , m_meter(new StatsMeter(shape.meter, this))
+    , m_note(statsLabel(u"rowNote"_s, this, false))
+{
+    m_name->setObjectName(u"rowName"_s);
+    m_figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, shape.margin, 0, shape.margin);
+    column->setSpacing(shape.spacing);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(10);
+    first->addWidget(m_name, 1);
+    first->addWidget(m_figure);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(10);
+    second->addWidget(m_meter, 1);
+    second->addWidget(m_note);
+    m_note->setVisible(shape.note);
+    column->addLayout(first);
+    column->addLayout(second);
+}
+
+void StatsMeterRow::setRow(const StatsLook &look,
+                           const QString &name,
+                           const QString &figure,
+                           double fraction,
+                           const QColor &color,
+                           const QString &note)
+{
+    m_name->setText(name);
+    m_name->setStyle(look.text, 14);
+    m_figure->setText(figure);
+    setStatsTextStyle(m_figure, look.text, 14, 500);
+    m_meter->setMeter(fraction, color, look.track);
+    m_note->setText(note);
+    setStatsTextStyle(m_note, look.mutedText, 13);
+}
+
+QList<StatsMeterRow *> statsMeterRows(QWidget *parent,
+                                      QVBoxLayout *layout,
+                                      QList<StatsMeterRow *> rows,
+                                      qsizetype count,
+                                      StatsMeterRow::Shape shape,
+                                      const QString &objectName)
+{
+    if (rows.size() == count)
+        return rows;
+    qDeleteAll(rows);
+    rows.clear();
+    for (qsizetype i = 0; i < count; ++i) {
+        auto *row = new StatsMeterRow(shape, parent);
+        row->setObjectName(objectName);
+        layout->insertWidget(int(i), row);
+        rows.append(row);
     }
+    return rows;
 }
 
 StatsLegend::StatsLegend(QWidget *parent)

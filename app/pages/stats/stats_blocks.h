@@ -77,6 +77,9 @@ private:
 // Colour, size and weight of a label, through its own style sheet (the app's sets every
 // widget's colour); only a change is applied.
 void setStatsTextStyle(QLabel *label, const QColor &color, int pixelSize, int weight = 400);
+// Space around a label's text. A style sheet replaces a widget's contents margins, so the
+// space goes into the label's own sheet as padding; set it before the style.
+void setStatsTextMargins(QLabel *label, const QMargins &margins);
 // A label in the statistics look; wraps unless `wrap` is false.
 QLabel *statsLabel(const QString &objectName, QWidget *parent, bool wrap = true);
 // "<figure>  <label>" in one line: the figure 32 bold, the label 15 (none when empty).
@@ -289,6 +292,48 @@ private:
     QColor m_color;
 };
 
+// One line of a name (cut to one line) and its figure, with a meter under it and, for the
+// shop rows, a note after the meter.
+class StatsMeterRow final : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Shape
+    {
+        int margin;  // above and below
+        int spacing; // between the lines
+        int meter;   // the meter's height
+        bool note;   // a note after the meter
+    };
+
+    StatsMeterRow(Shape shape, QWidget *parent = nullptr);
+
+    void setRow(const StatsLook &look,
+                const QString &name,
+                const QString &figure,
+                double fraction,
+                const QColor &color,
+                const QString &note = {});
+
+    const StatsElidedText *name() const { return m_name; }
+
+    const StatsMeter *meter() const { return m_meter; }
+
+private:
+    StatsElidedText *m_name;
+    QLabel *m_figure;
+    StatsMeter *m_meter;
+    QLabel *m_note;
+};
+
+// Rows of meters rebuilt only when their number changes.
+QList<StatsMeterRow *> statsMeterRows(QWidget *parent,
+                                      QVBoxLayout *layout,
+                                      QList<StatsMeterRow *> rows,
+                                      qsizetype count,
+                                      StatsMeterRow::Shape shape,
+                                      const QString &objectName);
+
 // A heading with one row per entry: the name, its count, and a meter against the largest.
 class StatsShareList final : public QWidget
 {
@@ -305,16 +350,9 @@ public:
     qsizetype rowCount() const { return m_rows.size(); }
 
 private:
-    struct Row
-    {
-        StatsElidedText *name;
-        QLabel *count;
-        StatsMeter *meter;
-    };
-
     QLabel *m_title;
     QVBoxLayout *m_rowsLayout;
-    QList<Row> m_rows;
+    QList<StatsMeterRow *> m_rows;
 };
 
 // The legend of a segment bar: a square, the name and the count per item, flowing over lines.

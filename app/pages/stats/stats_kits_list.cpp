@@ -224,12 +224,12 @@ QWidget *buildStatsKitsList(StatsHintKind kind,
     layout->setSpacing(0);
     QLabel *title = statsLabel(u"kitsListTitle"_s, sheet);
     title->setText(texts.title);
+    setStatsTextMargins(title, QMargins(kSide, 0, kSide, 0));
     setStatsTextStyle(title, look.text, 20, 500);
-    title->setContentsMargins(kSide, 0, kSide, 0);
     QLabel *explanation = statsLabel(u"kitsListExplanation"_s, sheet);
     explanation->setText(texts.explanation);
+    setStatsTextMargins(explanation, QMargins(kSide, 8, kSide, 14));
     setStatsTextStyle(explanation, look.mutedText, 15);
-    explanation->setContentsMargins(kSide, 8, kSide, 14);
 
     auto *view = new KitsView(sheet);
     view->setObjectName(u"kitsListRows"_s);

@@ -31,11 +31,11 @@ StatsMoneySection::StatsMoneySection(QWidget *parent)
     , m_note(statsLabel(u"moneyNote"_s, this))
 {
     setObjectName(u"statsMoneySection"_s);
-    m_heading->setContentsMargins(0, 6, 0, 0);
+    setStatsTextMargins(m_heading, QMargins(0, 6, 0, 0));
     m_otherCurrencies->setTextFormat(Qt::RichText);
-    m_otherCurrencies->setContentsMargins(0, 2, 0, 2);
+    setStatsTextMargins(m_otherCurrencies, QMargins(0, 2, 0, 2));
     m_spendingLink->setObjectName(u"moneySpendingLink"_s);
-    m_spendingText->setContentsMargins(0, 2, 0, 0);
+    setStatsTextMargins(m_spendingText, QMargins(0, 2, 0, 0));
     m_bars->setObjectName(u"moneyBars"_s);
     m_shops->setObjectName(u"moneyShops"_s);
     auto *shops = new QVBoxLayout(m_shops);
@@ -44,7 +44,7 @@ StatsMoneySection::StatsMoneySection(QWidget *parent)
     shops->addStretch(1);
     m_sales->setObjectName(u"moneySales"_s);
     m_sales->setPlain(true);
-    m_note->setContentsMargins(0, 14, 0, 0);
+    setStatsTextMargins(m_note, QMargins(0, 14, 0, 0));
     connect(m_spendingLink, &QAbstractButton::clicked, this, [this] {
         if (m_missingPrice)
             m_missingPrice();
@@ -184,50 +184,22 @@ void StatsMoneySection::renderShops(const StatsLook &look,
                                     const StatsFormat &format,
                                     const AppLocalizations &l10n)
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_shops->layout());
-    if (rows.size() != m_shopRows.size()) {
-        for (const ShopWidgets &widgets : std::as_const(m_shopRows))
-            delete widgets.row;
-        m_shopRows.clear();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            auto *row = new QWidget(m_shops);
-            row->setObjectName(u"shopRow"_s);
-            auto *column = new QVBoxLayout(row);
-            column->setContentsMargins(0, 4, 0, 4);
-            column->setSpacing(6);
-            ShopWidgets widgets{row,
-                                new StatsElidedText(row),
-                                statsLabel(u"shopAmount"_s, row, false),
-                                new StatsMeter(6, row),
-                                statsLabel(u"shopKits"_s, row, false)};
-            widgets.name->setObjectName(u"shopName"_s);
-            auto *first = new QHBoxLayout;
-            first->setSpacing(10);
-            first->addWidget(widgets.name, 1);
-            first->addWidget(widgets.amount);
-            auto *second = new QHBoxLayout;
-            second->setSpacing(10);
-            second->addWidget(widgets.meter, 1);
-            second->addWidget(widgets.kits);
-            column->addLayout(first);
-            column->addLayout(second);
-            layout->insertWidget(int(i), row);
-            m_shopRows.append(widgets);
-        }
-    }
+    m_shopRows = statsMeterRows(m_shops,
+                                static_cast<QVBoxLayout *>(m_shops->layout()),
+                                m_shopRows,
+                                rows.size(),
+                                {4, 6, 6, true},
+                                u"shopRow"_s);
     double max = 0;
     for (const ShopRow &row : rows)
         max = std::max(max, row.amount);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const ShopWidgets &widgets = m_shopRows[i];
-        widgets.name->setText(rows[i].name);
-        widgets.name->setStyle(look.text, 14);
-        widgets.amount->setText(format.money(rows[i].amount));
-        setStatsTextStyle(widgets.amount, look.text, 14, 500);
-        widgets.meter->setMeter(max > 0 ? rows[i].amount / max : 0, look.chartStrong, look.track);
-        widgets.kits->setText(l10n.statsKitCount(rows[i].kits));
-        setStatsTextStyle(widgets.kits, look.mutedText, 13);
-    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_shopRows[i]->setRow(look,
+                              rows[i].name,
+                              format.money(rows[i].amount),
+                              max > 0 ? rows[i].amount / max : 0,
+                              look.chartStrong,
+                              l10n.statsKitCount(rows[i].kits));
 }
 
 } // namespace dazz

@@ -47,15 +47,6 @@ public:
     earnedEntry(const StatsMoney &money, const StatsFormat &format, const AppLocalizations &l10n);
 
 private:
-    struct ShopWidgets
-    {
-        QWidget *row;
-        StatsElidedText *name;
-        QLabel *amount;
-        StatsMeter *meter;
-        QLabel *kits;
-    };
-
     void renderShops(const StatsLook &look,
                      const QList<ShopRow> &rows,
                      const StatsFormat &format,
@@ -70,7 +61,7 @@ private:
     StatsBarsChart *m_bars;
     StatsRule *m_rule;
     QWidget *m_shops;
-    QList<ShopWidgets> m_shopRows;
+    QList<StatsMeterRow *> m_shopRows;
     StatsInfoList *m_sales;
     QLabel *m_note;
     std::function<void()> m_missingPrice;

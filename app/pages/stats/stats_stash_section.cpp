@@ -23,8 +23,8 @@ StatsStashSection::StatsStashSection(QWidget *parent)
 {
     setObjectName(u"statsStashSection"_s);
     m_figure->setTextFormat(Qt::RichText);
-    m_figure->setContentsMargins(0, 8, 0, 0);
-    m_abandoned->setContentsMargins(0, 4, 0, 0);
+    setStatsTextMargins(m_figure, QMargins(0, 8, 0, 0));
+    setStatsTextMargins(m_abandoned, QMargins(0, 4, 0, 0));
     m_statusBar->setObjectName(u"stashStatusBar"_s);
     m_legend->setObjectName(u"stashLegend"_s);
     m_legend->setContentsMargins(0, 10, 0, 0);

@@ -51,10 +51,10 @@ StatsTimeSection::StatsTimeSection(QWidget *parent)
     , m_longSessions(new StatsHintLink(this))
 {
     setObjectName(u"statsTimeSection"_s);
-    m_heading->setContentsMargins(0, 6, 0, 0);
+    setStatsTextMargins(m_heading, QMargins(0, 6, 0, 0));
     m_bars->setObjectName(u"timeBars"_s);
     m_info->setObjectName(u"timeInfo"_s);
-    m_paceNote->setContentsMargins(0, 14, 0, 0);
+    setStatsTextMargins(m_paceNote, QMargins(0, 14, 0, 0));
     m_longSessions->setObjectName(u"timeLongSessions"_s);
     connect(m_longSessions, &QAbstractButton::clicked, this, [this] {
         if (m_longSessionAction)

@@ -178,8 +178,10 @@ TEST_F(DesktopStatsPageTest, AmountsButtonHidesEveryAmountAndSaysShowAmounts)
     EXPECT_EQ(amounts->text(), u"Show amounts"_s);
     EXPECT_TRUE(m_page->cubit().state().moneyHidden);
     EXPECT_EQ(child<QLabel>(*m_page, u"moneySpent"_s)->text(), u"•••"_s);
-    for (const QLabel *label : m_page->findChildren<QLabel *>(u"shopAmount"_s))
-        EXPECT_EQ(label->text(), u"•••"_s);
+    const QList<QWidget *> shops = m_page->findChildren<QWidget *>(u"shopRow"_s);
+    ASSERT_FALSE(shops.isEmpty());
+    for (const QWidget *shop : shops)
+        EXPECT_EQ(child<QLabel>(*shop, u"rowFigure"_s)->text(), u"•••"_s);
 }
 
 TEST_F(DesktopStatsPageTest, AllTimeDropsTheStepperAndTheFinishDateLink)
@@ -260,6 +262,17 @@ TEST_F(DesktopStatsPageTest, SectionsAreReportedOnceWhenTheyComeIntoView)
     EXPECT_EQ(viewedEvents().filter(u"\"overview\""_s).size(), 1);
 }
 
+TEST_F(DesktopStatsPageTest, ANewLanguageRendersTheTextsInPlace)
+{
+    show(1280, 2000);
+    auto *info = child<QWidget>(*m_page, u"stashInfo"_s);
+    const QList<QWidget *> columns = info->findChildren<QWidget *>(u"infoColumn0"_s);
+    m_locale.setLocale(u"de"_s);
+    EXPECT_EQ(child<QLabel>(*m_page, u"toolbarTitle"_s)->text(), u"Statistik"_s);
+    EXPECT_EQ(child<QLabel>(*m_page, u"stashTitle"_s)->text(), u"Dein Stapel jetzt"_s);
+    EXPECT_EQ(info->findChildren<QWidget *>(u"infoColumn0"_s), columns); // no row rebuilt
+}
+
 TEST_F(DesktopStatsPageTest, ResumingTheAppRecomputes)
 {
     show(1280, 900);
@@ -289,6 +302,7 @@ TEST_F(DesktopStatsPageTest, WritesScreenshots)
         show(width, 2100);
         writeScreenshot(m_host, u"stats_year_%1"_s.arg(width), u"en"_s);
     }
+    show(1280, 2100);
     button(u"periodAllTimeSegment"_s)->click();
     writeScreenshot(m_host, u"stats_all_time_1280"_s, u"en"_s);
     button(u"statsAmountsButton"_s)->click();

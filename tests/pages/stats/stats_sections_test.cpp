@@ -166,7 +166,8 @@ TEST_F(StatsSectionsTest, HiddenAmountsShowDotsAndDropThePerKitAndProfitClauses)
     section.render(m_look, money, format(true), m_now, l10n(), {});
     EXPECT_EQ(child<QLabel>(section, u"moneySpent"_s)->text(), u"•••"_s);
     EXPECT_TRUE(child<QLabel>(section, u"moneyOtherCurrencies"_s)->text().contains(u"+ •••"_s));
-    EXPECT_EQ(child<QLabel>(section, u"shopAmount"_s)->text(), u"•••"_s);
+    EXPECT_EQ(child<QLabel>(*child<QWidget>(section, u"shopRow"_s), u"rowFigure"_s)->text(),
+              u"•••"_s);
     EXPECT_EQ(child<StatsBarsChart>(section, u"moneyBars"_s)->figures()[1], u"•••"_s);
     const QStringList sales = visibleTexts(*child<QWidget>(section, u"moneySales"_s));
     EXPECT_TRUE(sales.contains(u"•••"_s));
