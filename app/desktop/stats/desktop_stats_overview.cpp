@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kGap = 16;
 
-int heightAt(const QWidget *widget, int width)
-{
-    return widget->hasHeightForWidth() ? widget->heightForWidth(width)
-                                       : widget->sizeHint().height();
-}
-
 // Four figure tiles two by two, parted by 1-px lines of the frame's colour.
 class TilesCard final : public QWidget
 {
@@ -212,8 +206,9 @@ int DesktopStatsOverview::arrange(int width, bool apply) const
     case StatsOverviewForm::RowWithRecap: {
         const int share = (width - 2 * kGap) / 4;
         const int tiles = width - 2 * kGap - 2 * share;
-        const int height = std::max(
-            {heightAt(m_finished, share), heightAt(m_tiles, tiles), heightAt(recap, share)});
+        const int height = std::max({statsHeightAt(m_finished, share),
+                                     statsHeightAt(m_tiles, tiles),
+                                     statsHeightAt(recap, share)});
         place(m_finished, 0, 0, share, height);
         place(m_tiles, share + kGap, 0, tiles, height);
         place(recap, width - share, 0, share, height);
@@ -222,12 +217,13 @@ int DesktopStatsOverview::arrange(int width, bool apply) const
     case StatsOverviewForm::Row: {
         const int share = (width - kGap) / 3;
         const int tiles = width - kGap - share;
-        const int height = std::max(heightAt(m_finished, share), heightAt(m_tiles, tiles));
+        const int height =
+            std::max(statsHeightAt(m_finished, share), statsHeightAt(m_tiles, tiles));
         place(m_finished, 0, 0, share, height);
         place(m_tiles, share + kGap, 0, tiles, height);
         if (!recap)
             return height;
-        const int below = heightAt(recap, width);
+        const int below = statsHeightAt(recap, width);
         place(recap, 0, height + kGap, width, below);
         return height + kGap + below;
     }
@@ -235,14 +231,14 @@ int DesktopStatsOverview::arrange(int width, bool apply) const
         break;
     }
     int y = 0;
-    const int finished = heightAt(m_finished, width);
+    const int finished = statsHeightAt(m_finished, width);
     place(m_finished, 0, y, width, finished);
     y += finished + kGap;
-    const int tiles = heightAt(m_tiles, width);
+    const int tiles = statsHeightAt(m_tiles, width);
     place(m_tiles, 0, y, width, tiles);
     y += tiles;
     if (recap) {
-        const int below = heightAt(recap, width);
+        const int below = statsHeightAt(recap, width);
         place(recap, 0, y + kGap, width, below);
         y += kGap + below;
     }

@@ -19,6 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "pages/stats/create_stats_cubit.h"
+#include "pages/stats/stats_blocks.h"
 #include "pages/stats/stats_collection_section.h"
 #include "pages/stats/stats_kits_list.h"
 #include "pages/stats/stats_money_section.h"
@@ -44,12 +45,6 @@ namespace {
 
 constexpr int kMaxContentWidth = 1100;
 constexpr int kGap = 16;
-
-int heightAt(const QWidget *widget, int width)
-{
-    return widget->hasHeightForWidth() ? widget->heightForWidth(width)
-                                       : widget->sizeHint().height();
-}
 
 // The four sections two by two from 776 on (both of a row as high as the taller), else in
 // one column; 16 apart.
@@ -102,7 +97,7 @@ private:
         int y = 0;
         if (statsSectionColumns(width) == 1) {
             for (QWidget *section : m_sections) {
-                const int h = heightAt(section, width);
+                const int h = statsHeightAt(section, width);
                 if (apply)
                     section->setGeometry(0, y, width, h);
                 y += h + kGap;
@@ -113,7 +108,8 @@ private:
         for (qsizetype i = 0; i < m_sections.size(); i += 2) {
             QWidget *left = m_sections[i];
             QWidget *right = i + 1 < m_sections.size() ? m_sections[i + 1] : nullptr;
-            const int h = std::max(heightAt(left, half), right ? heightAt(right, half) : 0);
+            const int h =
+                std::max(statsHeightAt(left, half), right ? statsHeightAt(right, half) : 0);
             if (apply) {
                 left->setGeometry(0, y, half, h);
                 if (right)

@@ -51,6 +51,12 @@ QPainterPath statsRoundedPath(const QRectF &rect, double radius)
     return path;
 }
 
+int statsHeightAt(const QWidget *widget, int width)
+{
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                       : widget->sizeHint().height();
+}
+
 StatsFill::StatsFill(double radius, QWidget *parent)
     : QWidget(parent)
     , m_radius(radius)

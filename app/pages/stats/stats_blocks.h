@@ -56,6 +56,8 @@ struct StatsShareEntry
 // `base` at a pixel size and weight (100…900).
 QFont statsFont(const QFont &base, int pixelSize, int weight = 400);
 QPainterPath statsRoundedPath(const QRectF &rect, double radius);
+// The height `widget` takes at `width`: by its height-for-width when it has one.
+int statsHeightAt(const QWidget *widget, int width);
 
 // A rounded rectangle filled with one colour, behind whatever it holds.
 class StatsFill : public QWidget
