@@ -2,6 +2,8 @@
 target_sources(dazz_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/create_stats_cubit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kit_estimate_block.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stats_bars_chart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stats_block_lists.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_blocks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_collection_section.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_kits_list.cpp
