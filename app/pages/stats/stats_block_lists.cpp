@@ -9,6 +9,7 @@
 #include "pages/stats/stats_blocks.h"
 #include "services/statistics/stats_format.h"
 #include "utils/status_localizations.h"
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 
 using namespace Qt::StringLiterals;
@@ -162,7 +163,7 @@ void StatsShareList::setList(const StatsLook &look,
 
 StatsMeterRow::StatsMeterRow(Shape shape, QWidget *parent)
     : QWidget(parent)
-    , m_name(new StatsElidedText(this))
+    , m_name(new ElidedLabel(this))
     , m_figure(statsLabel(u"rowFigure"_s, this, false))
     , m_meter(new StatsMeter(shape.meter, this))
     , m_note(statsLabel(u"rowNote"_s, this, false))
@@ -193,7 +194,7 @@ void StatsMeterRow::setRow(const StatsLook &look,
                            const QString &note)
 {
     m_name->setText(name);
-    m_name->setStyle(look.text, 14);
+    setStatsTextStyle(m_name, look.text, 14);
     m_figure->setText(figure);
     setStatsTextStyle(m_figure, look.text, 14, 500);
     m_meter->setMeter(fraction, color, look.track);

@@ -323,48 +323,6 @@ void StatsHintLink::paintEvent(QPaintEvent *)
         iconPixmap(u"chevron_right"_s, m_look.link, kChevronSize, devicePixelRatioF()));
 }
 
-StatsElidedText::StatsElidedText(QWidget *parent)
-    : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void StatsElidedText::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-void StatsElidedText::setStyle(const QColor &color, int pixelSize, int weight)
-{
-    m_color = color;
-    setFont(statsFont(font(), pixelSize, weight));
-    update();
-}
-
-QSize StatsElidedText::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text), metrics.height()};
-}
-
-QSize StatsElidedText::minimumSizeHint() const
-{
-    return {0, QFontMetrics(font()).height()};
-}
-
-void StatsElidedText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setPen(m_color);
-    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, width());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-}
-
 StatsRule::StatsRule(QWidget *parent)
     : QWidget(parent)
 {

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace dazz {
 
+class ElidedLabel;
 class FlowLayout;
 class StatsFormat;
 
@@ -211,29 +212,6 @@ private:
     StatsLook m_look;
 };
 
-// One line of text cut with an ellipsis when it does not fit (synced names).
-class StatsElidedText final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit StatsElidedText(QWidget *parent = nullptr);
-
-    void setText(const QString &text);
-    void setStyle(const QColor &color, int pixelSize, int weight = 400);
-
-    const QString &text() const { return m_text; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    QColor m_color;
-};
-
 // Entries side by side under a top line, each a third of the width at most; nothing at all
 // without entries. Columns are rebuilt only when their number changes.
 class StatsInfoList final : public QWidget
@@ -317,12 +295,12 @@ public:
                 const QColor &color,
                 const QString &note = {});
 
-    const StatsElidedText *name() const { return m_name; }
+    const ElidedLabel *name() const { return m_name; }
 
     const StatsMeter *meter() const { return m_meter; }
 
 private:
-    StatsElidedText *m_name;
+    ElidedLabel *m_name;
     QLabel *m_figure;
     StatsMeter *m_meter;
     QLabel *m_note;
