@@ -71,6 +71,9 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"radio_button_unchecked", 0xe836},
     {u"play", 0xe037},
     {u"pause", 0xe034},
+    {u"chevron_left", 0xe5cb},
+    {u"visibility", 0xe8f4},
+    {u"visibility_off", 0xe8f5},
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "desktop/shell/desktop_pages.h"
+#include "desktop/stats/desktop_stats_page.h"
 #include "pages/settings/desktop_settings_page.h"
 #include "utils/user_scope.h"
 
@@ -6,8 +7,8 @@ namespace dazz {
 
 DesktopRegistry defaultDesktopRegistry()
 {
-    // The projects, colours, wishlist and statistics pages and the kit editor join here as
-    // their features land; a tab without a page is not listed.
+    // The projects, colours and wishlist pages and the kit editor join here as their features
+    // land; a tab without a page is not listed.
     DesktopRegistry registry;
     registry.pages.append({QStringLiteral("settings"),
                            [](DesktopPageContext &context) -> QWidget * {
@@ -19,6 +20,7 @@ DesktopRegistry defaultDesktopRegistry()
                                        : SettingsServices{});
                            },
                            {}});
+    registry.pages.append(desktopStatsPageEntry());
     return registry;
 }
 

@@ -49,6 +49,8 @@ public:
 
     const StatsPeriod &period() const { return m_period; }
 
+    int currentYear() const { return m_currentYear; }
+
     bool moneyHidden() const { return m_moneyHidden; }
 
 private:

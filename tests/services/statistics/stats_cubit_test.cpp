@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "in_memory_preferences.h"
 #include "list_fakes.h"
+#include "recording_sink.h"
 #include "run_task.h"
 #include "services/analytics_manager.h"
 #include "stats_fixture.h"
@@ -17,22 +18,6 @@ using namespace std::chrono_literals;
 
 namespace dazz::test {
 namespace {
-
-class RecordingSink final : public AnalyticsSink
-{
-public:
-    void start() override {}
-
-    void track(QString name, AnalyticsParameters parameters) override
-    {
-        events.append(name + u" "_s
-                      + QString::fromStdString(analyticsParametersToJson(parameters).dump()));
-    }
-
-    QCoro::Task<> flush() override { co_return; }
-
-    QStringList events;
-};
 
 class StatsCubitTest : public ::testing::Test
 {

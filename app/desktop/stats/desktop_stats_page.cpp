@@ -1,0 +1,326 @@
+#include "desktop/stats/desktop_stats_page.h"
+
+#include <array>
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "blocs/person_tags_view.h"
+#include "blocs/stats_cubit.h"
+#include "desktop/shell/desktop_pages.h"
+#include "desktop/stats/desktop_stats_overview.h"
+#include "desktop/stats/stats_period_control.h"
+#include "desktop/stats/stats_section_tracker.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "pages/stats/create_stats_cubit.h"
+#include "pages/stats/stats_blocks.h"
+#include "pages/stats/stats_collection_section.h"
+#include "pages/stats/stats_kits_list.h"
+#include "pages/stats/stats_money_section.h"
+#include "pages/stats/stats_stash_section.h"
+#include "pages/stats/stats_time_section.h"
+#include "services/analytics_manager.h"
+#include "services/projects_flow.h"
+#include "services/statistics/stats_format.h"
+#include "styles/icons.h"
+#include "styles/style_properties.h"
+#include "utils/clock.h"
+#include "utils/dazz_shared_preferences.h"
+#include "utils/fire_and_forget.h"
+#include "utils/service_registry.h"
+#include "utils/user_scope.h"
+#include "widgets/desktop_toolbar.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+constexpr int kMaxContentWidth = 1100;
+constexpr int kGap = 16;
+
+// The four sections two by two from 776 on (both of a row as high as the taller), else in
+// one column; 16 apart.
+class SectionsGrid final : public QWidget
+{
+public:
+    explicit SectionsGrid(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"statsSectionsGrid"_s);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void add(QWidget *section)
+    {
+        section->setParent(this);
+        m_sections.append(section);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override { return arrange(width, false); }
+
+    QSize sizeHint() const override { return {kStatsSectionsGridWidth, heightForWidth(800)}; }
+
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(width(), true);
+    }
+
+    bool event(QEvent *event) override
+    {
+        // a section's content changed its height
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            arrange(width(), true);
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    int arrange(int width, bool apply) const
+    {
+        int y = 0;
+        if (statsSectionColumns(width) == 1) {
+            for (QWidget *section : m_sections) {
+                const int h = statsHeightAt(section, width);
+                if (apply)
+                    section->setGeometry(0, y, width, h);
+                y += h + kGap;
+            }
+            return m_sections.isEmpty() ? 0 : y - kGap;
+        }
+        const int half = width / 2 - kGap / 2;
+        for (qsizetype i = 0; i < m_sections.size(); i += 2) {
+            QWidget *left = m_sections[i];
+            QWidget *right = i + 1 < m_sections.size() ? m_sections[i + 1] : nullptr;
+            const int h =
+                std::max(statsHeightAt(left, half), right ? statsHeightAt(right, half) : 0);
+            if (apply) {
+                left->setGeometry(0, y, half, h);
+                if (right)
+                    right->setGeometry(width - half, y, half, h);
+            }
+            y += h + kGap;
+        }
+        return m_sections.isEmpty() ? 0 : y - kGap;
+    }
+
+    QList<QWidget *> m_sections;
+};
+
+} // namespace
+
+DesktopStatsPage::DesktopStatsPage(std::unique_ptr<StatsCubit> cubit,
+                                   DesktopStatsPageServices services,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_cubit(std::move(cubit))
+    , m_services(services)
+    , m_toolbar(new DesktopToolbar(this))
+    , m_period(new StatsPeriodControl(m_toolbar))
+    , m_amounts(new QPushButton(m_toolbar))
+    , m_scroll(new QScrollArea(this))
+    , m_overview(new DesktopStatsOverview)
+    , m_stash(new StatsStashSection)
+    , m_money(new StatsMoneySection)
+    , m_time(new StatsTimeSection)
+    , m_collection(new StatsCollectionSection)
+{
+    setObjectName(u"desktopStatsPage"_s);
+    m_amounts->setObjectName(u"statsAmountsButton"_s);
+    setButtonVariant(m_amounts, ButtonVariant::Outlined);
+    m_amounts->setFixedHeight(36);
+    m_amounts->setIconSize(QSize(18, 18));
+    m_amounts->setCursor(Qt::PointingHandCursor);
+    m_toolbar->addAction(m_period);
+    m_toolbar->addAction(m_amounts);
+
+    const auto viewed = [this](const QString &section) { m_cubit->sectionViewed(section); };
+    auto *content = new QWidget;
+    content->setObjectName(u"statsContent"_s);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *overview = new StatsSectionTracker(u"overview"_s, m_overview, viewed, content);
+    m_trackers.append(overview);
+    column->addWidget(overview);
+    column->addSpacing(kGap);
+    auto *grid = new SectionsGrid(content);
+    const std::array<std::pair<QString, QWidget *>, 4> sections{{{u"stash"_s, m_stash},
+                                                                 {u"money"_s, m_money},
+                                                                 {u"time"_s, m_time},
+                                                                 {u"collection"_s, m_collection}}};
+    for (const auto &[name, section] : sections) {
+        auto *tracker = new StatsSectionTracker(name, section, viewed);
+        grid->add(tracker);
+        m_trackers.append(tracker);
+    }
+    column->addWidget(grid);
+    column->addStretch(1);
+    content->setMaximumWidth(kMaxContentWidth);
+
+    auto *padded = new QWidget;
+    padded->setObjectName(u"statsBody"_s);
+    auto *centre = new QHBoxLayout(padded);
+    centre->setContentsMargins(32, 24, 32, 40);
+    centre->setSpacing(0);
+    centre->addStretch(1);
+    centre->addWidget(content, 1000);
+    centre->addStretch(1);
+    m_scroll->setObjectName(u"statsScroll"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(padded);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_scroll, 1);
+
+    m_period->setAction([this](const StatsPeriod &period) { m_cubit->setPeriod(period); });
+    connect(m_amounts, &QPushButton::clicked, this, [this] {
+        m_cubit->setMoneyHidden(!m_cubit->state().moneyHidden);
+    });
+    m_state = m_cubit->listen([this](const StatsState &) { render(); });
+    connect(m_services.locale, &LocaleService::changed, this, [this] { render(); });
+    if (m_services.tags)
+        m_tagChanges = m_services.tags->listenChanges([this] { render(); });
+    // figures that depend on today are computed again when the app comes back
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            m_cubit->refresh();
+    });
+    render();
+}
+
+DesktopStatsPage::~DesktopStatsPage()
+{
+    m_state.cancel();
+    m_tagChanges.cancel();
+    m_cubit->close();
+}
+
+void DesktopStatsPage::changeEvent(QEvent *event)
+{
+    // a new app theme restyles every widget: the look's colours follow it
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        scheduleRender();
+    QWidget::changeEvent(event);
+}
+
+void DesktopStatsPage::scheduleRender()
+{
+    if (m_renderPending || m_rendering)
+        return;
+    m_renderPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_renderPending = false;
+        render();
+    });
+}
+
+void DesktopStatsPage::openHint(int count, int kind)
+{
+    const auto hint = StatsHintKind(kind);
+    const StatsHints &hints = m_cubit->state().snapshot->hints;
+    const QList<Project> &kits = hint == StatsHintKind::NoFinishDate ? hints.noFinishDate
+                                 : hint == StatsHintKind::NoPrice    ? hints.noPrice
+                                                                     : hints.longSessionKits;
+    fireAndForget(showStatsKitsList(QPointer<QWidget>(this),
+                                    count,
+                                    hint,
+                                    kits,
+                                    m_services.flow,
+                                    *m_services.analytics,
+                                    m_services.locale->localizations()),
+                  u"showing the statistics kits list"_s);
+}
+
+void DesktopStatsPage::render()
+{
+    m_rendering = true;
+    const StatsState &state = m_cubit->state();
+    const StatsSnapshot &snapshot = *state.snapshot;
+    const AppLocalizations &l10n = m_services.locale->localizations();
+    const StatsLook look = StatsLook::computer();
+    const StatsFormat format = statsFormatOf(l10n, state);
+    const LocalDateTime now = LocalDateTime::now(*m_services.clock);
+
+    m_toolbar->setTitle(l10n.statsTab());
+    m_period->setControl(look, state.period, state.currentYear, snapshot.yearsWithData, l10n);
+    m_amounts->setText(state.moneyHidden ? l10n.statsShowAmounts() : l10n.statsHideAmounts());
+    m_amounts->setIcon(
+        icon(state.moneyHidden ? u"visibility"_s : u"visibility_off"_s, Tone::Primary, 18));
+
+    const StatsHints &hints = snapshot.hints;
+    std::optional<std::pair<QString, std::function<void()>>> finishHint;
+    if (std::holds_alternative<StatsYear>(state.period) && !hints.noFinishDate.isEmpty()) {
+        const int count = int(hints.noFinishDate.size());
+        finishHint = {l10n.statsNoFinishDate(count),
+                      [this, count] { openHint(count, int(StatsHintKind::NoFinishDate)); }};
+    }
+    m_overview->render(
+        look,
+        StatsOverviewTexts(
+            l10n, snapshot.overview, state.currentYear, state.period, snapshot.firstKitYear),
+        finishHint);
+    m_stash->render(look, snapshot.stash, format, now, l10n);
+    std::function<void()> missingPrice;
+    if (!hints.noPrice.isEmpty()) {
+        const int count = int(hints.noPrice.size());
+        missingPrice = [this, count] { openHint(count, int(StatsHintKind::NoPrice)); };
+    }
+    m_money->render(look, snapshot.money, format, now, l10n, missingPrice);
+    const int sessions = hints.longSessions;
+    m_time->render(look, snapshot.time, sessions, format, now, l10n, [this, sessions] {
+        openHint(sessions, int(StatsHintKind::LongSession));
+    });
+    m_collection->render(look,
+                         snapshot.collection,
+                         format,
+                         m_services.tags ? m_services.tags->tagsInOrder() : QList<TagLabel>(),
+                         l10n);
+    m_rendering = false;
+}
+
+DesktopPage desktopStatsPageEntry()
+{
+    return {u"stats"_s,
+            [](DesktopPageContext &context) -> QWidget * {
+                // the composition root's services: the page itself takes them injected
+                DazzSharedPreferences &preferences = serviceRegistry().get<DazzSharedPreferences>();
+                AnalyticsManager &analytics = AnalyticsManager::instance();
+                Clock &clock = systemClock();
+                UserScope &scope = context.scope;
+                DesktopStatsPageServices services;
+                services.locale = &context.locale;
+                services.clock = &clock;
+                services.analytics = &analytics;
+                services.flow =
+                    scope.isRegistered<ProjectsFlow>() ? &scope.get<ProjectsFlow>() : nullptr;
+                services.tags =
+                    scope.isRegistered<PersonTagsView>() ? &scope.get<PersonTagsView>() : nullptr;
+                return new DesktopStatsPage(createStatsCubit(scope, preferences, analytics, clock),
+                                            services);
+            },
+            {}};
+}
+
+} // namespace dazz
