@@ -121,8 +121,13 @@ public:
 
     void setGridViewEnabledForWishList(bool enabled) override { wishlistGrid = enabled; }
 
+    std::optional<bool> storedGridViewForTabProjects() const override { return projectsGrid; }
+
+    void setGridViewEnabledForTabProjects(bool enabled) override { projectsGrid = enabled; }
+
     std::optional<QString> sortType;
     std::optional<bool> wishlistGrid;
+    std::optional<bool> projectsGrid;
 };
 
 inline Project kit(const QString &name,
