@@ -19,7 +19,7 @@ namespace dazz {
 namespace {
 
 // Our names for the icons the screens use, then the font's own names, with their code points.
-constexpr std::array<std::pair<QStringView, char32_t>, 26> kCodePoints{{
+constexpr std::array<std::pair<QStringView, char32_t>, 30> kCodePoints{{
     {u"picture", 0xe3f4},
     {u"palette", 0xe40a},
     {u"heart_outline", 0xe87e},
@@ -46,6 +46,10 @@ constexpr std::array<std::pair<QStringView, char32_t>, 26> kCodePoints{{
     {u"content_paste", 0xe14f},
     {u"photo_camera", 0xe412},
     {u"delete", 0xe872},
+    {u"grid_view", 0xe9b0},
+    {u"view_list", 0xe8ef},
+    {u"arrow_drop_down", 0xe5c5},
+    {u"broken_image", 0xe3ad},
 }};
 
 } // namespace

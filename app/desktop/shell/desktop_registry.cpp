@@ -1,12 +1,61 @@
+#include "blocs/kit_list_source.h"
+#include "blocs/projects_bloc.h"
+#include "desktop/projects/desktop_projects_page.h"
+#include "desktop/projects/desktop_wishlist_page.h"
+#include "desktop/projects/projects_sidebar_filters.h"
 #include "desktop/shell/desktop_pages.h"
+#include "services/feature_flags.h"
+#include "utils/user_scope.h"
+
+using namespace Qt::StringLiterals;
 
 namespace dazz {
 
+namespace {
+
+// What the projects and wishlist workspaces show right of their list for a selected kit.
+DesktopInspectorFactory projectInspector()
+{
+    return placeholderInspector;
+}
+
+DesktopPage projectsPage()
+{
+    DesktopPage page;
+    page.tabName = u"projects"_s;
+    page.page = [](DesktopPageContext &context) -> QWidget * {
+        return new DesktopProjectsPage(context.scope, context.locale, projectInspector());
+    };
+    page.sidebarPanel = [](DesktopPageContext &context) -> QWidget * {
+        UserScope &scope = context.scope;
+        const FeatureFlags *flags =
+            scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
+        return new ProjectsSidebarFilters(
+            scope.get<ProjectsBloc>(), scope.get<KitListSource>(), flags, context.locale);
+    };
+    return page;
+}
+
+DesktopPage wishlistPage()
+{
+    DesktopPage page;
+    page.tabName = u"wishlist"_s;
+    page.page = [](DesktopPageContext &context) -> QWidget * {
+        return new DesktopWishlistPage(context.scope, context.locale, projectInspector());
+    };
+    return page;
+}
+
+} // namespace
+
 DesktopRegistry defaultDesktopRegistry()
 {
-    // The projects, colours, wishlist, statistics and settings pages and the kit editor join
-    // here as their features land; until then the shell shows its frame alone.
-    return {};
+    // The colours, statistics and settings pages and the kit editor join here as their
+    // features land.
+    DesktopRegistry registry;
+    registry.pages.append(projectsPage());
+    registry.pages.append(wishlistPage());
+    return registry;
 }
 
 } // namespace dazz
