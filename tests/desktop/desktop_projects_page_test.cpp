@@ -264,7 +264,7 @@ TEST_F(DesktopProjectsPageTest, SortMenuAppliesTheOrder)
     EXPECT_FALSE(sort->menu()->actions().at(0)->isChecked());
     QStringList names;
     for (const auto &row : m_page->model().sections().front().rows)
-        names.append(row.name);
+        names.append(row->name);
     EXPECT_THAT(names, ElementsAre(u"Cedar"_s, u"Birch"_s, u"Aster"_s));
 }
 

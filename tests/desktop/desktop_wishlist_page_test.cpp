@@ -63,7 +63,7 @@ TEST_F(DesktopWishlistPageTest, ToolbarSearchShowsInTheListPaneWithTheWholeCount
     EXPECT_EQ(field(u"listPaneSearch"_s)->placeholderText(), u"Filter 12 items"_s);
     QStringList names;
     for (const auto &row : m_page->findChild<KitSectionsModel *>()->sections().front().rows)
-        names.append(row.name);
+        names.append(row->name);
     EXPECT_EQ(names, (QStringList{u"Wish 10"_s, u"Wish 11"_s}));
 
     QTest::keyClick(m_page, Qt::Key_Escape);

@@ -69,7 +69,7 @@ QStringList idsOf(const KitSectionsModel &model)
     QStringList ids;
     for (const auto &section : model.sections()) {
         for (const auto &row : section.rows)
-            ids.append(row.documentId);
+            ids.append(row->documentId);
     }
     return ids;
 }

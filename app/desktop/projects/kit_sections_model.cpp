@@ -25,13 +25,29 @@ QStringList keysOf(const std::vector<KitSectionValues> &sections)
     return keys;
 }
 
-QStringList idsOf(const std::vector<KitRowValues> &rows)
+QStringList idsOf(const std::vector<KitRowPtr> &rows)
 {
     QStringList ids;
     ids.reserve(qsizetype(rows.size()));
     for (const auto &row : rows)
-        ids.append(row.documentId);
+        ids.append(row->documentId);
     return ids;
+}
+
+bool sameIds(const std::vector<KitRowPtr> &a, const std::vector<KitRowPtr> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && a[i]->documentId != b[i]->documentId)
+            return false;
+    }
+    return true;
+}
+
+bool sameValues(const KitRowPtr &a, const KitRowPtr &b)
+{
+    return a == b || *a == *b;
 }
 
 // The entries of `list` that are in `keep`, in order.
@@ -89,6 +105,25 @@ KitRowValues KitSectionsModel::rowValues(const Project &kit, const AppLocalizati
     return row;
 }
 
+KitRowPtr KitSectionsModel::cachedRowValues(const Project &kit, const AppLocalizations &l10n) const
+{
+    if (l10n.localeName() == m_previousLanguage) {
+        const auto found = m_previous.constFind(kit.documentID().value_or(QString()));
+        if (found != m_previous.constEnd() && (*found)->kit == kit)
+            return *found;
+    }
+    return std::make_shared<const KitRowValues>(rowValues(kit, l10n));
+}
+
+void KitSectionsModel::keepForNextState()
+{
+    m_previous.clear();
+    for (const auto &section : m_sections) {
+        for (const auto &row : section.rows)
+            m_previous.insert(row->documentId, row);
+    }
+}
+
 void KitSectionsModel::setSections(const QList<SectionPtr> &sections, const AppLocalizations &l10n)
 {
     std::vector<KitSectionValues> next;
@@ -99,10 +134,12 @@ void KitSectionsModel::setSections(const QList<SectionPtr> &sections, const AppL
         values.name = getSectionName(*section);
         values.rows.reserve(std::size_t(section->projects.size()));
         for (const auto &kit : section->projects)
-            values.rows.push_back(rowValues(kit, l10n));
+            values.rows.push_back(cachedRowValues(kit, l10n));
         next.push_back(std::move(values));
     }
     apply(std::move(next));
+    m_previousLanguage = l10n.localeName();
+    keepForNextState();
 }
 
 void KitSectionsModel::setKits(const QList<Project> &kits, const AppLocalizations &l10n)
@@ -112,10 +149,12 @@ void KitSectionsModel::setKits(const QList<Project> &kits, const AppLocalization
         KitSectionValues values;
         values.rows.reserve(std::size_t(kits.size()));
         for (const auto &kit : kits)
-            values.rows.push_back(rowValues(kit, l10n));
+            values.rows.push_back(cachedRowValues(kit, l10n));
         next.push_back(std::move(values));
     }
     apply(std::move(next));
+    m_previousLanguage = l10n.localeName();
+    keepForNextState();
 }
 
 void KitSectionsModel::apply(std::vector<KitSectionValues> next)
@@ -172,10 +211,23 @@ void KitSectionsModel::apply(std::vector<KitSectionValues> next)
     Q_EMIT stateApplied();
 }
 
-void KitSectionsModel::applyRows(int sectionRow, std::vector<KitRowValues> next)
+void KitSectionsModel::applyRows(int sectionRow, std::vector<KitRowPtr> next)
 {
     auto &rows = m_sections[std::size_t(sectionRow)].rows;
     const auto parentIndex = index(sectionRow, 0);
+    if (sameIds(rows, next)) {
+        QList<int> changed;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (!sameValues(rows[row], next[row])) {
+                rows[row] = std::move(next[row]);
+                changed.append(int(row));
+            }
+        }
+        forRuns(changed, [&](int first, int last) {
+            Q_EMIT dataChanged(index(first, 0, parentIndex), index(last, 0, parentIndex));
+        });
+        return;
+    }
     const QStringList oldIds = idsOf(rows);
     const QStringList newIds = idsOf(next);
     const QSet<QString> oldSet(oldIds.begin(), oldIds.end());
@@ -197,7 +249,7 @@ void KitSectionsModel::applyRows(int sectionRow, std::vector<KitRowValues> next)
     }
     QList<int> removed;
     for (int row = 0; row < int(rows.size()); ++row) {
-        if (!newSet.contains(rows[std::size_t(row)].documentId))
+        if (!newSet.contains(rows[std::size_t(row)]->documentId))
             removed.append(row);
     }
     for (qsizetype i = removed.size() - 1; i >= 0;) {
@@ -211,8 +263,8 @@ void KitSectionsModel::applyRows(int sectionRow, std::vector<KitRowValues> next)
     }
     QList<int> changed;
     for (int row = 0; row < int(next.size());) {
-        if (row < int(rows.size()) && rows[std::size_t(row)].documentId == newIds[row]) {
-            if (!(rows[std::size_t(row)] == next[std::size_t(row)])) {
+        if (row < int(rows.size()) && rows[std::size_t(row)]->documentId == newIds[row]) {
+            if (!sameValues(rows[std::size_t(row)], next[std::size_t(row)])) {
                 rows[std::size_t(row)] = std::move(next[std::size_t(row)]);
                 changed.append(row);
             }
@@ -254,7 +306,7 @@ const KitRowValues *KitSectionsModel::kitAt(const QModelIndex &index) const
     const auto &rows = m_sections[std::size_t(section)].rows;
     if (index.row() < 0 || index.row() >= int(rows.size()))
         return nullptr;
-    return &rows[std::size_t(index.row())];
+    return rows[std::size_t(index.row())].get();
 }
 
 const KitSectionValues *KitSectionsModel::sectionAt(const QModelIndex &index) const
@@ -271,7 +323,7 @@ QModelIndex KitSectionsModel::indexOfDocument(const QString &documentId) const
     for (std::size_t s = 0; s < m_sections.size(); ++s) {
         const auto &rows = m_sections[s].rows;
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            if (rows[r].documentId == documentId)
+            if (rows[r]->documentId == documentId)
                 return createIndex(int(r), 0, quintptr(m_sections[s].uid));
         }
     }

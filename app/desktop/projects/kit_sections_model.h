@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,12 +35,16 @@ struct KitRowValues
     bool operator==(const KitRowValues &) const = default;
 };
 
+// Shared between states: an unchanged kit keeps its values object, so a new state costs
+// a pointer compare per kit.
+using KitRowPtr = std::shared_ptr<const KitRowValues>;
+
 struct KitSectionValues
 {
     std::optional<ProjectStatusTypes> status;
     QString name;  // the section name as given (status title or fixed title)
     quint64 uid{}; // stable while the section stays, so child indexes survive moves
-    std::vector<KitRowValues> rows;
+    std::vector<KitRowPtr> rows;
 };
 
 // The kit sections of one list as a two-level model: sections at the top, their kits as
@@ -88,12 +94,18 @@ Q_SIGNALS:
     void stateApplied();
 
 private:
+    // The kit's values, taken from the last state when the kit is unchanged (most kits are,
+    // from one state to the next): working out 5,000 kits' texts again costs a frame.
+    KitRowPtr cachedRowValues(const Project &kit, const AppLocalizations &l10n) const;
+    void keepForNextState();
     void apply(std::vector<KitSectionValues> next);
-    void applyRows(int sectionRow, std::vector<KitRowValues> next);
+    void applyRows(int sectionRow, std::vector<KitRowPtr> next);
     int sectionRowOf(quint64 uid) const;
 
     std::vector<KitSectionValues> m_sections;
     quint64 m_nextUid = 1;
+    QHash<QString, KitRowPtr> m_previous;
+    QString m_previousLanguage; // the cached texts' language
 };
 
 } // namespace dazz

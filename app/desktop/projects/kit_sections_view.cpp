@@ -380,7 +380,7 @@ void KitSectionsView::paintEvent(QPaintEvent *)
             last = std::min(last, (viewBottom - geometry.itemsTop) / KitPainting::kRowHeight);
         }
         for (int row = first; row <= last; ++row) {
-            const auto &kit = rows[std::size_t(row)];
+            const auto &kit = *rows[std::size_t(row)];
             const QRect rect = itemRect(s, row).translated(0, -offset);
             KitPainting::Picture picture;
             if (m_images && kit.imageUrl)
