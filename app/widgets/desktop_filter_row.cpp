@@ -64,7 +64,7 @@ void DesktopFilterRow::setSelected(bool selected)
         return;
     m_selected = selected;
     setProperty("selected", selected);
-    setTone(m_label, selected ? Tone::Default : Tone::Muted);
+    setTone(m_label, selected ? Tone::OnSurface : Tone::Muted);
     style()->unpolish(this);
     style()->polish(this);
 }

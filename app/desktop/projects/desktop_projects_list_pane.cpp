@@ -37,7 +37,7 @@ DesktopProjectsListPane::DesktopProjectsListPane(KitSectionsModel &model, QWidge
     setFontWeight(m_title, 600);
     m_add->setObjectName(u"listPaneAdd"_s);
     m_add->setAutoRaise(true);
-    m_add->setIcon(icon(u"add"_s, Tone::Default, 18));
+    refreshIcons();
     m_add->setIconSize({18, 18});
     connect(m_add, &QToolButton::clicked, this, &DesktopProjectsListPane::addClicked);
     m_search->setObjectName(u"listPaneSearch"_s);
@@ -129,6 +129,11 @@ void DesktopProjectsListPane::setFilterBar(QWidget *bar)
 {
     bar->setParent(this);
     m_filterSlot->addWidget(bar);
+}
+
+void DesktopProjectsListPane::refreshIcons()
+{
+    m_add->setIcon(icon(u"add"_s, Tone::Default, 18));
 }
 
 void DesktopProjectsListPane::setImageSource(ImageSource *source)

@@ -36,6 +36,8 @@ public:
     // Placed under the search field; the pane takes ownership.
     void setFilterBar(QWidget *bar);
     void setImageSource(ImageSource *source);
+    // Redraws the painted icons in the applied theme's colours.
+    void refreshIcons();
 
     DesktopSearchField *searchField() const { return m_search; }
 

@@ -194,6 +194,7 @@ void KitPageBase::refreshIcons()
 {
     m_viewSwitch->refreshIcons();
     m_empty->refreshIcons();
+    m_pane->refreshIcons();
 }
 
 void KitPageBase::changeEvent(QEvent *event)

@@ -307,7 +307,8 @@ void KitSectionsView::resizeEvent(QResizeEvent *event)
 
 void KitSectionsView::keepAnchor()
 {
-    if (!m_model || !m_anchorId.isEmpty())
+    // a view at its top stays there: kits added above should show, not push the view down
+    if (!m_model || !m_anchorId.isEmpty() || verticalOffset() == 0)
         return;
     ensureLayout();
     // the first kit whose top is at or below the header line, else the one under it
