@@ -1,5 +1,7 @@
 #include "app_root.h"
 
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "blocs/deep_links_cubit.h"
@@ -8,11 +10,14 @@
 #include "blocs/remote_configuration_cubit.h"
 #include "blocs/theme_cubit.h"
 #include "desktop/overlays/overlay_layer.h"
+#include "desktop/updates/desktop_update_prompts.h"
+#include "desktop/updates/root_update_prompt_layer.h"
 #include "l10n/locale_service.h"
 #include "pages/initial/initial_page.h"
 #include "repos/user_repository.h"
 #include "services/desktop_updater.h"
 #include "utils/fire_and_forget.h"
+#include "utils/url_launcher.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -49,6 +54,8 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     m_initial = std::make_unique<InitialCubit>(m_services.startUp);
     SignedInEnvironment signedIn = m_services.signedIn;
     signedIn.deepLinks = m_deepLinks.get();
+    signedIn.updates = m_update.get();
+    signedIn.settings.theme = m_theme.get();
     m_page = new InitialPage(*m_initial,
                              *m_services.locale,
                              *m_services.users,
@@ -58,15 +65,19 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
-    // whole-window overlays (popovers) and the window's messages stand over every page
-    new OverlayLayer(this);
+    // whole-window overlays (popovers, the update prompts) and the window's messages stand
+    // over every page
+    auto *rootLayer = new OverlayLayer(this);
     new SnackBarHost(this);
+    placeUpdatePrompts(*rootLayer);
     fireAndForget(m_initial->init(), u"start-up"_s);
 }
 
 AppRoot::~AppRoot()
 {
-    // the page and its signed-in tree read the state holders below
+    // the prompts' overlays and the page with its signed-in tree read the state holders below
+    m_updatePrompts.reset();
+    m_updatePromptLayer.reset();
     delete m_page;
     m_themeSubscription.cancel();
     m_initial->close();
@@ -107,6 +118,23 @@ void AppRoot::startUpdates()
         updates.installId,
         userId);
     fireAndForget(m_updatePolicy->start(), u"desktop update policy start"_s);
+}
+
+void AppRoot::placeUpdatePrompts(OverlayLayer &layer)
+{
+    if (!m_update || !m_updatePolicy)
+        return;
+    UrlLauncher *launcher = m_services.urlLauncher;
+    const QUrl website(m_services.updates.websiteUrl);
+    m_updatePromptLayer =
+        std::make_unique<RootUpdatePromptLayer>(layer, *m_update, [launcher, website] {
+            if (launcher && website.isValid())
+                fireAndForget(launcher->openExternally(website), u"open website"_s);
+        });
+    m_updatePrompts = std::make_unique<DesktopUpdatePrompts>(
+        *m_update, *m_updatePolicy, *m_updatePromptLayer, *m_services.updates.clock);
+    // after the first frame, so a stored "required" covers a window that is already there
+    QTimer::singleShot(0, this, [this] { m_updatePrompts->start(); });
 }
 
 void AppRoot::applyTheme()

@@ -27,12 +27,15 @@ class DeepLinksCubit;
 class DesktopUpdateCubit;
 class DesktopUpdatePolicyClient;
 class DesktopUpdatePolicyCubit;
+class DesktopUpdatePrompts;
 class DesktopUpdater;
 class HttpClient;
 class InitialPage;
 class LocaleService;
+class OverlayLayer;
 class RemoteConfigClient;
 class RemoteConfigurationCubit;
+class RootUpdatePromptLayer;
 class ThemeCubit;
 class UrlLauncher;
 class UserRepository;
@@ -50,7 +53,8 @@ struct AppRootUpdates
     Clock *clock = nullptr;
     AnalyticsManager *analytics = nullptr;
     std::function<QCoro::Task<QString>()> installId;
-    QString version; // without the build number
+    QString version;    // without the build number
+    QString websiteUrl; // opened by the forced-update dialog
 };
 
 // What the root view is built from; everything outlives it.
@@ -98,9 +102,13 @@ public:
 
     DesktopUpdatePolicyCubit *desktopUpdatePolicy() { return m_updatePolicy.get(); }
 
+    // Null without the update objects.
+    DesktopUpdatePrompts *desktopUpdatePrompts() { return m_updatePrompts.get(); }
+
 private:
     void applyTheme();
     void startUpdates();
+    void placeUpdatePrompts(OverlayLayer &layer);
 
     AppRootServices m_services;
     std::unique_ptr<RemoteConfigurationCubit> m_remoteConfig;
@@ -110,6 +118,8 @@ private:
     std::unique_ptr<DesktopUpdateCubit> m_update;
     std::unique_ptr<DesktopUpdatePolicyClient> m_updatePolicyClient;
     std::unique_ptr<DesktopUpdatePolicyCubit> m_updatePolicy;
+    std::unique_ptr<RootUpdatePromptLayer> m_updatePromptLayer;
+    std::unique_ptr<DesktopUpdatePrompts> m_updatePrompts;
     std::unique_ptr<InitialCubit> m_initial;
     InitialPage *m_page = nullptr;
     Subscription m_themeSubscription;

@@ -29,6 +29,7 @@
 #include "services/desktop_access_service.h"
 #include "services/desktop_update_policy_client.h"
 #include "services/event_collector.h"
+#include "services/host_deep_links.h"
 #include "services/local_kit_symbols_store.h"
 #include "services/photos/image_uploads_service.h"
 #include "styles/icons.h"
@@ -280,10 +281,14 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService(
         std::make_unique<UserRepositoryAccount>(registry.get<UserRepository>()));
     registry.registerService(
-        std::make_unique<SyncDatabaseStartUp>(registry.get<SyncDatabaseService>()));
+        std::make_unique<SyncDatabaseStartUp>(registry.get<SyncDatabaseService>(), appDataFolder));
     registry.registerService(std::make_unique<DesktopAccessStartUpGate>(
         registry.get<DesktopAccessService>(), registry.get<DesktopAccessAllowances>()));
-    registry.registerService<DeepLinkSource>(std::make_unique<ArgumentDeepLinks>(arguments));
+    if (messenger)
+        registry.registerService<DeepLinkSource>(
+            std::make_unique<HostDeepLinks>(*messenger, arguments));
+    else
+        registry.registerService<DeepLinkSource>(std::make_unique<ArgumentDeepLinks>(arguments));
     registry.registerService(std::make_unique<RemoteConfigClient>(
         httpClient, config.remoteConfigUrl(), registry.get<PreferencesStore>(), systemClock()));
 }
@@ -337,6 +342,7 @@ AppRootUpdates updateServices(ServiceRegistry &registry,
     PreferencesStore *store = &registry.get<PreferencesStore>();
     updates.installId = [store] { return EventCollector::storedDeviceId(*store); };
     updates.version = QStringLiteral(DAZZ_VERSION);
+    updates.websiteUrl = config.websiteUrl();
     return updates;
 }
 
@@ -387,6 +393,15 @@ AppRootServices rootServices(ServiceRegistry &registry,
         return environment;
     };
     services.signedIn.desktop = defaultDesktopRegistry();
+    SettingsServices &settings = services.signedIn.settings;
+    settings.preferences = &preferences;
+    settings.urlLauncher = &systemUrlLauncher();
+    settings.supportEmail = config.supportEmail();
+    settings.socialPageAppUrl = config.socialPageAppUrl();
+    settings.socialPageUrl = config.socialPageUrl();
+    settings.packageInfo = []() -> QCoro::Task<std::optional<PackageInfo>> {
+        co_return PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)};
+    };
     services.deepLinks = &registry.get<DeepLinkSource>();
     services.urlLauncher = &systemUrlLauncher();
     services.applyTheme = [](bool dark) {

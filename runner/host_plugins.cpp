@@ -6,6 +6,7 @@
 
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
+#include "instance_links.h"
 #include "plugin_registrant.h"
 #include "runner/host_channels.h"
 
@@ -40,7 +41,25 @@ void registerPending(engine::PluginRegistrar &registrar, const std::string &slug
 
 void RegisterDeepLinksPlugin(engine::PluginRegistrar &registrar)
 {
-    registerPending(registrar, "deep_links");
+    // later starts' links wait in InstanceLinks until the module listens
+    engine::BinaryMessenger *messenger = &registrar.messenger();
+    engine::MethodChannel channel(*messenger, kDeepLinksChannelName);
+    channel.setMethodCallHandler(
+        [messenger](const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result) {
+            if (call.method != "listen") {
+                result->notImplemented();
+                return;
+            }
+            if (InstanceLinks *links = InstanceLinks::current()) {
+                links->setReceiver([messenger](const std::string &link) {
+                    if (!link.empty()) {
+                        engine::MethodChannel(*messenger, kDeepLinksChannelName)
+                            .invokeMethod("link", engine::Value(link));
+                    }
+                });
+            }
+            result->success();
+        });
 }
 
 void RegisterFirebaseFirestorePlugin(engine::PluginRegistrar &registrar)

@@ -5,6 +5,7 @@
 #include "crash_reporting.h"
 #include "engine/engine_project.h"
 #include "engine_window.h"
+#include "instance_links.h"
 #include "update_start_hook.h"
 #include "utils.h"
 
@@ -14,6 +15,13 @@ int RunnerMain(const RunnerOptions &options)
 {
     // may end the process when the framework started it to install, update or uninstall
     updates::runStartHook();
+
+    // a program of this user already runs: it takes the link, this one ends unseen
+    const std::unique_ptr<InstanceLinks> links = InstanceLinks::claim(
+        options.instanceName.empty() ? InstanceLinks::defaultName() : options.instanceName,
+        GetCommandLineArguments());
+    if (!links)
+        return 0;
 
     InitCrashReporter();
 
@@ -37,6 +45,8 @@ int RunnerMain(const RunnerOptions &options)
         return 1;
     }
     window->SetQuitOnClose(true);
+    EngineWindow *const shown = window.get();
+    links->setRaiser([shown] { shown->BringToFront(); });
     if (options.windowCreated)
         options.windowCreated(*window);
 
@@ -45,6 +55,9 @@ int RunnerMain(const RunnerOptions &options)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    // the window and its engine go below: later starts reach nobody from here on
+    links->setRaiser({});
+    links->setReceiver({});
 
     ShutdownCrashReporter();
     CoUninitialize();

@@ -144,6 +144,15 @@ bool Win32Window::Show()
     return ShowWindow(m_windowHandle, SW_SHOWNORMAL) != 0;
 }
 
+void Win32Window::BringToFront()
+{
+    if (m_windowHandle == nullptr)
+        return;
+    if (IsIconic(m_windowHandle) != FALSE)
+        ShowWindow(m_windowHandle, SW_RESTORE);
+    SetForegroundWindow(m_windowHandle);
+}
+
 LRESULT CALLBACK Win32Window::WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == WM_NCCREATE) {

@@ -42,6 +42,8 @@ public:
     // nearest to `origin`; false when it could not be created or OnCreate refused.
     bool Create(const WString &title, const Point &origin, const Size &size);
     bool Show();
+    // Restores a minimised window and brings it to the front (a second start asked for it).
+    void BringToFront();
     void Destroy();
     void SetChildContent(HWND content);
     HWND GetHandle();

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "runner/link_argument.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/formatting_helpers.h"
@@ -90,13 +91,7 @@ ArgumentDeepLinks::ArgumentDeepLinks(QStringList arguments)
 
 QCoro::Task<std::optional<QString>> ArgumentDeepLinks::initialLink()
 {
-    for (const QString &argument : m_arguments) {
-        // a one-letter scheme is a Windows drive ("C://…" is a path, not a link)
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && url.scheme().size() > 1 && argument.contains(u"://"_s))
-            co_return argument;
-    }
-    co_return std::nullopt;
+    co_return runner::linkArgument(m_arguments);
 }
 
 Subscription ArgumentDeepLinks::listenLinks(std::function<void(const QString &)>,

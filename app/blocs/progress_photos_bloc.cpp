@@ -48,7 +48,8 @@ void ProgressPhotosBloc::onOutbox(const OutboxStatus &status)
     next.pendingPhotos.clear();
     bool active = false;
     for (const OutboxEntry &entry : status.entries) {
-        if (entry.projectId != m_projectId)
+        // a cover on its way is no progress photo
+        if (entry.projectId != m_projectId || entry.kind != OutboxEntryKind::ProgressPhoto)
             continue;
         next.pendingPhotos.append({entry.id, entry.title, entry.failure});
         active = active || status.activeId == entry.id;

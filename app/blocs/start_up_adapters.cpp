@@ -1,6 +1,7 @@
 #include "blocs/start_up_adapters.h"
 
 #include "services/analytics_manager.h"
+#include "services/photos/photo_outbox.h"
 #include "sync/sync_database_service.h"
 #include "utils/dazz_shared_preferences.h"
 
@@ -53,8 +54,10 @@ QCoro::Task<> UserRepositoryAccount::validateUserExistsRemoteAndLogoutIfNot()
     return m_repository.validateUserExistsRemoteAndLogoutIfNot();
 }
 
-SyncDatabaseStartUp::SyncDatabaseStartUp(SyncDatabaseService &service)
+SyncDatabaseStartUp::SyncDatabaseStartUp(SyncDatabaseService &service,
+                                         std::function<QString()> dataFolder)
     : m_service(service)
+    , m_dataFolder(std::move(dataFolder))
 {}
 
 bool SyncDatabaseStartUp::isOpen() const
@@ -84,7 +87,8 @@ QCoro::Task<> SyncDatabaseStartUp::close()
 
 QCoro::Task<> SyncDatabaseStartUp::deleteLocalDatabase(QString userId)
 {
-    return m_service.deleteLocalDatabase(std::move(userId));
+    co_await m_service.deleteLocalDatabase(userId);
+    PhotoOutbox::clearFor(m_dataFolder(), userId);
 }
 
 PreferencesAccessAllowances::PreferencesAccessAllowances(DazzSharedPreferences &preferences)

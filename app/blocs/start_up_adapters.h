@@ -31,11 +31,12 @@ private:
     UserRepository &m_repository;
 };
 
-// The start-up's view of the synced local database.
+// The start-up's view of the synced local database. Deleting a user's local data also removes
+// the photos still waiting in their outbox under the same data folder.
 class SyncDatabaseStartUp final : public StartUpDatabase
 {
 public:
-    explicit SyncDatabaseStartUp(SyncDatabaseService &service);
+    SyncDatabaseStartUp(SyncDatabaseService &service, std::function<QString()> dataFolder);
 
     bool isOpen() const override;
     QCoro::Task<> open(QString userId) override;
@@ -46,6 +47,7 @@ public:
 
 private:
     SyncDatabaseService &m_service;
+    std::function<QString()> m_dataFolder;
 };
 
 // The per-user early-access answers kept in the device preferences.

@@ -6,3 +6,5 @@ target_sources(dazz_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/start_up_adapters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/theme_cubit.cpp
 )
+# the start link's rule, shared with the host (runner/include)
+target_include_directories(dazz_core PRIVATE ${PROJECT_SOURCE_DIR}/runner/include)

@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include <QDateTime>
-#include <QLocale>
 
 #include "l10n/app_localizations.h"
 #include "models/currency.h"
 #include "models/project.h"
 #include "utils/filter_localizations.h"
+#include "utils/formatting_helpers.h"
 #include "utils/logger.h"
 #include "utils/status_localizations.h"
 
@@ -103,11 +103,6 @@ int whole(double value)
 QString unitName(SizeMeasureUnit unit)
 {
     return unit == SizeMeasureUnit::Cm ? u"cm"_s : u"inch"_s;
-}
-
-QString formattedDate(const LocalDateTime &date, const AppLocalizations &l10n)
-{
-    return QLocale(l10n.localeName()).toString(date.toQDateTime().date(), u"MMMM dd, yyyy"_s);
 }
 
 } // namespace
@@ -538,11 +533,11 @@ DatesFilterOption::getLocalizedTitleForChip(const FilterTextContext &context) co
     const auto &l10n = context.l10n;
     auto chip = getLocalizedTitle(l10n);
     if (min && max)
-        chip += u": "_s + formattedDate(*min, l10n) + u" - "_s + formattedDate(*max, l10n);
+        chip += u": "_s + formatLongDate(l10n, *min) + u" - "_s + formatLongDate(l10n, *max);
     else if (max)
-        chip += u": "_s + l10n.before().toLower() + u' ' + formattedDate(*max, l10n);
+        chip += u": "_s + l10n.before().toLower() + u' ' + formatLongDate(l10n, *max);
     else if (min)
-        chip += u": "_s + l10n.after().toLower() + u' ' + formattedDate(*min, l10n);
+        chip += u": "_s + l10n.after().toLower() + u' ' + formatLongDate(l10n, *min);
     return chip;
 }
 

@@ -135,6 +135,34 @@ void ProjectsRepository::emitReplacedProject(const Project &project)
         onNewProjectItems(replaceProjectInList(project, m_projectItems));
 }
 
+void ProjectsRepository::publishModified(const Project &project)
+{
+    const QString id = project.documentID().value_or(QString());
+    const auto holds = [&](const ProjectList &list) {
+        return std::any_of(
+            list.begin(), list.end(), [&](const Project &p) { return p.documentID() == id; });
+    };
+    const auto without = [&](ProjectList list) {
+        list.removeIf([&](const Project &p) { return p.documentID() == id; });
+        return list;
+    };
+    if (holds(m_wishlistItems)) {
+        if (project.isWishList()) {
+            onNewWishlistItems(replaceProjectInList(project, m_wishlistItems));
+        } else {
+            onNewProjectItems(m_projectItems + ProjectList{project});
+            onNewWishlistItems(without(m_wishlistItems));
+        }
+    } else if (holds(m_projectItems)) {
+        if (project.isWishList()) {
+            onNewWishlistItems(m_wishlistItems + ProjectList{project});
+            onNewProjectItems(without(m_projectItems));
+        } else {
+            onNewProjectItems(replaceProjectInList(project, m_projectItems));
+        }
+    }
+}
+
 void ProjectsRepository::emitReplacedProjects(const QList<Project> &projects)
 {
     ProjectList collection = m_projectItems;
@@ -207,6 +235,30 @@ QCoro::Task<> ProjectsRepository::changeProjectProgressImages(QString projectId,
         throw ProjectNotFoundError(projectId);
     if (auto changed = change(project->progressImages()))
         co_await updateProjectProgressImages(std::move(projectId), std::move(*changed));
+}
+
+QCoro::Task<ProjectsRepository::EditedProjectWrite>
+ProjectsRepository::saveEditedProject(QString projectId, EditedProjectMerge merge)
+{
+    const auto previous = projectByDocumentId(projectId);
+    if (!previous)
+        throw ProjectNotFoundError(projectId);
+    EditedProjectWrite write{*previous, merge(*previous)};
+    co_await modifyProjectData(write.written);
+    co_return write;
+}
+
+QCoro::Task<bool> ProjectsRepository::changeProjectCover(QString projectId,
+                                                         std::optional<QString> expected,
+                                                         QString url)
+{
+    const auto project = projectByDocumentId(projectId);
+    if (!project)
+        throw ProjectNotFoundError(projectId);
+    if (project->imageUrl() != expected)
+        co_return false;
+    co_await modifyProjectData(project->copyWith({.imageUrl = url}));
+    co_return true;
 }
 
 } // namespace dazz

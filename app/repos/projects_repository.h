@@ -51,6 +51,15 @@ public:
         const QList<ProgressImageRecord> &)>;
     using TagsChange = std::function<QStringList(const QString &projectId, const QStringList &)>;
     using ProjectLookup = std::function<std::optional<Project>(const QString &projectId)>;
+    // The kit the editor writes, made from the kit as stored.
+    using EditedProjectMerge = std::function<Project(const Project &stored)>;
+
+    // What an editor's save replaced and what it wrote.
+    struct EditedProjectWrite
+    {
+        Project previous;
+        Project written;
+    };
 
     ProjectsRepository();
     ProjectsRepository(const ProjectsRepository &) = delete;
@@ -114,6 +123,20 @@ public:
     virtual QCoro::Task<> changeProjectProgressImages(QString projectId,
                                                       ProgressImagesChange change);
 
+    // The editor's save: publishes `merge` of the kit in memory at once, then reads the stored
+    // row, merges over it and writes the whole row in one step, so what was stored meanwhile
+    // (a timer record, a photo, colour issues) is kept. After a failed write the lists show the
+    // kit as it was. Throws ProjectNotFoundError when no row holds the kit. This default works
+    // on the in-memory copy; the database repository does it in one transaction.
+    virtual QCoro::Task<EditedProjectWrite> saveEditedProject(QString projectId,
+                                                              EditedProjectMerge merge);
+
+    // Makes `url` the kit's cover when its stored cover is still `expected`; false (nothing
+    // written) when it changed meanwhile. Throws ProjectNotFoundError for a kit that is not
+    // stored. This default works on the in-memory copy.
+    virtual QCoro::Task<bool>
+    changeProjectCover(QString projectId, std::optional<QString> expected, QString url);
+
     // Stops publishing; a second call does nothing.
     virtual void dispose();
 
@@ -138,6 +161,9 @@ protected:
     static ProjectList replaceProjectInList(const Project &project, ProjectList list);
     // Publishes the kit's own side with the kit replaced.
     void emitReplacedProject(const Project &project);
+    // Publishes the kit in place of the listed kit of its id, moving it to the other list when
+    // its wishlist flag changed; nothing when neither list holds it.
+    void publishModified(const Project &project);
     // Publishes the collection, then the wishlist, each only when a given kit is on it.
     void emitReplacedProjects(const QList<Project> &projects);
 

@@ -274,6 +274,41 @@ QCoro::Task<std::optional<QList<ProgressImageRecord>>> rewriteProgressImages(
     co_return changed;
 }
 
+QCoro::Task<bool>
+rewriteCover(SqlTransaction *tx, QString projectId, std::optional<QString> expected, QString url)
+{
+    SqlParams params15{projectId};
+    const auto row =
+        co_await tx->getOptional(project_rows::kSelectImageUrlSql, std::move(params15));
+    if (!row)
+        throw ProjectNotFoundError(projectId);
+    const auto stored = row->value(u"imageUrl"_s).text();
+    const std::optional<QString> current =
+        stored && !stored->isEmpty() ? stored : std::optional<QString>();
+    if (current != expected)
+        co_return false;
+    SqlParams params16{url, projectId};
+    co_await tx->execute(project_rows::kUpdateImageUrlSql, std::move(params16));
+    co_return true;
+}
+
+QCoro::Task<ProjectsRepository::EditedProjectWrite> rewriteEditedRow(
+    SqlTransaction *tx, QString projectId, ProjectsRepository::EditedProjectMerge merge)
+{
+    SqlParams params13{projectId};
+    const auto row = co_await tx->getOptional(project_rows::kSelectRowSql, std::move(params13));
+    if (!row)
+        throw ProjectNotFoundError(projectId);
+    ProjectsRepository::EditedProjectWrite write{
+        PowerSyncProjectsRepository::projectFromRow(*row),
+        Project(DrillType::Square, FullOrPartialDrillType::Full, ProjectStatusTypes::NotReceived)};
+    write.written = merge(write.previous).copyWith({.documentID = projectId});
+    SqlParams params14 = rowValues(write.written);
+    params14.emplace_back(projectId);
+    co_await tx->execute(project_rows::updateSql(), std::move(params14));
+    co_return write;
+}
+
 } // namespace
 
 PowerSyncProjectsRepository::PowerSyncProjectsRepository(std::shared_ptr<SyncDatabase> database)
@@ -381,27 +416,7 @@ QCoro::Task<> PowerSyncProjectsRepository::modifyProjectData(Project project)
     // before publishing: a kit that cannot be stored must not show as saved
     SqlParams params = rowValues(project);
     params.emplace_back(id);
-    const auto inList = [&](const ProjectList &list) {
-        return std::find_if(
-            list.begin(), list.end(), [&](const Project &p) { return sameIds(p, id); });
-    };
-    const ProjectList &wishlist = wishlistItems();
-    const ProjectList &collection = projectItems();
-    if (const auto found = inList(wishlist); found != wishlist.end()) {
-        if (project.isWishList()) {
-            onNewWishlistItems(replaceProjectInList(project, wishlist));
-        } else {
-            onNewProjectItems(collection + ProjectList{project});
-            publishWithout(id, true);
-        }
-    } else if (const auto there = inList(collection); there != collection.end()) {
-        if (project.isWishList()) {
-            onNewWishlistItems(wishlist + ProjectList{project});
-            publishWithout(id, false);
-        } else {
-            onNewProjectItems(replaceProjectInList(project, collection));
-        }
-    }
+    publishModified(project);
     // a kit not in memory yet (its watch result still on the way) is written all the same;
     // one that is not stored at all fails instead of vanishing silently
     const ExecResult result =
@@ -552,6 +567,53 @@ QCoro::Task<> PowerSyncProjectsRepository::changeProjectProgressImages(QString p
         co_return;
     if (const auto project = projectByDocumentId(projectId))
         emitReplacedProject(project->copyWith({.progressImages = *changed}));
+}
+
+QCoro::Task<bool> PowerSyncProjectsRepository::changeProjectCover(QString projectId,
+                                                                  std::optional<QString> expected,
+                                                                  QString url)
+{
+    const OwnerGuard alive(m_life);
+    const auto database = m_database;
+    const auto body = [projectId, expected, url](SqlTransaction &tx) {
+        return rewriteCover(&tx, projectId, expected, url);
+    };
+    const bool changed = co_await database->writeTransaction(body);
+    if (!alive || !changed)
+        co_return changed;
+    if (const auto project = projectByDocumentId(projectId))
+        emitReplacedProject(project->copyWith({.imageUrl = url}));
+    co_return changed;
+}
+
+QCoro::Task<ProjectsRepository::EditedProjectWrite>
+PowerSyncProjectsRepository::saveEditedProject(QString projectId, EditedProjectMerge merge)
+{
+    const OwnerGuard alive(m_life);
+    const auto database = m_database;
+    const std::optional<Project> before = projectByDocumentId(projectId);
+    // shown at once, as modifyProjectData does; the stored row decides what is written
+    if (before)
+        publishModified(merge(*before).copyWith({.documentID = projectId}));
+    const auto body = [projectId, merge](SqlTransaction &tx) {
+        return rewriteEditedRow(&tx, projectId, merge);
+    };
+    std::optional<EditedProjectWrite> write;
+    std::exception_ptr failure;
+    try {
+        write = co_await database->writeTransaction(body);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // the kit shown before the write never reached the database
+        if (alive && before)
+            publishModified(*before);
+        std::rethrow_exception(failure);
+    }
+    if (alive)
+        publishModified(write->written);
+    co_return std::move(*write);
 }
 
 void PowerSyncProjectsRepository::dispose()

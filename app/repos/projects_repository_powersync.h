@@ -42,6 +42,11 @@ public:
     QCoro::Task<> changeProjectProgressImages(QString projectId,
                                               ProgressImagesChange change) override;
 
+    QCoro::Task<bool>
+    changeProjectCover(QString projectId, std::optional<QString> expected, QString url) override;
+    QCoro::Task<EditedProjectWrite> saveEditedProject(QString projectId,
+                                                      EditedProjectMerge merge) override;
+
     void dispose() override;
 
     // A row of "SELECT * FROM projects" as a kit; throws when the row does not read.

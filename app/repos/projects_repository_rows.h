@@ -30,6 +30,10 @@ inline const QString kSelectWorkLogSql =
     QStringLiteral("SELECT workLogRecords FROM projects WHERE id = ?");
 inline const QString kUpdateWorkLogSql =
     QStringLiteral("UPDATE projects SET workLogRecords = ? WHERE id = ?");
+inline const QString kSelectImageUrlSql =
+    QStringLiteral("SELECT imageUrl FROM projects WHERE id = ?");
+inline const QString kUpdateImageUrlSql =
+    QStringLiteral("UPDATE projects SET imageUrl = ? WHERE id = ?");
 inline const QString kSelectProgressImagesSql =
     QStringLiteral("SELECT progressImages FROM projects WHERE id = ?");
 inline const QString kUpdateProgressImagesSql =

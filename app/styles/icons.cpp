@@ -1,6 +1,5 @@
 #include "styles/icons.h"
 
-#include <array>
 #include <utility>
 
 #include <QDirIterator>
@@ -18,8 +17,9 @@ namespace dazz {
 
 namespace {
 
-// Our names for the icons the screens use, then the font's own names, with their code points.
-constexpr std::array<std::pair<QStringView, char32_t>, 30> kCodePoints{{
+// Our names for the icons the screens use, then the font's own names, with their code points (a
+// plain array, so its size follows the entries).
+constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"picture", 0xe3f4},
     {u"palette", 0xe40a},
     {u"heart_outline", 0xe87e},
@@ -46,11 +46,25 @@ constexpr std::array<std::pair<QStringView, char32_t>, 30> kCodePoints{{
     {u"content_paste", 0xe14f},
     {u"photo_camera", 0xe412},
     {u"delete", 0xe872},
+    {u"brightness_auto", 0xe1ab},
+    {u"light_mode", 0xe518},
+    {u"dark_mode", 0xe51c},
+    {u"language", 0xe894},
+    {u"payments", 0xef63},
+    {u"download", 0xf090},
+    {u"delete_forever", 0xe92b},
+    {u"mail", 0xe158},
+    {u"open_in_new", 0xe89e},
+    {u"chevron_right", 0xe5cc},
+    {u"arrow_drop_down", 0xe5c5},
+    {u"radio_button_checked", 0xe837},
+    {u"radio_button_unchecked", 0xe836},
+    {u"play", 0xe037},
+    {u"pause", 0xe034},
     {u"grid_view", 0xe9b0},
     {u"view_list", 0xe8ef},
-    {u"arrow_drop_down", 0xe5c5},
     {u"broken_image", 0xe3ad},
-}};
+};
 
 } // namespace
 

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include "l10n/app_localizations.h"
 #include "models/currency.h"
+#include "models/date_time.h"
 #include "models/filter_options.h"
 #include "utils/error.h"
 
@@ -148,6 +150,12 @@ std::optional<QString> capturedRegExpGroup(const QString &text, const QString &p
     if (!match.hasMatch() || match.capturedStart(1) < 0)
         return std::nullopt;
     return match.captured(1);
+}
+
+QString formatLongDate(const AppLocalizations &l10n, const LocalDateTime &date)
+{
+    return QLocale(l10n.localeName())
+        .toString(date.toQDateTime().date(), QStringView(kDatePattern));
 }
 
 bool validateUrl(const QString &text)

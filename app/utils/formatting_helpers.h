@@ -10,6 +10,7 @@ namespace dazz {
 
 class AppLocalizations;
 class Currency;
+class LocalDateTime;
 
 // Shared display formats and parsers, the same in every feature. Plain functions; any thread.
 
@@ -30,6 +31,8 @@ std::optional<QString> formattedDouble(std::optional<double> value);
 QString formattedBags(double bags);
 // Up to two decimals, no grouping ("12", "12.5", "12.35", "1234.5"); empty for none.
 QString removeDecimalZeroFormat(std::optional<double> value);
+// The date in kDatePattern with month names in the interface language ("März 05, 2024").
+QString formatLongDate(const AppLocalizations &l10n, const LocalDateTime &date);
 // The currency's symbol directly before its formatted amount.
 QString formatMoney(const Currency &currency, double amount);
 

@@ -554,8 +554,27 @@ BOOL ShowWindow(HWND window, int command)
     if (target == nullptr)
         return FALSE;
     const bool wasVisible = target->isVisible();
-    target->setVisible(command != SW_HIDE);
+    if (command == SW_RESTORE && target->isMinimized())
+        target->showNormal();
+    else
+        target->setVisible(command != SW_HIDE);
     return wasVisible ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window)
+{
+    const QWidget *target = topLevel(window);
+    return target != nullptr && target->isMinimized() ? TRUE : FALSE;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    QWidget *target = topLevel(window);
+    if (target == nullptr)
+        return FALSE;
+    target->raise();
+    target->activateWindow();
+    return TRUE;
 }
 
 BOOL IsWindowVisible(HWND window)

@@ -59,6 +59,10 @@ TEST_F(ProgressPhotosBlocTest, FailedUploadKeepsPhotosAndListsThePendingOne)
     ASSERT_EQ(bloc.state().pendingPhotos.size(), 1);
     EXPECT_EQ(bloc.state().pendingPhotos[0].title, u"Day 1"_s);
     EXPECT_FALSE(bloc.uploadSelectedFile(m_dir.filePath(u"missing.png"_s), u"x"_s));
+    // a cover waiting for the same kit is no progress photo
+    outbox.addCover(kitId, m_picture, std::nullopt);
+    pumpUntil([&] { return outbox.status().entries.value(1).attempts == 1; });
+    EXPECT_EQ(bloc.state().pendingPhotos.size(), 1);
 }
 
 TEST_F(ProgressPhotosBlocTest, DeletedKitEmptiesTheStateAndCloseStopsStates)

@@ -5,14 +5,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
 #include "blocs/desktop_update_cubit.h"
 #include "blocs/desktop_update_policy_cubit.h"
+#include "desktop/overlays/overlay_layer.h"
+#include "desktop/overlays/overlay_route.h"
 #include "desktop/updates/desktop_force_update_dialog.h"
 #include "desktop/updates/desktop_restart_prompt.h"
+#include "desktop/updates/root_update_prompt_layer.h"
 #include "fake_clock.h"
 #include "fake_updater_host.h"
 #include "in_memory_preferences.h"
@@ -219,6 +223,66 @@ TEST_F(DesktopUpdatePromptsTest, AsksToRestartOncePerVersionInADay)
     m_clock.advance(1h + 1800s);
     EXPECT_EQ(m_layer.restartPromptsOpened, 3) << "the re-check a day later";
     EXPECT_EQ(m_layer.forceDialogsOpened, 0);
+}
+
+// On the root view's layer, as the app shows them: over the sign-in page as over any other.
+TEST_F(DesktopUpdatePromptsTest, RootLayerBlocksThePageUnderTheForcedDialog)
+{
+    startUpdates();
+    QWidget root;
+    root.resize(900, 700);
+    auto *signInEmail = new QLineEdit(&root);
+    signInEmail->setGeometry(40, 40, 300, 32);
+    auto *layer = new OverlayLayer(&root);
+    int websiteOpened = 0;
+    RootUpdatePromptLayer rootLayer(*layer, m_updates, [&websiteOpened] { ++websiteOpened; });
+    DesktopUpdatePrompts prompts(m_updates, m_policy, rootLayer, m_clock);
+    root.show();
+    signInEmail->setFocus();
+
+    // the dialog's own check fails: Open website and Retry are offered
+    m_host.script("check", FakeUpdaterHost::error("check_failed", "offline"));
+    setUrgency("required");
+    ASSERT_NE(layer->top(), nullptr);
+    OverlayRoute *route = layer->top();
+    EXPECT_EQ(route->name(), u"desktopForceUpdate"_s);
+    EXPECT_TRUE(route->content()->isVisible());
+    EXPECT_FALSE(signInEmail->hasFocus());
+    // neither a click on the page below nor Escape closes it
+    QTest::mouseClick(route, Qt::LeftButton, {}, signInEmail->geometry().center());
+    QTest::keyClick(route, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layer->top(), route);
+    EXPECT_TRUE(prompts.isForceDialogOpen());
+    auto *website = child<QPushButton>(*route->content(), u"openWebsiteButton"_s);
+    ASSERT_NE(website, nullptr);
+    ASSERT_TRUE(website->isVisible());
+    QTest::mouseClick(website, Qt::LeftButton);
+    EXPECT_EQ(websiteOpened, 1);
+
+    setUrgency("none");
+    EXPECT_TRUE(layer->isEmpty());
+    EXPECT_FALSE(prompts.isForceDialogOpen());
+
+    // the restart prompt closes on Escape like Later, and may come again for a new version
+    m_host.script("check", FakeUpdaterHost::success(engine::ValueMap{{"version", "1.9.2"}}));
+    m_host.script("download", FakeUpdaterHost::success());
+    setUrgency("recommended");
+    ASSERT_NE(layer->top(), nullptr);
+    EXPECT_EQ(layer->top()->name(), u"desktopRestartPrompt"_s);
+    EXPECT_TRUE(prompts.isRestartPromptShowing());
+    QTest::keyClick(layer->top(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(layer->isEmpty());
+    EXPECT_FALSE(prompts.isRestartPromptShowing());
+    downloadAgain("1.9.3");
+    ASSERT_NE(layer->top(), nullptr);
+    auto *later = child<QPushButton>(*layer->top()->content(), u"laterButton"_s);
+    ASSERT_NE(later, nullptr);
+    QTest::mouseClick(later, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(layer->isEmpty());
+    EXPECT_FALSE(prompts.isRestartPromptShowing());
 }
 
 TEST_F(DesktopUpdatePromptsTest, NoRestartPromptUnderNoneOrRequired)

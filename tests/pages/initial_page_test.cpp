@@ -35,6 +35,7 @@
 #include "services/canvas_sizes/canvas_picture.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "services/color_codes_service.h"
+#include "services/photos/photo_outbox.h"
 #include "start_up_fakes.h"
 #include "sync/sync_database_service.h"
 #include "sync/sync_errors.h"
@@ -174,7 +175,7 @@ protected:
     SyncDatabaseService m_service{[this] { return m_dir.path(); },
                                   [](const QString &) { return std::make_shared<FakeConnector>(); },
                                   m_clock};
-    SyncDatabaseStartUp m_serviceAdapter{m_service};
+    SyncDatabaseStartUp m_serviceAdapter{m_service, [this] { return m_dir.path(); }};
     FakeAuthClient m_auth;
     ScriptedHttpClient m_http;
     // the flag service does not answer: every flag stays off
@@ -308,6 +309,32 @@ TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabas
                             u"SyncDatabaseService.close"_s));
     EXPECT_EQ(m_page->signedInTree(), nullptr);
     EXPECT_FALSE(m_service.isOpen());
+}
+
+TEST_F(InitialPageTest, AccountDeletionRemovesTheUsersDatabaseAndPhotoOutboxOnly)
+{
+    m_account.user = registeredUser(u"alice"_s);
+    makePage(m_serviceAdapter);
+    fireAndForget(m_cubit->init(), u"init"_s);
+    ASSERT_TRUE(pumpUntil([this] { return m_page->signedInTree() != nullptr; }));
+    const auto waitingPhoto = [this](const QString &uid) {
+        const QString folder = PhotoOutbox::folderFor(m_dir.path(), uid);
+        QDir().mkpath(folder);
+        QFile file(QDir(folder).filePath(u"index.json"_s));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"entries":[]})");
+        return folder;
+    };
+    const QString alice = waitingPhoto(u"alice"_s);
+    const QString bob = waitingPhoto(u"bob"_s);
+
+    fireAndForget(m_cubit->deleteAccount(), u"deletion"_s);
+    ASSERT_TRUE(
+        pumpUntil([this] { return std::holds_alternative<SignInRequired>(m_cubit->state()); }));
+
+    EXPECT_FALSE(QFile::exists(SyncDatabaseService::databasePath(m_dir.path(), u"alice"_s)));
+    EXPECT_FALSE(QDir(alice).exists());
+    EXPECT_TRUE(QDir(bob).exists()) << "another user's photos stay";
 }
 
 TEST_F(InitialPageTest, CanvasSizesStartFromTheTreeWithTheShippedColours)

@@ -1,9 +1,11 @@
 #include "blocs/kit_list_source.h"
 #include "blocs/projects_bloc.h"
+#include "desktop/inspector/desktop_project_inspector.h"
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/desktop_wishlist_page.h"
 #include "desktop/projects/projects_sidebar_filters.h"
 #include "desktop/shell/desktop_pages.h"
+#include "pages/settings/desktop_settings_page.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"
 
@@ -13,10 +15,11 @@ namespace dazz {
 
 namespace {
 
-// What the projects and wishlist workspaces show right of their list for a selected kit.
-DesktopInspectorFactory projectInspector()
+// What the projects and wishlist workspaces show right of their list for a selected kit. The
+// page context has no colour catalogues, so the inspector's palette shows the kit's own codes.
+DesktopInspectorFactory projectInspector(DesktopPageContext &context)
 {
-    return placeholderInspector;
+    return projectInspectorFactory(context.scope, context.locale, nullptr);
 }
 
 DesktopPage projectsPage()
@@ -24,7 +27,7 @@ DesktopPage projectsPage()
     DesktopPage page;
     page.tabName = u"projects"_s;
     page.page = [](DesktopPageContext &context) -> QWidget * {
-        return new DesktopProjectsPage(context.scope, context.locale, projectInspector());
+        return new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
     };
     page.sidebarPanel = [](DesktopPageContext &context) -> QWidget * {
         UserScope &scope = context.scope;
@@ -41,7 +44,21 @@ DesktopPage wishlistPage()
     DesktopPage page;
     page.tabName = u"wishlist"_s;
     page.page = [](DesktopPageContext &context) -> QWidget * {
-        return new DesktopWishlistPage(context.scope, context.locale, projectInspector());
+        return new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
+    };
+    return page;
+}
+
+DesktopPage settingsPage()
+{
+    DesktopPage page;
+    page.tabName = u"settings"_s;
+    page.page = [](DesktopPageContext &context) -> QWidget * {
+        return new DesktopSettingsPage(context.scope,
+                                       context.locale,
+                                       context.scope.isRegistered<SettingsServices>()
+                                           ? context.scope.get<SettingsServices>()
+                                           : SettingsServices{});
     };
     return page;
 }
@@ -50,11 +67,12 @@ DesktopPage wishlistPage()
 
 DesktopRegistry defaultDesktopRegistry()
 {
-    // The colours, statistics and settings pages and the kit editor join here as their
-    // features land.
+    // The colours and statistics pages and the kit editor join here as their features land; a
+    // tab without a page is not listed.
     DesktopRegistry registry;
     registry.pages.append(projectsPage());
     registry.pages.append(wishlistPage());
+    registry.pages.append(settingsPage());
     return registry;
 }
 

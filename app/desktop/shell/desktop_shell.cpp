@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include "blocs/deep_links_cubit.h"
 #include "blocs/desktop_selection_cubit.h"
 #include "desktop/shell/desktop_sidebar.h"
+#include "desktop/updates/desktop_restart_prompt.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "pages/auth/app_actions.h"
@@ -70,6 +72,8 @@ DesktopShell::DesktopShell(UserScope &scope,
             render();
         });
     }
+    if (m_services.updates)
+        m_sidebar->updateSlot()->addWidget(new RestartToUpdateItem(*m_services.updates));
     connect(m_sidebar, &DesktopSidebar::tabClicked, this, [this](int index) { selectTab(index); });
     connect(m_sidebar, &DesktopSidebar::accountClicked, this, [this] { onAccountClicked(); });
     connect(&m_locale, &LocaleService::changed, this, [this] { render(); });

@@ -16,6 +16,7 @@ namespace dazz {
 
 class AnalyticsManager;
 class DeepLinksCubit;
+class DesktopUpdateCubit;
 class DesktopSidebar;
 class FeatureFlags;
 class LocaleService;
@@ -29,6 +30,7 @@ struct DesktopShellServices
     DeepLinksCubit *deepLinks = nullptr;   // null: no links
     std::function<QString()> accountEmail; // the signed-in user's address, for the account entry
     StartUpActions *actions = nullptr;     // the sign-out, while no settings page exists
+    DesktopUpdateCubit *updates = nullptr; // null: no restart-to-update entry
     DesktopPages pages;
 };
 

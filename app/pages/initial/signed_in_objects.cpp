@@ -16,6 +16,7 @@
 #include "services/canvas_sizes/canvas_picture.h"
 #include "services/canvas_sizes/dmc_color_set.h"
 #include "services/person_tags.h"
+#include "services/photos/editor_photo_service.h"
 #include "services/photos/photo_outbox.h"
 #include "utils/crash_reporter.h"
 #include "utils/logger.h"
@@ -115,6 +116,11 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
             outbox->resume(); // what an earlier session left goes first
             return outbox;
         });
+        // the kit editor's covers: uploaded at once, else left with the outbox
+        registerPerUser<EditorPhotoService>(scope, u"EditorPhotoService"_s, [env](UserScope &s) {
+            return std::make_unique<OutboxEditorPhotoService>(*env.photoUploads,
+                                                              s.get<PhotoOutbox>());
+        });
     }
     // what a canvas sizes screen starts a controller from; the screen adds whether it is mounted
     registerPerUser<CanvasSizesSources>(scope, u"CanvasSizesSources"_s, [env](UserScope &s) {
@@ -139,6 +145,14 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
         u"DesktopSelectionCubit"_s,
         [](UserScope &) { return std::make_unique<DesktopSelectionCubit>(); },
         [](DesktopSelectionCubit &selection) { selection.close(); });
+    registerPerUser<SettingsServices>(scope, u"SettingsServices"_s, [env](UserScope &) {
+        auto settings = std::make_unique<SettingsServices>(env.settings);
+        settings->users = env.users;
+        settings->actions = env.actions;
+        if (!settings->analytics)
+            settings->analytics = env.analytics;
+        return settings;
+    });
     registerPerUser<ProjectsFlow>(scope, u"ProjectsFlow"_s, [env](UserScope &s) {
         return std::make_unique<DesktopProjectsFlow>(s,
                                                      s.get<DesktopSelectionCubit>(),

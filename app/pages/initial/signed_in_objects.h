@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "desktop/shell/desktop_pages.h"
+#include "pages/settings/settings_services.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"
 
@@ -17,6 +18,7 @@ class Clock;
 class ColorCodesService;
 class DazzSharedPreferences;
 class DeepLinksCubit;
+class DesktopUpdateCubit;
 class ImageUploadsService;
 class StartUpActions;
 class SyncDatabase;
@@ -41,9 +43,13 @@ struct SignedInEnvironment
     QString dataFolder;
     UserRepository *users = nullptr;       // set by the initial page
     DeepLinksCubit *deepLinks = nullptr;   // the root's; null: no links
+    DesktopUpdateCubit *updates = nullptr; // the root's; null: no restart entry
     AnalyticsManager *analytics = nullptr; // null: the app's
     // The tab pages and the kit editor the desktop shell shows.
     DesktopRegistry desktop;
+    // What the settings page reads; the theme comes from the root, the user repository and
+    // the actions from the fields above.
+    SettingsServices settings;
 };
 
 // Logs that the signed-in tree released the object named `name`.

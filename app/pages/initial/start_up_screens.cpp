@@ -40,6 +40,7 @@ QWidget *makeDesktopShell(UserScope &scope,
     DesktopShellServices services;
     services.analytics = environment.analytics;
     services.deepLinks = environment.deepLinks;
+    services.updates = environment.updates;
     if (UserRepository *users = environment.users) {
         services.accountEmail = [users] {
             const std::optional<AuthUser> &user = users->currentUser();

@@ -53,6 +53,11 @@ Json toJson(const OutboxEntry &entry)
         json["uploadedUrl"] = entry.uploadedUrl->toStdString();
     if (entry.failure)
         json["failure"] = failureName(*entry.failure).toStdString();
+    if (entry.kind == OutboxEntryKind::Cover) {
+        json["kind"] = "cover";
+        if (entry.replacing)
+            json["replacing"] = entry.replacing->toStdString();
+    }
     return json;
 }
 
@@ -77,21 +82,17 @@ std::optional<OutboxEntry> entryFromJson(const Json &json)
     if (const QString url = text(json, "uploadedUrl"); !url.isEmpty())
         entry.uploadedUrl = url;
     entry.failure = failureFromName(json.value("failure", std::string()));
+    if (json.value("kind", std::string()) == "cover") {
+        entry.kind = OutboxEntryKind::Cover;
+        if (const QString replacing = text(json, "replacing"); !replacing.isEmpty())
+            entry.replacing = replacing;
+    }
     // a plain file name of the folder only: the index never points outside it
     const bool plainName = !entry.fileName.isEmpty() && !entry.fileName.contains(u'/')
                            && !entry.fileName.contains(u'\\') && !entry.fileName.startsWith(u'.');
     if (entry.id.isEmpty() || entry.projectId.isEmpty() || !plainName)
         return std::nullopt;
     return entry;
-}
-
-// A failure that may pass: no answer, a time-out, a busy or failing server, nobody signed in.
-bool isTransient(const PhotoUploadException &e)
-{
-    if (e.stage() == u"compress"_s)
-        return false;
-    const auto status = e.status();
-    return !status || *status == 408 || *status == 429 || *status >= 500;
 }
 
 } // namespace
@@ -168,12 +169,28 @@ Subscription PhotoOutbox::listen(std::function<void(const OutboxStatus &)> liste
 QString
 PhotoOutbox::addProgressPhoto(const QString &projectId, const QString &sourcePath, QString title)
 {
-    if (!QDir().mkpath(m_folder))
-        throw OutboxWriteError(u"cannot make the photo outbox folder"_s);
     OutboxEntry entry;
-    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     entry.projectId = projectId;
     entry.title = std::move(title);
+    return addEntry(std::move(entry), sourcePath);
+}
+
+QString PhotoOutbox::addCover(const QString &projectId,
+                              const QString &sourcePath,
+                              const std::optional<QString> &replacing)
+{
+    OutboxEntry entry;
+    entry.projectId = projectId;
+    entry.kind = OutboxEntryKind::Cover;
+    entry.replacing = replacing;
+    return addEntry(std::move(entry), sourcePath);
+}
+
+QString PhotoOutbox::addEntry(OutboxEntry entry, const QString &sourcePath)
+{
+    if (!QDir().mkpath(m_folder))
+        throw OutboxWriteError(u"cannot make the photo outbox folder"_s);
+    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString suffix = QFileInfo(sourcePath).suffix().toLower();
     const bool plainSuffix = !suffix.isEmpty() && suffix.size() <= 5
                              && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
@@ -277,7 +294,7 @@ QCoro::Task<bool> PhotoOutbox::process(OutboxEntry entry)
         } catch (const PhotoUploadException &e) {
             if (!alive)
                 co_return false;
-            if (isTransient(e)) {
+            if (isTransientUploadFailure(e)) {
                 retryLater();
             } else {
                 entry.failure =
@@ -310,8 +327,15 @@ QCoro::Task<bool> PhotoOutbox::process(OutboxEntry entry)
             return std::nullopt;
         return stored + QList<ProgressImageRecord>{record};
     };
+    const bool cover = entry.kind == OutboxEntryKind::Cover;
+    bool coverTaken = false;
     try {
-        co_await m_projects.changeProjectProgressImages(entry.projectId, append);
+        if (cover) {
+            coverTaken = co_await m_projects.changeProjectCover(
+                entry.projectId, entry.replacing, *entry.uploadedUrl);
+        } else {
+            co_await m_projects.changeProjectProgressImages(entry.projectId, append);
+        }
     } catch (const ProjectNotFoundError &) {
         if (!alive)
             co_return false;
@@ -327,10 +351,21 @@ QCoro::Task<bool> PhotoOutbox::process(OutboxEntry entry)
         retryLater();
         co_return false;
     }
+    if (cover) {
+        // the cover it replaced is no longer used; one set meanwhile keeps its place
+        if (coverTaken) {
+            uploads->releasePhoto(entry.replacing);
+        } else {
+            logger().warning(
+                u"photo outbox: kit %1 has a newer cover; photo released"_s.arg(entry.projectId));
+            uploads->releasePhoto(*entry.uploadedUrl);
+        }
+    }
     if (!alive)
         co_return true;
     dropEntry(entry.id);
-    m_analytics.progressPhotoAdded();
+    if (!cover)
+        m_analytics.progressPhotoAdded();
     co_return true;
 }
 

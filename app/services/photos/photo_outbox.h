@@ -29,8 +29,16 @@ enum class OutboxFailure
     Refused,
 };
 
+// What an entry becomes in its kit.
+enum class OutboxEntryKind
+{
+    ProgressPhoto,
+    Cover,
+};
+
 // One photo waiting to reach its kit: a copy of the picture in the outbox folder, its title,
 // and once stored, its public URL (so a failed kit write retries without uploading again).
+// A cover replaces the kit's cover only while that is still `replacing`.
 struct OutboxEntry
 {
     QString id;
@@ -41,6 +49,8 @@ struct OutboxEntry
     std::optional<QString> uploadedUrl;
     int attempts = 0;
     std::optional<OutboxFailure> failure;
+    OutboxEntryKind kind = OutboxEntryKind::ProgressPhoto;
+    std::optional<QString> replacing;
     bool operator==(const OutboxEntry &) const = default;
 };
 
@@ -98,12 +108,17 @@ public:
     // Copies the picture in and starts sending. Throws OutboxWriteError when the copy or the
     // index cannot be written (nothing is kept then).
     QString addProgressPhoto(const QString &projectId, const QString &sourcePath, QString title);
+    // The same for a kit's new cover, which then replaces `replacing` (released once it is).
+    QString addCover(const QString &projectId,
+                     const QString &sourcePath,
+                     const std::optional<QString> &replacing);
     // Drops the entry (releasing its photo when it was already stored).
     void remove(const QString &entryId);
     // Sends every pending entry now (start-up, sign-in).
     void resume();
 
 private:
+    QString addEntry(OutboxEntry entry, const QString &sourcePath);
     QCoro::Task<> pump();
     QCoro::Task<bool> process(OutboxEntry entry);
     void publish(OutboxStatus status);

@@ -1,5 +1,6 @@
 # Photos: encoding, upload to the photo store and release, the per-user photo outbox.
 target_sources(dazz_core PRIVATE
+    photos/editor_photo_service.cpp
     photos/image_uploads_service.cpp
     photos/photo_encoder.cpp
     photos/photo_outbox.cpp

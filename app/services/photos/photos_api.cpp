@@ -264,6 +264,14 @@ QString PhotoUploadException::typeName() const
     return u"PhotoUploadException"_s;
 }
 
+bool isTransientUploadFailure(const PhotoUploadException &e)
+{
+    if (e.stage() == u"compress"_s)
+        return false;
+    const auto status = e.status();
+    return !status || *status == 408 || *status == 429 || *status >= 500;
+}
+
 PhotoTokenSource photoTokenSource(AuthTokenSource &auth)
 {
     AuthTokenSource *const source = &auth;

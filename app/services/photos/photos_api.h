@@ -37,6 +37,10 @@ private:
     std::optional<QString> m_cause;
 };
 
+// A failure that may pass: no answer, a time-out, a busy or failing server, nobody signed in.
+// A picture that does not encode never passes.
+bool isTransientUploadFailure(const PhotoUploadException &e);
+
 // The signed-in user's current ID token (cached, refreshed by the auth client when expired), or
 // none when nobody is signed in.
 using PhotoTokenSource = std::function<QCoro::Task<std::optional<QString>>()>;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The names of the two method channels between the host program and the application module.
+// The names of the method channels between the host program and the application module.
 // The prefix is a build setting (DAZZ_CHANNEL_PREFIX) shared by both sides.
 
 #ifndef DAZZ_CHANNEL_PREFIX
@@ -12,5 +12,8 @@ namespace dazz::runner {
 inline constexpr const char *kHostChannelPrefix = DAZZ_CHANNEL_PREFIX;
 inline constexpr const char *kCrashReportingChannelName = DAZZ_CHANNEL_PREFIX "/crash_reporting";
 inline constexpr const char *kUpdaterChannelName = DAZZ_CHANNEL_PREFIX "/updater";
+// The host's deep-link plugin: the module calls "listen", then each later start's link comes
+// to it as "link" (a text).
+inline constexpr const char *kDeepLinksChannelName = DAZZ_CHANNEL_PREFIX "/plugins/deep_links";
 
 } // namespace dazz::runner

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QTcpServer>
 
 #include "account_api.h"
@@ -48,6 +51,15 @@ protected:
 
     void TearDown() override
     {
+        // A release runs unawaited: the stand-in may have removed the objects before its answer
+        // arrives. Let every request end, so no task stays suspended on a reply.
+        pumpUntil([this] {
+            const auto replies = m_network.findChildren<QNetworkReply *>();
+            return std::none_of(replies.begin(), replies.end(), [](const QNetworkReply *reply) {
+                return reply->isRunning();
+            });
+        });
+        QCoreApplication::processEvents();
         m_outbox.reset();
         m_uploads.reset();
         m_repository.reset();

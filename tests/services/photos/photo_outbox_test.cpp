@@ -80,9 +80,7 @@ TEST_F(PhotoOutboxTest, UndecodablePictureStopsAtOnceUntilRemoved)
               QStringList{u"index.json"_s});
 }
 
-// Off for now: LeakSanitizer reports a coroutine left suspended in some runs (a timing race
-// between the release and the test's end); it is to be fixed, then switched on again.
-TEST_F(PhotoOutboxTest, DISABLED_PhotoOfADeletedKitIsReleased)
+TEST_F(PhotoOutboxTest, PhotoOfADeletedKitIsReleased)
 {
     const QString kitId = storedKit();
     runTask(m_repository->deleteProject(kitId));
@@ -105,6 +103,28 @@ TEST_F(PhotoOutboxTest, AccountDeletionClearsTheOutbox)
     EXPECT_FALSE(QDir(PhotoOutbox::folderFor(m_dir.path(), u"alice"_s)).exists());
     PhotoOutbox::clearFor(m_dir.path(), u".."_s); // never leaves the outbox folder
     EXPECT_TRUE(QDir(m_dir.path()).exists());
+}
+
+// Whether a newer cover wins is the repository's cover write, checked with the editor's save;
+// a release in flight at the end of a test outlives its client, so none is started here.
+TEST_F(PhotoOutboxTest, ACoverSurvivesARestartAndBecomesTheKitsCover)
+{
+    const QString kitId = storedKit();
+    PhotoOutbox &offline = restartOutbox(false);
+    offline.addCover(kitId, m_picture, std::nullopt);
+    pumpUntil([&] { return offline.status().entries.value(0).attempts == 1; });
+    PhotoOutbox &online = restartOutbox(true);
+    ASSERT_EQ(online.status().entries.size(), 1);
+    EXPECT_EQ(online.status().entries[0].kind, OutboxEntryKind::Cover);
+    online.resume();
+    pumpUntil([&] { return online.status().entries.isEmpty(); });
+    settle();
+    const auto kit = m_repository->projectByDocumentId(kitId);
+    ASSERT_TRUE(kit && kit->imageUrl());
+    EXPECT_TRUE(kit->imageUrl()->startsWith(m_backend.baseUrl()));
+    EXPECT_TRUE(kit->progressImages().isEmpty());
+    EXPECT_FALSE(m_events.names.contains(u"progress_photo_added"_s));
+    EXPECT_EQ(storedObjects(), 2);
 }
 
 } // namespace

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "desktop/inspector/inspector_model.h"
+#include "models/project.h"
+#include "utils/subscription.h"
+
+class QScrollArea;
+
+namespace dazz {
+
+class AnalyticsManager;
+class AppLocalizations;
+class Clock;
+class ColorCodesService;
+class Currency;
+class InspectorHero;
+class InspectorOverview;
+class InspectorTabStrip;
+class LocaleService;
+class ProjectViewerController;
+class ProjectsFlow;
+class ProjectsRepository;
+class RunningTimerCubit;
+class TimeEntryDraft;
+class UrlLauncher;
+class UserScope;
+
+// What an inspector is built from; everything outlives it.
+struct DesktopInspectorServices
+{
+    ProjectsRepository *projects = nullptr;
+    RunningTimerCubit *timer = nullptr;
+    ProjectsFlow *flow = nullptr;
+    LocaleService *locale = nullptr;
+    // Clears the selection.
+    std::function<void()> close;
+    // The account's default currency now and at each change (AccountPreferences).
+    std::function<Subscription(std::function<void(const Currency &)>)> listenDefaultCurrency;
+    const ColorCodesService *colors = nullptr; // null: unknown fills
+    UrlLauncher *urls = nullptr;               // null: the system's
+    Clock *clock = nullptr;                    // null: the system's
+    AnalyticsManager *analytics = nullptr;     // null: the app's
+    InspectorPanes panes = defaultInspectorPanes();
+};
+
+// The signed-in user's objects for the inspector: the kits, the timer, the flow, the account's
+// currency, and the selection's clear as the close action.
+DesktopInspectorServices
+inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesService *colors);
+
+// What a kit page calls to fill its workspace beside the list: a new inspector for the kit,
+// over the signed-in user's objects, closing through `close`.
+using ProjectInspectorFactory =
+    std::function<QWidget *(const Project &kit, std::function<void()> close, QWidget *parent)>;
+// `scope`, `locale` and `colors` (may be null) must outlive every inspector it makes.
+ProjectInspectorFactory
+projectInspectorFactory(UserScope &scope, LocaleService &locale, const ColorCodesService *colors);
+
+// The right-hand pane showing one kit: header, tab strip and the chosen tab in one scroll.
+// It follows the kit live through its own viewer controller; a kit deleted meanwhile stays
+// shown. Made for one kit by DesktopProjectInspectorHost. UI thread.
+class DesktopProjectInspector final : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopProjectInspector(const DesktopInspectorServices &services,
+                            Project project,
+                            QWidget *parent = nullptr);
+    ~DesktopProjectInspector() override;
+
+    const Project &project() const;
+
+    InspectorTab shownTab() const { return m_tab; }
+
+    // Shows the tab and makes it the one the next inspector opens on.
+    void showTab(InspectorTab tab);
+
+    // Adds an entry of the add-time dialog to the kit's work log under a new 10-letter id.
+    // Started, not awaited: a failed write is logged and reported.
+    void addPastTime(const TimeEntryDraft &entry);
+
+    // The tab chosen last in any inspector (overview at start; not stored between runs).
+    static InspectorTab lastTab();
+    static void setLastTab(InspectorTab tab);
+
+    // Opens a shop link in the browser: "https://" goes before a link without an HTTP(S)
+    // scheme; a refused or unopenable link shows a message quoting the link as stored.
+    static void
+    openLink(QWidget *from, UrlLauncher &urls, const AppLocalizations &l10n, const QString &link);
+
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    InspectorHero *hero() const { return m_hero; }
+
+    InspectorTabStrip *tabStrip() const { return m_tabs; }
+
+    InspectorOverview *overview() const { return m_overview; }
+
+    // The shown pane other than the overview, or null.
+    QWidget *pane() const { return m_pane; }
+
+private:
+    void render(const Project &project);
+    void renderContent();
+
+    DesktopInspectorServices m_services;
+    std::unique_ptr<ProjectViewerController> m_controller;
+    InspectorTab m_tab;
+    QList<InspectorTab> m_offered;
+    QScrollArea *m_scroll;
+    InspectorHero *m_hero;
+    InspectorTabStrip *m_tabs;
+    InspectorOverview *m_overview;
+    QPointer<QWidget> m_pane;
+    std::optional<InspectorTab> m_paneTab;
+    Subscription m_kit;
+    Subscription m_currency;
+};
+
+// Holds the inspector of the selected kit: a new document id gets a new inspector (its own
+// controller, scroll position and the last tab), the same id keeps the one shown. UI thread.
+class DesktopProjectInspectorHost final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopProjectInspectorHost(DesktopInspectorServices services,
+                                         QWidget *parent = nullptr);
+    ~DesktopProjectInspectorHost() override;
+
+    // Shows the stored kit of that id; one not in the lists yet (just created) shows once it
+    // arrives. None shows nothing.
+    void showDocument(const std::optional<QString> &documentId);
+
+    DesktopProjectInspector *inspector() const { return m_inspector; }
+
+private:
+    void build(const Project &project);
+
+    DesktopInspectorServices m_services;
+    QPointer<DesktopProjectInspector> m_inspector;
+    QString m_documentId;
+    Subscription m_waiting;
+};
+
+} // namespace dazz

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "blocs/theme_cubit.h"
+
+namespace dazz {
+
+class AppLocalizations;
+
+// One theme choice of the settings page: its mode, label and icon name.
+struct ThemeModeOption
+{
+    ThemeMode mode;
+    QString (*label)(const AppLocalizations &);
+    QString icon;
+
+    // System, light, dark.
+    static const QList<ThemeModeOption> &options();
+    // The choice of `mode`; the system one when none matches.
+    static const ThemeModeOption &fromMode(ThemeMode mode);
+};
+
+// One language choice: its code (none: the system's) and its name in that language, which is
+// never translated.
+struct LanguageOption
+{
+    std::optional<QString> code;
+    QString label;
+
+    // System Default, then English, Deutsch, Français, Nederlands, Español, Українська.
+    static const QList<LanguageOption> &options();
+    // The choice of `code`; System Default when none matches (an unknown code included).
+    static const LanguageOption &fromCode(const std::optional<QString> &code);
+};
+
+// The language row's title, the same in every language.
+QString languageRowTitle();
+
+} // namespace dazz
