@@ -1,5 +1,5 @@
-// dazz_backend --port <N> --data <dir> [--allow-all-desktop] [--allow-desktop <e-mail>]...:
-// the stand-in backend for development and tests.
+// dazz_backend --port <N> --data <dir> [--allow-all-desktop] [--allow-desktop <e-mail>]...
+//              [--seed-kits <e-mail> <n>]: the stand-in backend for development and tests.
 
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "backend_context.h"
 #include "backend_server.h"
+#include "seed_kits.h"
 
 namespace {
 
@@ -21,15 +22,18 @@ struct Arguments
     int port = -1;
     std::filesystem::path dataDir;
     dazz::backend::AccountOptions accounts;
+    std::string seedEmail;
+    int seedCount = 0;
 };
 
 void printUsage(std::ostream &out)
 {
     out << "usage: dazz_backend --port <0-65535> --data <folder> [--allow-all-desktop]\n"
-           "                    [--allow-desktop <e-mail>]...\n"
+           "                    [--allow-desktop <e-mail>]... [--seed-kits <e-mail> <n>]\n"
            "  --port 0 picks a free port; the first line printed names it.\n"
            "  --allow-all-desktop admits every account to the desktop app.\n"
-           "  --allow-desktop admits the account with that e-mail address.\n";
+           "  --allow-desktop admits the account with that e-mail address.\n"
+           "  --seed-kits gives that (signed-up) account n (up to 65535) more varied kits.\n";
 }
 
 std::optional<int> parsePort(std::string_view text)
@@ -49,6 +53,16 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
         const std::string_view name = argv[i];
         if (name == "--allow-all-desktop") {
             arguments.accounts.allowAllDesktop = true;
+            continue;
+        }
+        if (name == "--seed-kits") {
+            if (i + 2 >= argc)
+                return std::nullopt;
+            arguments.seedEmail = argv[++i];
+            const auto count = parsePort(argv[++i]); // a whole number up to 65535, as a port
+            if (arguments.seedEmail.empty() || !count)
+                return std::nullopt;
+            arguments.seedCount = *count;
             continue;
         }
         if (i + 1 >= argc)
@@ -95,6 +109,11 @@ int main(int argc, char **argv)
         server.emplace(
             dazz::backend::BackendOptions{arguments->port, arguments->dataDir, true, {}});
         server->context().setAccountOptions(arguments->accounts);
+        if (arguments->seedCount > 0) {
+            dazz::backend::seedKits(
+                server->context().storage(), arguments->seedEmail, arguments->seedCount);
+            std::cout << "seeded " << arguments->seedCount << " kits" << std::endl;
+        }
     } catch (const std::exception &e) {
         std::cerr << "dazz_backend: " << e.what() << std::endl;
         return 1;

@@ -292,6 +292,18 @@ void handleStream(BackendContext &context,
 
 } // namespace
 
+void putSyncRow(Storage &storage,
+                const std::string &user,
+                const std::string &table,
+                const std::string &id,
+                const Json &data)
+{
+    const std::int64_t opId = nextOpId(storage, user);
+    storage.execute("INSERT OR REPLACE INTO sync_rows (user_id, tbl, row_id, data, deleted, op_id) "
+                    "VALUES (?, ?, ?, ?, 0, ?)",
+                    {user, table, id, data.dump(), opId});
+}
+
 void registerSyncRoutes(BackendContext &context)
 {
     createSchema(context.storage());

@@ -18,8 +18,11 @@ public:
 
     virtual ~KitListSource() = default;
     virtual QList<Project> projectItems() const = 0;
+    // Whether the store has published the list yet; until then projectItems() means nothing.
+    virtual bool hasProjectItems() const = 0;
     virtual Subscription listenProjectItems(ListListener listener) = 0;
     virtual QList<Project> wishlistItems() const = 0;
+    virtual bool hasWishlistItems() const = 0;
     virtual Subscription listenWishlistItems(ListListener listener) = 0;
     // Stops the store's watching and closes the streams.
     virtual void dispose() = 0;

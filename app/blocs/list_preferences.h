@@ -15,6 +15,9 @@ public:
     virtual void setProjectsSortType(const QString &name) = 0;
     virtual bool isGridViewEnabledForWishList() const = 0;
     virtual void setGridViewEnabledForWishList(bool enabled) = 0;
+    // The projects page's layout (true: grid) as stored; none when never chosen.
+    virtual std::optional<bool> storedGridViewForTabProjects() const = 0;
+    virtual void setGridViewEnabledForTabProjects(bool enabled) = 0;
 };
 
 } // namespace dazz

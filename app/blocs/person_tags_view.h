@@ -16,6 +16,10 @@ class PersonTagsView
 {
 public:
     virtual ~PersonTagsView() = default;
+
+    // Whether tags are available at all (the flag is on and the store is the local one).
+    virtual bool isEnabled() const { return false; }
+
     virtual QSet<QString> ids() const = 0;
     // Ids of the tags whose lower-cased label contains `text` lower-cased.
     virtual QSet<QString> idsNamedLike(const QString &text) const = 0;

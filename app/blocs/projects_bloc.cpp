@@ -90,13 +90,18 @@ ProjectsBloc::~ProjectsBloc() = default;
 void ProjectsBloc::watchAllStarted()
 {
     m_collectionSubscription.cancel();
-    m_collectionSubscription = m_source.listenProjectItems([this](const QList<Project> &items) {
+    const auto onItems = [this](const QList<Project> &items) {
         m_items = items;
         sortByName(m_items);
         m_hasItems = true;
         const auto filters = currentOrDefaultProjectsAvailable().filtersApplied;
         projectSectionsUpdated(sectionsOf(m_items, filters), filters);
-    });
+    };
+    m_collectionSubscription = m_source.listenProjectItems(onItems);
+    // The stream does not replay: a bloc made after the store's first list would otherwise
+    // stay loading until the next change.
+    if (m_source.hasProjectItems())
+        onItems(m_source.projectItems());
 }
 
 void ProjectsBloc::onSearchTextChanged(const QString &text)

@@ -13,6 +13,16 @@ QList<Project> RepositoryKitListSource::projectItems() const
     return m_repository.projectItems();
 }
 
+bool RepositoryKitListSource::hasProjectItems() const
+{
+    return m_repository.hasProjectItems();
+}
+
+bool RepositoryKitListSource::hasWishlistItems() const
+{
+    return m_repository.hasWishlistItems();
+}
+
 Subscription RepositoryKitListSource::listenProjectItems(ListListener listener)
 {
     return m_repository.projectItemsSubject().listen(std::move(listener));

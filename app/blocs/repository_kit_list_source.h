@@ -13,8 +13,10 @@ public:
     explicit RepositoryKitListSource(ProjectsRepository &repository);
 
     QList<Project> projectItems() const override;
+    bool hasProjectItems() const override;
     Subscription listenProjectItems(ListListener listener) override;
     QList<Project> wishlistItems() const override;
+    bool hasWishlistItems() const override;
     Subscription listenWishlistItems(ListListener listener) override;
     void dispose() override;
 

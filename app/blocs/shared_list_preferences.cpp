@@ -32,4 +32,15 @@ void SharedListPreferences::setGridViewEnabledForWishList(bool enabled)
                   u"store the wishlist view"_s);
 }
 
+std::optional<bool> SharedListPreferences::storedGridViewForTabProjects() const
+{
+    return m_preferences.storedGridViewForTabProjects();
+}
+
+void SharedListPreferences::setGridViewEnabledForTabProjects(bool enabled)
+{
+    fireAndForget(m_preferences.setGridViewEnabledForTabProjects(enabled),
+                  u"store the projects view"_s);
+}
+
 } // namespace dazz

@@ -16,6 +16,8 @@ public:
     void setProjectsSortType(const QString &name) override;
     bool isGridViewEnabledForWishList() const override;
     void setGridViewEnabledForWishList(bool enabled) override;
+    std::optional<bool> storedGridViewForTabProjects() const override;
+    void setGridViewEnabledForTabProjects(bool enabled) override;
 
 private:
     DazzSharedPreferences &m_preferences;

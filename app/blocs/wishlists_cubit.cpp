@@ -47,6 +47,9 @@ void WishlistsCubit::watchAllStarted()
     m_wishlistSubscription.cancel();
     m_wishlistSubscription = m_source.listenWishlistItems(
         [this](const QList<Project> &wishlist) { emitFilteredAndSortedProjects(wishlist); });
+    // the stream does not replay; a cubit made after the first list starts from it
+    if (m_source.hasWishlistItems())
+        emitFilteredAndSortedProjects(m_source.wishlistItems());
 }
 
 void WishlistsCubit::onSearchTextChanged(const QString &text)

@@ -100,6 +100,7 @@ void ProjectsRepository::onNewProjectItems(ProjectList projects)
         return;
     m_isColorMappingUpToDate = false;
     m_projectItems = std::move(projects);
+    m_hasProjectItems = true;
     m_projectItemsSubject.add(m_projectItems);
     m_combinedProjects.add(m_projectItems + m_wishlistItems);
 }
@@ -110,6 +111,7 @@ void ProjectsRepository::onNewWishlistItems(ProjectList wishlist)
         return;
     m_isColorMappingUpToDate = false;
     m_wishlistItems = std::move(wishlist);
+    m_hasWishlistItems = true;
     m_wishlistItemsSubject.add(m_wishlistItems);
     m_combinedProjects.add(m_wishlistItems + m_projectItems);
 }

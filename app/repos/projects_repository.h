@@ -70,6 +70,11 @@ public:
 
     const ProjectList &wishlistItems() const { return m_wishlistItems; }
 
+    // Whether the store has published each list at least once (its streams do not replay).
+    bool hasProjectItems() const { return m_hasProjectItems; }
+
+    bool hasWishlistItems() const { return m_hasWishlistItems; }
+
     Subject<ProjectList> &projectItemsSubject() { return m_projectItemsSubject; }
 
     Subject<ProjectList> &wishlistItemsSubject() { return m_wishlistItemsSubject; }
@@ -167,6 +172,8 @@ private:
 
     ProjectList m_projectItems;
     ProjectList m_wishlistItems;
+    bool m_hasProjectItems = false;
+    bool m_hasWishlistItems = false;
     Subject<ProjectList> m_projectItemsSubject;
     Subject<ProjectList> m_wishlistItemsSubject;
     Subject<ProjectList> m_combinedProjects;

@@ -26,7 +26,7 @@ class PersonTags final : public PersonTagsView
 public:
     PersonTags(TagsRepository *store, const FeatureFlags *flags);
 
-    bool isEnabled() const { return tagsEnabledFor(m_flags, m_store); }
+    bool isEnabled() const override { return tagsEnabledFor(m_flags, m_store); }
 
     QList<Tag> tags() const;
     QSet<QString> ids() const override;

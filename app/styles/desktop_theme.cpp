@@ -44,6 +44,16 @@ QColor popoverShadowColor(Brightness brightness)
     return rgb(brightness == Brightness::Dark ? 0x99000000 : 0x2E14141E);
 }
 
+QColor kitMatchBadgeColor()
+{
+    return rgb(0xFFC8009F);
+}
+
+QColor kitMatchBadgeTextColor()
+{
+    return rgb(0xFFFFFFFF);
+}
+
 QColor modalBarrierColor(Brightness brightness)
 {
     return rgb(brightness == Brightness::Dark ? 0x99000000 : 0x66000000);

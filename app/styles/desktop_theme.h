@@ -32,6 +32,10 @@ AppTheme desktopThemeFrom(const AppTheme &base);
 // The drop shadow under a popover card: stronger on dark surfaces, where a faint one vanishes.
 QColor popoverShadowColor(Brightness brightness);
 
+// The pill of the kit-check match badge: the same in both brightnesses.
+QColor kitMatchBadgeColor();
+QColor kitMatchBadgeTextColor();
+
 // The dimming behind page sheets and page dialogs.
 QColor modalBarrierColor(Brightness brightness);
 

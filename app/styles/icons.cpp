@@ -74,6 +74,8 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"chevron_left", 0xe5cb},
     {u"visibility", 0xe8f4},
     {u"visibility_off", 0xe8f5},
+    {u"grid_view", 0xe9b0},
+    {u"view_list", 0xe8ef},
 };
 
 } // namespace

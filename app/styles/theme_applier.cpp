@@ -77,6 +77,47 @@ QString desktopFrameRules(const AppTheme &theme)
          css(c.primary));
 }
 
+QColor alpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+// The kit pages' view switch, sort button, filter chips and sidebar filter lines.
+QString desktopListRules(const AppTheme &theme)
+{
+    const ColorScheme &c = theme.colors;
+    const SegmentedButtonTheme segments = theme.segmentedButton.value_or(SegmentedButtonTheme{
+        c.surfaceContainerHigh, c.surface, c.onSurface, c.onSurfaceVariant, c.outlineVariant});
+    return uR"(
+QToolButton[segment="true"] { background: %1; color: %2; border: 1px solid %3;
+    padding: 0px 10px; min-height: 30px; font-size: %4px; }
+QToolButton[segment="true"]:checked { background: %5; color: %6; }
+QToolButton[segmentEdge="first"] { border-top-left-radius: 7px; border-bottom-left-radius: 7px; }
+QToolButton[segmentEdge="last"] { border-top-right-radius: 7px; border-bottom-right-radius: 7px;
+    border-left: none; }
+QToolButton[surface="sortButton"] { background: transparent; color: %2; border: 1px solid %3;
+    border-radius: 7px; padding: 0px 8px; min-height: 30px; font-size: %4px; }
+QToolButton[surface="sortButton"]::menu-indicator { image: none; width: 0px; }
+QPushButton[filterChip="true"] { background: transparent; color: %7; border: 1px solid %3;
+    border-radius: 10px; padding: 3px 10px; font-size: %8px; font-weight: 500; }
+QPushButton[filterChip="true"][selected="true"] { background: %9; color: %10;
+    border-color: %11; }
+*[filterRow="true"] { background: transparent; border-radius: 7px; }
+*[filterRow="true"][selected="true"] { background: %12; }
+*[surface="listPane"] { background: %13; }
+QTreeView[surface="listPane"] { background: transparent; border: none; }
+)"_s.arg(css(segments.unselectedFill), css(segments.unselectedText), css(segments.border))
+        .arg(theme.text.bodySmall.pixelSize)
+        .arg(css(segments.selectedFill), css(segments.selectedText), css(c.onSurfaceVariant))
+        .arg(theme.text.labelSmall.pixelSize)
+        .arg(css(alpha(c.primary, 0.14)),
+             css(c.primary),
+             css(alpha(c.primary, 0.5)),
+             css(alpha(c.onSurface, 0.06)),
+             css(c.surfaceContainerLow));
+}
+
 } // namespace
 
 QPalette paletteFrom(const AppTheme &theme)
@@ -216,6 +257,7 @@ QScrollArea { background: transparent; border: none; }
                  .arg(css(theme.popupMenu.text), css(c.surfaceContainerHighest), css(c.surface));
     sheet += desktopFrameRules(theme);
     sheet += canvasSizesStyleRules(c.brightness == Brightness::Dark);
+    sheet += desktopListRules(theme);
     return sheet;
 }
 

@@ -210,6 +210,11 @@ bool DazzSharedPreferences::isGridViewEnabledForTabProjects() const
     return m_store.boolValue(kTabProjectsGridView).value_or(false);
 }
 
+std::optional<bool> DazzSharedPreferences::storedGridViewForTabProjects() const
+{
+    return m_store.boolValue(kTabProjectsGridView);
+}
+
 QCoro::Task<> DazzSharedPreferences::setGridViewEnabledForTabProjects(bool enabled)
 {
     return m_store.setValue(kTabProjectsGridView, enabled);

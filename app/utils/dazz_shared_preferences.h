@@ -59,6 +59,8 @@ public:
     std::optional<QString> projectsSortType() const;
     QCoro::Task<> setProjectsSortType(std::optional<QString> sortType);
     bool isGridViewEnabledForTabProjects() const;
+    // The stored choice itself: none when the key was never written.
+    std::optional<bool> storedGridViewForTabProjects() const;
     QCoro::Task<> setGridViewEnabledForTabProjects(bool enabled);
     bool isGridViewEnabledForWishList() const;
     QCoro::Task<> setGridViewEnabledForWishList(bool enabled);

@@ -15,6 +15,10 @@ class FakeKitListSource final : public KitListSource
 public:
     QList<Project> projectItems() const override { return m_projects; }
 
+    bool hasProjectItems() const override { return m_hasProjects; }
+
+    bool hasWishlistItems() const override { return m_hasWishlist; }
+
     Subscription listenProjectItems(ListListener listener) override
     {
         return m_projectsSubject.listen(std::move(listener));
@@ -37,12 +41,14 @@ public:
     void publishProjects(QList<Project> projects)
     {
         m_projects = projects;
+        m_hasProjects = true;
         m_projectsSubject.add(std::move(projects));
     }
 
     void publishWishlist(QList<Project> wishlist)
     {
         m_wishlist = wishlist;
+        m_hasWishlist = true;
         m_wishlistSubject.add(std::move(wishlist));
     }
 
@@ -53,6 +59,8 @@ public:
 private:
     QList<Project> m_projects;
     QList<Project> m_wishlist;
+    bool m_hasProjects = false;
+    bool m_hasWishlist = false;
     Subject<QList<Project>> m_projectsSubject;
     Subject<QList<Project>> m_wishlistSubject;
 };
@@ -113,8 +121,13 @@ public:
 
     void setGridViewEnabledForWishList(bool enabled) override { wishlistGrid = enabled; }
 
+    std::optional<bool> storedGridViewForTabProjects() const override { return projectsGrid; }
+
+    void setGridViewEnabledForTabProjects(bool enabled) override { projectsGrid = enabled; }
+
     std::optional<QString> sortType;
     std::optional<bool> wishlistGrid;
+    std::optional<bool> projectsGrid;
 };
 
 inline Project kit(const QString &name,

@@ -192,5 +192,21 @@ TEST_F(ProjectsBlocTest, CloseReleasesTheSourceAndStopsListening)
     EXPECT_EQ(toString(projects.state()).left(34), u"ProjectsState.projectsAvailable(se"_s);
 }
 
+TEST_F(ProjectsBlocTest, MadeAfterTheFirstListStartsFromIt)
+{
+    // the list came before the bloc existed; its stream does not replay
+    source.publishProjects({kit(u"Meadow"_s), kit(u"Aster"_s)});
+    auto &projects = makeBloc();
+    EXPECT_EQ(shownNames(), (QStringList{u"Aster"_s, u"Meadow"_s}));
+    source.publishProjects({});
+    EXPECT_TRUE(std::holds_alternative<ProjectsEmpty>(projects.state()));
+}
+
+TEST_F(ProjectsBlocTest, StaysLoadingUntilTheStoreHasAList)
+{
+    auto &projects = makeBloc();
+    EXPECT_TRUE(std::holds_alternative<ProjectsLoading>(projects.state()));
+}
+
 } // namespace
 } // namespace dazz

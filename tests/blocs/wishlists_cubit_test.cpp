@@ -98,5 +98,12 @@ TEST_F(WishlistsCubitTest, LayoutToggleIsStoredAndStartsAsList)
     EXPECT_EQ(preferences.wishlistGrid, false);
 }
 
+TEST_F(WishlistsCubitTest, MadeAfterTheFirstListStartsFromIt)
+{
+    source.publishWishlist({kit(u"Tulip"_s, S::WishList), kit(u"Aster"_s, S::WishList)});
+    makeCubit();
+    EXPECT_EQ(shown(), (QStringList{u"Aster"_s, u"Tulip"_s}));
+}
+
 } // namespace
 } // namespace dazz

@@ -1,26 +1,80 @@
+#include "blocs/kit_list_source.h"
+#include "blocs/projects_bloc.h"
+#include "desktop/inspector/desktop_project_inspector.h"
+#include "desktop/projects/desktop_projects_page.h"
+#include "desktop/projects/desktop_wishlist_page.h"
+#include "desktop/projects/projects_sidebar_filters.h"
 #include "desktop/shell/desktop_pages.h"
 #include "desktop/stats/desktop_stats_page.h"
 #include "pages/settings/desktop_settings_page.h"
+#include "services/feature_flags.h"
 #include "utils/user_scope.h"
+
+using namespace Qt::StringLiterals;
 
 namespace dazz {
 
+namespace {
+
+// What the projects and wishlist workspaces show right of their list for a selected kit. The
+// page context has no colour catalogues, so the inspector's palette shows the kit's own codes.
+DesktopInspectorFactory projectInspector(DesktopPageContext &context)
+{
+    return projectInspectorFactory(context.scope, context.locale, nullptr);
+}
+
+DesktopPage projectsPage()
+{
+    DesktopPage page;
+    page.tabName = u"projects"_s;
+    page.page = [](DesktopPageContext &context) -> QWidget * {
+        return new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
+    };
+    page.sidebarPanel = [](DesktopPageContext &context) -> QWidget * {
+        UserScope &scope = context.scope;
+        const FeatureFlags *flags =
+            scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
+        return new ProjectsSidebarFilters(
+            scope.get<ProjectsBloc>(), scope.get<KitListSource>(), flags, context.locale);
+    };
+    return page;
+}
+
+DesktopPage wishlistPage()
+{
+    DesktopPage page;
+    page.tabName = u"wishlist"_s;
+    page.page = [](DesktopPageContext &context) -> QWidget * {
+        return new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
+    };
+    return page;
+}
+
+DesktopPage settingsPage()
+{
+    DesktopPage page;
+    page.tabName = u"settings"_s;
+    page.page = [](DesktopPageContext &context) -> QWidget * {
+        return new DesktopSettingsPage(context.scope,
+                                       context.locale,
+                                       context.scope.isRegistered<SettingsServices>()
+                                           ? context.scope.get<SettingsServices>()
+                                           : SettingsServices{});
+    };
+    return page;
+}
+
+} // namespace
+
 DesktopRegistry defaultDesktopRegistry()
 {
-    // The projects, colours and wishlist pages and the kit editor join here as their features
-    // land; a tab without a page is not listed.
+    // The colours page and the kit editor join here as their features land; a
+    // tab without a page is not listed.
     DesktopRegistry registry;
-    registry.pages.append({QStringLiteral("settings"),
-                           [](DesktopPageContext &context) -> QWidget * {
-                               return new DesktopSettingsPage(
-                                   context.scope,
-                                   context.locale,
-                                   context.scope.isRegistered<SettingsServices>()
-                                       ? context.scope.get<SettingsServices>()
-                                       : SettingsServices{});
-                           },
-                           {}});
+    registry.pages.append(projectsPage());
+    registry.pages.append(wishlistPage());
     registry.pages.append(desktopStatsPageEntry());
+    registry.pages.append(settingsPage());
     return registry;
 }
 

@@ -1,0 +1,143 @@
+#include "desktop/projects/desktop_wishlist_page.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "blocs/desktop_selection_cubit.h"
+#include "blocs/kit_list_source.h"
+#include "blocs/list_preferences.h"
+#include "blocs/person_tags_view.h"
+#include "blocs/wishlists_cubit.h"
+#include "desktop/projects/desktop_projects_list_pane.h"
+#include "desktop/projects/kit_sections_model.h"
+#include "desktop/projects/kit_sections_view.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "services/canvas_sizes/canvas_picture.h"
+#include "services/feature_flags.h"
+#include "services/projects_flow.h"
+#include "styles/style_properties.h"
+#include "utils/user_scope.h"
+#include "widgets/desktop_search_field.h"
+#include "widgets/desktop_toolbar.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+bool canvasSizesOn(UserScope &scope)
+{
+    if (!scope.isRegistered<FeatureFlags>())
+        return false;
+    const FeatureFlags *flags = &scope.get<FeatureFlags>();
+    return canvasSizesEnabled([flags](const QString &key) { return flags->isOn(key); });
+}
+
+} // namespace
+
+DesktopWishlistPage::DesktopWishlistPage(UserScope &scope,
+                                         LocaleService &locale,
+                                         DesktopInspectorFactory inspector,
+                                         QWidget *parent)
+    // a narrower search leaves room for the canvas-sizes button
+    : KitPageBase(scope,
+                  std::move(inspector),
+                  {true, canvasSizesOn(scope) ? 208 : 250, u"heart_outline"_s},
+                  parent)
+    , m_personTags(scope.get<PersonTagsView>())
+    , m_locale(locale)
+    , m_cubit(std::make_unique<WishlistsCubit>(m_kits, m_personTags, scope.get<ListPreferences>()))
+    , m_canvasSlot(new QHBoxLayout)
+    , m_add(new QPushButton(m_toolbar))
+{
+    setObjectName(u"wishlistPage"_s);
+    m_search->setObjectName(u"wishlistSearch"_s);
+    m_empty->setObjectName(u"emptyWishlist"_s);
+    auto *canvas = new QWidget(m_toolbar);
+    canvas->setLayout(m_canvasSlot);
+    m_canvasSlot->setContentsMargins(0, 0, 0, 0);
+    m_add->setObjectName(u"addToWishlist"_s);
+    setButtonVariant(m_add, ButtonVariant::Primary);
+    connect(m_add, &QPushButton::clicked, this, [this] { addKit(); });
+    m_toolbar->addAction(m_search);
+    m_toolbar->addAction(canvas);
+    m_toolbar->addAction(m_viewSwitch);
+    m_toolbar->addAction(m_add);
+
+    connect(&m_locale, &LocaleService::changed, this, [this] {
+        renderTexts();
+        render();
+    });
+    m_cubitSubscription = m_cubit->listen([this](const WishlistsTabState &) {
+        render();
+        renderSelection();
+    });
+    // replays the stored layout at once
+    m_gridSubscription = m_cubit->gridViewEnabled().listen([this](const bool &grid) {
+        m_viewSwitch->setGrid(grid);
+        m_sections->setGridMode(grid);
+    });
+    m_cubit->watchAllStarted();
+    renderTexts();
+    render();
+    startFollowingSelection();
+}
+
+DesktopWishlistPage::~DesktopWishlistPage()
+{
+    m_cubitSubscription.cancel();
+    m_gridSubscription.cancel();
+    m_cubit->close();
+}
+
+void DesktopWishlistPage::renderTexts()
+{
+    const auto &l10n = m_locale.localizations();
+    setPageTexts({l10n.wishlist(),
+                  l10n.addToWishlist(),
+                  l10n.noWishlistItemsYet(),
+                  l10n.noMatchingWishlistItems(),
+                  m_personTags.isEnabled() ? l10n.tagsSearchWishlist() : l10n.searchWishlist()});
+    m_add->setText(l10n.addToWishlist());
+    m_add->setAccessibleName(l10n.addToWishlist());
+}
+
+void DesktopWishlistPage::render()
+{
+    const auto &l10n = m_locale.localizations();
+    const auto &state = m_cubit->state();
+    const auto *available = std::get_if<WishlistsAvailable>(&state);
+    const int shown = available ? int(available->wishlistProjects.size()) : 0;
+    m_toolbar->setSubtitle(l10n.itemsCount(shown));
+    // the whole wish list, not what the search leaves
+    m_pane->setSearchHint(m_personTags.isEnabled()
+                              ? l10n.tagsSearchWishlist()
+                              : l10n.filterWishlist(int(m_kits.wishlistItems().size())));
+    m_model->setKits(available ? available->wishlistProjects : QList<Project>(), l10n);
+    if (available)
+        showBody(shown == 0 ? Body::NoMatches : Body::Kits);
+    else
+        showBody(std::holds_alternative<WishlistsEmpty>(state) ? Body::Empty : Body::Loading);
+}
+
+void DesktopWishlistPage::searchChanged(const QString &text)
+{
+    m_cubit->onSearchTextChanged(text);
+}
+
+void DesktopWishlistPage::gridChosen(bool grid)
+{
+    if (grid != m_cubit->gridViewEnabled().value())
+        m_cubit->onGridViewModeToggle();
+    m_viewSwitch->setGrid(m_cubit->gridViewEnabled().value());
+}
+
+void DesktopWishlistPage::refreshIcons()
+{
+    KitPageBase::refreshIcons();
+    m_add->setIcon(addIconOnPrimary(devicePixelRatioF()));
+}
+
+} // namespace dazz

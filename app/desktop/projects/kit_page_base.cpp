@@ -1,0 +1,208 @@
+#include "desktop/projects/kit_page_base.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "blocs/desktop_selection_cubit.h"
+#include "blocs/kit_list_source.h"
+#include "desktop/projects/desktop_projects_list_pane.h"
+#include "desktop/projects/kit_sections_model.h"
+#include "desktop/projects/kit_sections_view.h"
+#include "desktop/projects/kit_workspace.h"
+#include "desktop/shell/desktop_shortcut.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "services/projects_flow.h"
+#include "utils/fire_and_forget.h"
+#include "utils/user_scope.h"
+#include "widgets/desktop_search_field.h"
+#include "widgets/desktop_toolbar.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+KitPageBase::KitPageBase(UserScope &scope,
+                         DesktopInspectorFactory inspector,
+                         const Setup &setup,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_kits(scope.get<KitListSource>())
+    , m_selection(scope.get<DesktopSelectionCubit>())
+    , m_flow(scope.get<ProjectsFlow>())
+    , m_wishList(setup.wishList)
+    , m_model(new KitSectionsModel(this))
+    , m_views(new QStackedWidget(this))
+    , m_library(new QWidget(m_views))
+    , m_libraryLayout(new QVBoxLayout(m_library))
+    , m_toolbar(new DesktopToolbar(m_library))
+    , m_search(new DesktopSearchField(setup.searchWidth, m_toolbar))
+    , m_viewSwitch(new ViewModeSwitch(m_toolbar))
+    , m_body(new QStackedWidget(m_library))
+    , m_loading(new QWidget(m_body))
+    , m_empty(new CentredMessage(setup.emptyIcon, true, m_body))
+    , m_noMatches(new CentredMessage(QString(), false, m_body))
+    , m_sections(new KitSectionsView(m_body))
+    , m_workspace(new KitWorkspace(
+          *m_model, std::move(inspector), [this] { m_selection.clear(); }, m_views))
+    , m_pane(&m_workspace->pane())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_library->setObjectName(u"library"_s);
+    m_noMatches->setObjectName(u"noMatches"_s);
+    m_sections->setObjectName(u"kitSections"_s);
+    m_sections->setSectionsModel(m_model);
+
+    auto *spinner = new QProgressBar(m_loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    (new QVBoxLayout(m_loading))->addWidget(spinner, 0, Qt::AlignCenter);
+    for (QWidget *view : {m_loading,
+                          static_cast<QWidget *>(m_empty),
+                          static_cast<QWidget *>(m_noMatches),
+                          static_cast<QWidget *>(m_sections)})
+        m_body->addWidget(view);
+    m_libraryLayout->setContentsMargins(0, 0, 0, 0);
+    m_libraryLayout->setSpacing(0);
+    m_libraryLayout->addWidget(m_toolbar);
+    m_libraryLayout->addWidget(m_body, 1);
+    m_views->addWidget(m_library);
+    m_views->addWidget(m_workspace);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_views);
+
+    connect(m_search, &DesktopSearchField::textChanged, this, [this](const QString &text) {
+        setSearchText(text);
+    });
+    connect(m_search, &DesktopSearchField::clearRequested, this, [this] { clearSearch(); });
+    connect(
+        m_viewSwitch, &ViewModeSwitch::gridChosen, this, [this](bool grid) { gridChosen(grid); });
+    connect(m_empty, &CentredMessage::buttonClicked, this, [this] { addKit(); });
+    connect(m_noMatches, &CentredMessage::buttonClicked, this, [this] { noMatchesCleared(); });
+    connect(m_sections, &KitSectionsView::kitActivated, this, [this](const QModelIndex &index) {
+        if (const auto *kit = m_model->kitAt(index))
+            m_flow.openProject(this, kit->kit);
+    });
+    connect(m_pane, &DesktopProjectsListPane::addClicked, this, [this] { addKit(); });
+    connect(m_pane, &DesktopProjectsListPane::searchTextChanged, this, [this](const QString &text) {
+        setSearchText(text);
+    });
+    connect(m_pane, &DesktopProjectsListPane::clearRequested, this, [this] { clearSearch(); });
+    connect(m_pane, &DesktopProjectsListPane::kitSelected, this, [this](const QString &id) {
+        m_selection.select(id, m_wishList);
+    });
+
+    bindDesktopShortcut(this, Qt::Key_F, [this] { focusSearch(); });
+    bindDesktopShortcut(this, Qt::Key_N, [this] { addKit(); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_selection.clear(); });
+}
+
+KitPageBase::~KitPageBase() = default;
+
+void KitPageBase::startFollowingSelection()
+{
+    m_selectionSubscription =
+        m_selection.listen([this](const std::optional<DesktopSelection> &) { renderSelection(); });
+    renderSelection();
+    refreshIcons();
+}
+
+void KitPageBase::setImageSource(ImageSource *source)
+{
+    m_sections->setImageSource(source);
+    m_pane->setImageSource(source);
+}
+
+void KitPageBase::setPageTexts(const PageTexts &texts)
+{
+    const auto &l10n = currentLocalizations();
+    m_toolbar->setTitle(texts.title);
+    m_viewSwitch->setTexts(l10n.viewGrid(), l10n.viewList());
+    m_empty->setTexts(texts.empty, texts.add);
+    m_noMatches->setTexts(texts.noMatches, l10n.clearAll());
+    m_pane->setTitle(texts.title);
+    m_pane->setAddTooltip(texts.add);
+    m_search->setHintText(texts.searchHint);
+}
+
+void KitPageBase::setSearchText(const QString &text)
+{
+    m_pane->setSearchText(text);
+    if (m_search->lineEdit()->text() != text) {
+        const QSignalBlocker quiet(m_search);
+        m_search->lineEdit()->setText(text);
+    }
+    searchChanged(text);
+}
+
+void KitPageBase::clearSearch()
+{
+    setSearchText(QString());
+    m_search->lineEdit()->clearFocus();
+    m_pane->searchField()->lineEdit()->clearFocus();
+}
+
+void KitPageBase::addKit()
+{
+    if (!m_flow.canEdit())
+        return;
+    fireAndForget(
+        m_flow.createProject(QPointer<QObject>(this), m_wishList, u"toolbar"_s, std::nullopt),
+        u"open the new-kit editor"_s);
+}
+
+void KitPageBase::showBody(Body body)
+{
+    QWidget *views[] = {m_loading, m_empty, m_noMatches, m_sections};
+    m_body->setCurrentWidget(views[int(body)]);
+}
+
+void KitPageBase::renderSelection()
+{
+    const auto &selection = m_selection.state();
+    std::optional<Project> kit;
+    if (selection && selection->isWishList == m_wishList)
+        kit = findKit(m_kits, selection->documentId);
+    if (!kit) {
+        m_workspace->clearKit();
+        m_views->setCurrentWidget(m_library);
+        return;
+    }
+    m_workspace->showKit(*kit);
+    const bool entering = m_views->currentWidget() != m_workspace;
+    m_views->setCurrentWidget(m_workspace);
+    if (entering && isVisible())
+        setFocus(); // the keys stay with the page when the library's focused widget hides
+}
+
+void KitPageBase::focusSearch()
+{
+    auto *field = m_views->currentWidget() == m_workspace ? m_pane->searchField() : m_search;
+    field->lineEdit()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void KitPageBase::refreshIcons()
+{
+    m_viewSwitch->refreshIcons();
+    m_empty->refreshIcons();
+    m_pane->refreshIcons();
+}
+
+void KitPageBase::changeEvent(QEvent *event)
+{
+    // a theme change recolours the painted icons
+    if (event->type() == QEvent::PaletteChange)
+        refreshIcons();
+    QWidget::changeEvent(event);
+}
+
+} // namespace dazz

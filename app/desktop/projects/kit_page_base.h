@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "desktop/projects/kit_page_parts.h"
+#include "utils/subscription.h"
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace dazz {
+
+class DesktopProjectsListPane;
+class DesktopSearchField;
+class DesktopSelectionCubit;
+class DesktopToolbar;
+class ImageSource;
+class KitListSource;
+class KitSectionsModel;
+class KitSectionsView;
+class KitWorkspace;
+class ProjectsFlow;
+class UserScope;
+
+// What the projects and wishlist pages share: the library (toolbar, body of spinner, empty
+// view, no-matches view or the kit sections) and the workspace of the selected kit, with one
+// search text for both, the page's shortcuts (Ctrl/Meta+F, Ctrl/Meta+N, Esc) and adds that
+// open the editor with the source "toolbar". The page says what searching and the layout
+// switch do and adds its own toolbar actions. UI thread.
+class KitPageBase : public QWidget
+{
+    Q_OBJECT
+public:
+    void setImageSource(ImageSource *source);
+
+    KitSectionsModel &model() const { return *m_model; }
+
+protected:
+    enum class Body
+    {
+        Loading,
+        Empty,
+        NoMatches,
+        Kits,
+    };
+
+    // What sets the two pages apart from the start.
+    struct Setup
+    {
+        bool wishList = false;
+        int searchWidth = 250;
+        QString emptyIcon;
+    };
+
+    // Finds the kit lists, the selection and the flow in `scope`.
+    KitPageBase(UserScope &scope,
+                DesktopInspectorFactory inspector,
+                const Setup &setup,
+                QWidget *parent);
+    ~KitPageBase() override;
+
+    // Follows the selection from now on; call at the end of the page's constructor.
+    void startFollowingSelection();
+    virtual void searchChanged(const QString &text) = 0;
+    virtual void gridChosen(bool grid) = 0;
+
+    virtual void noMatchesCleared() { clearSearch(); }
+
+    virtual void refreshIcons();
+
+    // The texts the two pages set alike; the grid and list labels are shared.
+    struct PageTexts
+    {
+        QString title;
+        QString add;
+        QString empty;
+        QString noMatches;
+        QString searchHint;
+    };
+
+    void setPageTexts(const PageTexts &texts);
+    void setSearchText(const QString &text);
+    void clearSearch();
+    void addKit();
+    void showBody(Body body);
+    void renderSelection();
+    void changeEvent(QEvent *event) override;
+
+    KitListSource &m_kits;
+    DesktopSelectionCubit &m_selection;
+    ProjectsFlow &m_flow;
+    const bool m_wishList;
+    KitSectionsModel *m_model;
+    QStackedWidget *m_views;
+    QWidget *m_library;
+    QVBoxLayout *m_libraryLayout;
+    DesktopToolbar *m_toolbar;
+    DesktopSearchField *m_search;
+    ViewModeSwitch *m_viewSwitch;
+    QStackedWidget *m_body;
+    QWidget *m_loading;
+    CentredMessage *m_empty;
+    CentredMessage *m_noMatches;
+    KitSectionsView *m_sections;
+    KitWorkspace *m_workspace;
+    DesktopProjectsListPane *m_pane;
+
+private:
+    void focusSearch();
+
+    Subscription m_selectionSubscription;
+};
+
+} // namespace dazz

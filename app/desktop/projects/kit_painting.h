@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+
+#include <QPixmap>
+#include <QRect>
+
+#include "models/project_enums.h"
+
+class QPainter;
+
+namespace dazz {
+
+struct KitRowValues;
+struct KitSectionValues;
+
+// The painting of the kit cards, rows, list lines and section headers of the desktop
+// pages, in the applied theme's colours. Stateless; UI thread.
+namespace KitPainting {
+
+constexpr int kRowHeight = 64;     // library list row: 44 picture + 10 above and below
+constexpr int kListRowHeight = 56; // narrow list row: 40 picture + 8 above and below
+constexpr int kSectionHeaderHeight = 38;
+constexpr int kListHeadingHeight = 30;
+
+// What a kit's picture slot shows: the picture, or none for the placeholder box.
+using Picture = std::optional<QPixmap>;
+
+void paintCard(QPainter &painter,
+               const QRect &tile,
+               const KitRowValues &kit,
+               bool match,
+               const Picture &picture);
+void paintRow(QPainter &painter,
+              const QRect &rect,
+              const KitRowValues &kit,
+              bool match,
+              const Picture &picture);
+void paintListRow(QPainter &painter,
+                  const QRect &rect,
+                  const KitRowValues &kit,
+                  bool selected,
+                  const Picture &picture);
+// The sticky header: status dot, upper-case name, count, on the page background at 92 %.
+void paintSectionHeader(QPainter &painter, const QRect &rect, const KitSectionValues &section);
+// A heading of the narrow list, as DesktopSectionHeading draws it.
+void paintListHeading(QPainter &painter, const QRect &rect, const QString &title);
+void paintStatusDot(QPainter &painter, QPointF center, ProjectStatusTypes status);
+
+// The picture area of a card and the place of its timer chip in it.
+QRect cardPictureRect(const QRect &tile);
+QRect timerChipRect(const QRect &tile);
+
+} // namespace KitPainting
+
+} // namespace dazz

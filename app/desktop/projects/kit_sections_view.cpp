@@ -1,0 +1,433 @@
+#include "desktop/projects/kit_sections_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "desktop/projects/image_source.h"
+#include "desktop/projects/kit_painting.h"
+#include "desktop/projects/kit_sections_model.h"
+
+namespace dazz {
+
+namespace {
+
+constexpr int kTailSpace = 26;
+using G = DesktopProjectGrid;
+
+} // namespace
+
+KitSectionsView::KitSectionsView(QWidget *parent)
+    : QAbstractItemView(parent)
+{
+    setSelectionMode(NoSelection);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(40);
+}
+
+void KitSectionsView::setSectionsModel(KitSectionsModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    setModel(model);
+    if (!model)
+        return;
+    const auto relayout = [this] { invalidateLayout(); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, relayout);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, relayout);
+    connect(model, &QAbstractItemModel::modelReset, this, relayout);
+    connect(model, &QAbstractItemModel::layoutChanged, this, relayout);
+    connect(model, &KitSectionsModel::stateAboutToApply, this, [this] { keepAnchor(); });
+    connect(model, &KitSectionsModel::stateApplied, this, [this] { restoreAnchor(); });
+    invalidateLayout();
+}
+
+void KitSectionsView::setGridMode(bool grid)
+{
+    if (m_grid == grid)
+        return;
+    keepAnchor();
+    m_grid = grid;
+    invalidateLayout();
+    restoreAnchor();
+}
+
+void KitSectionsView::setMatchedIds(const QSet<QString> &ids)
+{
+    if (m_matches == ids)
+        return;
+    m_matches = ids;
+    viewport()->update();
+}
+
+void KitSectionsView::setImageSource(ImageSource *source)
+{
+    if (m_images)
+        disconnect(m_images, nullptr, this, nullptr);
+    m_images = source;
+    if (source) {
+        // a picture that arrives repaints what is shown; off-screen kits paint it when seen
+        connect(source, &ImageSource::ready, viewport(), [this] { viewport()->update(); });
+    }
+    viewport()->update();
+}
+
+void KitSectionsView::setTimerChipShown(std::function<bool(const KitRowValues &)> shown)
+{
+    m_timerChipShown = std::move(shown);
+}
+
+DesktopProjectGrid KitSectionsView::grid() const
+{
+    ensureLayout();
+    return m_rule;
+}
+
+void KitSectionsView::invalidateLayout()
+{
+    m_layoutDirty = true;
+    updateGeometries();
+    viewport()->update();
+}
+
+void KitSectionsView::ensureLayout() const
+{
+    if (!m_layoutDirty)
+        return;
+    m_layoutDirty = false;
+    m_sections.clear();
+    m_rule = desktopProjectGridDelegate(viewport()->width());
+    int y = 0;
+    const auto *model = m_model.data();
+    const int count = model ? int(model->sections().size()) : 0;
+    m_sections.reserve(std::size_t(count));
+    for (int s = 0; s < count; ++s) {
+        SectionGeometry section;
+        section.top = y;
+        section.count = int(model->sections()[std::size_t(s)].rows.size());
+        y += KitPainting::kSectionHeaderHeight;
+        if (m_grid) {
+            section.itemsTop = y + int(G::kPaddingTop);
+            const int rows = (section.count + m_rule.columns - 1) / m_rule.columns;
+            const double height = rows * m_rule.tileHeight + std::max(0, rows - 1) * G::kSpacing;
+            y = section.itemsTop + int(std::ceil(height)) + int(G::kPaddingBottom);
+        } else {
+            section.itemsTop = y;
+            y += section.count * KitPainting::kRowHeight;
+        }
+        section.bottom = y;
+        m_sections.push_back(section);
+    }
+    m_contentHeight = count > 0 ? y + kTailSpace : 0;
+}
+
+int KitSectionsView::contentHeight() const
+{
+    ensureLayout();
+    return m_contentHeight;
+}
+
+QRect KitSectionsView::itemRect(int section, int row) const
+{
+    ensureLayout();
+    if (section < 0 || section >= int(m_sections.size()))
+        return {};
+    const auto &geometry = m_sections[std::size_t(section)];
+    if (!m_grid)
+        return {0,
+                geometry.itemsTop + row * KitPainting::kRowHeight,
+                viewport()->width(),
+                KitPainting::kRowHeight};
+    const int line = row / m_rule.columns;
+    const int column = row % m_rule.columns;
+    const double x = G::kPaddingLeft + column * (m_rule.columnWidth + G::kSpacing);
+    const double y = geometry.itemsTop + line * (m_rule.tileHeight + G::kSpacing);
+    return QRectF(x, y, m_rule.columnWidth, m_rule.tileHeight).toAlignedRect();
+}
+
+QRect KitSectionsView::visualRect(const QModelIndex &index) const
+{
+    if (!m_model || !index.isValid())
+        return {};
+    const QModelIndex parent = index.parent();
+    QRect rect;
+    if (parent.isValid()) {
+        rect = itemRect(parent.row(), index.row());
+    } else {
+        ensureLayout();
+        if (index.row() >= int(m_sections.size()))
+            return {};
+        rect = {0,
+                m_sections[std::size_t(index.row())].top,
+                viewport()->width(),
+                KitPainting::kSectionHeaderHeight};
+    }
+    return rect.translated(0, -verticalOffset());
+}
+
+void KitSectionsView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const QRect rect = visualRect(index);
+    if (!rect.isValid())
+        return;
+    const int header = KitPainting::kSectionHeaderHeight;
+    int value = verticalOffset();
+    if (hint == PositionAtTop || (hint == EnsureVisible && rect.top() < header))
+        value += rect.top() - header;
+    else if (hint == PositionAtBottom
+             || (hint == EnsureVisible && rect.bottom() > viewport()->height()))
+        value += rect.bottom() - viewport()->height() + 1;
+    else if (hint == PositionAtCenter)
+        value += rect.center().y() - viewport()->height() / 2;
+    verticalScrollBar()->setValue(value);
+}
+
+QModelIndex KitSectionsView::indexAt(const QPoint &point) const
+{
+    if (!m_model)
+        return {};
+    ensureLayout();
+    const int y = point.y() + verticalOffset();
+    const auto found = std::upper_bound(
+        m_sections.begin(), m_sections.end(), y, [](int value, const SectionGeometry &section) {
+            return value < section.top;
+        });
+    if (found == m_sections.begin())
+        return {};
+    const int s = int(found - m_sections.begin()) - 1;
+    const auto &geometry = m_sections[std::size_t(s)];
+    if (y < geometry.itemsTop || y >= geometry.bottom)
+        return {};
+    int row = -1;
+    if (m_grid) {
+        const double pitch = m_rule.tileHeight + G::kSpacing;
+        const int line = int((y - geometry.itemsTop) / pitch);
+        const int column = int((point.x() - G::kPaddingLeft) / (m_rule.columnWidth + G::kSpacing));
+        if (column < 0 || column >= m_rule.columns)
+            return {};
+        row = line * m_rule.columns + column;
+    } else {
+        row = (y - geometry.itemsTop) / KitPainting::kRowHeight;
+    }
+    if (row < 0 || row >= geometry.count)
+        return {};
+    const QModelIndex index = m_model->index(row, 0, m_model->index(s, 0));
+    return visualRect(index).contains(point) ? index : QModelIndex();
+}
+
+QModelIndex KitSectionsView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    if (!m_model)
+        return {};
+    QModelIndex current = currentIndex();
+    if (!current.isValid() || !current.parent().isValid())
+        return m_model->index(0, 0, m_model->index(0, 0));
+    const int step =
+        m_grid && (cursorAction == MoveUp || cursorAction == MoveDown) ? grid().columns : 1;
+    int row = current.row();
+    const int count = m_model->rowCount(current.parent());
+    switch (cursorAction) {
+    case MoveUp:
+    case MoveLeft:
+    case MovePrevious:
+        row = std::max(0, row - step);
+        break;
+    case MoveDown:
+    case MoveRight:
+    case MoveNext:
+        row = std::min(count - 1, row + step);
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = count - 1;
+        break;
+    default:
+        break;
+    }
+    return m_model->index(row, 0, current.parent());
+}
+
+int KitSectionsView::horizontalOffset() const
+{
+    return 0;
+}
+
+int KitSectionsView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+bool KitSectionsView::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+void KitSectionsView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QModelIndex index = indexAt(rect.center());
+    if (index.isValid() && selectionModel())
+        selectionModel()->select(index, command);
+}
+
+QRegion KitSectionsView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    for (const QModelIndex &index : selection.indexes())
+        region += visualRect(index);
+    return region;
+}
+
+void KitSectionsView::updateGeometries()
+{
+    const int height = contentHeight();
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    QAbstractItemView::updateGeometries();
+}
+
+void KitSectionsView::resizeEvent(QResizeEvent *event)
+{
+    keepAnchor();
+    QAbstractItemView::resizeEvent(event);
+    invalidateLayout();
+    restoreAnchor();
+}
+
+void KitSectionsView::keepAnchor()
+{
+    // a view at its top stays there: kits added above should show, not push the view down
+    if (!m_model || !m_anchorId.isEmpty() || verticalOffset() == 0)
+        return;
+    ensureLayout();
+    // the first kit whose top is at or below the header line, else the one under it
+    const int top = verticalOffset() + KitPainting::kSectionHeaderHeight;
+    for (int s = 0; s < int(m_sections.size()); ++s) {
+        const auto &geometry = m_sections[std::size_t(s)];
+        if (geometry.bottom <= top || geometry.count == 0)
+            continue;
+        int row = 0;
+        if (top > geometry.itemsTop) {
+            if (m_grid) {
+                const double pitch = m_rule.tileHeight + G::kSpacing;
+                row = int((top - geometry.itemsTop) / pitch) * m_rule.columns;
+            } else {
+                row = (top - geometry.itemsTop) / KitPainting::kRowHeight;
+            }
+        }
+        row = std::min(row, geometry.count - 1);
+        const auto *kit = m_model->kitAt(m_model->index(row, 0, m_model->index(s, 0)));
+        if (!kit)
+            return;
+        m_anchorId = kit->documentId;
+        m_anchorOffset = itemRect(s, row).top() - verticalOffset();
+        return;
+    }
+}
+
+void KitSectionsView::restoreAnchor()
+{
+    const QString id = std::exchange(m_anchorId, QString());
+    invalidateLayout();
+    if (!m_model || id.isEmpty())
+        return;
+    const QModelIndex index = m_model->indexOfDocument(id);
+    if (!index.isValid())
+        return;
+    const QRect rect = itemRect(index.parent().row(), index.row());
+    verticalScrollBar()->setValue(rect.top() - m_anchorOffset);
+}
+
+void KitSectionsView::paintEvent(QPaintEvent *)
+{
+    if (!m_model)
+        return;
+    ensureLayout();
+    QPainter painter(viewport());
+    const int offset = verticalOffset();
+    const int viewTop = offset;
+    const int viewBottom = offset + viewport()->height();
+    const qreal ratio = devicePixelRatioF();
+    const auto &sections = m_model->sections();
+    int stuck = -1;
+    for (int s = 0; s < int(m_sections.size()); ++s) {
+        const auto &geometry = m_sections[std::size_t(s)];
+        if (geometry.bottom <= viewTop || geometry.top >= viewBottom)
+            continue;
+        if (geometry.top <= viewTop)
+            stuck = s;
+        const auto &rows = sections[std::size_t(s)].rows;
+        int first = 0;
+        int last = geometry.count - 1;
+        if (m_grid) {
+            const double pitch = m_rule.tileHeight + G::kSpacing;
+            const int firstLine = std::max(0, int((viewTop - geometry.itemsTop) / pitch));
+            const int lastLine = int((viewBottom - geometry.itemsTop) / pitch);
+            first = firstLine * m_rule.columns;
+            last = std::min(last, (lastLine + 1) * m_rule.columns - 1);
+        } else {
+            first = std::max(0, (viewTop - geometry.itemsTop) / KitPainting::kRowHeight);
+            last = std::min(last, (viewBottom - geometry.itemsTop) / KitPainting::kRowHeight);
+        }
+        for (int row = first; row <= last; ++row) {
+            const auto &kit = *rows[std::size_t(row)];
+            const QRect rect = itemRect(s, row).translated(0, -offset);
+            KitPainting::Picture picture;
+            if (m_images && kit.imageUrl)
+                picture = m_images->pixmap(*kit.imageUrl, rect.size(), ratio);
+            const bool match = m_matches.contains(kit.documentId);
+            if (m_grid)
+                KitPainting::paintCard(painter, rect, kit, match, picture);
+            else
+                KitPainting::paintRow(painter, rect, kit, match, picture);
+        }
+        if (s != stuck)
+            KitPainting::paintSectionHeader(
+                painter,
+                {0, geometry.top - offset, viewport()->width(), KitPainting::kSectionHeaderHeight},
+                sections[std::size_t(s)]);
+    }
+    if (stuck >= 0) {
+        // the stuck header is pushed up by the next section's header
+        const auto &geometry = m_sections[std::size_t(stuck)];
+        const int height = KitPainting::kSectionHeaderHeight;
+        const int y = std::min(0, geometry.bottom - offset - height);
+        KitPainting::paintSectionHeader(
+            painter, {0, y, viewport()->width(), height}, sections[std::size_t(stuck)]);
+    }
+}
+
+void KitSectionsView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint point = event->position().toPoint();
+        // a click on the stuck header belongs to the header, not to the kit under it
+        if (point.y() >= KitPainting::kSectionHeaderHeight || verticalOffset() == 0) {
+            const QModelIndex index = indexAt(point);
+            if (index.isValid()) {
+                const auto *kit = m_model->kitAt(index);
+                const bool onChip =
+                    m_grid && kit && !kit->isWishList && m_timerChipShown && m_timerChipShown(*kit)
+                    && KitPainting::timerChipRect(visualRect(index)).contains(point);
+                if (onChip)
+                    Q_EMIT timerChipClicked(index);
+                else
+                    Q_EMIT kitActivated(index);
+            }
+        }
+    }
+    QAbstractItemView::mouseReleaseEvent(event);
+}
+
+} // namespace dazz

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "desktop/projects/kit_page_parts.h"
+
+class QVBoxLayout;
+
+namespace dazz {
+
+class DesktopProjectsListPane;
+class KitSectionsModel;
+
+// The two-pane view of a kit page with a kit selected: the narrow list of the page's model,
+// a 1-px divider and the inspector of the kit. A new inspector is made only when another kit
+// is shown, so the one inspector keeps its state while the lists change.
+class KitWorkspace final : public QWidget
+{
+    Q_OBJECT
+public:
+    KitWorkspace(KitSectionsModel &model,
+                 DesktopInspectorFactory inspector,
+                 std::function<void()> close,
+                 QWidget *parent = nullptr);
+
+    DesktopProjectsListPane &pane() const { return *m_pane; }
+
+    // Shows `kit` in the inspector and marks it in the list.
+    void showKit(const Project &kit);
+    // Drops the inspector (the page went back to its library).
+    void clearKit();
+
+    QWidget *inspector() const { return m_inspector; }
+
+private:
+    DesktopInspectorFactory m_factory;
+    std::function<void()> m_close;
+    DesktopProjectsListPane *m_pane;
+    QVBoxLayout *m_slot;
+    QPointer<QWidget> m_inspector;
+    QString m_shownId;
+};
+
+} // namespace dazz

@@ -1,0 +1,108 @@
+#include "desktop/projects/desktop_wishlist_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "blocs/wishlists_cubit.h"
+#include "desktop/projects/desktop_projects_page.h"
+#include "desktop/projects/kit_sections_model.h"
+#include "desktop/projects/kit_sections_view.h"
+#include "projects_page_fixture.h"
+#include "widget_helpers.h"
+#include "widgets/desktop_search_field.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz::test {
+namespace {
+
+using S = ProjectStatusTypes;
+
+QList<Project> wishes(int count)
+{
+    QList<Project> out;
+    for (int i = 0; i < count; ++i)
+        out.append(pageKit(u"w%1"_s.arg(i), u"Wish %1"_s.arg(i, 2, 10, QChar(u'0')), S::WishList));
+    return out;
+}
+
+class DesktopWishlistPageTest : public ProjectsPageFixture
+{
+protected:
+    DesktopWishlistPage &makePage()
+    {
+        m_page = new DesktopWishlistPage(m_scope, m_locale, {});
+        return show(m_page);
+    }
+
+    QLineEdit *field(const QString &name) const
+    {
+        return child<DesktopSearchField>(*m_page, name)->lineEdit();
+    }
+
+    bool inWorkspace() const { return child<QWidget>(*m_page, u"workspace"_s)->isVisible(); }
+
+    DesktopWishlistPage *m_page = nullptr;
+};
+
+TEST_F(DesktopWishlistPageTest, ToolbarSearchShowsInTheListPaneWithTheWholeCount)
+{
+    m_source->publishWishlist(wishes(12));
+    makePage();
+    EXPECT_EQ(child<QLabel>(*m_page, u"toolbarSubtitle"_s)->text(), u"12 items"_s);
+    EXPECT_EQ(child<DesktopSearchField>(*m_page, u"wishlistSearch"_s)->width(), 250);
+    QTest::keyClicks(field(u"wishlistSearch"_s), u"wish 1"_s);
+    selection().select(u"w10"_s, true);
+    settle();
+    ASSERT_TRUE(inWorkspace());
+    EXPECT_EQ(field(u"listPaneSearch"_s)->text(), u"wish 1"_s);
+    EXPECT_EQ(field(u"listPaneSearch"_s)->placeholderText(), u"Filter 12 items"_s);
+    QStringList names;
+    for (const auto &row : m_page->findChild<KitSectionsModel *>()->sections().front().rows)
+        names.append(row->name);
+    EXPECT_EQ(names, (QStringList{u"Wish 10"_s, u"Wish 11"_s}));
+
+    QTest::keyClick(m_page, Qt::Key_Escape);
+    EXPECT_FALSE(inWorkspace());
+}
+
+TEST_F(DesktopWishlistPageTest, EveryAddUsesTheToolbarSource)
+{
+    m_source->publishWishlist({});
+    makePage();
+    QTest::mouseClick(child<CentredMessage>(*m_page, u"emptyWishlist"_s)->button(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*m_page, u"addToWishlist"_s), Qt::LeftButton);
+    m_page->setFocus();
+    QTest::keyClick(m_page, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(m_requests.size(), 3u);
+    for (const auto &request : m_requests)
+        EXPECT_TRUE(request.isWishList);
+    int toolbar = 0;
+    for (const auto &[name, parameters] : m_sink.events) {
+        EXPECT_EQ(name, u"wishlist_add_opened"_s);
+        if (std::get<QString>(parameters.front().second) == u"toolbar"_s)
+            ++toolbar;
+    }
+    EXPECT_EQ(toolbar, 3);
+}
+
+TEST_F(DesktopWishlistPageTest, NoMatchesClearAllShowsEverythingAgain)
+{
+    m_source->publishWishlist(wishes(3));
+    makePage();
+    QTest::keyClicks(field(u"wishlistSearch"_s), u"zzz"_s);
+    auto *noMatches = child<CentredMessage>(*m_page, u"noMatches"_s);
+    ASSERT_TRUE(noMatches->isVisible());
+    EXPECT_EQ(noMatches->message()->text(), u"No wishlist items match your search"_s);
+    QTest::mouseClick(noMatches->button(), Qt::LeftButton);
+    EXPECT_TRUE(field(u"wishlistSearch"_s)->text().isEmpty());
+    EXPECT_FALSE(field(u"wishlistSearch"_s)->hasFocus());
+    EXPECT_EQ(m_page->findChild<KitSectionsModel *>()->kitCount(), 3);
+}
+
+} // namespace
+} // namespace dazz::test
