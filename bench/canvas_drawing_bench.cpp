@@ -80,14 +80,45 @@ void sparkleFrame(benchmark::State &state, bool moving, double ratio)
     }
 }
 
-void BM_FlatWholeCanvas(benchmark::State &state) { flatPaint(state, 0, 1); }
-void BM_FlatFourPixelCells(benchmark::State &state) { flatPaint(state, 4, 1); }
-void BM_FlatFourteenPixelCells(benchmark::State &state) { flatPaint(state, 14, 1); }
-void BM_FlatFourteenPixelCellsRatio2(benchmark::State &state) { flatPaint(state, 14, 2); }
-void BM_SparkleFrameStill(benchmark::State &state) { sparkleFrame(state, false, 1); }
-void BM_SparkleFrameAfterMove(benchmark::State &state) { sparkleFrame(state, true, 1); }
-void BM_SparkleFrameStillRatio2(benchmark::State &state) { sparkleFrame(state, false, 2); }
-void BM_SparkleFrameAfterMoveRatio2(benchmark::State &state) { sparkleFrame(state, true, 2); }
+void BM_FlatWholeCanvas(benchmark::State &state)
+{
+    flatPaint(state, 0, 1);
+}
+
+void BM_FlatFourPixelCells(benchmark::State &state)
+{
+    flatPaint(state, 4, 1);
+}
+
+void BM_FlatFourteenPixelCells(benchmark::State &state)
+{
+    flatPaint(state, 14, 1);
+}
+
+void BM_FlatFourteenPixelCellsRatio2(benchmark::State &state)
+{
+    flatPaint(state, 14, 2);
+}
+
+void BM_SparkleFrameStill(benchmark::State &state)
+{
+    sparkleFrame(state, false, 1);
+}
+
+void BM_SparkleFrameAfterMove(benchmark::State &state)
+{
+    sparkleFrame(state, true, 1);
+}
+
+void BM_SparkleFrameStillRatio2(benchmark::State &state)
+{
+    sparkleFrame(state, false, 2);
+}
+
+void BM_SparkleFrameAfterMoveRatio2(benchmark::State &state)
+{
+    sparkleFrame(state, true, 2);
+}
 
 } // namespace
 

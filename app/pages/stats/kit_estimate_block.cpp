@@ -141,15 +141,15 @@ void KitEstimateBlock::renderLast()
     const QString count = locale.toString(qint64(std::llround(drills->drills)));
     const QString drillsText =
         drills->estimated ? l10n.statsKitDrillsEstimated(count) : l10n.statsKitDrillsTyped(count);
-    const DrillShape shape = drillShapeOf(kit.drillType());
+    const StatsDrillShape shape = drillShapeOf(kit.drillType());
     const QString rate = locale.toString(qint64(std::llround(pace->forShape(shape))));
     bool ownRate = false;
     for (const auto &[key, value] : pace->byShape)
         ownRate = ownRate || key == shape;
     QString paceText = l10n.statsKitPace(rate);
-    if (ownRate && shape == DrillShape::Square)
+    if (ownRate && shape == StatsDrillShape::Square)
         paceText = l10n.statsKitPaceSquare(rate);
-    else if (ownRate && shape == DrillShape::Round)
+    else if (ownRate && shape == StatsDrillShape::Round)
         paceText = l10n.statsKitPaceRound(rate);
     m_detail->setText(drillsText + u' ' + paceText);
     setStatsTextStyle(m_detail, look.estimateNote, m_computer ? 12 : 13);

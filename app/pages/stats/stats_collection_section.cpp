@@ -169,10 +169,10 @@ void StatsCollectionSection::render(const StatsLook &look,
 
     const QLocale locale(l10n.localeName());
     QList<StatsSegmentBar::Segment> segments;
-    const std::array<std::tuple<DrillShape, DrillType, QColor, QColor>, 3> shapes{{
-        {DrillShape::Square, DrillType::Square, look.accent, look.onAccent},
-        {DrillShape::Round, DrillType::Round, look.chartDeep, look.surface},
-        {DrillShape::Special, DrillType::Special, look.chartGrey, look.surface},
+    const std::array<std::tuple<StatsDrillShape, DrillType, QColor, QColor>, 3> shapes{{
+        {StatsDrillShape::Square, DrillType::Square, look.accent, look.onAccent},
+        {StatsDrillShape::Round, DrillType::Round, look.chartDeep, look.surface},
+        {StatsDrillShape::Special, DrillType::Special, look.chartGrey, look.surface},
     }};
     for (const auto &[shape, type, fill, text] : shapes) {
         int count = 0;

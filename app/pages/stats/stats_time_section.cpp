@@ -24,8 +24,8 @@ std::optional<QString>
 shapeRates(const Pace &pace, const StatsFormat &format, const AppLocalizations &l10n)
 {
     QStringList parts;
-    for (const auto &[shape, type] : {std::pair{DrillShape::Square, DrillType::Square},
-                                      std::pair{DrillShape::Round, DrillType::Round}}) {
+    for (const auto &[shape, type] : {std::pair{StatsDrillShape::Square, DrillType::Square},
+                                      std::pair{StatsDrillShape::Round, DrillType::Round}}) {
         for (const auto &[key, rate] : pace.byShape) {
             if (key == shape)
                 parts.append(FilterLocalizations::drillTypeTitle(l10n, type) + u' '

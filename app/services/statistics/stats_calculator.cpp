@@ -329,7 +329,8 @@ StatsCollection collectionOf(const StatsFacts &facts)
 {
     StatsCollection collection;
     collection.kits = int(facts.kits().size());
-    collection.shapes = {{DrillShape::Square, 0}, {DrillShape::Round, 0}, {DrillShape::Special, 0}};
+    collection.shapes = {
+        {StatsDrillShape::Square, 0}, {StatsDrillShape::Round, 0}, {StatsDrillShape::Special, 0}};
     collection.sizes = {
         {StatsSizeGroup::Small, 0}, {StatsSizeGroup::Medium, 0}, {StatsSizeGroup::Large, 0}};
     QHash<QString, qsizetype> tagIndex;

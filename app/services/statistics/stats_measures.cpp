@@ -95,20 +95,20 @@ double hoursOf(Duration duration)
     return double(duration.count() / 1'000'000) / 3600.0;
 }
 
-DrillShape drillShapeOf(DrillType type)
+StatsDrillShape drillShapeOf(DrillType type)
 {
     switch (type) {
     case DrillType::Square:
     case DrillType::CrystalSquare:
-        return DrillShape::Square;
+        return StatsDrillShape::Square;
     case DrillType::Round:
     case DrillType::CrystalRound:
-        return DrillShape::Round;
+        return StatsDrillShape::Round;
     case DrillType::Special:
     case DrillType::CrystalSpecial:
-        return DrillShape::Special;
+        return StatsDrillShape::Special;
     }
-    return DrillShape::Special;
+    return StatsDrillShape::Special;
 }
 
 std::optional<double> canvasAreaCm2(const Project &kit)
@@ -130,13 +130,13 @@ std::optional<double> estimatedDrills(const Project &kit)
         return std::nullopt;
     double perCm2 = 0;
     switch (drillShapeOf(kit.drillType())) {
-    case DrillShape::Square:
+    case StatsDrillShape::Square:
         perCm2 = 16;
         break;
-    case DrillShape::Round:
+    case StatsDrillShape::Round:
         perCm2 = 13;
         break;
-    case DrillShape::Special:
+    case StatsDrillShape::Special:
         return std::nullopt;
     }
     const auto area = canvasAreaCm2(kit);

@@ -33,7 +33,7 @@ Duration countedDuration(const Project &kit);
 // Whole seconds / 3600: every duration becomes hours this way.
 double hoursOf(Duration duration);
 
-DrillShape drillShapeOf(DrillType type);
+StatsDrillShape drillShapeOf(DrillType type);
 // Absent unless width and height are present and above 0.
 std::optional<double> canvasAreaCm2(const Project &kit);
 // Full-coverage square (16/cm²) and round (13/cm²) kits with a known area.

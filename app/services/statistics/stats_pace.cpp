@@ -64,7 +64,8 @@ std::optional<Pace> paceFrom(const StatsFacts &facts, const LocalDateTime &now)
     Pace pace;
     pace.perHour = all.drills / hoursOf(all.time);
     pace.kits = all.kits;
-    for (const DrillShape shape : {DrillShape::Square, DrillShape::Round, DrillShape::Special}) {
+    for (const StatsDrillShape shape :
+         {StatsDrillShape::Square, StatsDrillShape::Round, StatsDrillShape::Special}) {
         const Sum &sum = byShape[std::size_t(shape)];
         if (sum.kits >= kMinimumSamples)
             pace.byShape.emplace_back(shape, sum.drills / hoursOf(sum.time));

@@ -37,7 +37,7 @@ QString toString(StatsHintKind kind)
     return {};
 }
 
-double Pace::forShape(std::optional<DrillShape> shape) const
+double Pace::forShape(std::optional<StatsDrillShape> shape) const
 {
     if (shape) {
         for (const auto &[key, rate] : byShape) {

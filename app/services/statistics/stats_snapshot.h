@@ -41,7 +41,7 @@ using StatsPeriod = std::variant<StatsYear, StatsAllTime>;
 bool liesIn(const StatsPeriod &period, const std::optional<LocalDateTime> &date);
 
 // The statistics' own drill shape (not the canvas one), in display order.
-enum class DrillShape
+enum class StatsDrillShape
 {
     Square,
     Round,
@@ -86,11 +86,11 @@ struct Pace
 {
     double perHour = 0;
     // Only shapes with at least 3 sample kits.
-    StatsOrderedMap<DrillShape, double> byShape;
+    StatsOrderedMap<StatsDrillShape, double> byShape;
     int kits = 0;
 
     // The shape's own rate when it has one, else perHour (also for no shape).
-    double forShape(std::optional<DrillShape> shape) const;
+    double forShape(std::optional<StatsDrillShape> shape) const;
 
     bool operator==(const Pace &) const = default;
 };
@@ -221,7 +221,7 @@ struct StatsCollection
     int kits = 0;
     QList<StatsNameTotal> shops;
     QList<StatsNameTotal> artists;
-    StatsOrderedMap<DrillShape, int> shapes;
+    StatsOrderedMap<StatsDrillShape, int> shapes;
     StatsOrderedMap<StatsSizeGroup, int> sizes;
     // Tag id and kit count, the most used first.
     QList<std::pair<QString, int>> tags;

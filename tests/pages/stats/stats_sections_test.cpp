@@ -215,7 +215,8 @@ TEST_F(StatsSectionsTest, ShapeBarReadsThePercentOfTheCollection)
 {
     StatsCollection collection;
     collection.kits = 10;
-    collection.shapes = {{DrillShape::Square, 3}, {DrillShape::Round, 7}, {DrillShape::Special, 0}};
+    collection.shapes = {
+        {StatsDrillShape::Square, 3}, {StatsDrillShape::Round, 7}, {StatsDrillShape::Special, 0}};
     collection.shops = {{u"a"_s, u"A very long shop name"_s, 4, 0}};
     StatsCollectionSection section;
     section.render(m_look, collection, format(), {}, l10n());
@@ -234,7 +235,7 @@ TEST_F(StatsSectionsTest, TimeSectionNamesPaceFastestAndLongestKit)
     StatsTime time;
     time.logged = 7h + 30min;
     time.sessions = 3;
-    time.pace = Pace{812.4, {{DrillShape::Square, 900}}, 4};
+    time.pace = Pace{812.4, {{StatsDrillShape::Square, 900}}, 4};
     time.fastest =
         StatsKitTime{kit(ProjectStatusTypes::CompletedKept, {.projectName = u"  "_s}), 2h, 1500.5};
     time.longest = StatsKitTime{

@@ -114,7 +114,7 @@ TEST_F(StatsCalculatorTest, FixtureYearSnapshotMatchesHandWorkedFigures)
     EXPECT_DOUBLE_EQ(t.pace->perHour, 94600.0 / 51);
     EXPECT_EQ(t.pace->kits, 8);
     ASSERT_EQ(t.pace->byShape.size(), 1u);
-    EXPECT_EQ(t.pace->byShape[0].first, DrillShape::Square);
+    EXPECT_EQ(t.pace->byShape[0].first, StatsDrillShape::Square);
     EXPECT_DOUBLE_EQ(t.pace->byShape[0].second, 63400.0 / 39);
     ASSERT_TRUE(t.longest);
     EXPECT_EQ(t.longest->kit.documentID(), u"B1"_s);
@@ -132,8 +132,9 @@ TEST_F(StatsCalculatorTest, FixtureYearSnapshotMatchesHandWorkedFigures)
     EXPECT_EQ(namesOf(c.artists),
               (QStringList{u"Bea:18:0"_s, u"Carl:4:0"_s, u"Anna:2:0"_s, u"DAC:1:0"_s}));
     EXPECT_EQ(c.shapes,
-              (StatsOrderedMap<DrillShape, int>{
-                  {DrillShape::Square, 16}, {DrillShape::Round, 4}, {DrillShape::Special, 19}}));
+              (StatsOrderedMap<StatsDrillShape, int>{{StatsDrillShape::Square, 16},
+                                                     {StatsDrillShape::Round, 4},
+                                                     {StatsDrillShape::Special, 19}}));
     EXPECT_EQ(c.sizes,
               (StatsOrderedMap<StatsSizeGroup, int>{{StatsSizeGroup::Small, 5},
                                                     {StatsSizeGroup::Medium, 18},

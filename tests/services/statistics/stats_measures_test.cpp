@@ -76,7 +76,7 @@ TEST_F(StatsMeasuresTest, CostsSessionsAndDrills)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(drillsOf(c.kit), c.drills);
     }
-    EXPECT_EQ(drillShapeOf(DrillType::CrystalRound), DrillShape::Round);
+    EXPECT_EQ(drillShapeOf(DrillType::CrystalRound), StatsDrillShape::Round);
     EXPECT_DOUBLE_EQ(hoursOf(90min + 999ms), 1.5);
 }
 
