@@ -133,8 +133,8 @@ std::vector<Driver::Step> newUserSteps(HWND window)
     const QString email = u"run.close@example.com"_s;
     const QString password = u"Secret-12345"_s;
     const auto shell = [] { return shown(u"desktopShell"_s); };
-    const auto signOut = [shell] {
-        // the shell's account footer asks to sign out until it opens a settings page
+    // the shell's account footer opens the settings page, whose Logout row asks to sign out
+    const auto openSettings = [shell] {
         if (auto *button = shown<QAbstractButton>(u"accountFooter"_s, shell()))
             button->click();
     };
@@ -153,7 +153,13 @@ std::vector<Driver::Step> newUserSteps(HWND window)
         {"signed up", signInFormShown, signIn},
         {"shell reached after sign-up",
          [shell] { return shell() && shown<QAbstractButton>(u"accountFooter"_s, shell()); },
-         signOut},
+         openSettings},
+        {"settings page shown",
+         [shell] { return shown<QAbstractButton>(u"logoutButton"_s, shell()) != nullptr; },
+         [shell] {
+             if (auto *button = shown<QAbstractButton>(u"logoutButton"_s, shell()))
+                 button->click();
+         }},
         // a shell may ask before it signs out
         {"sign-out confirmed",
          [shell] { return shown(u"confirmLogoutDialog"_s) || !shell(); },
