@@ -1,6 +1,6 @@
 #include "blocs/kit_list_source.h"
 #include "blocs/projects_bloc.h"
-#include "desktop/inspector/desktop_project_inspector.h"
+#include "desktop/kit_pane/kit_pane.h"
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/desktop_wishlist_page.h"
 #include "desktop/projects/projects_sidebar_filters.h"

@@ -23,11 +23,11 @@ void StatsBarsChart::setBars(const StatsLook &look,
                              const LocalDateTime &now)
 {
     m_look = look;
-    m_specs = statsBarSpecs(buckets, format.highlightOf(buckets, now), now);
+    m_shapes = statsBarShapes(buckets, format.highlightOf(buckets, now), now);
     m_figures.clear();
     m_labels.clear();
     for (qsizetype i = 0; i < buckets.size(); ++i) {
-        m_figures.append(m_specs[i].showsValue ? valueText(buckets[i].value) : QString());
+        m_figures.append(m_shapes[i].showsValue ? valueText(buckets[i].value) : QString());
         m_labels.append(format.bucketLabel(buckets[i]));
     }
     setAccessibleName(title);
@@ -38,18 +38,18 @@ void StatsBarsChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QList<QRectF> barSlots = statsBarSlots(m_specs.size(), width());
+    const QList<QRectF> barSlots = statsBarSlots(m_shapes.size(), width());
     constexpr double kTextBox = 14;
     const double baseline = kStatsChartHeight - kTextBox - 4;
     const QFont labelFont = statsFont(font(), 11, 400);
     const QFont figureFont = statsFont(font(), 11, 500);
-    for (qsizetype i = 0; i < m_specs.size(); ++i) {
-        const StatsBarSpec &spec = m_specs[i];
-        const QRectF bar = statsBarRect(barSlots[i], spec.height, baseline);
+    for (qsizetype i = 0; i < m_shapes.size(); ++i) {
+        const StatsBarShape &shape = m_shapes[i];
+        const QRectF bar = statsBarRect(barSlots[i], shape.height, baseline);
         QColor color = m_look.chartSoft;
-        if (spec.tone == StatsBarTone::Track)
+        if (shape.tone == StatsBarTone::Track)
             color = m_look.track;
-        else if (spec.tone == StatsBarTone::Strong)
+        else if (shape.tone == StatsBarTone::Strong)
             color = m_look.chartStrong;
         // rounder at the top than at the foot
         QPainterPath path;

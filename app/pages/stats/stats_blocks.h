@@ -173,7 +173,7 @@ public:
                  const QString &title,
                  const LocalDateTime &now);
 
-    const QList<StatsBarSpec> &specs() const { return m_specs; }
+    const QList<StatsBarShape> &shapes() const { return m_shapes; }
 
     const QStringList &figures() const { return m_figures; }
 
@@ -182,7 +182,7 @@ protected:
 
 private:
     StatsLook m_look;
-    QList<StatsBarSpec> m_specs;
+    QList<StatsBarShape> m_shapes;
     QStringList m_figures;
     QStringList m_labels;
 };

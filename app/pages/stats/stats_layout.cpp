@@ -15,29 +15,29 @@ bool isFutureBucket(const StatsBucket &bucket, const LocalDateTime &now)
     return bucket.month && now.month() < *bucket.month;
 }
 
-QList<StatsBarSpec>
-statsBarSpecs(const QList<StatsBucket> &buckets, qsizetype highlight, const LocalDateTime &now)
+QList<StatsBarShape>
+statsBarShapes(const QList<StatsBucket> &buckets, qsizetype highlight, const LocalDateTime &now)
 {
     double max = 0;
     for (const StatsBucket &bucket : buckets)
         max = std::max(max, bucket.value);
-    QList<StatsBarSpec> specs;
-    specs.reserve(buckets.size());
+    QList<StatsBarShape> shapes;
+    shapes.reserve(buckets.size());
     for (qsizetype i = 0; i < buckets.size(); ++i) {
         const StatsBucket &bucket = buckets[i];
-        StatsBarSpec spec;
+        StatsBarShape shape;
         if (isFutureBucket(bucket, now)) {
-            spec.tone = StatsBarTone::Track;
+            shape.tone = StatsBarTone::Track;
         } else {
-            spec.tone = i == highlight ? StatsBarTone::Strong : StatsBarTone::Soft;
+            shape.tone = i == highlight ? StatsBarTone::Strong : StatsBarTone::Soft;
             if (max > 0)
-                spec.height =
+                shape.height =
                     std::max(kStatsBarMinHeight, bucket.value / max * (kStatsChartHeight - 40));
-            spec.showsValue = bucket.value > 0;
+            shape.showsValue = bucket.value > 0;
         }
-        specs.append(spec);
+        shapes.append(shape);
     }
-    return specs;
+    return shapes;
 }
 
 QList<QRectF> statsBarSlots(qsizetype count, double width)

@@ -24,20 +24,20 @@ enum class StatsBarTone
     Strong, // the highlighted one
 };
 
-struct StatsBarSpec
+struct StatsBarShape
 {
     double height = kStatsBarMinHeight;
     StatsBarTone tone = StatsBarTone::Soft;
     bool showsValue = false;
-    bool operator==(const StatsBarSpec &) const = default;
+    bool operator==(const StatsBarShape &) const = default;
 };
 
 // A month of now's year after now's month, or a later year.
 bool isFutureBucket(const StatsBucket &bucket, const LocalDateTime &now);
 // One bar per bucket: value ÷ max × 80, never below 4 (4 also when nothing is positive or the
 // bucket is still to come); `highlight` is the index of the strong bar.
-QList<StatsBarSpec>
-statsBarSpecs(const QList<StatsBucket> &buckets, qsizetype highlight, const LocalDateTime &now);
+QList<StatsBarShape>
+statsBarShapes(const QList<StatsBucket> &buckets, qsizetype highlight, const LocalDateTime &now);
 // The slots of `count` bars sharing `width`, 8 apart.
 QList<QRectF> statsBarSlots(qsizetype count, double width);
 // A bar's rectangle inside its slot, standing on `baseline`: centred, at most 26 wide.

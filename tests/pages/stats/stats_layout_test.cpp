@@ -35,19 +35,19 @@ protected:
 TEST_F(StatsBarsLayoutTest, AllZeroBucketsStandFourHighWithOneStrongBar)
 {
     const LocalDateTime now = at(2025, 3, 15);
-    const QList<StatsBarSpec> specs = statsBarSpecs(months(2025, {}), 2, now);
-    ASSERT_EQ(specs.size(), 12);
+    const QList<StatsBarShape> shapes = statsBarShapes(months(2025, {}), 2, now);
+    ASSERT_EQ(shapes.size(), 12);
     int strong = 0;
-    for (qsizetype i = 0; i < specs.size(); ++i) {
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(specs[i].height, 4);
-        EXPECT_FALSE(specs[i].showsValue);
+        EXPECT_EQ(shapes[i].height, 4);
+        EXPECT_FALSE(shapes[i].showsValue);
         if (i > 2)
-            EXPECT_EQ(specs[i].tone, StatsBarTone::Track); // April to December are to come
-        else if (specs[i].tone == StatsBarTone::Strong)
+            EXPECT_EQ(shapes[i].tone, StatsBarTone::Track); // April to December are to come
+        else if (shapes[i].tone == StatsBarTone::Strong)
             ++strong;
         else
-            EXPECT_EQ(specs[i].tone, StatsBarTone::Soft);
+            EXPECT_EQ(shapes[i].tone, StatsBarTone::Soft);
     }
     EXPECT_EQ(strong, 1);
 }
@@ -55,28 +55,28 @@ TEST_F(StatsBarsLayoutTest, AllZeroBucketsStandFourHighWithOneStrongBar)
 TEST_F(StatsBarsLayoutTest, LargestIsEightyAndASmallShareStillFour)
 {
     const LocalDateTime now = at(2024, 12, 31);
-    const QList<StatsBarSpec> specs = statsBarSpecs(months(2024, {100, 1, 50, 0}), 0, now);
-    EXPECT_EQ(specs[0].height, 80);
-    EXPECT_EQ(specs[1].height, 4); // 0.8 raised to the least height
-    EXPECT_EQ(specs[2].height, 40);
-    EXPECT_EQ(specs[3].height, 4);
-    EXPECT_TRUE(specs[1].showsValue);
-    EXPECT_FALSE(specs[3].showsValue);
-    EXPECT_EQ(specs[0].tone, StatsBarTone::Strong);
-    EXPECT_EQ(specs[2].tone, StatsBarTone::Soft);
+    const QList<StatsBarShape> shapes = statsBarShapes(months(2024, {100, 1, 50, 0}), 0, now);
+    EXPECT_EQ(shapes[0].height, 80);
+    EXPECT_EQ(shapes[1].height, 4); // 0.8 raised to the least height
+    EXPECT_EQ(shapes[2].height, 40);
+    EXPECT_EQ(shapes[3].height, 4);
+    EXPECT_TRUE(shapes[1].showsValue);
+    EXPECT_FALSE(shapes[3].showsValue);
+    EXPECT_EQ(shapes[0].tone, StatsBarTone::Strong);
+    EXPECT_EQ(shapes[2].tone, StatsBarTone::Soft);
 }
 
 TEST_F(StatsBarsLayoutTest, FutureMonthsAreTrackWhateverTheirValue)
 {
     const LocalDateTime now = at(2025, 6, 1);
-    const QList<StatsBarSpec> specs =
-        statsBarSpecs(months(2025, {1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9}), 5, now);
+    const QList<StatsBarShape> shapes =
+        statsBarShapes(months(2025, {1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9}), 5, now);
     for (int i = 6; i < 12; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(specs[i], (StatsBarSpec{4, StatsBarTone::Track, false}));
+        EXPECT_EQ(shapes[i], (StatsBarShape{4, StatsBarTone::Track, false}));
     }
     // the past months measure against the largest value, the future ones included
-    EXPECT_DOUBLE_EQ(specs[0].height, 80.0 / 9);
+    EXPECT_DOUBLE_EQ(shapes[0].height, 80.0 / 9);
     EXPECT_TRUE(isFutureBucket({2026, std::nullopt, 0}, now));
     EXPECT_FALSE(isFutureBucket({2025, std::nullopt, 0}, now));
 }

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "desktop/inspector/inspector_model.h"
+#include "desktop/kit_pane/kit_pane_model.h"
 
 namespace dazz {
 

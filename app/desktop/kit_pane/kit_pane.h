@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "desktop/inspector/inspector_model.h"
+#include "desktop/kit_pane/kit_pane_model.h"
 #include "models/project.h"
 #include "utils/subscription.h"
 

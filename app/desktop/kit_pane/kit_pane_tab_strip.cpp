@@ -1,4 +1,4 @@
-#include "desktop/inspector/inspector_tab_strip.h"
+#include "desktop/kit_pane/kit_pane_tab_strip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

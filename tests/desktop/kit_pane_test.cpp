@@ -1,3 +1,5 @@
+#include "desktop/kit_pane/kit_pane.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,11 +14,10 @@
 
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/running_timer_cubit.h"
-#include "desktop/inspector/desktop_project_inspector.h"
-#include "desktop/inspector/inspector_cards.h"
-#include "desktop/inspector/inspector_hero.h"
-#include "desktop/inspector/inspector_overview.h"
-#include "desktop/inspector/inspector_tab_strip.h"
+#include "desktop/kit_pane/kit_pane_cards.h"
+#include "desktop/kit_pane/kit_pane_hero.h"
+#include "desktop/kit_pane/kit_pane_overview.h"
+#include "desktop/kit_pane/kit_pane_tab_strip.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "in_memory_preferences.h"

@@ -1,4 +1,4 @@
-#include "desktop/inspector/inspector_cards.h"
+#include "desktop/kit_pane/kit_pane_cards.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "desktop/inspector/inspector_model.h"
+#include "desktop/kit_pane/kit_pane_model.h"
 
 #include <algorithm>
 #include <cmath>

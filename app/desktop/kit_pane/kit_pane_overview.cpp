@@ -1,4 +1,4 @@
-#include "desktop/inspector/inspector_overview.h"
+#include "desktop/kit_pane/kit_pane_overview.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,13 +7,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "desktop/inspector/inspector_cards.h"
-#include "desktop/inspector/inspector_model.h"
+#include "desktop/kit_pane/kit_pane_cards.h"
+#include "desktop/kit_pane/kit_pane_model.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/currency.h"
 #include "services/color_codes_service.h"
-#include "styles/inspector_style.h"
+#include "styles/kit_pane_style.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/filter_localizations.h"

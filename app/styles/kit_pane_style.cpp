@@ -1,4 +1,4 @@
-#include "styles/inspector_style.h"
+#include "styles/kit_pane_style.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "desktop/inspector/inspector_hero.h"
+#include "desktop/kit_pane/kit_pane_hero.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "blocs/running_timer_cubit.h"
-#include "desktop/inspector/inspector_model.h"
+#include "desktop/kit_pane/kit_pane_model.h"
 #include "l10n/app_localizations.h"
 #include "styles/icons.h"
-#include "styles/inspector_style.h"
+#include "styles/kit_pane_style.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/clock.h"

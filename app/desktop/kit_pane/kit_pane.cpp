@@ -1,4 +1,4 @@
-#include "desktop/inspector/desktop_project_inspector.h"
+#include "desktop/kit_pane/kit_pane.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -8,9 +8,9 @@
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/project_viewer_controller.h"
 #include "blocs/running_timer_cubit.h"
-#include "desktop/inspector/inspector_hero.h"
-#include "desktop/inspector/inspector_overview.h"
-#include "desktop/inspector/inspector_tab_strip.h"
+#include "desktop/kit_pane/kit_pane_hero.h"
+#include "desktop/kit_pane/kit_pane_overview.h"
+#include "desktop/kit_pane/kit_pane_tab_strip.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_draft.h"
