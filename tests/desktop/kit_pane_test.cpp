@@ -670,11 +670,11 @@ TEST_F(ProjectInspectorTest, Screenshots)
         m_timer.startTimer(u"full"_s);
         m_clock.advance(75s);
         settle();
-        writeScreenshot(m_window, u"kit_inspector_full"_s, language);
+        writeScreenshot(m_window, u"kit_pane_full"_s, language);
         runTask(m_timer.discardTimer());
         m_host->showDocument(u"wish"_s);
         settle();
-        writeScreenshot(m_window, u"kit_inspector_wishlist"_s, language);
+        writeScreenshot(m_window, u"kit_pane_wishlist"_s, language);
     }
     m_locale.setLocale(u"en"_s);
     delete m_host;
