@@ -59,8 +59,8 @@ QString RecapRenderError::typeName() const
 
 QFont recapFont(const QString &family, int pixelSize, int weight, double letterSpacing)
 {
-    QFont font = family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
-                                  : QFont(family);
+    QFont font =
+        family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(family);
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     font.setItalic(false);
@@ -107,7 +107,8 @@ RecapCard::RecapCard(StatsRecap recap,
     l.figures.append({locale.toString(qint64(m_recap.kits)), l10n.statsKitsFinished(m_recap.kits)});
     if (m_recap.drills > 0) {
         const int rounded = int(std::round(m_recap.drills));
-        l.figures.append({drillsText(l10n, false, m_recap.drills), l10n.statsDrillsPlaced(rounded)});
+        l.figures.append(
+            {drillsText(l10n, false, m_recap.drills), l10n.statsDrillsPlaced(rounded)});
     }
     if (l.withHours) {
         const int hours = int(m_recap.hours.count() / kMicrosPerHour);
@@ -139,7 +140,10 @@ RecapCard::RecapCard(StatsRecap recap,
     m_blocks.append({title, QPointF(0, 0), 1});
     double y = titleOut.height;
 
-    const auto addFavourites = [&](double top, int labelSize, int nameSize, double spacing,
+    const auto addFavourites = [&](double top,
+                                   int labelSize,
+                                   int nameSize,
+                                   double spacing,
                                    double runSpacing) {
         const QFont labelFont = recapFont(m_wordsFamily, labelSize, 400);
         const QFont nameFont = recapFont(brandFamily(), nameSize, 700);
@@ -147,9 +151,8 @@ RecapCard::RecapCard(StatsRecap recap,
         double rowTop = top;
         double rowHeight = 0;
         for (const RecapFavourite &favourite : std::as_const(l.favourites)) {
-            const double natural =
-                std::max(recapNaturalSize(labelFont, favourite.label).width(),
-                         recapNaturalSize(nameFont, favourite.name).width());
+            const double natural = std::max(recapNaturalSize(labelFont, favourite.label).width(),
+                                            recapNaturalSize(nameFont, favourite.name).width());
             const double width = std::min(kFavouriteMaxWidth, std::ceil(natural));
             RecapParagraph label{favourite.label, {run(labelFont, kRecapMutedInk, 1.15)}, width, 0};
             RecapParagraph name{favourite.name, {run(nameFont, kRecapInk, 1.15)}, width, 2};
@@ -278,12 +281,11 @@ void RecapCard::paintContent(QPainter &painter) const
         if (image.isNull() || image.width() <= 0 || image.height() <= 0)
             continue;
         // scaled to cover the square, the overflow cut off around the centre
-        const double scale =
-            std::max(rect.width() / image.width(), rect.height() / image.height());
+        const double scale = std::max(rect.width() / image.width(), rect.height() / image.height());
         const QSizeF shown(rect.width() / scale, rect.height() / scale);
-        const QRectF source(QPointF((image.width() - shown.width()) / 2,
-                                    (image.height() - shown.height()) / 2),
-                            shown);
+        const QRectF source(
+            QPointF((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2),
+            shown);
         QPainterPath rounded;
         rounded.addRoundedRect(rect, 10, 10);
         painter.save();

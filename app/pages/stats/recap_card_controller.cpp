@@ -96,8 +96,8 @@ QCoro::Task<std::optional<QImage>> loadCover(std::shared_ptr<RecapCoverFiles> fi
             co_return image;
         } catch (const std::exception &e) {
             // addresses may be signed: only the candidate's place is logged
-            logger().info(u"recap cover failed: candidate=%1: %2"_s.arg(i).arg(
-                QString::fromUtf8(e.what())));
+            logger().info(
+                u"recap cover failed: candidate=%1: %2"_s.arg(i).arg(QString::fromUtf8(e.what())));
         }
     }
     co_return std::nullopt;

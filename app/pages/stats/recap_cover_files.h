@@ -19,6 +19,15 @@ public:
     virtual QCoro::Task<QString> fileFor(QString url) = 0;
 };
 
+// Has no files: every cover fails, so the picture is made without covers.
+class NoRecapCoverFiles final : public RecapCoverFiles
+{
+public:
+    QString thumbnailUrlFor(const QString &url) const override { return url; }
+
+    QCoro::Task<QString> fileFor(QString url) override;
+};
+
 // Downloads each picture once into `folder` (its file named by the address's SHA-256) and
 // knows no thumbnails. Stands in until the shared picture cache takes over.
 class DownloadingRecapCoverFiles final : public RecapCoverFiles

@@ -54,7 +54,9 @@ double build(QTextLayout &layout, const RecapParagraph &paragraph, const QString
     RecapParagraph styled = paragraph;
     styled.text = text;
     if (text.size() != paragraph.text.size() && !styled.runs.isEmpty())
-        styled.runs = {RecapRun{-1, paragraph.runs.first().font, paragraph.runs.first().colour,
+        styled.runs = {RecapRun{-1,
+                                paragraph.runs.first().font,
+                                paragraph.runs.first().colour,
                                 paragraph.runs.first().lineHeight}};
     layout.setText(text);
     layout.setFont(styled.runs.isEmpty() ? QFont() : styled.runs.first().font);

@@ -78,8 +78,7 @@ RecapYearGrid::RecapYearGrid(int year)
                 if (glyph[std::size_t(y)][x] != '1')
                     continue;
                 for (const int row : {kFirstDigitRow + 2 * y, kFirstDigitRow + 1 + 2 * y}) {
-                    for (const int column :
-                         {first + 12 * i + 2 * x, first + 12 * i + 2 * x + 1}) {
+                    for (const int column : {first + 12 * i + 2 * x, first + 12 * i + 2 * x + 1}) {
                         if (column >= 0 && column < kColumns)
                             m_lit[std::size_t(row * kColumns + column)] = true;
                     }
@@ -159,8 +158,8 @@ void RecapYearGrid::paintGrid(QPainter &painter) const
             drill.addRoundedRect(QRectF(x, y, 18, 18), 3, 3);
             painter.save();
             painter.setClipPath(drill);
-            painter.fillRect(QRectF(x, y, 18, 18), QColor::fromRgba(kDrillPalette[std::size_t(
-                                                         shadeAt(r, c))]));
+            painter.fillRect(QRectF(x, y, 18, 18),
+                             QColor::fromRgba(kDrillPalette[std::size_t(shadeAt(r, c))]));
             QPainterPath shine;
             shine.moveTo(x, y);
             shine.lineTo(x + 8.64, y);

@@ -1,3 +1,5 @@
+#include "pages/stats/recap_card_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -6,7 +8,6 @@
 #include <QThreadPool>
 
 #include "fake_clock.h"
-#include "pages/stats/recap_card_controller.h"
 #include "pages/stats/recap_cover_files.h"
 #include "run_task.h"
 #include "stats_fixture.h"
@@ -100,9 +101,8 @@ TEST(RecapCoverDecodeSizeTest, ShorterSideAtMost256NeverEnlarged)
 
 TEST_F(RecapCardControllerTest, DecodesCoversSmallAndFallsBackToTheFullPicture)
 {
-    auto recap = controller({u"https://p/big"_s,
-                             u"https://p/broken"_s,
-                             u"https://p/small-nothumb"_s});
+    auto recap =
+        controller({u"https://p/big"_s, u"https://p/broken"_s, u"https://p/small-nothumb"_s});
     EXPECT_TRUE(recap->offersCovers()); // offered while loading
     QSignalSpy changed(recap.get(), &RecapCardController::changed);
     runTask(recap->loadCovers());

@@ -1,3 +1,5 @@
+#include "pages/stats/recap_card.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -8,7 +10,6 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
-#include "pages/stats/recap_card.h"
 #include "pages/stats/recap_style.h"
 #include "pages/stats/recap_year_header.h"
 #include "run_task.h"
@@ -118,17 +119,41 @@ TEST_F(RecapCardTest, FiguresFollowTheRecap)
     };
 
     for (const Case &c : {
-             Case{"exactly an hour", 0, Duration(kHour), true, u"en"_s,
+             Case{"exactly an hour",
+                  0,
+                  Duration(kHour),
+                  true,
+                  u"en"_s,
                   {{u"12"_s, u"kits finished"_s}, {u"1"_s, u"hour of it"_s}}},
-             Case{"just under an hour", 0, Duration(kHour - 1), true, u"en"_s,
+             Case{"just under an hour",
+                  0,
+                  Duration(kHour - 1),
+                  true,
+                  u"en"_s,
                   {{u"12"_s, u"kits finished"_s}}},
-             Case{"hours switched off", 0, Duration(5 * kHour), false, u"en"_s,
+             Case{"hours switched off",
+                  0,
+                  Duration(5 * kHour),
+                  false,
+                  u"en"_s,
                   {{u"12"_s, u"kits finished"_s}}},
-             Case{"2 h 50 min", 0, Duration(2 * kHour + 50 * 60'000'000LL), true, u"en"_s,
+             Case{"2 h 50 min",
+                  0,
+                  Duration(2 * kHour + 50 * 60'000'000LL),
+                  true,
+                  u"en"_s,
                   {{u"12"_s, u"kits finished"_s}, {u"2"_s, u"hours of it"_s}}},
-             Case{"half a drill rounds up", 1234.5, Duration(0), true, u"en"_s,
+             Case{"half a drill rounds up",
+                  1234.5,
+                  Duration(0),
+                  true,
+                  u"en"_s,
                   {{u"12"_s, u"kits finished"_s}, {u"1,235"_s, u"drills placed"_s}}},
-             Case{"German grouping", 1234.5, Duration(0), true, u"de"_s,
+             Case{"German grouping",
+                  1234.5,
+                  Duration(0),
+                  true,
+                  u"de"_s,
                   {{u"12"_s, lookupAppLocalizations(u"de"_s)->statsKitsFinished(12)},
                    {u"1.235"_s, lookupAppLocalizations(u"de"_s)->statsDrillsPlaced(1235)}}},
          }) {
@@ -231,9 +256,9 @@ TEST_F(RecapCardTest, PngHasTheHeaderPixelsAndIsTheSameEveryTime)
     EXPECT_EQ(image.pixel(993, 231), 0xFFFF86DCu); // cell (7, 45), a shade lighter
     EXPECT_EQ(image.pixel(10, 10), 0xFFFBFAFCu);
     // a new card of the same recap paints the same pixels
-    EXPECT_EQ(runTask(renderOffscreenPng(card(recap2025(), u"en"_s,
-                                              {coverPicture(0), coverPicture(1)}))),
-              first);
+    EXPECT_EQ(
+        runTask(renderOffscreenPng(card(recap2025(), u"en"_s, {coverPicture(0), coverPicture(1)}))),
+        first);
 }
 
 // Compares with a committed picture; regenerates them with DAZZ_UPDATE_GOLDENS=1.

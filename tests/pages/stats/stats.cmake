@@ -5,6 +5,7 @@ dazz_add_test_suite(stats_pages GUI
         ${CMAKE_CURRENT_LIST_DIR}/kit_estimate_block_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/recap_card_controller_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/recap_card_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/recap_desktop_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/stats_kits_list_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/stats_layout_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/stats_page_test.cpp
