@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "desktop/overlays/desktop_overlays.h"
 #include "desktop/stats/recap_mini_mosaic.h"
@@ -200,7 +201,12 @@ DesktopRecapCard::DesktopRecapCard(RecapCardController &controller,
     , m_actions(new RecapActions(controller, services, this))
     , m_title(statsLabel(u"recapCardTitle"_s, this))
     , m_text(statsLabel(u"recapCardText"_s, this))
+    , m_wash(new QVariantAnimation(this))
 {
+    m_wash->setDuration(200);
+    m_wash->setStartValue(0.0);
+    m_wash->setEndValue(0.0);
+    connect(m_wash, &QVariantAnimation::valueChanged, this, [this] { update(); });
     setObjectName(u"desktopRecapCard"_s);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -256,7 +262,7 @@ void DesktopRecapCard::changeEvent(QEvent *event)
 void DesktopRecapCard::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    feedback();
     StatsCard::enterEvent(event);
 }
 
@@ -264,7 +270,7 @@ void DesktopRecapCard::leaveEvent(QEvent *event)
 {
     m_hovered = false;
     m_pressed = false;
-    update();
+    feedback();
     StatsCard::leaveEvent(event);
 }
 
@@ -272,7 +278,7 @@ void DesktopRecapCard::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
-        update();
+        feedback();
     }
     StatsCard::mousePressEvent(event);
 }
@@ -282,21 +288,32 @@ void DesktopRecapCard::mouseReleaseEvent(QMouseEvent *event)
     const bool click = m_pressed && event->button() == Qt::LeftButton
                        && rect().contains(event->position().toPoint());
     m_pressed = false;
-    update();
+    feedback();
     if (click)
         openPreview();
     StatsCard::mouseReleaseEvent(event);
 }
 
+void DesktopRecapCard::feedback()
+{
+    const double target = m_pressed ? 0.10 : m_hovered ? 0.05 : 0.0;
+    m_wash->stop();
+    m_wash->setStartValue(m_wash->currentValue().isValid() ? m_wash->currentValue().toDouble()
+                                                           : 0.0);
+    m_wash->setEndValue(target);
+    m_wash->start();
+}
+
 void DesktopRecapCard::paintEvent(QPaintEvent *event)
 {
     StatsCard::paintEvent(event);
-    if (!m_hovered && !m_pressed)
+    const double strength = m_wash->currentValue().toDouble();
+    if (strength <= 0)
         return;
     // hover and press feedback over the card's fill, in its text colour
     const StatsLook look = StatsLook::computer();
     QColor wash = look.text;
-    wash.setAlphaF(m_pressed ? 0.10 : 0.05);
+    wash.setAlphaF(strength);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLabel;
 class QToolButton;
+class QVariantAnimation;
 
 namespace dazz {
 
@@ -94,11 +95,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void feedback();
+
     RecapCardController &m_controller;
     RecapActionServices m_services;
     RecapActions *m_actions;
     QLabel *m_title;
     QLabel *m_text;
+    QVariantAnimation *m_wash; // the hover and press feedback's strength, 0 to 1
     bool m_hovered = false;
     bool m_pressed = false;
 };

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "blocs/stats_cubit.h"
@@ -107,6 +108,7 @@ protected:
     RecapDesktopTest()
     {
         m_locale.initialize();
+        m_locale.install();
         m_previous = setCrashReporter(m_reports);
         m_host.resize(520, 400);
         auto *layout = new QVBoxLayout(&m_host);
@@ -173,6 +175,28 @@ TEST_F(RecapDesktopTest, CopyTwiceQuicklyCopiesOnce)
         shares(),
         QStringList{u"stats_recap_shared {\"covers\":false,\"hours\":true,\"how\":\"copy\"}"_s});
     EXPECT_TRUE(copy->isEnabled());
+}
+
+TEST_F(RecapDesktopTest, ClickOnTheCardOpensThePreviewThatKeepsTheController)
+{
+    auto *layer = new OverlayLayer(&m_host);
+    DesktopRecapCard *card = showCard();
+    m_host.resize(520, 900);
+    layer->setGeometry(m_host.rect());
+    settle();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() - 12, 12));
+    settle();
+    ASSERT_EQ(layer->routes().size(), 1);
+    OverlayRoute *route = layer->routes().first();
+    EXPECT_EQ(route->name(), u"Stats Recap Preview"_s);
+    auto *preview = route->findChild<DesktopRecapPreview *>();
+    ASSERT_NE(preview, nullptr);
+    drain();
+    EXPECT_TRUE(m_controller->coversReady()); // the preview started the load
+    QTest::mouseClick(child<QToolButton>(*preview, u"recapPreviewClose"_s), Qt::LeftButton);
+    drain();
+    EXPECT_TRUE(layer->routes().isEmpty());
+    EXPECT_FALSE(m_controller->isDisposed());
 }
 
 TEST_F(RecapDesktopTest, SaveAddsPngToTheChosenName)
