@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include "l10n/app_localizations.h"
@@ -557,16 +558,24 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
     onProgress({ExportStage::Downloading, run->done, run->total});
     if (!run->toDownload.isEmpty()) {
         run->client = m_options.clientFactory();
-        StreamingHttpClient *client = run->client.get();
-        control->setAbortHook([client] { client->close(); });
+        // posted: closing ends the requests at once, and their workers must not resume (and
+        // end the run) inside the page's call to cancel
+        control->setAbortHook([weak = std::weak_ptr<PhotoRun>(run)] {
+            QTimer::singleShot(0, [weak] {
+                if (const auto alive = weak.lock(); alive && alive->client)
+                    alive->client->close();
+            });
+        });
         std::vector<QCoro::Task<>> workers;
         for (int i = 0; i < kWorkers; ++i)
             workers.push_back(downloadWorker(run));
         for (auto &worker : workers)
             co_await worker;
         control->setAbortHook({});
-        run->client->close();
-        run->client.reset();
+        // this may run inside the client's own close(); it goes once that call has returned
+        std::shared_ptr<StreamingHttpClient> client = std::move(run->client);
+        client->close();
+        QTimer::singleShot(0, [client] {});
     }
     if (run->error) {
         if (isDiskFull(run->error))

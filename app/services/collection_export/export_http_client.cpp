@@ -138,9 +138,12 @@ QCoro::Task<StreamedHead> NetworkStreamingHttpClient::get(QUrl url, HeadHandler 
 void NetworkStreamingHttpClient::close()
 {
     m_closed = true;
+    // an abort finishes its request at once, and the request's end changes m_inFlight
     const QSet<QNetworkReply *> pending = m_inFlight;
-    for (QNetworkReply *reply : pending)
-        reply->abort();
+    for (QNetworkReply *reply : pending) {
+        if (m_inFlight.contains(reply))
+            reply->abort();
+    }
 }
 
 } // namespace dazz

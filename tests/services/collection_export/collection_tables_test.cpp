@@ -108,13 +108,11 @@ TEST_F(CollectionExportGoldenTest, WritesEveryTableAndTheDumpByteForByte)
     EXPECT_TRUE(logged(logs, u"Export: project k4 left out of the CSV: "_s));
 
     const auto entries = readZip(result.file);
-    std::vector<std::string> names;
     for (const auto &entry : entries) {
-        names.push_back(entry.name);
         EXPECT_EQ(entry.method, ZIP_CM_DEFLATE) << entry.name;
         EXPECT_EQ(entry.mode, 0644u) << entry.name;
     }
-    EXPECT_THAT(names,
+    EXPECT_THAT(entryNames(entries),
                 ElementsAre("projects.csv",
                             "project_colors.csv",
                             "work_log.csv",

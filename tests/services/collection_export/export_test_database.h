@@ -139,6 +139,14 @@ inline std::vector<ZipEntryInfo> readZip(const QString &path)
     return entries;
 }
 
+inline std::vector<std::string> entryNames(const std::vector<ZipEntryInfo> &entries)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : entries)
+        names.push_back(entry.name);
+    return names;
+}
+
 inline bool logged(const LogCapture &logs, const QString &part)
 {
     const QStringList lines = logs.all();
