@@ -33,6 +33,7 @@ done
 
 # the collection export's platform sources (the ZIP writer on libzip is Linux-only here)
 for source in app/services/collection_export/free_disk_space_win.cpp \
+    app/services/collection_export/keep_awake_win.cpp \
     app/services/collection_export/part_file_writer_win.cpp; do
     echo "mingw: $source"
     "$cxx" "${flags[@]}" -Iapp -fsyntax-only "$source"

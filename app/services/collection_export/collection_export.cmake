@@ -10,10 +10,12 @@ target_sources(dazz_core PRIVATE
 if(WIN32)
     target_sources(dazz_core PRIVATE
         collection_export/free_disk_space_win.cpp
+        collection_export/keep_awake_win.cpp
         collection_export/part_file_writer_win.cpp)
 else()
     target_sources(dazz_core PRIVATE
         collection_export/free_disk_space_linux.cpp
+        collection_export/keep_awake_linux.cpp
         collection_export/part_file_writer_linux.cpp)
 endif()
 target_link_libraries(dazz_core PRIVATE PkgConfig::LIBZIP)

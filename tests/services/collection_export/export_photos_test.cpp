@@ -8,6 +8,7 @@
 #include "backend_context.h"
 #include "backend_fixture.h"
 #include "export_test_database.h"
+#include "fake_streaming_client.h"
 #include "services/collection_export/export_photos.h"
 #include "utils/http_client.h"
 
@@ -95,52 +96,6 @@ TEST(ExportPhotoNamesTest, Extensions)
     EXPECT_EQ(extensionFromContentType({}), u"jpg"_s);
     EXPECT_EQ(exportCacheKey(u"abc"_s), u"a9993e364706816aba3e25717850c26c9cd0d89d"_s);
 }
-
-// A client with no network at all: every request fails at once, or waits until closed.
-class FakeStreamingClient final : public StreamingHttpClient
-{
-public:
-    FakeStreamingClient(bool hang, std::vector<std::chrono::nanoseconds> *requests, Clock &clock)
-        : m_hang(hang)
-        , m_requests(requests)
-        , m_clock(clock)
-    {}
-
-    QCoro::Task<StreamedHead> get(QUrl url, HeadHandler) override
-    {
-        m_requests->push_back(m_clock.elapsed());
-        if (m_hang && !m_closed)
-            co_await Closed{this};
-        throw NetworkError(u"GET "_s + url.host() + u" failed"_s,
-                           QNetworkReply::HostNotFoundError);
-    }
-
-    void close() override
-    {
-        m_closed = true;
-        if (auto handle = std::exchange(m_waiter, {}))
-            handle.resume();
-    }
-
-private:
-    // Trivially destructible on purpose: g++ 12 may destroy a co_await temporary twice.
-    struct Closed
-    {
-        FakeStreamingClient *client;
-
-        bool await_ready() const noexcept { return false; }
-
-        void await_suspend(std::coroutine_handle<> handle) { client->m_waiter = handle; }
-
-        void await_resume() const noexcept {}
-    };
-
-    bool m_hang;
-    std::vector<std::chrono::nanoseconds> *m_requests;
-    Clock &m_clock;
-    bool m_closed = false;
-    std::coroutine_handle<> m_waiter;
-};
 
 // Photos from a loopback server: /img/<name> answers with the name as body, /webp/<name>
 // with a webp content type, /missing/<name> with 404.
