@@ -115,6 +115,11 @@ protected:
     {
         m_window->resize(480, 640);
         writeSettingsScreenshot(*m_window, u"export_"_s + name, u"en"_s, [this] { settle(); });
+        m_locale.setLocale(u"de"_s);
+        settle();
+        writeSettingsScreenshot(*m_window, u"export_"_s + name, u"de"_s, [this] { settle(); });
+        m_locale.setLocale(u"en"_s);
+        settle();
     }
 
     QTemporaryDir m_folders;
