@@ -1,3 +1,6 @@
+#include <atomic>
+#include <future>
+
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
@@ -11,6 +14,7 @@
 #include "services/collection_export/export_photos.h"
 #include "services/color_codes_service.h"
 #include "settings_test_support.h"
+#include "styles/theme_applier.h"
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -32,6 +36,11 @@ protected:
         options.freeDiskSpace = [this](const QString &) { return m_free; };
         options.clientFactory = [this] {
             return std::make_unique<FakeStreamingClient>(true, &m_requestTimes, m_clock);
+        };
+        options.writeZip = [this](const std::filesystem::path &path, const ZipContents &contents) {
+            if (m_holdZip)
+                m_zipReleased.wait();
+            writeZipArchive(path, contents);
         };
         m_service = std::make_unique<CollectionExportService>(u"abc"_s, m_db, m_colors, options);
     }
@@ -133,6 +142,10 @@ protected:
     QStringList m_proposed;
     QStringList m_asked;
     std::vector<bool> m_awake;
+    // set: the archive waits on its worker until m_zipRelease is set
+    std::atomic<bool> m_holdZip = false;
+    std::promise<void> m_zipRelease;
+    std::shared_future<void> m_zipReleased = m_zipRelease.get_future().share();
 };
 
 TEST_F(ExportPageTest, WaitsForTheSyncThenExportsAndSaves)
@@ -261,6 +274,44 @@ TEST_F(ExportPageTest, NoSpaceShowsBothSizesInTheErrorColour)
     EXPECT_EQ(m_events.named(u"export_failed"_s).value(0),
               u"export_failed kind=photos source=settings platform=desktop guest=false "
               u"stage=space reason=ExportNoSpaceException"_s);
+}
+
+TEST_F(ExportPageTest, MissingPhotosAreToldWithoutTheErrorColour)
+{
+    for (const QString &id : {u"k1"_s, u"k2"_s, u"k3"_s}) {
+        exec(u"INSERT INTO projects (id, projectName, isWishList, drillType, "
+             u"fullOrPartialDrillType, status, imageUrl) VALUES (?, 'Old', 0, 'Square', 'Full', "
+             u"'started', ?)"_s,
+             {id, QString(u"ftp://old.test/"_s + id + u".jpg"_s)});
+    }
+    makePage();
+    synced();
+    child<QCheckBox>(*m_page, u"exportIncludePhotos"_s)->click();
+    m_saveAs = u"Old"_s;
+    m_holdZip = true;
+    child<QPushButton>(*m_page, u"exportButton"_s)->click();
+    pumpUntil([this] {
+        return child<QLabel>(*m_page, u"exportStatus"_s)->text() == u"Putting the file together…"_s;
+    });
+    EXPECT_FALSE(child<QPushButton>(*m_page, u"exportStopButton"_s)->isVisible());
+    screenshot(u"building"_s);
+    m_zipRelease.set_value();
+    waitForRun();
+
+    EXPECT_THAT(messages(),
+                ElementsAre(u"Saved as Old.zip"_s,
+                            u"3 photos couldn't be downloaded. They're listed in the file with "
+                            u"their links."_s));
+    const QString errorColour = appliedTheme().errorText.name();
+    for (const QLabel *label : m_page->findChildren<QLabel *>(u"exportMessage"_s))
+        EXPECT_FALSE(label->styleSheet().contains(errorColour));
+    const QStringList completed = m_events.named(u"export_completed"_s);
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_TRUE(completed[0].startsWith(u"export_completed kind=photos source=settings "
+                                        u"platform=desktop guest=false project_count=3 "
+                                        u"wishlist_count=0 photo_count=3 stock_count=0 "
+                                        u"custom_color_count=0 size_bytes="_s));
+    EXPECT_TRUE(completed[0].endsWith(u" outcome=saved photos_missing=3"_s));
 }
 
 TEST(ExportSizeTextTest, MegabytesAndGigabytes)
