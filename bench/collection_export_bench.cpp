@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-
 #include <nlohmann/json.hpp>
 
 #include "l10n/app_localizations.h"
@@ -21,19 +20,21 @@ QList<dazz::Project> kits()
         list << dazz::Project(dazz::DrillType::Round,
                               dazz::FullOrPartialDrillType::Full,
                               dazz::ProjectStatusTypes::Started)
-                    .copyWith({.documentID = id,
-                               .imageUrl = u"https://photos.test/%1/cover.jpg"_s.arg(i),
-                               .projectName = u"Kit, number %1"_s.arg(i),
-                               .cost = 12.5,
-                               .notes = u"Bought at the \"spring\" sale"_s,
-                               .workLogRecords = QList<dazz::WorkLogRecord>{dazz::WorkLogRecord(
-                                   u"w"_s, day, day + std::chrono::minutes(95))},
-                               .bagsRequired = QList<dazz::BagsRequiredRecord>{
-                                   dazz::BagsRequiredRecord(dazz::DrillType::Round, u"dmc_310"_s, 2),
-                                   dazz::BagsRequiredRecord(dazz::DrillType::Round, u"dmc_321"_s, 1)},
-                               .progressImages = QList<dazz::ProgressImageRecord>{
-                                   dazz::ProgressImageRecord(u"https://photos.test/a.jpg"_s, u"1"_s),
-                                   dazz::ProgressImageRecord(u"https://photos.test/b.jpg"_s, u"2"_s)}});
+                    .copyWith(
+                        {.documentID = id,
+                         .imageUrl = u"https://photos.test/%1/cover.jpg"_s.arg(i),
+                         .projectName = u"Kit, number %1"_s.arg(i),
+                         .cost = 12.5,
+                         .notes = u"Bought at the \"spring\" sale"_s,
+                         .workLogRecords = QList<dazz::WorkLogRecord>{dazz::WorkLogRecord(
+                             u"w"_s, day, day + std::chrono::minutes(95))},
+                         .bagsRequired =
+                             QList<dazz::BagsRequiredRecord>{
+                                 dazz::BagsRequiredRecord(dazz::DrillType::Round, u"dmc_310"_s, 2),
+                                 dazz::BagsRequiredRecord(dazz::DrillType::Round, u"dmc_321"_s, 1)},
+                         .progressImages = QList<dazz::ProgressImageRecord>{
+                             dazz::ProgressImageRecord(u"https://photos.test/a.jpg"_s, u"1"_s),
+                             dazz::ProgressImageRecord(u"https://photos.test/b.jpg"_s, u"2"_s)}});
     }
     return list;
 }
@@ -44,7 +45,9 @@ void BM_CollectionTables5000Kits(benchmark::State &state)
     const QList<dazz::Project> collection = kits();
     const dazz::CollectionTables tables(
         *l10n,
-        [](const QString &id) { return dazz::ColorLabel{id, u"Name"_s, u"DMC"_s}; },
+        [](const QString &id) {
+            return dazz::ColorLabel{id, u"Name"_s, u"DMC"_s};
+        },
         dazz::Currency::fromCode(u"USD"_s));
     for (auto _ : state) {
         qsizetype bytes = 0;
@@ -55,27 +58,36 @@ void BM_CollectionTables5000Kits(benchmark::State &state)
         benchmark::DoNotOptimize(bytes);
     }
 }
+
 BENCHMARK(BM_CollectionTables5000Kits)->Unit(benchmark::kMillisecond);
 
 void BM_CollectionJson5000Rows(benchmark::State &state)
 {
-    const auto columns = std::make_shared<const QStringList>(
-        QStringList{u"id"_s, u"projectName"_s, u"isWishList"_s, u"bagsRequired"_s,
-                    u"progressImages"_s, u"notes"_s});
+    const auto columns = std::make_shared<const QStringList>(QStringList{u"id"_s,
+                                                                         u"projectName"_s,
+                                                                         u"isWishList"_s,
+                                                                         u"bagsRequired"_s,
+                                                                         u"progressImages"_s,
+                                                                         u"notes"_s});
     std::vector<dazz::SqlRow> rows;
     for (int i = 0; i < 5'000; ++i) {
-        rows.emplace_back(columns,
-                          std::vector<dazz::SqlValue>{
-                              u"kit-%1"_s.arg(i), u"Kit %1"_s.arg(i), std::int64_t{0},
-                              u"[{\"drillType\":\"Round\",\"colorId\":\"dmc_310\",\"bagsRequired\":2}]"_s,
-                              u"[{\"imageUrl\":\"https://photos.test/a.jpg\",\"title\":\"1\"}]"_s,
-                              u"Notes"_s});
+        rows.emplace_back(
+            columns,
+            std::vector<dazz::SqlValue>{
+                u"kit-%1"_s.arg(i),
+                u"Kit %1"_s.arg(i),
+                std::int64_t{0},
+                u"[{\"drillType\":\"Round\",\"colorId\":\"dmc_310\",\"bagsRequired\":2}]"_s,
+                u"[{\"imageUrl\":\"https://photos.test/a.jpg\",\"title\":\"1\"}]"_s,
+                u"Notes"_s});
     }
     for (auto _ : state) {
-        const auto json = dazz::collectionJson(std::nullopt, dazz::Instant{}, std::nullopt, rows, {}, {});
+        const auto json =
+            dazz::collectionJson(std::nullopt, dazz::Instant{}, std::nullopt, rows, {}, {});
         benchmark::DoNotOptimize(json.dump(2).size());
     }
 }
+
 BENCHMARK(BM_CollectionJson5000Rows)->Unit(benchmark::kMillisecond);
 
 } // namespace

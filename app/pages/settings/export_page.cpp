@@ -151,12 +151,12 @@ ExportPage::ExportPage(CollectionExportService &service,
     if (!m_services.replaceQuestion) {
         m_services.replaceQuestion = [this](QWidget *owner, QString path) -> QCoro::Task<bool> {
             const AppLocalizations &l10n = m_locale.localizations();
-            QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question,
-                                                        l10n.exportTitle(),
-                                                        l10n.exportReplaceFile(
-                                                            QFileInfo(path).fileName()),
-                                                        QMessageBox::Yes | QMessageBox::No,
-                                                        owner ? owner->window() : nullptr);
+            QPointer<QMessageBox> box =
+                new QMessageBox(QMessageBox::Question,
+                                l10n.exportTitle(),
+                                l10n.exportReplaceFile(QFileInfo(path).fileName()),
+                                QMessageBox::Yes | QMessageBox::No,
+                                owner ? owner->window() : nullptr);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
             const auto answer = co_await qCoro(box.data(), &QMessageBox::finished);
@@ -182,10 +182,11 @@ ExportPage::ExportPage(CollectionExportService &service,
     cardLayout->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(new ThemedIcon(
-                        u"table_chart"_s,
-                        24,
-                        [](const AppTheme &theme) { return settingsIconColor(theme.colors.brightness); }),
+    head->addWidget(new ThemedIcon(u"table_chart"_s,
+                                   24,
+                                   [](const AppTheme &theme) {
+                                       return settingsIconColor(theme.colors.brightness);
+                                   }),
                     0,
                     Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -511,10 +512,10 @@ QCoro::Task<> ExportPage::runExport()
         fail(stopped ? u"stopped"_s : u"cancelled"_s, e.typeName());
     } catch (const ExportNoSpaceException &e) {
         fail(u"space"_s, e.typeName());
-        messages.push_back({e.free() ? l10n->exportNoSpace(exportSizeText(e.needed(), *l10n),
-                                                           exportSizeText(*e.free(), *l10n))
-                                     : l10n->exportNoSpaceUnknownFree(
-                                           exportSizeText(e.needed(), *l10n)),
+        messages.push_back({e.free()
+                                ? l10n->exportNoSpace(exportSizeText(e.needed(), *l10n),
+                                                      exportSizeText(*e.free(), *l10n))
+                                : l10n->exportNoSpaceUnknownFree(exportSizeText(e.needed(), *l10n)),
                             true});
     } catch (const ExportOfflineException &e) {
         fail(u"offline"_s, e.typeName());

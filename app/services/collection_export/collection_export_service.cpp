@@ -161,7 +161,7 @@ void ExportControl::whenActive() const
 ExportNoSpaceException::ExportNoSpaceException(std::int64_t needed,
                                                std::optional<std::int64_t> free)
     : Error(u"ExportNoSpaceException(needs %1, free %2)"_s.arg(needed).arg(
-          free ? QString::number(*free) : u"null"_s))
+        free ? QString::number(*free) : u"null"_s))
     , m_needed(needed)
     , m_free(free)
 {}
@@ -202,9 +202,8 @@ CollectionExportService::CollectionExportService(QString userId,
     if (m_options.workDirectory.isEmpty())
         m_options.workDirectory = QDir::tempPath() + u"/collection_export"_s;
     if (m_options.photoDirectory.isEmpty()) {
-        m_options.photoDirectory =
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-            + u"/collection_export_photos"_s;
+        m_options.photoDirectory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                   + u"/collection_export_photos"_s;
     }
     if (!m_options.clientFactory) {
         Clock &clock = m_clock;
@@ -246,7 +245,8 @@ QCoro::Task<Json> CollectionExportService::readCustomColorsRaw()
         co_return Json();
     }
     Json list;
-    if (parsed.is_object() && parsed.contains("customColors") && parsed.at("customColors").is_array())
+    if (parsed.is_object() && parsed.contains("customColors")
+        && parsed.at("customColors").is_array())
         list = parsed.at("customColors");
     co_return list;
 }
@@ -256,7 +256,8 @@ QCoro::Task<std::shared_ptr<CollectionExportService::Collection>> CollectionExpo
     auto collection = std::make_shared<Collection>();
     collection->projectRows = co_await m_database->getAll(
         u"SELECT * FROM projects ORDER BY isWishList, projectName COLLATE NOCASE, id"_s);
-    collection->tagRows = co_await m_database->getAll(u"SELECT * FROM tags ORDER BY position, id"_s);
+    collection->tagRows =
+        co_await m_database->getAll(u"SELECT * FROM tags ORDER BY position, id"_s);
     collection->stockRows = co_await m_database->getAll(
         u"SELECT * FROM drillsStock ORDER BY colorId COLLATE NOCASE, id"_s);
     if (Json raw = co_await readCustomColorsRaw(); !raw.is_null())
@@ -288,9 +289,8 @@ CollectionExportService::tableFiles(const Collection &collection,
                                     Instant exportedAt,
                                     const std::optional<PhotoPaths> &photoFiles) const
 {
-    const CollectionTables tables(l10n,
-                                  makeColorLabels(m_colors, collection.customColors, l10n),
-                                  m_options.accountDefault());
+    const CollectionTables tables(
+        l10n, makeColorLabels(m_colors, collection.customColors, l10n), m_options.accountDefault());
     const QList<Project> &kits = collection.kits;
     const Json json = collectionJson(collection.rawCustomColors,
                                      exportedAt,
@@ -336,7 +336,8 @@ QCoro::Task<> CollectionExportService::writeZip(QString path, ZipContents conten
     co_await runInBackground<bool>(std::move(work));
 }
 
-QCoro::Task<CollectionExportResult> CollectionExportService::exportData(const AppLocalizations &l10n)
+QCoro::Task<CollectionExportResult>
+CollectionExportService::exportData(const AppLocalizations &l10n)
 {
     const LocalDateTime time = LocalDateTime::now(m_clock);
     const auto collection = co_await read();
@@ -611,7 +612,8 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
         if (const auto file = run->files.constFind(ref.link);
             file != run->files.constEnd() && !paths.contains(ref.link)) {
             const QString extension = QFileInfo(*file).fileName().section(u'.', 1);
-            const QString inArchive = u"photos/"_s + ref.folder + u'/' + ref.name + u'.' + extension;
+            const QString inArchive =
+                u"photos/"_s + ref.folder + u'/' + ref.name + u'.' + extension;
             paths.insert(ref.link, inArchive);
             contents.diskFiles.emplace_back(inArchive.toStdString(), pathOf(*file));
         }

@@ -75,6 +75,7 @@ public:
     void cancel(bool discardDownloads = false);
     // Throws ExportCancelledException after a cancel.
     void whenActive() const;
+
     void setAbortHook(std::function<void()> hook) { m_abortHook = std::move(hook); }
 
 private:
@@ -137,7 +138,6 @@ class CollectionExportService
 {
 public:
     using Options = CollectionExportOptions;
-
 
     CollectionExportService(QString userId,
                             std::shared_ptr<SyncDatabase> database,

@@ -31,8 +31,9 @@ QString date(const std::optional<LocalDateTime> &value)
 
 QString dateTime(const LocalDateTime &value)
 {
-    return date(value) + u" %1:%2"_s.arg(value.hour(), 2, 10, QChar(u'0'))
-                             .arg(value.minute(), 2, 10, QChar(u'0'));
+    return date(value)
+           + u" %1:%2"_s.arg(value.hour(), 2, 10, QChar(u'0'))
+                 .arg(value.minute(), 2, 10, QChar(u'0'));
 }
 
 QString kitId(const Project &kit)
@@ -186,18 +187,18 @@ QByteArray CollectionTables::csvBytes(const CsvTable &table)
 CsvTable CollectionTables::projects(const QList<Project> &kits, const QList<Tag> &tags) const
 {
     const bool withTags = !tags.isEmpty();
-    QStringList heading{m_l10n.exportColumnProjectId(), m_l10n.projectName(), m_l10n.wishlist(),
-                        m_l10n.status()};
+    QStringList heading{
+        m_l10n.exportColumnProjectId(), m_l10n.projectName(), m_l10n.wishlist(), m_l10n.status()};
     if (withTags)
         heading << m_l10n.tags();
     heading << m_l10n.drillType() << m_l10n.exportColumnCoverage() << m_l10n.width()
             << m_l10n.height() << m_l10n.unit() << m_l10n.numberOfColors()
             << m_l10n.numberOfDrills() << m_l10n.artistName() << m_l10n.obtainedFrom()
             << m_l10n.obtainedFromUrl() << m_l10n.price() << m_l10n.shippingCost() << m_l10n.tax()
-            << m_l10n.totalCost() << m_l10n.exportColumnCurrency()
-            << m_l10n.exportColumnPriceSold() << m_l10n.dateOrdered() << m_l10n.dateReceived()
-            << m_l10n.dateStarted() << m_l10n.dateFinished() << m_l10n.dateAbandoned()
-            << m_l10n.rating() << m_l10n.exportColumnHoursLogged() << m_l10n.notes()
+            << m_l10n.totalCost() << m_l10n.exportColumnCurrency() << m_l10n.exportColumnPriceSold()
+            << m_l10n.dateOrdered() << m_l10n.dateReceived() << m_l10n.dateStarted()
+            << m_l10n.dateFinished() << m_l10n.dateAbandoned() << m_l10n.rating()
+            << m_l10n.exportColumnHoursLogged() << m_l10n.notes()
             << m_l10n.exportColumnCoverPhoto();
     CsvTable table{heading};
     for (const Project &kit : kits) {
@@ -292,7 +293,8 @@ CsvTable CollectionTables::workLog(const QList<Project> &kits) const
                     m_l10n.minutes()}};
     for (const Project &kit : kits) {
         for (const WorkLogRecord &record : kit.workLogRecords()) {
-            const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(record.duration());
+            const auto minutes =
+                std::chrono::duration_cast<std::chrono::minutes>(record.duration());
             table << QStringList{kitId(kit),
                                  kitName(kit),
                                  dateTime(record.timeStarted()),

@@ -26,7 +26,10 @@ struct Finished
     void await_suspend(std::coroutine_handle<> handle) const
     {
         QObject::connect(
-            reply, &QNetworkReply::finished, reply, [handle] { handle.resume(); },
+            reply,
+            &QNetworkReply::finished,
+            reply,
+            [handle] { handle.resume(); },
             Qt::SingleShotConnection);
     }
 
@@ -126,8 +129,7 @@ QCoro::Task<StreamedHead> NetworkStreamingHttpClient::get(QUrl url, HeadHandler 
     const int code = reply->error();
     const bool transportFailed = (code > 0 && code < 100) || (code > 300 && code < 400);
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() || transportFailed) {
-        throw NetworkError(u"%1 failed: %2"_s.arg(what).arg(int(reply->error())),
-                           reply->error());
+        throw NetworkError(u"%1 failed: %2"_s.arg(what).arg(int(reply->error())), reply->error());
     }
     drain(*transfer, reply);
     if (transfer->sinkError)

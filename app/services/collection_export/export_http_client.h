@@ -45,9 +45,10 @@ public:
 class NetworkStreamingHttpClient final : public StreamingHttpClient
 {
 public:
-    explicit NetworkStreamingHttpClient(Clock &clock,
-                                        std::chrono::milliseconds responseLimit = std::chrono::seconds(30),
-                                        std::chrono::milliseconds idleLimit = std::chrono::seconds(60));
+    explicit NetworkStreamingHttpClient(
+        Clock &clock,
+        std::chrono::milliseconds responseLimit = std::chrono::seconds(30),
+        std::chrono::milliseconds idleLimit = std::chrono::seconds(60));
     ~NetworkStreamingHttpClient() override;
 
     QCoro::Task<StreamedHead> get(QUrl url, HeadHandler onHead) override;

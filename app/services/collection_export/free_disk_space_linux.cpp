@@ -1,9 +1,9 @@
-#include "services/collection_export/free_disk_space.h"
-
 #include <cerrno>
 #include <cstring>
 
 #include <sys/statvfs.h>
+
+#include "services/collection_export/free_disk_space.h"
 
 namespace dazz {
 
@@ -12,6 +12,7 @@ std::optional<std::uint64_t> queryFreeDiskSpace(const std::filesystem::path &fol
 {
     struct statvfs info
     {};
+
     if (::statvfs(folder.c_str(), &info) != 0) {
         error = std::string("statvfs failed: ") + std::strerror(errno);
         return std::nullopt;

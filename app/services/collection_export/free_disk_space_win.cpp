@@ -1,6 +1,6 @@
-#include "services/collection_export/free_disk_space.h"
-
 #include <windows.h>
+
+#include "services/collection_export/free_disk_space.h"
 
 namespace dazz {
 

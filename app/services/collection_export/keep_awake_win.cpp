@@ -1,6 +1,6 @@
-#include "services/collection_export/keep_awake.h"
-
 #include <windows.h>
+
+#include "services/collection_export/keep_awake.h"
 
 namespace dazz {
 

@@ -21,7 +21,8 @@ public:
 };
 
 // Creates (or empties) the file; throws OsFileError.
-using PartFileOpener = std::function<std::unique_ptr<PartFileWriter>(const std::filesystem::path &)>;
+using PartFileOpener =
+    std::function<std::unique_ptr<PartFileWriter>(const std::filesystem::path &)>;
 
 std::unique_ptr<PartFileWriter> openPartFile(const std::filesystem::path &path);
 

@@ -1,9 +1,9 @@
-#include "services/collection_export/part_file_writer.h"
-
 #include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "services/collection_export/part_file_writer.h"
 
 namespace dazz {
 namespace {

@@ -1,8 +1,8 @@
-#include "services/collection_export/part_file_writer.h"
-
 #include <limits>
 
 #include <windows.h>
+
+#include "services/collection_export/part_file_writer.h"
 
 namespace dazz {
 namespace {
@@ -31,8 +31,9 @@ public:
     void write(const char *data, std::size_t size) override
     {
         while (size > 0) {
-            const DWORD chunk = static_cast<DWORD>(
-                size < std::numeric_limits<DWORD>::max() ? size : std::numeric_limits<DWORD>::max());
+            const DWORD chunk = static_cast<DWORD>(size < std::numeric_limits<DWORD>::max()
+                                                       ? size
+                                                       : std::numeric_limits<DWORD>::max());
             DWORD written = 0;
             if (!::WriteFile(m_handle, data, chunk, &written, nullptr))
                 throw OsFileError("writing a photo failed", lastError());
@@ -62,13 +63,8 @@ bool isDiskFullCode(int code)
 
 std::unique_ptr<PartFileWriter> openPartFile(const std::filesystem::path &path)
 {
-    const HANDLE handle = ::CreateFileW(path.c_str(),
-                                        GENERIC_WRITE,
-                                        0,
-                                        nullptr,
-                                        CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL,
-                                        nullptr);
+    const HANDLE handle = ::CreateFileW(
+        path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw OsFileError("creating a photo file failed", lastError());
     return std::make_unique<WinPartFile>(handle);

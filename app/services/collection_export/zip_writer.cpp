@@ -72,8 +72,8 @@ void write(const std::filesystem::path &path, const ZipContents &contents)
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const auto cleanup = std::unique_ptr<zip_error_t, void (*)(zip_error_t *)>(
-            &error, zip_error_fini);
+        const auto cleanup =
+            std::unique_ptr<zip_error_t, void (*)(zip_error_t *)>(&error, zip_error_fini);
         fail("creating the archive failed", &error);
     }
     const std::time_t now = std::time(nullptr);
@@ -81,14 +81,15 @@ void write(const std::filesystem::path &path, const ZipContents &contents)
         // the bytes live in `contents` until the archive is closed
         addEntry(archive.get(),
                  name,
-                 zip_source_buffer(archive.get(), bytes.constData(),
-                                   static_cast<zip_uint64_t>(bytes.size()), 0),
+                 zip_source_buffer(
+                     archive.get(), bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0),
                  ZIP_CM_DEFLATE,
                  now);
     }
     for (const auto &[name, file] : contents.diskFiles) {
         struct stat info
         {};
+
         if (::stat(file.c_str(), &info) != 0)
             throw OsFileError("reading " + file.string() + " failed", errno);
         addEntry(archive.get(),

@@ -1,3 +1,5 @@
+#include "pages/settings/export_page.h"
+
 #include <atomic>
 #include <future>
 
@@ -10,7 +12,6 @@
 
 #include "fake_streaming_client.h"
 #include "l10n/app_localizations_lookup.h"
-#include "pages/settings/export_page.h"
 #include "services/collection_export/export_photos.h"
 #include "services/color_codes_service.h"
 #include "settings_test_support.h"
@@ -59,8 +60,8 @@ protected:
         services.analytics = &m_analytics;
         services.crashReporter = nullptr;
         services.clock = &m_clock;
-        services.saveDialog = [this](QWidget *, QString, QString proposed)
-            -> QCoro::Task<std::optional<QString>> {
+        services.saveDialog =
+            [this](QWidget *, QString, QString proposed) -> QCoro::Task<std::optional<QString>> {
             m_proposed << proposed;
             if (!m_saveAs)
                 co_return std::nullopt;

@@ -1,8 +1,9 @@
+#include "services/collection_export/collection_tables.h"
+
 #include <gmock/gmock.h>
 
 #include "export_test_database.h"
 #include "log_capture.h"
-#include "services/collection_export/collection_tables.h"
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -33,55 +34,52 @@ protected:
         insertTag(u"t1"_s, u"Favourites"_s, 1);
         insertTag(u"t2"_s, u"Gift, maybe"_s, 2);
         insertTag(u"t3"_s, u"   "_s, 3); // no name: only in the JSON
-        insertKit(kit(u"k1"_s,
-                      u"Aurora Sky"_s,
-                      {.imageUrl = u"https://photos.test/k1/cover.jpg"_s,
-                       .dimensions = PictureDimensions(40, 50.5, SizeMeasureUnit::Cm),
-                       .obtainedFrom = u"Shop"_s,
-                       .obtainedFromUrl = u"https://shop.test/aurora"_s,
-                       .artistName = u"Jane \"JJ\" Doe"_s,
-                       .cost = 10.0,
-                       .taxCost = 0.5,
-                       .numberOfColors = 30.0,
-                       .numberOfDrills = 12000.0,
-                       .drillType = DrillType::Round,
-                       .fullOrPartialDrillType = FullOrPartialDrillType::Partial,
-                       .dateOrdered = at(2024, 3, 5, 10),
-                       .dateStarted = at(2024, 3, 20, 18, 30),
-                       .dateAbandoned = at(2024, 4, 1),
-                       .notes = u"Line one\nline \"two\""_s,
-                       .rating = 4.5,
-                       .workLogRecords =
-                           QList<WorkLogRecord>{
-                               WorkLogRecord(u"w1"_s, at(2024, 3, 21, 9), at(2024, 3, 21, 9, 30)),
-                               WorkLogRecord(u"w2"_s,
-                                             at(2024, 3, 22, 20, 5),
-                                             at(2024, 3, 22, 21, 30),
-                                             std::chrono::seconds(45 * 60 + 59))},
-                       .bagsRequired =
-                           QList<BagsRequiredRecord>{
-                               BagsRequiredRecord(DrillType::Round, u"dmc_Blanc"_s, 2),
-                               BagsRequiredRecord(DrillType::Round, u"custom_mint"_s, 0),
-                               BagsRequiredRecord(DrillType::Round, u"custom_gone"_s, 1.5)},
-                       .progressImages =
-                           QList<ProgressImageRecord>{
-                               ProgressImageRecord(u"https://photos.test/k1/p1.png"_s,
-                                                   u"First rows"_s,
-                                                   at(2024, 3, 21, 12)),
-                               ProgressImageRecord(QString(), QString())},
-                       .colourIssues = QList<ColourIssue>{ColourIssue(u"dmc_Blanc"_s,
-                                                                      ColourIssueType::NotEnough,
-                                                                      at(2024, 3, 22),
-                                                                      0.5)},
-                       .leftovers = ProjectLeftovers(
-                           at(2024, 4, 2), DrillType::Round, BagsByColour{{u"dmc_Blanc"_s, 1}}),
-                       .tags = QStringList{u"t2"_s, u"t1"_s, u"deleted"_s},
-                       .currency = u"EUR"_s}));
-        insertKit(kit(u"k2"_s,
-                      u"=1+1"_s,
-                      {.isWishList = true,
-                       .status = ProjectStatusTypes::WishList,
-                       .priceSold = 20.0}));
+        insertKit(kit(
+            u"k1"_s,
+            u"Aurora Sky"_s,
+            {.imageUrl = u"https://photos.test/k1/cover.jpg"_s,
+             .dimensions = PictureDimensions(40, 50.5, SizeMeasureUnit::Cm),
+             .obtainedFrom = u"Shop"_s,
+             .obtainedFromUrl = u"https://shop.test/aurora"_s,
+             .artistName = u"Jane \"JJ\" Doe"_s,
+             .cost = 10.0,
+             .taxCost = 0.5,
+             .numberOfColors = 30.0,
+             .numberOfDrills = 12000.0,
+             .drillType = DrillType::Round,
+             .fullOrPartialDrillType = FullOrPartialDrillType::Partial,
+             .dateOrdered = at(2024, 3, 5, 10),
+             .dateStarted = at(2024, 3, 20, 18, 30),
+             .dateAbandoned = at(2024, 4, 1),
+             .notes = u"Line one\nline \"two\""_s,
+             .rating = 4.5,
+             .workLogRecords =
+                 QList<WorkLogRecord>{
+                     WorkLogRecord(u"w1"_s, at(2024, 3, 21, 9), at(2024, 3, 21, 9, 30)),
+                     WorkLogRecord(u"w2"_s,
+                                   at(2024, 3, 22, 20, 5),
+                                   at(2024, 3, 22, 21, 30),
+                                   std::chrono::seconds(45 * 60 + 59))},
+             .bagsRequired =
+                 QList<BagsRequiredRecord>{
+                     BagsRequiredRecord(DrillType::Round, u"dmc_Blanc"_s, 2),
+                     BagsRequiredRecord(DrillType::Round, u"custom_mint"_s, 0),
+                     BagsRequiredRecord(DrillType::Round, u"custom_gone"_s, 1.5)},
+             .progressImages =
+                 QList<ProgressImageRecord>{ProgressImageRecord(u"https://photos.test/k1/p1.png"_s,
+                                                                u"First rows"_s,
+                                                                at(2024, 3, 21, 12)),
+                                            ProgressImageRecord(QString(), QString())},
+             .colourIssues = QList<ColourIssue>{ColourIssue(
+                 u"dmc_Blanc"_s, ColourIssueType::NotEnough, at(2024, 3, 22), 0.5)},
+             .leftovers = ProjectLeftovers(
+                 at(2024, 4, 2), DrillType::Round, BagsByColour{{u"dmc_Blanc"_s, 1}}),
+             .tags = QStringList{u"t2"_s, u"t1"_s, u"deleted"_s},
+             .currency = u"EUR"_s}));
+        insertKit(
+            kit(u"k2"_s,
+                u"=1+1"_s,
+                {.isWishList = true, .status = ProjectStatusTypes::WishList, .priceSold = 20.0}));
         insertKit(kit(u"k3"_s, u"birch"_s, {.tags = QStringList{u"deleted"_s}}));
         exec(u"INSERT INTO projects (id, projectName, isWishList, drillType, "
              u"fullOrPartialDrillType, status, progressImages, imageKey) VALUES ('k4', 'Broken', "
@@ -212,7 +210,9 @@ protected:
     {
         return CollectionTables(
             *m_l10n,
-            [](const QString &id) { return ColorLabel{id, QString(), QString()}; },
+            [](const QString &id) {
+                return ColorLabel{id, QString(), QString()};
+            },
             Currency::fromCode(u"CAD"_s));
     }
 
@@ -237,40 +237,57 @@ TEST_F(CollectionTablesTest, ProjectValues)
         QString heading;
         QString expected;
     } cases[] = {
-        {"cost and tax", kit(u"a"_s, u"A"_s, {.cost = 10.0, .taxCost = 0.5}), u"Total Cost"_s,
+        {"cost and tax",
+         kit(u"a"_s, u"A"_s, {.cost = 10.0, .taxCost = 0.5}),
+         u"Total Cost"_s,
          u"10.5"_s},
-        {"kit currency", kit(u"a"_s, u"A"_s, {.cost = 10.0, .currency = u"EUR"_s}), u"Currency"_s,
+        {"kit currency",
+         kit(u"a"_s, u"A"_s, {.cost = 10.0, .currency = u"EUR"_s}),
+         u"Currency"_s,
          u"EUR"_s},
         {"default currency", kit(u"a"_s, u"A"_s, {.cost = 10.0}), u"Currency"_s, u"CAD"_s},
-        {"only sold: no total", kit(u"a"_s, u"A"_s, {.priceSold = 5.0}), u"Total Cost"_s,
+        {"only sold: no total",
+         kit(u"a"_s, u"A"_s, {.priceSold = 5.0}),
+         u"Total Cost"_s,
          QString()},
         {"only sold: currency", kit(u"a"_s, u"A"_s, {.priceSold = 5.0}), u"Currency"_s, u"CAD"_s},
         {"no money", kit(u"a"_s, u"A"_s), u"Currency"_s, QString()},
         {"rating 0", kit(u"a"_s, u"A"_s, {.rating = 0.0}), u"Rating"_s, QString()},
         {"rating 4.5", kit(u"a"_s, u"A"_s, {.rating = 4.5}), u"Rating"_s, u"4.5"_s},
         {"abandoned date, other status",
-         kit(u"a"_s, u"A"_s, {.dateAbandoned = at(2024, 1, 2)}), u"Date Abandoned"_s, QString()},
+         kit(u"a"_s, u"A"_s, {.dateAbandoned = at(2024, 1, 2)}),
+         u"Date Abandoned"_s,
+         QString()},
         {"abandoned date",
-         kit(u"a"_s, u"A"_s,
+         kit(u"a"_s,
+             u"A"_s,
              {.status = ProjectStatusTypes::Abandoned, .dateAbandoned = at(2024, 1, 2)}),
-         u"Date Abandoned"_s, u"2024-01-02"_s},
+         u"Date Abandoned"_s,
+         u"2024-01-02"_s},
         {"hours: whole minutes",
-         kit(u"a"_s, u"A"_s,
-             {.workLogRecords = QList<WorkLogRecord>{
-                  WorkLogRecord(u"1"_s, at(2024, 1, 1, 9), at(2024, 1, 1, 9, 30)),
-                  WorkLogRecord(u"2"_s, at(2024, 1, 2, 9), at(2024, 1, 2, 9, 45, 59))}}),
-         u"Hours Logged"_s, u"1.25"_s},
+         kit(u"a"_s,
+             u"A"_s,
+             {.workLogRecords =
+                  QList<WorkLogRecord>{
+                      WorkLogRecord(u"1"_s, at(2024, 1, 1, 9), at(2024, 1, 1, 9, 30)),
+                      WorkLogRecord(u"2"_s, at(2024, 1, 2, 9), at(2024, 1, 2, 9, 45, 59))}}),
+         u"Hours Logged"_s,
+         u"1.25"_s},
         {"no work log", kit(u"a"_s, u"A"_s), u"Hours Logged"_s, QString()},
         {"formula name", kit(u"a"_s, u"=1+1"_s), u"Project Name"_s, u"'=1+1"_s},
         {"plus name", kit(u"a"_s, u"+Sun"_s), u"Project Name"_s, u"'+Sun"_s},
         {"minus note", kit(u"a"_s, u"A"_s, {.notes = u"-5 bags"_s}), u"Notes"_s, u"'-5 bags"_s},
-        {"at artist", kit(u"a"_s, u"A"_s, {.artistName = u"@me"_s}), u"Artist Name"_s,
-         u"'@me"_s},
-        {"inch", kit(u"a"_s, u"A"_s, {.dimensions = PictureDimensions(12, 16, SizeMeasureUnit::Inch)}),
-         u"Unit"_s, u"in"_s},
-        {"no width", kit(u"a"_s, u"A"_s, {.dimensions = PictureDimensions(std::nullopt, 16)}),
-         u"Width"_s, QString()},
+        {"at artist", kit(u"a"_s, u"A"_s, {.artistName = u"@me"_s}), u"Artist Name"_s, u"'@me"_s},
+        {"inch",
+         kit(u"a"_s, u"A"_s, {.dimensions = PictureDimensions(12, 16, SizeMeasureUnit::Inch)}),
+         u"Unit"_s,
+         u"in"_s},
+        {"no width",
+         kit(u"a"_s, u"A"_s, {.dimensions = PictureDimensions(std::nullopt, 16)}),
+         u"Width"_s,
+         QString()},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(projectValue(c.project, c.heading), c.expected);
@@ -314,7 +331,8 @@ TEST_F(CollectionTablesTest, StockAndCustomColours)
     const CombinedStockRecord without{u"s2"_s, std::nullopt, {}};
     const CsvTable stock = tables().drillStock({withColour, without});
     ASSERT_EQ(stock.size(), 2);
-    EXPECT_EQ(stock[1], (QStringList{u"dmc_1"_s, {}, {}, u"0"_s, u"2.5"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+    EXPECT_EQ(stock[1],
+              (QStringList{u"dmc_1"_s, {}, {}, u"0"_s, u"2.5"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
 
     const CsvTable colours =
         tables().customColors({ColorCodeItem{u"custom_a"_s, u"C"_s, u"N"_s, 0x7F0A0B0Cu},
@@ -339,20 +357,28 @@ TEST_F(CollectionTablesTest, NumbersAndCsvQuoting)
 
 TEST(CollectionJsonTest, DecodesJsonColumnsAndKeepsBrokenText)
 {
-    const auto columns = std::make_shared<const QStringList>(QStringList{
-        u"id"_s, u"imageKey"_s, u"isWishList"_s, u"dimensions"_s, u"tags"_s, u"leftovers"_s, u"cost"_s});
+    const auto columns = std::make_shared<const QStringList>(QStringList{u"id"_s,
+                                                                         u"imageKey"_s,
+                                                                         u"isWishList"_s,
+                                                                         u"dimensions"_s,
+                                                                         u"tags"_s,
+                                                                         u"leftovers"_s,
+                                                                         u"cost"_s});
     const std::vector<SqlRow> rows{
         SqlRow(columns, {u"a"_s, u"k"_s, std::int64_t{1}, u"{\"width\":1}"_s, u"["_s, u""_s, 2.5}),
-        SqlRow(columns, {u"b"_s, SqlValue(), u"1"_s, SqlValue(), std::int64_t{3}, SqlValue(), SqlValue()}),
+        SqlRow(columns,
+               {u"b"_s, SqlValue(), u"1"_s, SqlValue(), std::int64_t{3}, SqlValue(), SqlValue()}),
     };
-    const Json json = collectionJson(std::nullopt, Instant(std::chrono::seconds(0)), std::nullopt,
-                                     rows, {}, {});
+    const Json json =
+        collectionJson(std::nullopt, Instant(std::chrono::seconds(0)), std::nullopt, rows, {}, {});
     EXPECT_EQ(json["exportedAt"], "1970-01-01T00:00:00.000Z");
-    EXPECT_EQ(json["projects"][0].dump(),
-              R"({"id":"a","isWishList":true,"dimensions":{"width":1},"tags":"[","leftovers":null,"cost":2.5})");
+    EXPECT_EQ(
+        json["projects"][0].dump(),
+        R"({"id":"a","isWishList":true,"dimensions":{"width":1},"tags":"[","leftovers":null,"cost":2.5})");
     // only the integer 1 is true; a JSON column that is no text is null
-    EXPECT_EQ(json["projects"][1].dump(),
-              R"({"id":"b","isWishList":false,"dimensions":null,"tags":null,"leftovers":null,"cost":null})");
+    EXPECT_EQ(
+        json["projects"][1].dump(),
+        R"({"id":"b","isWishList":false,"dimensions":null,"tags":null,"leftovers":null,"cost":null})");
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "services/collection_export/export_photos.h"
+
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -9,7 +11,6 @@
 #include "backend_fixture.h"
 #include "export_test_database.h"
 #include "fake_streaming_client.h"
-#include "services/collection_export/export_photos.h"
 #include "utils/http_client.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,7 @@ TEST(ExportPhotoNamesTest, SafeNames)
         // a character outside the basic plane is two UTF-16 units: never cut in half
         {QString(59, u'x') + QString::fromUcs4(U"\U0001F48E"), QString(59, u'x')},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.value_or(u"(none)"_s).toStdString());
         EXPECT_EQ(exportSafeName(c.name, u"Untitled Project"_s), c.expected);
@@ -66,7 +68,9 @@ TEST(ExportPhotoNamesTest, FoldersAndNumbering)
     const QList<Project> kits{
         kitWithPhotos(u"1"_s, u"Rose"_s, u"https://p.test/a.jpg"_s),
         kitWithPhotos(u"2"_s, u"Rose"_s, u"https://p.test/b.jpg"_s),
-        kitWithPhotos(u"3"_s, u"rose"_s, std::nullopt,
+        kitWithPhotos(u"3"_s,
+                      u"rose"_s,
+                      std::nullopt,
                       {ProgressImageRecord(u"https://p.test/c.jpg"_s, u"t"_s),
                        ProgressImageRecord(QString(), QString()),
                        ProgressImageRecord(u"https://p.test/d.jpg"_s, QString())}),
@@ -104,21 +108,21 @@ class ExportPhotosTest : public ExportTestDatabase
 protected:
     ExportPhotosTest()
         : m_server([this](backend::BackendContext &context) {
-            context.server().Get(R"(/(img|webp|missing)/(.+))",
-                                 [this](const httplib::Request &request, httplib::Response &response) {
-                                     {
-                                         const std::lock_guard lock(m_mutex);
-                                         ++m_requests[request.path];
-                                     }
-                                     const std::string kind = request.matches[1];
-                                     if (kind == "missing") {
-                                         response.status = 404;
-                                         return;
-                                     }
-                                     response.set_content("photo " + request.path,
-                                                          kind == "webp" ? "image/webp; q=0.9"
-                                                                         : "image/jpeg");
-                                 });
+            context.server().Get(
+                R"(/(img|webp|missing)/(.+))",
+                [this](const httplib::Request &request, httplib::Response &response) {
+                    {
+                        const std::lock_guard lock(m_mutex);
+                        ++m_requests[request.path];
+                    }
+                    const std::string kind = request.matches[1];
+                    if (kind == "missing") {
+                        response.status = 404;
+                        return;
+                    }
+                    response.set_content("photo " + request.path,
+                                         kind == "webp" ? "image/webp; q=0.9" : "image/jpeg");
+                });
         })
     {}
 
@@ -296,14 +300,16 @@ TEST_F(ExportPhotosTest, FinalFailuresAreListedAndTheArchiveIsWritten)
     ASSERT_EQ(entries.size(), 8u);
     EXPECT_EQ(entries[7].name, "photos_not_downloaded.txt");
     const QString a = link(u"/missing/a.jpg"_s);
-    EXPECT_EQ(entries[7].bytes.toStdString(),
-              QString(m_l10n->exportMissingPhotosNote() + u"\n\n"_s
-                  + u"Untitled Project \u00B7 Cover photo \u00B7 "_s + a + u" \u00B7 HTTP 404\n"_s
-                  + u"Lost \u00B7 Cover photo \u00B7 "_s + a + u" \u00B7 HTTP 404\n"_s
-                  + u"Lost \u00B7 Progress photo: Day 2 \u00B7 "_s + link(u"/missing/b.jpg"_s)
-                  + u" \u00B7 HTTP 404\n"_s
-                  + u"Lost \u00B7 Progress photo \u00B7 ftp://old.test/c.jpg \u00B7 not a web link\n"_s)
-                  .toStdString());
+    EXPECT_EQ(
+        entries[7].bytes.toStdString(),
+        QString(
+            m_l10n->exportMissingPhotosNote() + u"\n\n"_s
+            + u"Untitled Project \u00B7 Cover photo \u00B7 "_s + a + u" \u00B7 HTTP 404\n"_s
+            + u"Lost \u00B7 Cover photo \u00B7 "_s + a + u" \u00B7 HTTP 404\n"_s
+            + u"Lost \u00B7 Progress photo: Day 2 \u00B7 "_s + link(u"/missing/b.jpg"_s)
+            + u" \u00B7 HTTP 404\n"_s
+            + u"Lost \u00B7 Progress photo \u00B7 ftp://old.test/c.jpg \u00B7 not a web link\n"_s)
+            .toStdString());
     EXPECT_EQ(requests(), 2); // 404 is not tried again
 }
 
@@ -343,8 +349,9 @@ TEST_F(ExportPhotosTest, LowFreeSpaceStopsBeforeAnyRequest)
     auto opts = photoOptions();
     opts.freeDiskSpace = [](const QString &) { return std::optional<std::int64_t>(1'000'000); };
     CollectionExportService service(kExportUser, m_db, m_colors, opts);
-    EXPECT_EQ(noSpace(service), std::pair(std::int64_t{2 * 307'200 + 20'971'520},
-                                          std::optional<std::int64_t>(1'000'000)));
+    EXPECT_EQ(
+        noSpace(service),
+        std::pair(std::int64_t{2 * 307'200 + 20'971'520}, std::optional<std::int64_t>(1'000'000)));
     EXPECT_EQ(requests(), 0);
 }
 
@@ -387,8 +394,8 @@ TEST_F(ExportPhotosTest, AFullDiskWhileDownloadingKeepsThePhotosAndReportsNoSpac
         return ++asked == 1 ? std::optional<std::int64_t>() : std::optional<std::int64_t>(42);
     };
     CollectionExportService service(kExportUser, m_db, m_colors, opts);
-    EXPECT_EQ(noSpace(service), std::pair(std::int64_t{2 * 307'200 + 20'971'520},
-                                          std::optional<std::int64_t>(42)));
+    EXPECT_EQ(noSpace(service),
+              std::pair(std::int64_t{2 * 307'200 + 20'971'520}, std::optional<std::int64_t>(42)));
 }
 
 TEST_F(ExportPhotosTest, AFailedCloseIsNoPhoto)

@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 
 #include "l10n/app_localizations.h"
-#include "log_capture.h"
 #include "l10n/app_localizations_lookup.h"
+#include "log_capture.h"
 #include "repo_test_database.h"
 #include "repos/projects_repository_powersync.h"
 #include "repos/projects_repository_rows.h"
@@ -81,7 +81,8 @@ protected:
 
     void insertStock(const QString &id, std::optional<QString> colorId, double round, double square)
     {
-        exec(QStringLiteral("INSERT INTO drillsStock (id, colorId, Round, Square) VALUES (?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO drillsStock (id, colorId, Round, Square) VALUES (?, ?, ?, ?)"),
              {id, std::move(colorId), round, square});
     }
 
@@ -126,8 +127,8 @@ inline std::vector<ZipEntryInfo> readZip(const QString &path)
         entry.mtime = stat.mtime;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0, &system,
-                                         &attributes);
+        zip_file_get_external_attributes(
+            archive, static_cast<zip_uint64_t>(i), 0, &system, &attributes);
         entry.mode = (attributes >> 16) & 07777;
         entry.bytes.resize(static_cast<qsizetype>(stat.size));
         zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
@@ -150,9 +151,8 @@ inline std::vector<std::string> entryNames(const std::vector<ZipEntryInfo> &entr
 inline bool logged(const LogCapture &logs, const QString &part)
 {
     const QStringList lines = logs.all();
-    return std::any_of(lines.cbegin(), lines.cend(), [&part](const QString &line) {
-        return line.contains(part);
-    });
+    return std::any_of(
+        lines.cbegin(), lines.cend(), [&part](const QString &line) { return line.contains(part); });
 }
 
 inline QByteArray readFile(const QString &path)
