@@ -1,0 +1,4 @@
+# A kit's colours over the real local database.
+target_sources(blocs_sqlite_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/project_colors_controller_test.cpp
+)
