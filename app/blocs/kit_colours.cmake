@@ -5,3 +5,4 @@ target_sources(dazz_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/project_colors_state.cpp
     ${PROJECT_SOURCE_DIR}/app/utils/project_colour_labels.cpp
 )
+target_sources(dazz_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/colors_picker_bloc.cpp)

@@ -27,6 +27,11 @@ const ProjectColorsPalette &ProjectColorsPalette::current()
     return of(appliedTheme().colors.brightness);
 }
 
+QColor ProjectColorsPalette::flagMark()
+{
+    return QColor::fromRgba(0xFFFF9800);
+}
+
 const std::array<MaterialSwatchRow, 19> &materialPalette()
 {
     static const std::array<MaterialSwatchRow, 19> rows{{

@@ -29,6 +29,8 @@ struct ProjectColorsPalette
     QColor sectionBand; // the section band when the caller gives none
 
     static const ProjectColorsPalette &of(Brightness brightness);
+    // The orange mark of a flagged colour's tile, in both themes.
+    static QColor flagMark();
     // The set of the applied theme: only the theme's brightness counts. UI thread.
     static const ProjectColorsPalette &current();
 };
