@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/kit_colours/colors_picker_view.h"
+#include "desktop/kit_colours/colour_sheet_parts.h"
 #include "desktop/overlays/desktop_overlays.h"
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
@@ -69,8 +70,7 @@ ColorsPickerDialog::ColorsPickerDialog(const ColorsPickerServices &services,
     header->addWidget(m_search, 1);
     header->addWidget(m_cancel);
     header->addWidget(m_apply);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
+    QFrame *line = divider();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

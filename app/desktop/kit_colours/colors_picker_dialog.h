@@ -54,6 +54,8 @@ public:
     void cancel();
     void apply();
 
+    QSize sizeHint() const override { return {820, 760}; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 

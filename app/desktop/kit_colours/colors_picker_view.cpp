@@ -243,6 +243,7 @@ void ColorsPickerView::paintHeader(QPainter &painter, int section, const QRect &
 void ColorsPickerView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), appliedTheme().colors.surface);
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     QStyleOptionViewItem option;

@@ -82,6 +82,7 @@ CustomColorDialog::CustomColorDialog(CustomColorsRepository &repository,
     setTextRole(m_codeError, TextRole::BodySmall);
     m_codeError->hide();
     m_well->setFixedSize(kWell, kWell);
+    setMinimumWidth(kMaxSize.width() - 20);
     m_well->setToolTip(l10n.pickAColor());
     m_well->setAccessibleName(l10n.pickAColor());
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,6 +115,7 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     column->addWidget(m_empty);
     m_groups->setSpacing(6);
     column->addLayout(m_groups);
+    column->addStretch(1);
 
     connect(m_addColors, &QPushButton::clicked, this, [this] {
         if (m_actions.pickColors)
@@ -269,6 +271,19 @@ InspectorPane desktopColorsInspectorPane(UserScope &scope,
             pane->setObjectName(u"colors-"_s + kit.documentID().value_or(QString()));
             return pane;
         }};
+}
+
+void DesktopColorsPane::changeEvent(QEvent *event)
+{
+    // a theme change: the parts take their colours when they are built, so build them again
+    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
+        m_recolourQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_recolourQueued = false;
+            render(m_controller->state());
+        });
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace dazz

@@ -54,7 +54,11 @@ public:
     // The shown groups' grids, in order.
     QList<BagTileGrid *> grids() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    bool m_recolourQueued = false;
     struct Group
     {
         DesktopSectionHeading *heading;

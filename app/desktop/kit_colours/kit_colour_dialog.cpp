@@ -26,13 +26,11 @@ KitColourDialog::KitColourDialog(std::shared_ptr<ProjectColorsController> contro
                                  QPointer<SnackBarHost> pageHost,
                                  QWidget *parent)
     : QWidget(parent)
-    , m_card(new QFrame(this))
+    , m_card(nullptr)
     , m_sheet(nullptr)
 {
     setObjectName(u"kitColourDialog"_s);
-    m_card->setObjectName(u"kitColourCard"_s);
-    setSurface(m_card, u"dialog"_s);
-    auto *scroll = new QScrollArea(m_card);
+    auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -48,9 +46,8 @@ KitColourDialog::KitColourDialog(std::shared_ptr<ProjectColorsController> contro
         std::move(pageHost));
     scroll->setWidget(m_sheet);
     m_sheet->installEventFilter(this); // the card follows the sheet's height
-    auto *frame = new QVBoxLayout(m_card);
-    frame->setContentsMargins(1, 1, 1, 1);
-    frame->addWidget(scroll);
+    m_card = overlaySurface(u"kitColourCard"_s, u"pageDialog"_s, scroll);
+    m_card->setParent(this);
     new SnackBarHost(this); // the sheet's messages show over the dialog
 }
 

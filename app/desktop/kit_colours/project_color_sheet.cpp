@@ -302,7 +302,9 @@ void ProjectColorSheet::colourView(QVBoxLayout *column,
     column->addWidget(divider());
     auto *remove = new QPushButton(icon(u"delete"_s, Tone::Error, 18), l10n.removeColorFromKit());
     remove->setObjectName(u"removeColorFromKit"_s);
-    setButtonVariant(remove, ButtonVariant::Destructive);
+    setButtonVariant(remove, ButtonVariant::Text);
+    remove->setStyleSheet(
+        u"QPushButton { color: %1; }"_s.arg(toneColor(Tone::Error).name(QColor::HexArgb)));
     const ProjectColor shown = color;
     connect(remove, &QPushButton::clicked, this, [this, shown] {
         fireAndForget(removeFromKit(shown), u"remove a kit colour"_s);
@@ -559,6 +561,19 @@ QCoro::Task<> ProjectColorSheet::markResolved()
         reportFailure(u"mark resolved"_s, *failure);
     else if (m_onClose)
         m_onClose();
+}
+
+void ProjectColorSheet::changeEvent(QEvent *event)
+{
+    // a theme change: the parts take their colours when they are built, so build them again
+    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
+        m_recolourQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_recolourQueued = false;
+            render();
+        });
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace dazz

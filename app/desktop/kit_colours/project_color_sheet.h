@@ -47,9 +47,11 @@ public:
     QLineEdit *typedField() const { return m_typed; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool m_recolourQueued = false;
     void render();
     QWidget *header(const AppLocalizations &l10n, const ProjectColor &color);
     void colourView(QVBoxLayout *column, const AppLocalizations &l10n, const ProjectColor &color);
