@@ -282,6 +282,21 @@ TEST_F(KitColoursTest, TypedAmountSavesOnEnterWithUndo)
     EXPECT_EQ(stock(u"310"_s), 1) << "an empty field saves nothing";
 }
 
+TEST_F(KitColoursTest, RemovalReportsOnThePageWithUndo)
+{
+    showPane({u"310"_s, u"321"_s});
+    auto *dialog = openDialog(u"310"_s);
+    QTest::mouseClick(test::child<QPushButton>(*dialog->sheet(), u"removeColorFromKit"_s),
+                      Qt::LeftButton);
+    finish();
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(m_pageHost->label()->text(), u"Removed 310 from this kit"_s);
+    EXPECT_EQ(m_projects->projectByDocumentId(m_kitId)->bagsRequired().size(), 1);
+    m_pageHost->actionButton()->click();
+    finish();
+    EXPECT_EQ(m_projects->projectByDocumentId(m_kitId)->bagsRequired().size(), 2);
+}
+
 TEST_F(KitColoursTest, ColourRemovedElsewhereClosesTheDialogOnce)
 {
     showPane({u"310"_s, u"321"_s});
@@ -446,6 +461,7 @@ TEST_F(KitColoursTest, CustomColourNeedsACodeAndPicksFromThePalette)
 
 TEST_F(KitColoursTest, Screenshots)
 {
+    store({u"321"_s}, {}, ProjectStatusTypes::CompletedKept);
     auto *pane = showPane({u"310"_s, u"321"_s, u"3865"_s, u"797"_s, u"907"_s, u"ab1"_s},
                           {notEnough(u"321"_s, 1.5)});
     setStock(u"310"_s, DrillType::Round, 2);

@@ -129,6 +129,7 @@ void ProjectColorSheet::otherKits(QVBoxLayout *column,
                                   const AppLocalizations &l10n,
                                   const ProjectColor &color)
 {
+    const ProjectColorsPalette &palette = ProjectColorsPalette::current();
     column->addWidget(plainLabel(l10n.otherKitsWithColor(color.displayCode()), 15, 700));
     column->addWidget(secondaryLabel(l10n.otherKitsDrillTypeOnly(kitTypeTitle(l10n)), 13));
     if (color.otherKits.isEmpty()) {
@@ -148,10 +149,23 @@ void ProjectColorSheet::otherKits(QVBoxLayout *column,
                 column->addWidget(secondaryLabel(groupTitle(l10n, group).toUpper(), 12, 700));
                 titled = true;
             }
-            auto *row = new QVBoxLayout;
-            row->setSpacing(2);
-            row->addWidget(plainLabel(kit.project.projectName().value_or(QString()), 15, 600));
-            row->addWidget(secondaryLabel(detailOf(l10n, kit, today), 13));
+            // kit pictures come with the shared thumbnail cache; until then the placeholder
+            auto *thumbnail = new QLabel;
+            thumbnail->setObjectName(u"kitThumbnail"_s);
+            thumbnail->setFixedSize(40, 40);
+            thumbnail->setAlignment(Qt::AlignCenter);
+            thumbnail->setStyleSheet(u"QLabel#kitThumbnail { background: %1; border-radius: 8px; }"_s.arg(
+                palette.fill.name(QColor::HexArgb)));
+            thumbnail->setPixmap(
+                iconPixmap(u"image"_s, palette.secondaryText, 20, devicePixelRatioF()));
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            texts->addWidget(plainLabel(kit.project.projectName().value_or(QString()), 15, 600));
+            texts->addWidget(secondaryLabel(detailOf(l10n, kit, today), 13));
+            auto *row = new QHBoxLayout;
+            row->setSpacing(12);
+            row->addWidget(thumbnail, 0, Qt::AlignTop);
+            row->addLayout(texts, 1);
             column->addLayout(row);
         }
     }
