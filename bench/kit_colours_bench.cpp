@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QLineEdit>
 
 #include "desktop/kit_colours/colors_picker_dialog.h"
@@ -14,8 +15,6 @@
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"
 #include "time_tracking_fakes.h"
-
-#include <QCoroTask>
 
 using namespace Qt::StringLiterals;
 
@@ -31,12 +30,16 @@ public:
 
     std::optional<ColorCodeItem> colorById(const QString &) const override { return {}; }
 
-    ColorCodeItem addNewCustomColor(std::optional<std::uint32_t>, QString, std::optional<QString>) override
+    ColorCodeItem
+    addNewCustomColor(std::optional<std::uint32_t>, QString, std::optional<QString>) override
     {
         return {};
     }
 
-    void updateCustomColor(std::optional<std::uint32_t>, QString, const QString &, std::optional<QString>) override
+    void updateCustomColor(std::optional<std::uint32_t>,
+                           QString,
+                           const QString &,
+                           std::optional<QString>) override
     {}
 
     void dispose() override {}
@@ -54,8 +57,8 @@ void BM_PickerKeystroke(benchmark::State &state)
     test::FakeWorkLogRepository projects;
     LocaleService locale([] { return std::optional<QString>(u"en"_s); });
     locale.initialize();
-    ColorsPickerServices services{&custom, &projects, &colors, nullptr, &AnalyticsManager::instance(),
-                                  &locale};
+    ColorsPickerServices services{
+        &custom, &projects, &colors, nullptr, &AnalyticsManager::instance(), &locale};
     ColorsPickerDialog dialog(services, u"kit"_s, {});
     dialog.resize(820, 760);
     dialog.show();

@@ -37,8 +37,9 @@ ColorsPickerBloc::ColorsPickerBloc(CustomColorsRepository &customColors,
 bool ColorsPickerBloc::matches(const ColorCodeItem &item, const QString &lowered) const
 {
     // the colour as it is now; one deleted meanwhile is matched as it was listed
-    const auto current = isColorIdForCustomColor(item.colorId) ? m_customColors.colorById(item.colorId)
-                                                               : m_colorCodes.colorById(item.colorId);
+    const auto current = isColorIdForCustomColor(item.colorId)
+                             ? m_customColors.colorById(item.colorId)
+                             : m_colorCodes.colorById(item.colorId);
     const ColorCodeItem &colour = current ? *current : item;
     if (colour.colorName && colour.colorName->toLower().contains(lowered))
         return true;
@@ -101,9 +102,8 @@ QCoro::Task<> ColorsPickerBloc::persistProjectColorsPresence()
             added.insert(id);
         }
     }
-    records.removeIf([&selection](const BagsRequiredRecord &r) {
-        return !selection.contains(r.colorId());
-    });
+    records.removeIf(
+        [&selection](const BagsRequiredRecord &r) { return !selection.contains(r.colorId()); });
     sortBagsRequired(records);
     QList<ColourIssue> issues;
     for (const ColourIssue &issue : kit->colourIssues()) {

@@ -73,8 +73,8 @@ double SparesTaken::bags() const
     return truncatedDouble(before - after);
 }
 
-std::shared_ptr<ProjectColorsController> ProjectColorsController::make(ProjectColorsServices services,
-                                                                       Project project)
+std::shared_ptr<ProjectColorsController>
+ProjectColorsController::make(ProjectColorsServices services, Project project)
 {
     return std::make_shared<ProjectColorsController>(Token{}, services, std::move(project));
 }
@@ -137,8 +137,9 @@ LocalDateTime ProjectColorsController::now() const
         LocalDateTime::now(*m_services.clock).millisecondsSinceEpoch());
 }
 
-std::optional<SparesChange> ProjectColorsController::sparesChange(
-    const QString &colorId, DrillType type, const QList<StockTotal> &previous)
+std::optional<SparesChange> ProjectColorsController::sparesChange(const QString &colorId,
+                                                                  DrillType type,
+                                                                  const QList<StockTotal> &previous)
 {
     if (previous.isEmpty())
         return std::nullopt;
@@ -151,8 +152,9 @@ std::optional<SparesChange> ProjectColorsController::sparesChange(
     return SparesChange{before, after, restoreStockUndo(m_services.stock, previous)};
 }
 
-std::optional<SparesChange> ProjectColorsController::sparesEdited(
-    const QString &colorId, DrillType type, const QList<StockTotal> &previous)
+std::optional<SparesChange> ProjectColorsController::sparesEdited(const QString &colorId,
+                                                                  DrillType type,
+                                                                  const QList<StockTotal> &previous)
 {
     auto change = sparesChange(colorId, type, previous);
     if (change)
@@ -187,8 +189,8 @@ QCoro::Task<> ProjectColorsController::restoreThenRethrow(QList<StockTotal> rest
     try {
         co_await m_services.stock->restoreBags(restore);
     } catch (const Error &e) {
-        logger().error(u"stock not restored after a failed kit write: kit=%1: %2"_s.arg(
-            m_kitId, e.message()));
+        logger().error(
+            u"stock not restored after a failed kit write: kit=%1: %2"_s.arg(m_kitId, e.message()));
     }
     std::rethrow_exception(failure);
 }
@@ -276,10 +278,9 @@ QCoro::Task<std::optional<ColourRemoved>> ProjectColorsController::removeColor(Q
 {
     const auto keep = shared_from_this();
     const Project kit = latestProject();
-    const auto record = std::find_if(
-        kit.bagsRequired().begin(), kit.bagsRequired().end(), [&colorId](const auto &r) {
-            return r.colorId() == colorId;
-        });
+    const auto record = std::find_if(kit.bagsRequired().begin(),
+                                     kit.bagsRequired().end(),
+                                     [&colorId](const auto &r) { return r.colorId() == colorId; });
     if (record == kit.bagsRequired().end())
         co_return std::nullopt;
     const BagsRequiredRecord removed = *record;
@@ -431,7 +432,8 @@ QCoro::Task<std::optional<SparesChange>> ProjectColorsController::moveSpares(QSt
     const auto previous = co_await m_services.stock->moveBags(colorId, from, type);
     auto change = sparesChange(colorId, type, previous);
     if (change)
-        m_services.analytics->sparesMoved(1, truncatedDouble(change->after - change->before), false);
+        m_services.analytics->sparesMoved(
+            1, truncatedDouble(change->after - change->before), false);
     co_return change;
 }
 
@@ -476,22 +478,22 @@ QCoro::Task<std::optional<SparesTaken>> ProjectColorsController::takeFromSpares(
     const bool covered = take >= need;
     const LocalDateTime at = now();
     const ColourIssue before = *issue;
-    const ProjectsRepository::ColourIssuesChange replace =
-        [colorId, covered, at, before, take](const QList<ColourIssue> &stored) {
-            QList<ColourIssue> issues = stored;
-            for (ColourIssue &open : issues) {
-                if (open.colorId() != colorId || !open.isOpen())
-                    continue;
-                if (covered) {
-                    open = open.copyWith(
-                        {.resolvedAt = at, .resolvedBy = ColourIssueResolution::Spares});
-                } else if (before.bagsShort()) {
-                    open = open.copyWith({.bagsShort = truncatedDouble(*before.bagsShort() - take)});
-                }
-                break;
+    const ProjectsRepository::ColourIssuesChange replace = [colorId, covered, at, before, take](
+                                                               const QList<ColourIssue> &stored) {
+        QList<ColourIssue> issues = stored;
+        for (ColourIssue &open : issues) {
+            if (open.colorId() != colorId || !open.isOpen())
+                continue;
+            if (covered) {
+                open =
+                    open.copyWith({.resolvedAt = at, .resolvedBy = ColourIssueResolution::Spares});
+            } else if (before.bagsShort()) {
+                open = open.copyWith({.bagsShort = truncatedDouble(*before.bagsShort() - take)});
             }
-            return issues;
-        };
+            break;
+        }
+        return issues;
+    };
     co_await kitStepOrRestore(changeIssues(replace), previous);
     if (covered)
         m_services.analytics->colourIssueResolved(u"spares"_s);
@@ -503,14 +505,16 @@ QCoro::Task<> ProjectColorsController::undoTake(QList<StockTotal> previous, Colo
 {
     const auto keep = shared_from_this();
     const QList<StockTotal> taken = co_await m_services.stock->restoreBags(previous);
-    const ProjectsRepository::ColourIssuesChange reopen = [before](const QList<ColourIssue> &stored) {
-        QList<ColourIssue> issues = stored;
-        for (ColourIssue &issue : issues) {
-            if (issue.colorId() == before.colorId() && sameFlag(issue.flaggedAt(), before.flaggedAt()))
-                issue = before;
-        }
-        return issues;
-    };
+    const ProjectsRepository::ColourIssuesChange reopen =
+        [before](const QList<ColourIssue> &stored) {
+            QList<ColourIssue> issues = stored;
+            for (ColourIssue &issue : issues) {
+                if (issue.colorId() == before.colorId()
+                    && sameFlag(issue.flaggedAt(), before.flaggedAt()))
+                    issue = before;
+            }
+            return issues;
+        };
     co_await kitStepOrRestore(changeIssues(reopen), taken);
 }
 
@@ -544,16 +548,17 @@ QCoro::Task<> ProjectColorsController::toggleIssue(QString colorId, ColourIssueT
 QCoro::Task<> ProjectColorsController::changeBagsShort(QString colorId, double delta)
 {
     const auto keep = shared_from_this();
-    const ProjectsRepository::ColourIssuesChange step = [colorId, delta](
-                                                            const QList<ColourIssue> &stored) {
+    const ProjectsRepository::ColourIssuesChange step = [colorId,
+                                                         delta](const QList<ColourIssue> &stored) {
         QList<ColourIssue> issues = stored;
         for (ColourIssue &open : issues) {
             if (open.colorId() != colorId || !open.isOpen())
                 continue;
             if (open.issue() == ColourIssueType::NotEnough) {
                 const double short_ = truncatedDouble(open.bagsShort().value_or(0) + delta);
-                open = open.copyWith({.bagsShort = short_ > 0 ? OptionalChange<double>(short_)
-                                                              : OptionalChange<double>(std::nullopt)});
+                open =
+                    open.copyWith({.bagsShort = short_ > 0 ? OptionalChange<double>(short_)
+                                                           : OptionalChange<double>(std::nullopt)});
             }
             break;
         }
@@ -573,7 +578,8 @@ QCoro::Task<> ProjectColorsController::markResolved(QString colorId)
         *resolved = false;
         for (ColourIssue &open : issues) {
             if (open.colorId() == colorId && open.isOpen()) {
-                open = open.copyWith({.resolvedAt = at, .resolvedBy = ColourIssueResolution::Manual});
+                open =
+                    open.copyWith({.resolvedAt = at, .resolvedBy = ColourIssueResolution::Manual});
                 *resolved = true;
                 break;
             }

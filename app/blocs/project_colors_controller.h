@@ -59,8 +59,8 @@ struct OtherKit
 struct ProjectColor
 {
     ColorCodeItem item;
-    QString catalogueName; // "Custom Color" for the user's own colours
-    double bagsInStock = 0; // in the kit's drill type
+    QString catalogueName;      // "Custom Color" for the user's own colours
+    double bagsInStock = 0;     // in the kit's drill type
     QList<SparesOfType> spares; // the other drill types holding bags, in drill-type order
     double bagsRequired = 0;
     std::optional<ColourIssue> issue; // the open one
@@ -103,7 +103,7 @@ struct SparesReview
 struct ProjectColorsState
 {
     Project project;
-    QList<ProjectColor> flagged; // open issue, oldest flag first
+    QList<ProjectColor> flagged;          // open issue, oldest flag first
     QList<ProjectColorsSection> sections; // without the flagged ones
     QList<ProjectColorsSection> allSections;
     std::optional<SparesReview> review;
@@ -243,14 +243,14 @@ private:
     void refresh(const Project &project);
     Project latestProject() const;
     double bagsInStock(const QString &colorId, DrillType type) const;
+
     const QString &kitId() const { return m_kitId; }
+
     LocalDateTime now() const;
-    std::optional<SparesChange> sparesChange(const QString &colorId,
-                                             DrillType type,
-                                             const QList<StockTotal> &previous);
-    std::optional<SparesChange> sparesEdited(const QString &colorId,
-                                             DrillType type,
-                                             const QList<StockTotal> &previous);
+    std::optional<SparesChange>
+    sparesChange(const QString &colorId, DrillType type, const QList<StockTotal> &previous);
+    std::optional<SparesChange>
+    sparesEdited(const QString &colorId, DrillType type, const QList<StockTotal> &previous);
     QCoro::Task<> changeIssues(ProjectsRepository::ColourIssuesChange change);
     QCoro::Task<> changeLeftovers(ProjectsRepository::LeftoversChange change);
     // Awaits the kit step after a stock step; a failure puts the stock totals back, then

@@ -105,9 +105,8 @@ QList<ProjectColorsSection> sectionsOf(const QList<Group> &groups)
     return sections;
 }
 
-std::optional<SparesReview> reviewOf(const QList<Group> &groups,
-                                     const Project &kit,
-                                     const SparesReviewMemory &memory)
+std::optional<SparesReview>
+reviewOf(const QList<Group> &groups, const Project &kit, const SparesReviewMemory &memory)
 {
     std::array<QList<ProjectColor>, kDrillTypes.size()> byType;
     for (const Group &group : groups) {
@@ -135,8 +134,8 @@ std::optional<SparesReview> reviewOf(const QList<Group> &groups,
 
 std::optional<SparesOfType> ProjectColor::sparesHint() const
 {
-    const bool met = issue && issue->bagsShort() ? bagsInStock >= *issue->bagsShort()
-                                                 : bagsInStock > 0;
+    const bool met =
+        issue && issue->bagsShort() ? bagsInStock >= *issue->bagsShort() : bagsInStock > 0;
     if (met)
         return std::nullopt;
     std::optional<SparesOfType> best;

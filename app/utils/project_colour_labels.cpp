@@ -48,9 +48,8 @@ QString colourIssueLabel(const AppLocalizations &l10n, const ColourIssue &issue)
     return l10n.colorIssueNotEnough();
 }
 
-QString shortDateLabel(const AppLocalizations &l10n,
-                       const LocalDateTime &date,
-                       const LocalDateTime &today)
+QString
+shortDateLabel(const AppLocalizations &l10n, const LocalDateTime &date, const LocalDateTime &today)
 {
     const QLocale locale(l10n.localeName());
     const QString language = locale.name().section(u'_', 0, 0);

@@ -16,8 +16,7 @@ QString bagsAmountLabel(const AppLocalizations &l10n, double bags);
 QString colourIssueLabel(const AppLocalizations &l10n, const ColourIssue &issue);
 // The day and abbreviated month in the interface language's order, with the year only when
 // it is not the year of `today`.
-QString shortDateLabel(const AppLocalizations &l10n,
-                       const LocalDateTime &date,
-                       const LocalDateTime &today);
+QString
+shortDateLabel(const AppLocalizations &l10n, const LocalDateTime &date, const LocalDateTime &today);
 
 } // namespace dazz

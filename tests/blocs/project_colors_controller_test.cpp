@@ -87,7 +87,8 @@ protected:
     {
         QString id = store(colorIds, std::move(issues), type, ProjectStatusTypes::Started);
         m_kitId = id;
-        m_controller = ProjectColorsController::make(services(), *m_projects->projectByDocumentId(id));
+        m_controller =
+            ProjectColorsController::make(services(), *m_projects->projectByDocumentId(id));
         m_controller->watchAll();
         return *m_controller;
     }
@@ -112,8 +113,13 @@ protected:
 
     ProjectColorsServices services()
     {
-        return {m_custom.get(), m_stock.get(), m_projects.get(), &m_colorCodes, &m_analytics,
-                &m_clock, &m_preferences};
+        return {m_custom.get(),
+                m_stock.get(),
+                m_projects.get(),
+                &m_colorCodes,
+                &m_analytics,
+                &m_clock,
+                &m_preferences};
     }
 
     void setStock(const QString &colorId, DrillType type, double bags)
@@ -203,8 +209,7 @@ TEST_F(ProjectColorsControllerTest, SparesReviewNeedsThreeColoursAndEndsWhenKept
     setStock(u"3"_s, DrillType::Square, 4);
     ASSERT_TRUE(controller.state().review);
     EXPECT_EQ(controller.state().review->drillType, DrillType::Square);
-    EXPECT_THAT(idsOf(controller.state().review->colors),
-                ElementsAre(u"1"_s, u"2"_s, u"3"_s));
+    EXPECT_THAT(idsOf(controller.state().review->colors), ElementsAre(u"1"_s, u"2"_s, u"3"_s));
     EXPECT_EQ(controller.state().review->bagsOf(controller.state().review->colors[2]), 4);
 
     controller.keepReviewedSpares();
@@ -223,8 +228,9 @@ TEST_F(ProjectColorsControllerTest, HintsCoversAndTakes)
 
     const auto tie = *controller.state().colorById(u"1"_s);
     EXPECT_EQ(tie.bagsInStock, 0);
-    EXPECT_THAT(tie.spares,
-                ElementsAre(SparesOfType{DrillType::Square, 3}, SparesOfType{DrillType::Special, 3}));
+    EXPECT_THAT(
+        tie.spares,
+        ElementsAre(SparesOfType{DrillType::Square, 3}, SparesOfType{DrillType::Special, 3}));
     ASSERT_TRUE(tie.sparesHint());
     EXPECT_EQ(tie.sparesHint()->drillType, DrillType::Square) << "the earlier type wins a tie";
 
@@ -258,8 +264,8 @@ TEST_F(ProjectColorsControllerTest, LeftoversKeepOnlyRealAmountsAndRound)
 {
     auto &controller = open({u"1"_s, u"2"_s, u"3"_s});
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_FALSE(run(controller.addLeftovers({{u"1"_s, 0.04}, {u"2"_s, -1}, {u"3"_s, inf}},
-                                             u"menu"_s)));
+    EXPECT_FALSE(
+        run(controller.addLeftovers({{u"1"_s, 0.04}, {u"2"_s, -1}, {u"3"_s, inf}}, u"menu"_s)));
     EXPECT_FALSE(stored().leftovers());
 
     const auto added = run(controller.addLeftovers({{u"1"_s, 0.25}}, u"card"_s));
@@ -268,7 +274,8 @@ TEST_F(ProjectColorsControllerTest, LeftoversKeepOnlyRealAmountsAndRound)
     EXPECT_EQ(stock(u"1"_s, DrillType::Round), 0.3);
     ASSERT_TRUE(stored().leftovers());
     EXPECT_EQ(stored().leftovers()->bags().value(u"1"_s), 0.3);
-    EXPECT_THAT(m_events.names, testing::IsSupersetOf({u"stock_drills_edited"_s, u"leftovers_added"_s}));
+    EXPECT_THAT(m_events.names,
+                testing::IsSupersetOf({u"stock_drills_edited"_s, u"leftovers_added"_s}));
 
     run(added->undo());
     EXPECT_EQ(stock(u"1"_s, DrillType::Round), 0);
@@ -411,8 +418,13 @@ TEST(ParseTypedBagsTest, ReadsAmounts)
     {
         QString text;
         std::optional<double> bags;
-    } cases[] = {{u" 1,5 "_s, 1.5}, {u"-2"_s, std::nullopt}, {u"abc"_s, std::nullopt},
-                 {u"0.25"_s, 0.3}, {u""_s, std::nullopt}, {u"2,5"_s, 2.5}};
+    } cases[] = {{u" 1,5 "_s, 1.5},
+                 {u"-2"_s, std::nullopt},
+                 {u"abc"_s, std::nullopt},
+                 {u"0.25"_s, 0.3},
+                 {u""_s, std::nullopt},
+                 {u"2,5"_s, 2.5}};
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(ProjectColorsController::parseTypedBags(c.text), c.bags);

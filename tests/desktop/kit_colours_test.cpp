@@ -19,6 +19,7 @@
 #include "desktop/kit_colours/desktop_colors_pane.h"
 #include "desktop/kit_colours/kit_colour_dialog.h"
 #include "desktop/kit_colours/project_color_sheet.h"
+#include "desktop/kit_pane/kit_pane_model.h"
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
 #include "desktop_test_support.h"
@@ -31,6 +32,7 @@
 #include "services/analytics_manager.h"
 #include "services/color_codes_service.h"
 #include "time_tracking_fakes.h"
+#include "utils/user_scope.h"
 #include "widget_helpers.h"
 #include "widgets/snack_bar.h"
 
@@ -104,12 +106,11 @@ protected:
         QList<BagsRequiredRecord> records;
         for (const QString &colorId : colorIds)
             records.append(BagsRequiredRecord(DrillType::Round, colorId, 0));
-        const Project kit(DrillType::Round,
-                          FullOrPartialDrillType::Full,
-                          status,
-                          {.projectName = u"Harbour Lights"_s,
-                           .bagsRequired = records,
-                           .colourIssues = issues});
+        const Project kit(
+            DrillType::Round,
+            FullOrPartialDrillType::Full,
+            status,
+            {.projectName = u"Harbour Lights"_s, .bagsRequired = records, .colourIssues = issues});
         const auto result = test::runTask(m_projects->insertProject(kit));
         settle();
         m_kitId = *std::get<Project>(result).documentID();
@@ -118,9 +119,10 @@ protected:
 
     std::shared_ptr<ProjectColorsController> controllerFor(const QString &kitId)
     {
-        ProjectColorsServices services{m_custom.get(), m_stock.get(), m_projects.get(),
-                                       &m_colorCodes,  &m_analytics,  &m_clock};
-        m_controller = ProjectColorsController::make(services, *m_projects->projectByDocumentId(kitId));
+        ProjectColorsServices services{
+            m_custom.get(), m_stock.get(), m_projects.get(), &m_colorCodes, &m_analytics, &m_clock};
+        m_controller =
+            ProjectColorsController::make(services, *m_projects->projectByDocumentId(kitId));
         m_controller->watchAll();
         return m_controller;
     }
@@ -132,7 +134,9 @@ protected:
         const QString id = store(colorIds, std::move(issues), status);
         DesktopColorsPaneActions actions;
         actions.pickColors = [this](QWidget *, const Project &) { ++m_picks; };
-        actions.addLeftovers = [this](QWidget *, auto, QString entry) { m_leftovers.append(entry); };
+        actions.addLeftovers = [this](QWidget *, auto, QString entry) {
+            m_leftovers.append(entry);
+        };
         auto *pane = new DesktopColorsPane(controllerFor(id), m_locale, actions, m_page);
         m_page->layout()->addWidget(pane);
         m_window.show();
@@ -224,7 +228,8 @@ TEST_F(KitColoursTest, FlaggedColoursLeadAndTilesSayTheirStock)
         first.append(tile.colorId);
     EXPECT_THAT(first, ElementsAre(u"321"_s, u"797"_s));
     EXPECT_EQ(pane->grids()[0]->tiles()[0].stock, u"1½ in spares"_s);
-    EXPECT_EQ(pane->grids()[0]->tiles()[0].toolTip, u"321 · Christmas Red\nNot enough · 1 bag short"_s);
+    EXPECT_EQ(pane->grids()[0]->tiles()[0].toolTip,
+              u"321 · Christmas Red\nNot enough · 1 bag short"_s);
     const BagTile &black = pane->grids()[2]->tiles()[0]; // "Aurora Borealis" < "DMC"
     EXPECT_EQ(black.stock, u"3 under Square"_s);
     EXPECT_EQ(pane->grids()[1]->tiles()[0].stock, u"None in spares"_s);
@@ -362,8 +367,8 @@ TEST_F(KitColoursTest, FailedWriteShowsItOnTheDialog)
 TEST_F(KitColoursTest, PickerSearchTicksAndCancels)
 {
     showPane({u"310"_s});
-    ColorsPickerServices services{m_custom.get(), m_projects.get(), &m_colorCodes, nullptr,
-                                  &m_analytics,  &m_locale};
+    ColorsPickerServices services{
+        m_custom.get(), m_projects.get(), &m_colorCodes, nullptr, &m_analytics, &m_locale};
     auto openPicker = [&] {
         OverlayRoute *route = showDesktopColorsPicker(m_page, services, {u"310"_s}, m_kitId);
         test::settle();
@@ -399,8 +404,8 @@ TEST_F(KitColoursTest, PickerSearchTicksAndCancels)
 TEST_F(KitColoursTest, PickerApplyWritesOrKeepsTheDialog)
 {
     showPane({u"310"_s});
-    ColorsPickerServices services{m_custom.get(), m_projects.get(), &m_colorCodes, nullptr,
-                                  &m_analytics,  &m_locale};
+    ColorsPickerServices services{
+        m_custom.get(), m_projects.get(), &m_colorCodes, nullptr, &m_analytics, &m_locale};
     OverlayRoute *route = showDesktopColorsPicker(m_page, services, {u"310"_s}, m_kitId);
     test::settle();
     auto *picker = route->content()->findChild<ColorsPickerDialog *>();
@@ -459,6 +464,48 @@ TEST_F(KitColoursTest, CustomColourNeedsACodeAndPicksFromThePalette)
     EXPECT_FALSE(dialogOpen());
 }
 
+TEST_F(KitColoursTest, InspectorPaneOverTheSignedInObjects)
+{
+    UserScope scope(u"user"_s);
+    scope.registerFactory<ProjectsRepository>(
+        [this](UserScope &) { return std::make_unique<PowerSyncProjectsRepository>(m_db); },
+        [](ProjectsRepository &r) { r.dispose(); });
+    scope.registerFactory<DrillsStockRepository>(
+        [this](UserScope &) { return std::make_unique<PowerSyncDrillsStockRepository>(m_db); },
+        [](DrillsStockRepository &r) { r.dispose(); });
+    scope.registerFactory<CustomColorsRepository>(
+        [this](UserScope &) {
+            return std::make_unique<PowerSyncCustomColorsRepository>(u"user"_s, m_db);
+        },
+        [](CustomColorsRepository &r) { r.dispose(); });
+    ProjectsRepository &projects = scope.get<ProjectsRepository>();
+    settle();
+    const Project stored = std::get<Project>(test::runTask(projects.insertProject(
+        Project(DrillType::Round,
+                FullOrPartialDrillType::Full,
+                ProjectStatusTypes::Started,
+                {.bagsRequired =
+                     QList<BagsRequiredRecord>{BagsRequiredRecord(DrillType::Round, u"310"_s)}}))));
+    settle();
+    const InspectorPane pane = desktopColorsInspectorPane(scope, m_locale, m_colorCodes);
+    EXPECT_EQ(pane.tab, InspectorTab::Colors);
+    QWidget *made = pane.make(stored, m_page);
+    m_page->layout()->addWidget(made);
+    m_window.show();
+    test::settle();
+    EXPECT_EQ(made->objectName(), u"colors-"_s + *stored.documentID());
+    EXPECT_EQ(test::child<QLabel>(*made, u"colorsCount"_s)->text(), u"1 color"_s);
+    QTest::mouseClick(test::child<QPushButton>(*made, u"addColorsButton"_s), Qt::LeftButton);
+    test::settle();
+    ASSERT_TRUE(dialogOpen());
+    EXPECT_EQ(m_layer->top()->name(), u"Colors Picker"_s);
+    m_layer->popAll();
+    delete made;
+    test::settle();
+    scope.end();
+    settle();
+}
+
 TEST_F(KitColoursTest, Screenshots)
 {
     store({u"321"_s}, {}, ProjectStatusTypes::CompletedKept);
@@ -478,8 +525,8 @@ TEST_F(KitColoursTest, Screenshots)
         openDialog(u"321"_s);
         test::writeScreenshot(m_window, u"kit_colour_sheet_find_more"_s, language);
         m_layer->popAll();
-        ColorsPickerServices services{m_custom.get(), m_projects.get(), &m_colorCodes, nullptr,
-                                      &m_analytics,  &m_locale};
+        ColorsPickerServices services{
+            m_custom.get(), m_projects.get(), &m_colorCodes, nullptr, &m_analytics, &m_locale};
         showDesktopColorsPicker(m_page, services, {u"310"_s, u"321"_s}, m_kitId);
         test::writeScreenshot(m_window, u"kit_colours_picker"_s, language);
         m_layer->popAll();

@@ -55,8 +55,8 @@ BagTile bagTileOf(const AppLocalizations &l10n, const ProjectColor &color)
         tile.stock = l10n.sparesCount(formattedBags(color.bagsInStock));
         tile.stockColor = tile.flagged ? palette.covered : scheme.onSurface;
     } else if (const auto hint = color.sparesHint()) {
-        tile.stock = l10n.sparesUnderDrillType(formattedBags(hint->bags),
-                                               FilterLocalizations::drillTypeTitle(l10n, hint->drillType));
+        tile.stock = l10n.sparesUnderDrillType(
+            formattedBags(hint->bags), FilterLocalizations::drillTypeTitle(l10n, hint->drillType));
         tile.stockColor = palette.spares;
     } else {
         tile.stock = l10n.noneInSpares();
@@ -177,15 +177,14 @@ void BagTileGrid::paintTile(QPainter &painter, const BagTile &tile, const QRect 
     painter.setFont(code);
     painter.setPen(codeColor);
     const QRectF codeArea = block.adjusted(8, 0, -8, -6);
-    painter.drawText(codeArea,
-                     Qt::AlignLeft | Qt::AlignBottom,
-                     QFontMetrics(code).elidedText(tile.code, Qt::ElideRight, int(codeArea.width())));
+    painter.drawText(
+        codeArea,
+        Qt::AlignLeft | Qt::AlignBottom,
+        QFontMetrics(code).elidedText(tile.code, Qt::ElideRight, int(codeArea.width())));
 
     if (tile.flagged) {
-        const QRectF mark(block.right() - kFlagInset - kFlagSize,
-                          block.top() + kFlagInset,
-                          kFlagSize,
-                          kFlagSize);
+        const QRectF mark(
+            block.right() - kFlagInset - kFlagSize, block.top() + kFlagInset, kFlagSize, kFlagSize);
         painter.setBrush(ProjectColorsPalette::flagMark());
         painter.setPen(QPen(Qt::white, 1.5));
         painter.drawEllipse(mark.adjusted(0.75, 0.75, -0.75, -0.75));
@@ -199,9 +198,10 @@ void BagTileGrid::paintTile(QPainter &painter, const BagTile &tile, const QRect 
     painter.setFont(stock);
     painter.setPen(tile.stockColor);
     const QRectF stockArea(card.left() + 8, block.bottom(), card.width() - 16, kStockLineHeight);
-    painter.drawText(stockArea,
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(stock).elidedText(tile.stock, Qt::ElideRight, int(stockArea.width())));
+    painter.drawText(
+        stockArea,
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(stock).elidedText(tile.stock, Qt::ElideRight, int(stockArea.width())));
 }
 
 void BagTileGrid::mouseReleaseEvent(QMouseEvent *event)

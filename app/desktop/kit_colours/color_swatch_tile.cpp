@@ -32,8 +32,9 @@ void ColorSwatchTile::paintCheck(QPainter &painter, const QPointF &topRight)
     painter.setPen(Qt::NoPen);
     painter.setBrush(appliedTheme().colors.primary);
     painter.drawEllipse(badge);
-    painter.drawPixmap(badge.adjusted(2.5, 2.5, -2.5, -2.5).toRect(),
-                       iconPixmap(u"check"_s, Qt::white, 11, painter.device()->devicePixelRatioF()));
+    painter.drawPixmap(
+        badge.adjusted(2.5, 2.5, -2.5, -2.5).toRect(),
+        iconPixmap(u"check"_s, Qt::white, 11, painter.device()->devicePixelRatioF()));
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -69,8 +70,9 @@ void ColorSwatchTile::paint(QPainter *painter,
     const QRectF codeArea = swatch.adjusted(6, 0, -6, -4);
     painter->drawText(codeArea,
                       Qt::AlignLeft | Qt::AlignBottom,
-                      QFontMetrics(codeFont).elidedText(
-                          index.data(SwatchCodeRole).toString(), Qt::ElideRight, int(codeArea.width())));
+                      QFontMetrics(codeFont).elidedText(index.data(SwatchCodeRole).toString(),
+                                                        Qt::ElideRight,
+                                                        int(codeArea.width())));
     if (selected)
         paintCheck(*painter, QPointF(swatch.right() - kBadgeInset, swatch.top() + kBadgeInset));
 
@@ -82,17 +84,16 @@ void ColorSwatchTile::paint(QPainter *painter,
     const QRectF nameArea(tile.left() + 6, swatch.bottom(), tile.width() - 12, kNameLine);
     painter->drawText(nameArea,
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(name.isEmpty() ? u" "_s : name,
-                                                        Qt::ElideRight,
-                                                        int(nameArea.width())));
+                      QFontMetrics(nameFont).elidedText(
+                          name.isEmpty() ? u" "_s : name, Qt::ElideRight, int(nameArea.width())));
     if (!caption.isEmpty()) {
         painter->setFont(nameFont);
         painter->setPen(scheme.onSurfaceVariant);
         const QRectF captionArea = nameArea.translated(0, kNameLine);
-        painter->drawText(captionArea,
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(nameFont).elidedText(caption, Qt::ElideRight,
-                                                            int(captionArea.width())));
+        painter->drawText(
+            captionArea,
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(nameFont).elidedText(caption, Qt::ElideRight, int(captionArea.width())));
     }
     painter->setPen(selected ? QPen(scheme.primary, 1.5) : QPen(scheme.outlineVariant, 1));
     painter->drawPath(outline);

@@ -180,8 +180,8 @@ OverlayRoute *showDesktopColorsPicker(QWidget *from,
     QFrame *frame = overlaySurface(u"colorsPickerDialog"_s, u"pageDialog"_s, dialog);
     new SnackBarHost(frame);
     frame->resize(kMaxSize);
-    OverlayRoute *route =
-        pushDialogOverlay(*layer, u"Colors Picker"_s, BarrierRule::Dismiss, frame, kMaxSize, kInset);
+    OverlayRoute *route = pushDialogOverlay(
+        *layer, u"Colors Picker"_s, BarrierRule::Dismiss, frame, kMaxSize, kInset);
     dialog->searchField()->setFocus();
     return route;
 }

@@ -57,9 +57,10 @@ QString ColorsPickerModel::headerText(int section) const
 {
     const ColorsPickerSectionData &data = m_sections[section];
     QString text = data.name + u" · "_s + QString::number(data.colors.size());
-    const auto ticked = std::count_if(data.colors.begin(), data.colors.end(), [this](const auto &c) {
-        return m_selected.contains(c.colorId);
-    });
+    const auto ticked =
+        std::count_if(data.colors.begin(), data.colors.end(), [this](const auto &c) {
+            return m_selected.contains(c.colorId);
+        });
     if (ticked > 0)
         text += u" · "_s + QString::number(ticked) + u" ✓"_s;
     return text;
@@ -134,14 +135,16 @@ ColorsPickerView::ColorsPickerView(ColorsPickerModel &model, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     viewport()->setCursor(Qt::PointingHandCursor);
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
-    connect(&m_model, &QAbstractItemModel::dataChanged, viewport(), [this] { viewport()->update(); });
+    connect(
+        &m_model, &QAbstractItemModel::dataChanged, viewport(), [this] { viewport()->update(); });
     relayout();
 }
 
 int ColorsPickerView::columns() const
 {
     const int width = viewport()->width();
-    return std::max(1, (width + kGap + ColorSwatchTile::kMaxWidth - 1) / (ColorSwatchTile::kMaxWidth + kGap));
+    return std::max(
+        1, (width + kGap + ColorSwatchTile::kMaxWidth - 1) / (ColorSwatchTile::kMaxWidth + kGap));
 }
 
 void ColorsPickerView::relayout()
@@ -233,10 +236,12 @@ void ColorsPickerView::paintHeader(QPainter &painter, int section, const QRect &
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     painter.setFont(font);
     painter.setPen(scheme.outline);
-    painter.drawText(rect.adjusted(0, 0, -28, 0), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(rect.adjusted(0, 0, -28, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter,
                      m_model.headerText(section).toUpper());
     const QString chevron = m_model.isCollapsed(section) ? u"expand_more"_s : u"expand_less"_s;
-    painter.drawPixmap(rect.right() - 22, rect.center().y() - 9,
+    painter.drawPixmap(rect.right() - 22,
+                       rect.center().y() - 9,
                        iconPixmap(chevron, scheme.outline, 18, devicePixelRatioF()));
 }
 

@@ -23,7 +23,9 @@ public:
     void setState(const ProjectColorsPickerState &state);
 
     bool isCollapsed(int section) const;
+
     QString sectionName(int section) const { return m_sections[section].name; }
+
     // "DMC · 12", with " · 3 ✓" when some of them are ticked.
     QString headerText(int section) const;
 

@@ -90,8 +90,8 @@ void ProjectColorSheet::findMoreView(QVBoxLayout *column,
             line->addWidget(
                 amountInText(l10n.sparesOfDrillTypeAmount(amount, kitTypeTitle(l10n)), amount), 1);
             inside->addLayout(line);
-            auto *take = new QPushButton(
-                l10n.takeFromSpares(bagsAmountLabel(l10n, color.bagsToTake())));
+            auto *take =
+                new QPushButton(l10n.takeFromSpares(bagsAmountLabel(l10n, color.bagsToTake())));
             take->setObjectName(u"takeFromSpares"_s);
             take->setMinimumHeight(46);
             setButtonVariant(take, ButtonVariant::Primary);
@@ -154,8 +154,9 @@ void ProjectColorSheet::otherKits(QVBoxLayout *column,
             thumbnail->setObjectName(u"kitThumbnail"_s);
             thumbnail->setFixedSize(40, 40);
             thumbnail->setAlignment(Qt::AlignCenter);
-            thumbnail->setStyleSheet(u"QLabel#kitThumbnail { background: %1; border-radius: 8px; }"_s.arg(
-                palette.fill.name(QColor::HexArgb)));
+            thumbnail->setStyleSheet(
+                u"QLabel#kitThumbnail { background: %1; border-radius: 8px; }"_s.arg(
+                    palette.fill.name(QColor::HexArgb)));
             thumbnail->setPixmap(
                 iconPixmap(u"image"_s, palette.secondaryText, 20, devicePixelRatioF()));
             auto *texts = new QVBoxLayout;

@@ -72,9 +72,8 @@ QPushButton *textButton(const QString &text, std::function<void()> run)
     return button;
 }
 
-QPushButton *squareButton(const QString &iconName,
-                          const QString &toolTip,
-                          std::function<void()> run)
+QPushButton *
+squareButton(const QString &iconName, const QString &toolTip, std::function<void()> run)
 {
     auto *button = new QPushButton;
     button->setIcon(icon(iconName, Tone::Default, 20));
@@ -97,7 +96,8 @@ QPushButton *flagButton(const QString &text, bool selected)
         const ProjectColorsPalette &palette = ProjectColorsPalette::current();
         button->setStyleSheet(
             u"QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: 10px; }"_s
-                .arg(palette.issue.name(QColor::HexArgb), palette.issueBackground.name(QColor::HexArgb)));
+                .arg(palette.issue.name(QColor::HexArgb),
+                     palette.issueBackground.name(QColor::HexArgb)));
     }
     return button;
 }
@@ -109,9 +109,10 @@ QLabel *issueChip(const QString &text)
     chip->setTextFormat(Qt::PlainText);
     chip->setWordWrap(true);
     chip->setStyleSheet(
-        u"QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: 12px;"
+        u"QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: "
+        u"12px;"
         u" font-weight: 600; }"_s.arg(palette.issue.name(QColor::HexArgb),
-                                       palette.issueBackground.name(QColor::HexArgb)));
+                                      palette.issueBackground.name(QColor::HexArgb)));
     return chip;
 }
 

@@ -26,9 +26,8 @@ QFrame *divider();
 QToolButton *iconButton(const QString &iconName, const QString &toolTip, std::function<void()> run);
 QPushButton *textButton(const QString &text, std::function<void()> run);
 // 44 x 44, an outlined square with an icon.
-QPushButton *squareButton(const QString &iconName,
-                          const QString &toolTip,
-                          std::function<void()> run);
+QPushButton *
+squareButton(const QString &iconName, const QString &toolTip, std::function<void()> run);
 // An outlined issue choice, in the issue colours while selected.
 QPushButton *flagButton(const QString &text, bool selected);
 QLabel *issueChip(const QString &text);

@@ -172,8 +172,8 @@ void CustomColorDialog::save()
             m_repository.updateCustomColor(m_color, code, m_existing->colorId, name);
         } catch (const Error &e) {
             // deleted elsewhere meanwhile: nothing was stored, the dialog stays
-            logger().warning(u"custom colour not updated: id=%1: %2"_s.arg(m_existing->colorId,
-                                                                           e.message()));
+            logger().warning(
+                u"custom colour not updated: id=%1: %2"_s.arg(m_existing->colorId, e.message()));
             return;
         }
     }
@@ -230,7 +230,8 @@ MaterialPalettePicker::MaterialPalettePicker(std::uint32_t current,
     currentSwatch->setProperty("argb", QVariant::fromValue(current));
     currentSwatch->setStyleSheet(
         swatchStyle(QColor::fromRgba(current), scheme.onSurface, 3, kSwatch / 2));
-    connect(currentSwatch, &QToolButton::clicked, this, [this, current] { Q_EMIT picked(current); });
+    connect(
+        currentSwatch, &QToolButton::clicked, this, [this, current] { Q_EMIT picked(current); });
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
     const auto &rows = materialPalette();

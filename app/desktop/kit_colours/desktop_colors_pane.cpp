@@ -165,8 +165,8 @@ void DesktopColorsPane::render(const ProjectColorsState &state)
     leftovers->setObjectName(u"addLeftoversAction"_s);
     leftovers->setEnabled(count > 0);
 
-    const bool finished = count > 0 && ProjectStatusTypeBuilder::isEnded(kit.status())
-                          && m_actions.addLeftovers;
+    const bool finished =
+        count > 0 && ProjectStatusTypeBuilder::isEnded(kit.status()) && m_actions.addLeftovers;
     m_finished->setVisible(finished);
     if (finished) {
         const LocalDateTime today = LocalDateTime::now(systemClock());
@@ -192,8 +192,8 @@ void DesktopColorsPane::render(const ProjectColorsState &state)
             }
             m_finishedBody->setText(l10n.kitFinishedCardBody());
             m_finishedButton->setText(l10n.addLeftovers());
-            m_finishedButton->setIcon(QIcon(iconPixmap(
-                u"add"_s, appliedTheme().colors.onPrimary, 18, devicePixelRatioF())));
+            m_finishedButton->setIcon(QIcon(
+                iconPixmap(u"add"_s, appliedTheme().colors.onPrimary, 18, devicePixelRatioF())));
             setButtonVariant(m_finishedButton, ButtonVariant::Primary);
         }
     }
@@ -234,9 +234,8 @@ void DesktopColorsPane::openColor(const QString &colorId)
     openKitColourDialog(this, m_controller, colorId, m_locale);
 }
 
-InspectorPane desktopColorsInspectorPane(UserScope &scope,
-                                         LocaleService &locale,
-                                         const ColorCodesService &colors)
+InspectorPane
+desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorCodesService &colors)
 {
     return InspectorPane{
         InspectorTab::Colors, [&scope, &locale, &colors](const Project &kit, QWidget *parent) {
@@ -265,7 +264,8 @@ InspectorPane desktopColorsInspectorPane(UserScope &scope,
                 QStringList present;
                 for (const BagsRequiredRecord &record : shown.bagsRequired())
                     present.append(record.colorId());
-                showDesktopColorsPicker(from, picker, present, shown.documentID().value_or(QString()));
+                showDesktopColorsPicker(
+                    from, picker, present, shown.documentID().value_or(QString()));
             };
             auto *pane = new DesktopColorsPane(controller, locale, actions, parent);
             pane->setObjectName(u"colors-"_s + kit.documentID().value_or(QString()));

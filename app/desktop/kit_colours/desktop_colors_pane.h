@@ -59,6 +59,7 @@ protected:
 
 private:
     bool m_recolourQueued = false;
+
     struct Group
     {
         DesktopSectionHeading *heading;

@@ -93,12 +93,12 @@ OverlayRoute *openKitColourDialog(QWidget *from,
     OverlayLayer *layer = OverlayLayer::nearest(from);
     if (!layer)
         return nullptr;
-    auto *dialog = new KitColourDialog(
-        std::move(controller), colorId, locale, SnackBarHost::nearest(from));
-    auto *route = new OverlayRoute(u"Project Color"_s,
-                                   BarrierRule::Dismiss,
-                                   dialog,
-                                   [](const QSize &area, QWidget &) { return QRect(QPoint(), area); });
+    auto *dialog =
+        new KitColourDialog(std::move(controller), colorId, locale, SnackBarHost::nearest(from));
+    auto *route = new OverlayRoute(
+        u"Project Color"_s, BarrierRule::Dismiss, dialog, [](const QSize &area, QWidget &) {
+            return QRect(QPoint(), area);
+        });
     route->setBarrierColor(Qt::transparent);
     return layer->push(route);
 }

@@ -210,7 +210,8 @@ void ProjectColorSheet::colourView(QVBoxLayout *column,
         column->addLayout(row);
     }
     if (color.issue) {
-        auto *findMore = textButton(l10n.seeWhereToFindMore() + u"  ›"_s, [this] { showFindMore(); });
+        auto *findMore =
+            textButton(l10n.seeWhereToFindMore() + u"  ›"_s, [this] { showFindMore(); });
         findMore->setObjectName(u"seeWhereToFindMore"_s);
         column->addWidget(findMore, 0, Qt::AlignLeft);
     }
@@ -241,7 +242,8 @@ void ProjectColorSheet::colourView(QVBoxLayout *column,
         less->setObjectName(u"sparesLess"_s);
         less->setEnabled(color.bagsInStock > 0);
         boxRow->addWidget(less);
-        auto *amount = new QPushButton(formattedBags(color.bagsInStock) + u"\n"_s + l10n.bagsUnit());
+        auto *amount =
+            new QPushButton(formattedBags(color.bagsInStock) + u"\n"_s + l10n.bagsUnit());
         amount->setObjectName(u"sparesAmount"_s);
         amount->setAccessibleName(l10n.sparesTypeAmountHint());
         amount->setFlat(true);
@@ -291,8 +293,8 @@ void ProjectColorSheet::colourView(QVBoxLayout *column,
             parts.append(l10n.otherKitsNotStartedCount(counts.notStarted));
         if (counts.inProgress)
             parts.append(l10n.otherKitsInProgressCount(counts.inProgress));
-        auto *row = new QPushButton(l10n.alsoInOtherProjects(int(color.otherKits.size()))
-                                    + u"\n"_s + parts.join(u", "_s) + u"  ›"_s);
+        auto *row = new QPushButton(l10n.alsoInOtherProjects(int(color.otherKits.size())) + u"\n"_s
+                                    + parts.join(u", "_s) + u"  ›"_s);
         row->setObjectName(u"otherProjectsRow"_s);
         setButtonVariant(row, ButtonVariant::Text);
         row->setMinimumHeight(44);
@@ -317,10 +319,11 @@ void ProjectColorSheet::otherTypeSpares(QVBoxLayout *column,
                                         const ProjectColor &,
                                         const SparesOfType &entry)
 {
-    column->addWidget(plainLabel(l10n.sparesSavedAs(bagsAmountLabel(l10n, entry.bags),
-                                                    FilterLocalizations::drillTypeTitle(l10n, entry.drillType)),
-                                 14,
-                                 400));
+    column->addWidget(
+        plainLabel(l10n.sparesSavedAs(bagsAmountLabel(l10n, entry.bags),
+                                      FilterLocalizations::drillTypeTitle(l10n, entry.drillType)),
+                   14,
+                   400));
     auto *row = new QHBoxLayout;
     row->addWidget(secondaryLabel(l10n.sparesWrongTypeQuestion(), 13));
     auto *change = textButton(l10n.sparesChangeTypeTo(kitTypeTitle(l10n)), [this, entry] {
