@@ -257,6 +257,19 @@ TEST_F(KitColoursTest, ClickingATileOpensItsSheetAndStockZeroDisablesMinus)
     EXPECT_TRUE(test::child<QPushButton>(*sheet, u"sparesMore"_s)->isEnabled());
 }
 
+TEST_F(KitColoursTest, TilesOpenFromTheKeyboard)
+{
+    auto *pane = showPane({u"310"_s, u"321"_s});
+    BagTileGrid *grid = pane->grids()[0];
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Return);
+    test::settle();
+    ASSERT_TRUE(dialogOpen());
+    auto *sheet = static_cast<KitColourDialog *>(m_layer->top()->content())->sheet();
+    EXPECT_EQ(test::child<QLabel>(*sheet, u"sheetTitle"_s)->text(), u"321 · Christmas Red"_s);
+}
+
 TEST_F(KitColoursTest, TypedAmountSavesOnEnterWithUndo)
 {
     showPane({u"310"_s});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,6 +86,7 @@ BagTileGrid::BagTileGrid(std::function<void(const QString &)> open, QWidget *par
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void BagTileGrid::setTiles(QList<BagTile> tiles)
@@ -93,6 +95,8 @@ void BagTileGrid::setTiles(QList<BagTile> tiles)
         return;
     const bool rows = tiles.size() != m_tiles.size();
     m_tiles = std::move(tiles);
+    m_current = std::clamp(m_current, 0, std::max(0, int(m_tiles.size()) - 1));
+    setAccessibleName(m_tiles.isEmpty() ? QString() : m_tiles[m_current].toolTip);
     if (rows)
         updateGeometry();
     update();
@@ -151,6 +155,61 @@ void BagTileGrid::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < m_tiles.size(); ++i)
         paintTile(painter, m_tiles[i], tileRect(i));
+    if (hasFocus() && m_current < m_tiles.size()) {
+        painter.setPen(QPen(appliedTheme().colors.primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(
+            QRectF(tileRect(m_current)).adjusted(1, 1, -1, -1), kRadius, kRadius);
+    }
+}
+
+void BagTileGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (m_tiles.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int columns = bagTileColumns(width());
+    int next = m_current;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        next -= 1;
+        break;
+    case Qt::Key_Right:
+        next += 1;
+        break;
+    case Qt::Key_Up:
+        next -= columns;
+        break;
+    case Qt::Key_Down:
+        next += columns;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        m_open(m_tiles[m_current].colorId);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (next >= 0 && next < m_tiles.size()) {
+        m_current = next;
+        setAccessibleName(m_tiles[m_current].toolTip);
+        update();
+    }
+}
+
+void BagTileGrid::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void BagTileGrid::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void BagTileGrid::paintTile(QPainter &painter, const BagTile &tile, const QRect &rect) const
@@ -209,8 +268,10 @@ void BagTileGrid::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const int index = tileAt(event->position().toPoint());
-    if (index >= 0)
+    if (index >= 0) {
+        m_current = index;
         m_open(m_tiles[index].colorId);
+    }
 }
 
 } // namespace dazz

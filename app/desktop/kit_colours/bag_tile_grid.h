@@ -62,6 +62,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Arrows move between tiles, Enter or Space opens the current one.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     int tileHeight(int tileWidth) const;
@@ -70,6 +74,7 @@ private:
     std::function<void(const QString &)> m_open;
     QList<BagTile> m_tiles;
     HoverToolTip *m_toolTip;
+    int m_current = 0; // the tile the keyboard is on
 };
 
 } // namespace dazz

@@ -18,6 +18,7 @@
 #include "services/analytics_manager.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "utils/crash_reporter.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
@@ -159,6 +160,7 @@ QCoro::Task<> ColorsPickerDialog::applyTask()
     if (failure) {
         // the ticks stay; the user may try again or cancel
         logger().warning(u"picked colours not saved: %1"_s.arg(*failure));
+        crashReporter()->recordError(*failure, QString(), u"picked colours not saved"_s);
         showSnackBar(this, m_services.locale->localizations().changeNotSaved());
         co_return;
     }

@@ -77,8 +77,6 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     setTextRole(m_count, TextRole::BodySmall);
     setFontWeight(m_count, 600);
     setButtonVariant(m_addColors, ButtonVariant::Outlined);
-    m_addColors->setIcon(icon(u"add"_s, Tone::Default, 18));
-    m_more->setIcon(icon(u"more_horiz"_s, Tone::Muted, 18));
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setMenu(m_menu);
     m_more->setAutoRaise(true);
@@ -155,6 +153,8 @@ void DesktopColorsPane::render(const ProjectColorsState &state)
     m_pill->setText(l10n.needAttentionCount(int(state.flagged.size())));
     m_pill->setStyleSheet(pillStyle(palette.issue));
     m_addColors->setText(l10n.addColors());
+    m_addColors->setIcon(icon(u"add"_s, Tone::Default, 18)); // in the theme's colour
+    m_more->setIcon(icon(u"more_horiz"_s, Tone::Muted, 18));
     m_addColors->setVisible(bool(m_actions.pickColors));
     m_more->setVisible(bool(m_actions.addLeftovers));
     m_menu->clear();

@@ -20,6 +20,7 @@
 #include "styles/icons.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
+#include "utils/crash_reporter.h"
 #include "utils/error.h"
 #include "utils/filter_localizations.h"
 #include "utils/fire_and_forget.h"
@@ -402,6 +403,7 @@ void ProjectColorSheet::offerUndo(SnackBarHost *host, const QString &message, Co
 void ProjectColorSheet::reportFailure(const QString &what, const QString &error)
 {
     logger().warning(u"kit colour %1 failed: colour=%2: %3"_s.arg(what, m_colorId, error));
+    crashReporter()->recordError(error, QString(), u"kit colour %1 failed"_s.arg(what));
     showSnackBar(this, m_locale.localizations().changeNotSaved());
 }
 
