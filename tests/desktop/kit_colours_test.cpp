@@ -500,9 +500,10 @@ TEST_F(KitColoursTest, InspectorPaneOverTheSignedInObjects)
                 {.bagsRequired =
                      QList<BagsRequiredRecord>{BagsRequiredRecord(DrillType::Round, u"310"_s)}}))));
     settle();
-    const InspectorPane pane = desktopColorsInspectorPane(scope, m_locale, m_colorCodes);
-    EXPECT_EQ(pane.tab, InspectorTab::Colors);
-    QWidget *made = pane.make(stored, m_page);
+    const auto pane = desktopColorsInspectorPane(scope, m_locale, m_colorCodes);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->tab, InspectorTab::Colors);
+    QWidget *made = pane->make(stored, m_page);
     m_page->layout()->addWidget(made);
     m_window.show();
     test::settle();

@@ -234,9 +234,13 @@ void DesktopColorsPane::openColor(const QString &colorId)
     openKitColourDialog(this, m_controller, colorId, m_locale);
 }
 
-InspectorPane
+std::optional<InspectorPane>
 desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorCodesService &colors)
 {
+    if (!scope.isRegistered<DrillsStockRepository>()
+        || !scope.isRegistered<CustomColorsRepository>()) {
+        return std::nullopt;
+    }
     return InspectorPane{
         InspectorTab::Colors, [&scope, &locale, &colors](const Project &kit, QWidget *parent) {
             ProjectColorsServices services;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QWidget>
@@ -87,10 +88,10 @@ private:
     Subscription m_state;
 };
 
-// The inspector's colours tab over the signed-in user's repositories; `colors` must be loaded
-// and, with `scope` and `locale`, outlive every pane it makes.
-InspectorPane desktopColorsInspectorPane(UserScope &scope,
-                                         LocaleService &locale,
-                                         const ColorCodesService &colors);
+// The inspector's colours tab over the signed-in user's repositories, none when the scope
+// has no stock or custom colours; `colors`, `scope` and `locale` outlive every pane it makes.
+std::optional<InspectorPane> desktopColorsInspectorPane(UserScope &scope,
+                                                        LocaleService &locale,
+                                                        const ColorCodesService &colors);
 
 } // namespace dazz

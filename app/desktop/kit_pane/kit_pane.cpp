@@ -64,8 +64,10 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
         };
     }
     services.colors = colors;
-    if (colors)
-        services.panes.append(desktopColorsInspectorPane(scope, locale, *colors));
+    if (const auto pane =
+            colors ? desktopColorsInspectorPane(scope, locale, *colors) : std::nullopt) {
+        services.panes.append(*pane);
+    }
     return services;
 }
 
