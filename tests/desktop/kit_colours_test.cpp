@@ -257,6 +257,23 @@ TEST_F(KitColoursTest, ClickingATileOpensItsSheetAndStockZeroDisablesMinus)
     EXPECT_TRUE(test::child<QPushButton>(*sheet, u"sparesMore"_s)->isEnabled());
 }
 
+TEST_F(KitColoursTest, FlaggingStaysOnTheColourView)
+{
+    showPane({u"310"_s});
+    auto *sheet = openDialog(u"310"_s)->sheet();
+    QTest::mouseClick(test::child<QPushButton>(*sheet, u"flagNotEnough"_s), Qt::LeftButton);
+    finish();
+    EXPECT_EQ(sheet->view(), ProjectColorSheet::View::Colour);
+    EXPECT_TRUE(test::child<QPushButton>(*sheet, u"flagNotEnough"_s)->isChecked());
+    EXPECT_FALSE(test::child<QPushButton>(*sheet, u"bagsShortLess"_s)->isEnabled());
+    EXPECT_EQ(test::child<QLabel>(*sheet, u"bagsShortAmount"_s)->text(), u"–"_s);
+    EXPECT_NE(sheet->findChild<QPushButton *>(u"seeWhereToFindMore"_s), nullptr);
+    QTest::mouseClick(test::child<QPushButton>(*sheet, u"bagsShortMore"_s), Qt::LeftButton);
+    finish();
+    EXPECT_EQ(test::child<QLabel>(*sheet, u"bagsShortAmount"_s)->text(), u"½"_s);
+    EXPECT_TRUE(test::child<QPushButton>(*sheet, u"bagsShortLess"_s)->isEnabled());
+}
+
 TEST_F(KitColoursTest, TilesOpenFromTheKeyboard)
 {
     auto *pane = showPane({u"310"_s, u"321"_s});
