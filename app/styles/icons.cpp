@@ -77,6 +77,12 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"visibility_off", 0xe8f5},
     {u"grid_view", 0xe9b0},
     {u"view_list", 0xe8ef},
+    // the kit colour screens
+    {u"more_horiz", 0xe5d3},
+    {u"remove", 0xe15b},
+    {u"expand_more", 0xe5cf},
+    {u"expand_less", 0xe5ce},
+    {u"colorize", 0xe3b8},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/project_viewer_controller.h"
 #include "blocs/running_timer_cubit.h"
+#include "desktop/kit_colours/desktop_colors_pane.h"
 #include "desktop/kit_pane/kit_pane_hero.h"
 #include "desktop/kit_pane/kit_pane_overview.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
@@ -63,6 +64,10 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
         };
     }
     services.colors = colors;
+    if (const auto pane =
+            colors ? desktopColorsInspectorPane(scope, locale, *colors) : std::nullopt) {
+        services.panes.append(*pane);
+    }
     return services;
 }
 

@@ -7,7 +7,9 @@
 #include "desktop/shell/desktop_pages.h"
 #include "desktop/stats/desktop_stats_page.h"
 #include "pages/settings/desktop_settings_page.h"
+#include "services/color_codes_service.h"
 #include "services/feature_flags.h"
+#include "utils/service_registry.h"
 #include "utils/user_scope.h"
 
 using namespace Qt::StringLiterals;
@@ -17,10 +19,14 @@ namespace dazz {
 namespace {
 
 // What the projects and wishlist workspaces show right of their list for a selected kit. The
-// page context has no colour catalogues, so the inspector's palette shows the kit's own codes.
+// colour catalogues are process-wide (loaded before the signed-in tree is built); without them
+// the palette shows the kit's own codes and there is no colours tab.
 DesktopInspectorFactory projectInspector(DesktopPageContext &context)
 {
-    return projectInspectorFactory(context.scope, context.locale, nullptr);
+    ServiceRegistry &registry = serviceRegistry();
+    const ColorCodesService *colors =
+        registry.isRegistered<ColorCodesService>() ? &registry.get<ColorCodesService>() : nullptr;
+    return projectInspectorFactory(context.scope, context.locale, colors);
 }
 
 DesktopPage projectsPage()

@@ -1,0 +1,8 @@
+# A kit's colours: the controller joining catalogues, custom colours and stock, its
+# operations, and the labels every kit colour screen shares.
+target_sources(dazz_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/project_colors_controller.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project_colors_state.cpp
+    ${PROJECT_SOURCE_DIR}/app/utils/project_colour_labels.cpp
+)
+target_sources(dazz_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/colors_picker_bloc.cpp)

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QWidget>
+
+#include "services/color_code_item.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace dazz {
+
+class CustomColorsRepository;
+class LocaleService;
+class OverlayRoute;
+
+// Makes a new custom colour or edits one: a code (required), a name and a shade from the
+// material palette. Enter and Ctrl/Meta+Enter save, Esc cancels. UI thread.
+class CustomColorDialog final : public QWidget
+{
+    Q_OBJECT
+public:
+    CustomColorDialog(CustomColorsRepository &repository,
+                      std::optional<ColorCodeItem> existing,
+                      LocaleService &locale,
+                      QWidget *parent = nullptr);
+
+    std::optional<std::uint32_t> chosenColor() const { return m_color; }
+
+    void choose(std::optional<std::uint32_t> color);
+    void save();
+    // Opens the palette over the dialog.
+    OverlayRoute *pickSwatch();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void close();
+    void renderWell();
+
+    CustomColorsRepository &m_repository;
+    std::optional<ColorCodeItem> m_existing;
+    LocaleService &m_locale;
+    std::optional<std::uint32_t> m_color;
+    QLineEdit *m_code;
+    QLineEdit *m_name;
+    QLabel *m_codeError;
+    QToolButton *m_well;
+};
+
+// The palette picker: the material colours by shade, `current` marked; a click picks.
+class MaterialPalettePicker final : public QWidget
+{
+    Q_OBJECT
+public:
+    MaterialPalettePicker(std::uint32_t current, LocaleService &locale, QWidget *parent = nullptr);
+
+    // The swatch button of a colour, or null.
+    QToolButton *swatch(std::uint32_t color) const;
+
+Q_SIGNALS:
+    void picked(std::uint32_t color);
+    void cancelled();
+};
+
+OverlayRoute *showDesktopCustomColorDialog(QWidget *from,
+                                           CustomColorsRepository &repository,
+                                           std::optional<ColorCodeItem> existing,
+                                           LocaleService &locale);
+
+} // namespace dazz

@@ -1,0 +1,293 @@
+#include "desktop/kit_colours/desktop_colors_pane.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "blocs/project_colors_controller.h"
+#include "desktop/kit_colours/bag_tile_grid.h"
+#include "desktop/kit_colours/colors_picker_dialog.h"
+#include "desktop/kit_colours/kit_colour_dialog.h"
+#include "desktop/kit_pane/kit_pane_model.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "repos/custom_colors_repository.h"
+#include "repos/drills_stock_repository.h"
+#include "repos/projects_repository.h"
+#include "services/analytics_manager.h"
+#include "services/local_kit_symbols_store.h"
+#include "styles/icons.h"
+#include "styles/project_colors_palette.h"
+#include "styles/style_properties.h"
+#include "styles/theme_applier.h"
+#include "utils/clock.h"
+#include "utils/dazz_shared_preferences.h"
+#include "utils/project_colour_labels.h"
+#include "utils/service_registry.h"
+#include "utils/user_scope.h"
+#include "widgets/desktop_section_heading.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+QString pillStyle(const QColor &color)
+{
+    QColor back = color;
+    back.setAlphaF(0.14);
+    return u"QLabel { color: %1; background: %2; border-radius: 9px; padding: 3px 8px; }"_s.arg(
+        color.name(QColor::HexArgb), back.name(QColor::HexArgb));
+}
+
+} // namespace
+
+DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> controller,
+                                     LocaleService &locale,
+                                     DesktopColorsPaneActions actions,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_controller(std::move(controller))
+    , m_locale(locale)
+    , m_actions(std::move(actions))
+    , m_count(new QLabel(this))
+    , m_pill(new QLabel(this))
+    , m_addColors(new QPushButton(this))
+    , m_more(new QToolButton(this))
+    , m_menu(new QMenu(this))
+    , m_finished(new QWidget(this))
+    , m_finishedTitle(new QLabel(m_finished))
+    , m_finishedBody(new QLabel(m_finished))
+    , m_finishedButton(new QPushButton(m_finished))
+    , m_empty(new QLabel(this))
+    , m_groups(new QVBoxLayout)
+{
+    setObjectName(u"colorsPane"_s);
+    m_count->setObjectName(u"colorsCount"_s);
+    m_pill->setObjectName(u"attentionPill"_s);
+    m_addColors->setObjectName(u"addColorsButton"_s);
+    m_more->setObjectName(u"colorsMoreButton"_s);
+    m_finished->setObjectName(u"finishedKitCard"_s);
+    m_finishedButton->setObjectName(u"finishedKitButton"_s);
+    m_empty->setObjectName(u"noColorsText"_s);
+    setTextRole(m_count, TextRole::BodySmall);
+    setFontWeight(m_count, 600);
+    setButtonVariant(m_addColors, ButtonVariant::Outlined);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setMenu(m_menu);
+    m_more->setAutoRaise(true);
+    setTextRole(m_empty, TextRole::BodySmall);
+    setTone(m_empty, Tone::Muted);
+    m_empty->setWordWrap(true);
+
+    auto *summary = new QHBoxLayout;
+    summary->setSpacing(8);
+    summary->addWidget(m_count);
+    summary->addWidget(m_pill);
+    summary->addStretch(1);
+    summary->addWidget(m_addColors);
+    summary->addWidget(m_more);
+
+    setSurface(m_finished, u"card"_s);
+    auto *card = new QVBoxLayout(m_finished);
+    card->setContentsMargins(16, 14, 16, 14);
+    card->setSpacing(6);
+    m_finishedTitle->setWordWrap(true);
+    m_finishedBody->setWordWrap(true);
+    setTextRole(m_finishedTitle, TextRole::TitleSmall);
+    setFontWeight(m_finishedTitle, 700);
+    setTextRole(m_finishedBody, TextRole::BodyMedium);
+    card->addWidget(m_finishedTitle);
+    card->addWidget(m_finishedBody);
+    card->addWidget(m_finishedButton, 0, Qt::AlignLeft);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 16);
+    column->setSpacing(12);
+    column->addLayout(summary);
+    column->addWidget(m_finished);
+    column->addWidget(m_empty);
+    m_groups->setSpacing(6);
+    column->addLayout(m_groups);
+    column->addStretch(1);
+
+    connect(m_addColors, &QPushButton::clicked, this, [this] {
+        if (m_actions.pickColors)
+            m_actions.pickColors(this, m_controller->project());
+    });
+    connect(m_finishedButton, &QPushButton::clicked, this, [this] {
+        if (m_actions.addLeftovers)
+            m_actions.addLeftovers(this, m_controller, u"card"_s);
+    });
+    connect(&m_locale, &LocaleService::changed, this, [this] { render(m_controller->state()); });
+    m_state = m_controller->stateStream().listen(
+        [this](const ProjectColorsState &state) { render(state); });
+}
+
+DesktopColorsPane::~DesktopColorsPane()
+{
+    m_state.cancel();
+    m_controller->dispose();
+}
+
+QList<BagTileGrid *> DesktopColorsPane::grids() const
+{
+    QList<BagTileGrid *> grids;
+    for (const Group &group : m_shown)
+        grids.append(group.grid);
+    return grids;
+}
+
+void DesktopColorsPane::render(const ProjectColorsState &state)
+{
+    const AppLocalizations &l10n = m_locale.localizations();
+    const ProjectColorsPalette &palette = ProjectColorsPalette::current();
+    const Project &kit = state.project;
+    const auto count = int(state.colorCount());
+    m_count->setText(l10n.colorsCountShort(count));
+    m_pill->setVisible(!state.flagged.isEmpty());
+    m_pill->setText(l10n.needAttentionCount(int(state.flagged.size())));
+    m_pill->setStyleSheet(pillStyle(palette.issue));
+    m_addColors->setText(l10n.addColors());
+    m_addColors->setIcon(icon(u"add"_s, Tone::Default, 18)); // in the theme's colour
+    m_more->setIcon(icon(u"more_horiz"_s, Tone::Muted, 18));
+    m_addColors->setVisible(bool(m_actions.pickColors));
+    m_more->setVisible(bool(m_actions.addLeftovers));
+    m_menu->clear();
+    QAction *leftovers = m_menu->addAction(l10n.addLeftovers(), this, [this] {
+        if (m_actions.addLeftovers)
+            m_actions.addLeftovers(this, m_controller, u"menu"_s);
+    });
+    leftovers->setObjectName(u"addLeftoversAction"_s);
+    leftovers->setEnabled(count > 0);
+
+    const bool finished =
+        count > 0 && ProjectStatusTypeBuilder::isEnded(kit.status()) && m_actions.addLeftovers;
+    m_finished->setVisible(finished);
+    if (finished) {
+        const LocalDateTime today = LocalDateTime::now(systemClock());
+        if (const auto &left = kit.leftovers()) {
+            double sum = 0;
+            for (const auto &entry : left->bags().entries())
+                sum += entry.second;
+            m_finishedTitle->setText(
+                l10n.leftoversAddedOn(shortDateLabel(l10n, left->addedAt(), today)));
+            m_finishedBody->setText(
+                l10n.leftoversSummary(int(left->bags().size()), bagsAmountLabel(l10n, sum)));
+            m_finishedButton->setText(l10n.addMoreLeftovers());
+            setButtonVariant(m_finishedButton, ButtonVariant::Outlined);
+        } else {
+            const bool abandoned = kit.status() == ProjectStatusTypes::Abandoned;
+            const auto &date = abandoned ? kit.dateAbandoned() : kit.dateFinished();
+            if (date) {
+                const QString day = shortDateLabel(l10n, *date, today);
+                m_finishedTitle->setText(abandoned ? l10n.kitAbandonedOn(day)
+                                                   : l10n.kitFinishedOn(day));
+            } else {
+                m_finishedTitle->setText(abandoned ? l10n.statusAbandoned() : l10n.finished());
+            }
+            m_finishedBody->setText(l10n.kitFinishedCardBody());
+            m_finishedButton->setText(l10n.addLeftovers());
+            m_finishedButton->setIcon(QIcon(
+                iconPixmap(u"add"_s, appliedTheme().colors.onPrimary, 18, devicePixelRatioF())));
+            setButtonVariant(m_finishedButton, ButtonVariant::Primary);
+        }
+    }
+    m_empty->setVisible(count == 0);
+    m_empty->setText(l10n.noColorsYet());
+
+    QList<std::pair<QString, QList<ProjectColor>>> groups;
+    if (!state.flagged.isEmpty())
+        groups.append({l10n.needsAttention(), state.flagged});
+    for (const ProjectColorsSection &section : state.sections)
+        groups.append({section.title, section.colors});
+    // groups are kept and refilled in place so an edit does not rebuild the tab
+    while (m_shown.size() > std::size_t(groups.size())) {
+        delete m_shown.back().heading;
+        delete m_shown.back().grid;
+        m_shown.pop_back();
+    }
+    while (m_shown.size() < std::size_t(groups.size())) {
+        auto *heading = new DesktopSectionHeading(QMargins(0, 10, 0, 2), this);
+        auto *grid = new BagTileGrid([this](const QString &id) { openColor(id); }, this);
+        m_groups->addWidget(heading);
+        m_groups->addWidget(grid);
+        m_shown.push_back({heading, grid});
+    }
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const auto &[title, colors] = groups[i];
+        m_shown[std::size_t(i)].heading->setHeading(title + u" · "_s
+                                                    + QString::number(colors.size()));
+        QList<BagTile> tiles;
+        for (const ProjectColor &color : colors)
+            tiles.append(bagTileOf(l10n, color));
+        m_shown[std::size_t(i)].grid->setTiles(std::move(tiles));
+    }
+}
+
+void DesktopColorsPane::openColor(const QString &colorId)
+{
+    openKitColourDialog(this, m_controller, colorId, m_locale);
+}
+
+std::optional<InspectorPane>
+desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorCodesService &colors)
+{
+    if (!scope.isRegistered<DrillsStockRepository>()
+        || !scope.isRegistered<CustomColorsRepository>()) {
+        return std::nullopt;
+    }
+    return InspectorPane{
+        InspectorTab::Colors, [&scope, &locale, &colors](const Project &kit, QWidget *parent) {
+            ProjectColorsServices services;
+            services.customColors = &scope.get<CustomColorsRepository>();
+            services.stock = &scope.get<DrillsStockRepository>();
+            services.projects = &scope.get<ProjectsRepository>();
+            services.colorCodes = &colors;
+            services.analytics = &AnalyticsManager::instance();
+            services.clock = &systemClock();
+            ServiceRegistry &registry = serviceRegistry();
+            if (registry.isRegistered<DazzSharedPreferences>())
+                services.preferences = &registry.get<DazzSharedPreferences>();
+            auto controller = ProjectColorsController::make(services, kit);
+            controller->watchAll();
+            ColorsPickerServices picker;
+            picker.customColors = services.customColors;
+            picker.projects = services.projects;
+            picker.colorCodes = &colors;
+            if (registry.isRegistered<KitSymbolsStore>())
+                picker.symbols = &registry.get<KitSymbolsStore>();
+            picker.analytics = services.analytics;
+            picker.locale = &locale;
+            DesktopColorsPaneActions actions;
+            actions.pickColors = [picker](QWidget *from, const Project &shown) {
+                QStringList present;
+                for (const BagsRequiredRecord &record : shown.bagsRequired())
+                    present.append(record.colorId());
+                showDesktopColorsPicker(
+                    from, picker, present, shown.documentID().value_or(QString()));
+            };
+            auto *pane = new DesktopColorsPane(controller, locale, actions, parent);
+            pane->setObjectName(u"colors-"_s + kit.documentID().value_or(QString()));
+            return pane;
+        }};
+}
+
+void DesktopColorsPane::changeEvent(QEvent *event)
+{
+    // a theme change: the parts take their colours when they are built, so build them again
+    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
+        m_recolourQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_recolourQueued = false;
+            render(m_controller->state());
+        });
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace dazz
