@@ -9,6 +9,7 @@
 #include "pages/settings/desktop_settings_page.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"
+#include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +29,9 @@ DesktopPage projectsPage()
     DesktopPage page;
     page.tabName = u"projects"_s;
     page.page = [](DesktopPageContext &context) -> QWidget * {
-        return new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
+        auto *kits = new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
+        kits->setImageSource(PhotoImageCache::instance()); // null before start-up: placeholders
+        return kits;
     };
     page.sidebarPanel = [](DesktopPageContext &context) -> QWidget * {
         UserScope &scope = context.scope;
@@ -45,7 +48,9 @@ DesktopPage wishlistPage()
     DesktopPage page;
     page.tabName = u"wishlist"_s;
     page.page = [](DesktopPageContext &context) -> QWidget * {
-        return new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
+        auto *wishes = new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
+        wishes->setImageSource(PhotoImageCache::instance());
+        return wishes;
     };
     return page;
 }
