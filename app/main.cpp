@@ -33,7 +33,9 @@
 #include "services/event_collector.h"
 #include "services/host_deep_links.h"
 #include "services/local_kit_symbols_store.h"
+#include "services/photos/app_image_cache.h"
 #include "services/photos/image_uploads_service.h"
+#include "services/photos/temporary_pictures.h"
 #include "styles/icons.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
@@ -50,6 +52,7 @@
 #include "utils/remote_config_client.h"
 #include "utils/service_registry.h"
 #include "utils/url_launcher.h"
+#include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -253,6 +256,15 @@ void setupLocator(ServiceRegistry &registry,
         systemClock(),
         config.backendUrl(),
         AnalyticsManager::instance()));
+
+    // one picture cache for every screen; the decoded pictures go before the files
+    registry.registerService(std::make_unique<AppImageCacheManager>(
+        httpClient, systemClock(), ImageCacheSettings::standard()));
+    AppImageCacheManager::setInstance(&registry.get<AppImageCacheManager>());
+    registry.registerService(
+        std::make_unique<PhotoImageCache>(registry.get<AppImageCacheManager>(), config.photoHost()));
+    PhotoImageCache::setInstance(&registry.get<PhotoImageCache>());
+    removeOldTemporaryPictures(QDir::tempPath(), std::chrono::system_clock::now());
 
     registry.registerService(std::make_unique<DesktopAccessService>(
         httpClient, systemClock(), config.backendUrl(), auth));

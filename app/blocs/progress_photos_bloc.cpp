@@ -51,7 +51,7 @@ void ProgressPhotosBloc::onOutbox(const OutboxStatus &status)
         // a cover on its way is no progress photo
         if (entry.projectId != m_projectId || entry.kind != OutboxEntryKind::ProgressPhoto)
             continue;
-        next.pendingPhotos.append({entry.id, entry.title, entry.failure});
+        next.pendingPhotos.append({entry.id, entry.title, entry.failure, m_outbox.pathOf(entry)});
         active = active || status.activeId == entry.id;
     }
     next.isUploadInProgress = active;

@@ -20,6 +20,7 @@ struct PendingProgressPhoto
     QString entryId;
     QString title;
     std::optional<OutboxFailure> failure;
+    QString file; // the outbox's copy of the picture
     bool operator==(const PendingProgressPhoto &) const = default;
 };
 

@@ -54,6 +54,8 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"screen_rotation", 0xe1c1},
     {u"photo_size_select_large", 0xe433},
     {u"crop", 0xe3be},
+    {u"add_a_photo", 0xe439},
+    {u"rotate_right", 0xe41a},
     {u"blur_on", 0xe3a5},
     {u"arrow_back", 0xe5c4},
     {u"brightness_auto", 0xe1ab},

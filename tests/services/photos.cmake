@@ -5,6 +5,8 @@ dazz_add_test_suite(photos
         photos/photo_encoder_test.cpp
         photos/photo_outbox_test.cpp
         photos/photos_api_test.cpp
+        photos/app_image_cache_test.cpp
+        photos/kit_photo_test.cpp
     LIBS dazz_core)
 target_include_directories(photos_tests PRIVATE
     ${PROJECT_SOURCE_DIR}/tests/backend ${PROJECT_SOURCE_DIR}/tests/blocs ${PROJECT_SOURCE_DIR}/tests/repos ${PROJECT_SOURCE_DIR}/tests/sync

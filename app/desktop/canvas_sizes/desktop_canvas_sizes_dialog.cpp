@@ -4,7 +4,6 @@
 #include <QEasingCurve>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -24,12 +23,14 @@
 #include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "pages/kit_check/kit_check_crop_page.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "styles/canvas_sizes_colors.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/error.h"
+#include "widgets/picture_input.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "widgets/desktop_button_spinner.h"
@@ -76,81 +77,17 @@ private:
     bool m_dragging = false;
 };
 
-// Keeps `done` to once, also when the page goes away without an answer.
-class CropAnswer final : public QObject
-{
-public:
-    CropAnswer(QObject *page, std::function<void(std::optional<QString>)> done)
-        : QObject(page)
-        , m_done(std::move(done))
-    {}
-
-    ~CropAnswer() override { answer(std::nullopt); }
-
-    void answer(std::optional<QString> file)
-    {
-        if (!m_done)
-            return;
-        auto done = std::move(m_done);
-        m_done = nullptr;
-        done(std::move(file));
-    }
-
-private:
-    std::function<void(std::optional<QString>)> m_done;
-};
-
 } // namespace
 
-QStringList canvasImageFiles(const QStringList &paths)
+QWidget *canvasCropPage(const CanvasCropRequest &request,
+                        std::function<void(std::optional<QString>)> done)
 {
-    static const QStringList extensions{u"jpg"_s,
-                                        u"jpeg"_s,
-                                        u"png"_s,
-                                        u"gif"_s,
-                                        u"webp"_s,
-                                        u"heic"_s,
-                                        u"heif"_s,
-                                        u"bmp"_s,
-                                        u"tif"_s,
-                                        u"tiff"_s};
-    QStringList images;
-    for (const QString &path : paths) {
-        if (extensions.contains(QFileInfo(path).suffix().toLower()))
-            images.append(path);
-    }
-    return images;
-}
-
-QWidget *wholePictureCropPage(const CanvasCropRequest &request,
-                              std::function<void(std::optional<QString>)> done)
-{
-    auto *page = new QWidget;
-    page->setObjectName(u"cropPage"_s);
-    auto *answer = new CropAnswer(page, std::move(done));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 16);
-    auto *hint = new QLabel(request.hint, page);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-    auto *picture = new QLabel(page);
-    picture->setAlignment(Qt::AlignCenter);
-    QImageReader reader(request.path);
-    reader.setAutoTransform(true);
-    reader.setScaledSize(reader.size().scaled(640, 420, Qt::KeepAspectRatio));
-    picture->setPixmap(QPixmap::fromImage(reader.read()));
-    column->addWidget(picture, 1);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *confirm = new QPushButton(request.confirm, page);
-    confirm->setObjectName(u"cropConfirmButton"_s);
-    setButtonVariant(confirm, ButtonVariant::Primary);
-    row->addWidget(confirm);
-    column->addLayout(row);
-    const QString path = request.path;
-    QObject::connect(
-        confirm, &QPushButton::clicked, answer, [answer, path] { answer->answer(path); });
-    return page;
+    KitCheckCropRequest crop;
+    crop.file = request.path;
+    crop.hint = request.hint;
+    crop.actionLabel = request.confirm;
+    crop.aspectRatio = request.ratio;
+    return new KitCheckCropPage(crop, currentLocaleService(), std::move(done));
 }
 
 CanvasSizesDialog::CanvasSizesDialog(bool large, QWidget *parent)
@@ -452,7 +389,7 @@ void CanvasPictureStep::dropEvent(QDropEvent *event)
 bool CanvasPictureStep::useDropped(const QStringList &paths)
 {
     m_dragging = false;
-    const QStringList images = canvasImageFiles(paths);
+    const QStringList images = pictureFilesIn(paths);
     render();
     if (images.isEmpty())
         return false;

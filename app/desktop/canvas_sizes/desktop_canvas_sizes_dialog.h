@@ -143,12 +143,9 @@ private:
     bool m_dragging = false;
 };
 
-// Image files among dropped or pasted paths (by extension).
-QStringList canvasImageFiles(const QStringList &paths);
-
-// The stand-in crop page until the kit check's lands: shows the picture and takes it whole.
-QWidget *wholePictureCropPage(const CanvasCropRequest &request,
-                              std::function<void(std::optional<QString>)> done);
+// The kit check's crop page for the canvas sizes, in the app's current language.
+QWidget *canvasCropPage(const CanvasCropRequest &request,
+                        std::function<void(std::optional<QString>)> done);
 
 // Shows the canvas sizes dialog over `from`'s nearest overlay layer, starting small on the
 // picture step; completes when it closes. The wishlist's canvas sizes button calls it.

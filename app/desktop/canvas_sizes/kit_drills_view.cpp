@@ -400,7 +400,7 @@ desktopKitDrillsSources(ProjectsRepository &kits,
     s.controllerFor = [sizes](QString path, Project kit, std::function<void()> failed) {
         return makeKitController(sizes, std::move(path), std::move(kit), std::move(failed));
     };
-    s.cropPage = &wholePictureCropPage;
+    s.cropPage = &canvasCropPage;
     s.replacePhoto = std::move(replacePhoto);
     return s;
 }

@@ -12,11 +12,13 @@
 #include "desktop/kit_pane/kit_pane_hero.h"
 #include "desktop/kit_pane/kit_pane_overview.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
+#include "desktop/photos/desktop_photos_pane.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_draft.h"
 #include "repos/projects_repository.h"
 #include "services/account_preferences.h"
+#include "services/photos/photo_outbox.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
@@ -68,6 +70,9 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
             colors ? desktopColorsInspectorPane(scope, locale, *colors) : std::nullopt) {
         services.panes.append(*pane);
     }
+    // the photos tab needs the user's photo outbox, which a scope without uploads lacks
+    if (scope.isRegistered<PhotoOutbox>())
+        services.panes.append(desktopPhotosInspectorPane(photosPaneServicesFrom(scope, locale)));
     return services;
 }
 

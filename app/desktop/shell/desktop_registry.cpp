@@ -11,6 +11,7 @@
 #include "services/feature_flags.h"
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
+#include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +35,9 @@ DesktopPage projectsPage()
     DesktopPage page;
     page.tabName = u"projects"_s;
     page.page = [](DesktopPageContext &context) -> QWidget * {
-        return new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
+        auto *kits = new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
+        kits->setImageSource(PhotoImageCache::instance()); // null before start-up: placeholders
+        return kits;
     };
     page.sidebarPanel = [](DesktopPageContext &context) -> QWidget * {
         UserScope &scope = context.scope;
@@ -51,7 +54,9 @@ DesktopPage wishlistPage()
     DesktopPage page;
     page.tabName = u"wishlist"_s;
     page.page = [](DesktopPageContext &context) -> QWidget * {
-        return new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
+        auto *wishes = new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
+        wishes->setImageSource(PhotoImageCache::instance());
+        return wishes;
     };
     return page;
 }

@@ -186,6 +186,11 @@ QString PhotoOutbox::addCover(const QString &projectId,
     return addEntry(std::move(entry), sourcePath);
 }
 
+QString PhotoOutbox::pathOf(const OutboxEntry &entry) const
+{
+    return QDir(m_folder).filePath(entry.fileName);
+}
+
 QString PhotoOutbox::addEntry(OutboxEntry entry, const QString &sourcePath)
 {
     if (!QDir().mkpath(m_folder))

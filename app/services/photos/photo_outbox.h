@@ -119,6 +119,13 @@ public:
     // Sends every pending entry now (start-up, sign-in).
     void resume();
 
+    // The entry's copy of its picture.
+    QString pathOf(const OutboxEntry &entry) const;
+
+    // The photo service the outbox uploads through (also for releases of screens that
+    // remove stored photos).
+    ImageUploadsService &uploads() const { return m_uploads; }
+
 private:
     QString addEntry(OutboxEntry entry, const QString &sourcePath);
     QCoro::Task<> pump();

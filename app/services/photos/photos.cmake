@@ -5,6 +5,12 @@ target_sources(dazz_core PRIVATE
     photos/photo_encoder.cpp
     photos/photo_outbox.cpp
     photos/photos_api.cpp
+    photos/app_image_cache.cpp
+    photos/thumbnail_url.cpp
+    photos/progress_photo_edits.cpp
+    photos/temporary_pictures.cpp
+    photos/picture_crop.cpp
+    photos/kit_photo.cpp
 )
 # HEIC/HEIF photos (phones' default) have no Qt reader in Debian 12
 target_link_libraries(dazz_core PRIVATE PkgConfig::LIBHEIF)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "canvas_page_fixture.h"
@@ -258,12 +259,20 @@ TEST_F(CanvasSizesDialogTest, AChooserFailureAsksForAccess)
 TEST_F(CanvasSizesDialogTest, UsesTheFirstOfSeveralDroppedImages)
 {
     open();
-    EXPECT_FALSE(step().useDropped({u"/tmp/notes.txt"_s}));
-    EXPECT_TRUE(step().useDropped(
-        {u"/tmp/notes.txt"_s, u"/tmp/a.jpg"_s, u"/tmp/b.png"_s, u"/tmp/c.webp"_s}));
+    // only regular files count as pictures
+    QTemporaryDir dir;
+    const auto make = [&dir](const QString &name) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    };
+    const QString notes = make(u"notes.txt"_s);
+    const QString a = make(u"a.jpg"_s);
+    EXPECT_FALSE(step().useDropped({notes}));
+    EXPECT_TRUE(step().useDropped({notes, a, make(u"b.png"_s), make(u"c.webp"_s)}));
     settle();
     ASSERT_EQ(m_crops.size(), 1U);
-    EXPECT_EQ(m_crops[0].path, u"/tmp/a.jpg"_s);
+    EXPECT_EQ(m_crops[0].path, a);
 }
 
 TEST_F(CanvasSizesDialogTest, EscapeLeavesTheCropThenClosesTheDialog)

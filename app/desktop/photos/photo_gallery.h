@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "models/project.h"
+
+class QLabel;
+class QToolButton;
+
+namespace dazz {
+
+class AnalyticsManager;
+class AppLocalizations;
+class DesktopButtonSpinner;
+class ImageUploadsService;
+class LocaleService;
+class OverlayRoute;
+class PhotoImageCache;
+class ProjectsRepository;
+
+// What the gallery writes through and shows with; everything outlives it.
+struct GalleryServices
+{
+    ProjectsRepository *projects = nullptr;
+    ImageUploadsService *uploads = nullptr; // null: nothing released
+    PhotoImageCache *images = nullptr;
+    const LocaleService *locale = nullptr;
+    AnalyticsManager *analytics = nullptr; // null: the app's
+};
+
+// A kit's progress photos, one at a time over the whole window, on black: the title and an
+// edit menu (Edit Title, Delete) in a bar on top, Left and Right change the photo, the wheel
+// zooms, Esc closes. Works on its own copy of the list; its writes change the stored list by
+// URL, so photos added elsewhere meanwhile stay. Busy while a write runs (input blocked); a
+// failed write shows a message. UI thread.
+class GalleryPhotoViewWrapper final : public QWidget
+{
+    Q_OBJECT
+public:
+    GalleryPhotoViewWrapper(GalleryServices services,
+                            QList<ProgressImageRecord> photos,
+                            int index,
+                            QString projectId,
+                            QWidget *parent = nullptr);
+
+    int currentIndex() const { return m_index; }
+    const QList<ProgressImageRecord> &photos() const { return m_photos; }
+    bool isBusy() const { return m_busy; }
+    double zoom() const { return m_zoom; }
+    QString shownTitle() const;
+
+    void showPhoto(int index);
+    QCoro::Task<> editTitle();
+    QCoro::Task<> deleteCurrent();
+    QCoro::Task<> openMenu();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setBusy(bool busy);
+    void render();
+    void close();
+    void failed();
+    const AppLocalizations &l10n() const;
+    AnalyticsManager &analytics() const;
+    QRectF imageArea() const;
+
+    GalleryServices m_services;
+    QList<ProgressImageRecord> m_photos;
+    int m_index;
+    QString m_projectId;
+    bool m_busy = false;
+    double m_zoom = 1.0; // over the contained scale
+    QPointF m_pan;
+    QPointF m_dragFrom;
+    QLabel *m_title;
+    QToolButton *m_edit;
+    QToolButton *m_back;
+    QWidget *m_veil;
+    DesktopButtonSpinner *m_spinner;
+};
+
+// Shows the gallery on the window's root overlay layer.
+OverlayRoute *openPhotoGallery(QWidget *from,
+                               GalleryServices services,
+                               QList<ProgressImageRecord> photos,
+                               int index,
+                               QString projectId);
+
+} // namespace dazz

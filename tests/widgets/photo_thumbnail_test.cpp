@@ -1,0 +1,144 @@
+#include "widgets/photo_thumbnail.h"
+
+#include <gmock/gmock.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "fake_clock.h"
+#include "scripted_http_client.h"
+#include "services/photos/app_image_cache.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz::test {
+namespace {
+
+QByteArray png(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(ScaledPictureSizeTest, FitsWithoutEnlarging)
+{
+    const struct
+    {
+        QSize source;
+        QSize target;
+        ImageFit fit;
+        QSize expected;
+    } cases[] = {
+        {{4000, 3000}, {400, 300}, ImageFit::Cover, {400, 300}},
+        {{4000, 3000}, {100, 100}, ImageFit::Contain, {100, 75}},
+        {{4000, 3000}, {100, 100}, ImageFit::Cover, {133, 100}},
+        {{50, 50}, {100, 100}, ImageFit::Cover, {50, 50}},
+        {{3000, 2}, {100, 100}, ImageFit::Contain, {100, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source.width() << "x" << c.source.height());
+        EXPECT_EQ(scaledPictureSize(c.source, c.target, c.fit), c.expected);
+    }
+}
+
+class PhotoThumbnailTest : public testing::Test
+{
+protected:
+    PhotoThumbnailTest()
+    {
+        m_http.setHandler([this](const HttpRequest &request) -> std::optional<HttpResponse> {
+            const QString path = request.url.path();
+            if (m_missing.contains(path))
+                return HttpResponse{404, {}, {}, {}};
+            return HttpResponse{200, {}, png({40, 30}), {}};
+        });
+    }
+
+    QStringList requestedPaths() const
+    {
+        QStringList paths;
+        for (const auto &request : m_http.requests())
+            paths.append(request.url.path());
+        return paths;
+    }
+
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    ScriptedHttpClient m_http;
+    ImageCacheSettings m_settings{m_dir.filePath(u"files"_s), m_dir.filePath(u"index.json"_s)};
+    QStringList m_missing;
+    std::unique_ptr<AppImageCacheManager> m_files =
+        std::make_unique<AppImageCacheManager>(m_http, m_clock, m_settings);
+    PhotoImageCache m_cache{*m_files, u"photos.example.com"_s};
+};
+
+TEST_F(PhotoThumbnailTest, MissingThumbnailShowsThePhoto)
+{
+    m_missing = {u"/u/1/a_t.png"_s};
+    const QString url = u"https://photos.example.com/u/1/a.png"_s;
+    PhotoThumbnail view(&m_cache, url);
+    view.resize(20, 15);
+    QSignalSpy ready(&m_cache, &ImageSource::ready);
+    EXPECT_FALSE(m_cache.pixmap(url, {20, 15}, 1.0));
+    ASSERT_TRUE(ready.wait());
+    EXPECT_EQ(ready.first().first().toString(), url);
+    const auto shown = m_cache.pixmap(url, {20, 15}, 1.0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size(), QSize(20, 15));
+    EXPECT_EQ(view.loadState(), PhotoImageCache::LoadState::Ready);
+    EXPECT_THAT(requestedPaths(), testing::ElementsAre(u"/u/1/a_t.png"_s, u"/u/1/a.png"_s));
+}
+
+TEST_F(PhotoThumbnailTest, ThumbnailIsUsedWhenPresentAndOtherHostsLoadDirectly)
+{
+    const QString url = u"https://photos.example.com/u/1/b.png"_s;
+    QSignalSpy ready(&m_cache, &ImageSource::ready);
+    m_cache.pixmap(url, {40, 30}, 2.0);
+    const QString other = u"https://elsewhere.example.com/c.png"_s;
+    m_cache.pixmap(other, {40, 30}, 1.0);
+    while (ready.size() < 2)
+        ASSERT_TRUE(ready.wait());
+    EXPECT_THAT(requestedPaths(),
+                testing::UnorderedElementsAre(u"/u/1/b_t.png"_s, u"/c.png"_s));
+    EXPECT_EQ(m_cache.pixmap(url, {40, 30}, 2.0)->size(), QSize(40, 30)) << "never enlarged";
+}
+
+TEST_F(PhotoThumbnailTest, BothMissingFailsOnceWithTheCallersUrl)
+{
+    m_missing = {u"/u/1/d_t.png"_s, u"/u/1/d.png"_s};
+    const QString url = u"https://photos.example.com/u/1/d.png"_s;
+    PhotoThumbnail view(&m_cache, url);
+    view.resize(20, 15);
+    QSignalSpy failed(&m_cache, &PhotoImageCache::failed);
+    m_cache.pixmap(url, {20, 15}, 1.0);
+    if (failed.isEmpty()) { // the scripted answers may come at once
+        ASSERT_TRUE(failed.wait());
+    }
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().first().toString(), url);
+    EXPECT_EQ(view.loadState(), PhotoImageCache::LoadState::Failed);
+    EXPECT_FALSE(m_cache.pixmap(url, {20, 15}, 1.0));
+    EXPECT_EQ(m_http.requests().size(), 2u) << "a failure is not retried by the views";
+}
+
+TEST_F(PhotoThumbnailTest, DecodedPicturesStayWithinTheBudget)
+{
+    PhotoImageCache small(*m_files, u"photos.example.com"_s, 10 * 1024);
+    QSignalSpy ready(&small, &ImageSource::ready);
+    for (int n = 0; n < 3; ++n)
+        small.photo(u"https://elsewhere.example.com/%1.png"_s.arg(n), {40, 30}, 1.0, ImageFit::Contain);
+    while (ready.size() < 3)
+        ASSERT_TRUE(ready.wait());
+    EXPECT_LE(small.usedBytes(), small.budgetBytes());
+    EXPECT_GT(small.usedBytes(), 0);
+}
+
+} // namespace
+} // namespace dazz::test
