@@ -11,6 +11,7 @@
 #include "desktop/kit_pane/kit_pane_hero.h"
 #include "desktop/kit_pane/kit_pane_overview.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
+#include "desktop/projects/desktop_time_log_pane.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_draft.h"
@@ -63,6 +64,11 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
         };
     }
     services.colors = colors;
+    services.panes.append({InspectorTab::Time,
+                           [projects = services.projects,
+                            timer = services.timer](const Project &kit, QWidget *parent) {
+                               return new DesktopTimeLogPane({projects, timer}, kit, parent);
+                           }});
     return services;
 }
 
