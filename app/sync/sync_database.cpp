@@ -523,6 +523,7 @@ QCoro::Task<bool> SyncDatabase::applyDownload(std::vector<DownloadedChange> chan
 
 void SyncDatabase::wakeLoops()
 {
+    ++m_wakeups;
     const auto paused = std::exchange(m_paused, {});
     for (Pause *p : paused) {
         p->timer.reset();
@@ -530,10 +531,14 @@ void SyncDatabase::wakeLoops()
     }
 }
 
-QCoro::Task<> SyncDatabase::pause(std::optional<std::chrono::milliseconds> delay)
+QCoro::Task<> SyncDatabase::pause(std::optional<std::chrono::milliseconds> delay,
+                                  std::optional<std::uint64_t> wakeupsSeen)
 {
     // a loop whose statement was in flight at disconnect must not go to sleep for good
     if (!m_connected)
+        co_return;
+    // nor one that read the queue just before a write was committed and woke nobody
+    if (wakeupsSeen && *wakeupsSeen != m_wakeups)
         co_return;
     const auto self = shared_from_this();
     Pause state;
@@ -608,12 +613,13 @@ QCoro::Task<> SyncDatabase::uploadLoop(std::shared_ptr<SyncDatabase> self, std::
     while (self->isRunning(generation)) {
         std::exception_ptr failure;
         try {
+            const std::uint64_t wakeups = self->m_wakeups;
             const auto batch = co_await self->nextCrudBatch(1);
             if (!self->isRunning(generation))
                 break;
             if (!batch) {
                 oldestBeforeLastCall.reset();
-                co_await self->pause(std::nullopt);
+                co_await self->pause(std::nullopt, wakeups);
                 continue;
             }
             const std::int64_t oldest = batch->entries.front().sequence;
@@ -667,11 +673,13 @@ QCoro::Task<> SyncDatabase::downloadOnce()
 {
     const auto self = shared_from_this();
     // local changes go up first, so a download never overwrites them (see applyDownload)
+    std::uint64_t wakeups = m_wakeups;
     std::int64_t mark = co_await queueMark();
     while (mark < 0) {
-        co_await pause(std::nullopt);
+        co_await pause(std::nullopt, wakeups);
         if (!m_connected)
             co_return;
+        wakeups = m_wakeups;
         mark = co_await queueMark();
     }
     const SyncCredentials creds = co_await credentials();

@@ -174,7 +174,10 @@ private:
     QCoro::Task<> loadState();
     void setStatus(SyncStatus status);
     void wakeLoops();
-    QCoro::Task<> pause(std::optional<std::chrono::milliseconds> delay);
+    // Without a delay, sleeps until the next wakeLoops(); returns at once when one came since
+    // `wakeupsSeen` was read.
+    QCoro::Task<> pause(std::optional<std::chrono::milliseconds> delay,
+                        std::optional<std::uint64_t> wakeupsSeen = std::nullopt);
     QCoro::Task<SyncCredentials> credentials();
     QCoro::Task<> downloadOnce();
     static QCoro::Task<> uploadLoop(std::shared_ptr<SyncDatabase> self, std::uint64_t generation);
@@ -202,6 +205,7 @@ private:
     std::uint64_t m_generation = 0;
     std::int64_t m_checkpoint = 0;
     std::vector<Pause *> m_paused;
+    std::uint64_t m_wakeups = 0;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_downloadReply;
 };

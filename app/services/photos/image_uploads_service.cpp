@@ -18,20 +18,35 @@ ImageUploadsService::ImageUploadsService(HttpClient &client,
     , m_analytics(analytics)
 {}
 
+ImageUploadsService::~ImageUploadsService()
+{
+    *m_alive = false;
+}
+
 QCoro::Task<QString> ImageUploadsService::compressAndUploadImageFile(QString path,
                                                                      ProgressCallback onProgress)
 {
+    const std::shared_ptr<const bool> alive = m_alive;
+    std::exception_ptr failure;
     try {
         co_return co_await uploadToHetzner(std::move(path), std::move(onProgress));
-    } catch (const PhotoUploadException &e) {
-        logger().error(u"Hetzner photo upload failed: "_s + e.toString());
-        m_analytics.hetznerPhotoUploadFailed(e.stage(), e.status());
-        throw;
-    } catch (const std::exception &e) {
-        logger().error(u"Hetzner photo upload failed: "_s + describeException(e));
-        m_analytics.hetznerPhotoUploadFailed(u"unknown"_s, std::nullopt);
-        throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    // a service destroyed meanwhile has nobody left to count the failure for
+    if (*alive) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const PhotoUploadException &e) {
+            logger().error(u"Hetzner photo upload failed: "_s + e.toString());
+            m_analytics.hetznerPhotoUploadFailed(e.stage(), e.status());
+        } catch (const std::exception &e) {
+            logger().error(u"Hetzner photo upload failed: "_s + describeException(e));
+            m_analytics.hetznerPhotoUploadFailed(u"unknown"_s, std::nullopt);
+        } catch (...) {
+        }
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<QString> ImageUploadsService::uploadToHetzner(QString path, ProgressCallback onProgress)
@@ -41,12 +56,17 @@ QCoro::Task<QString> ImageUploadsService::uploadToHetzner(QString path, Progress
             onProgress(value);
     };
     report(0.1);
+    const std::shared_ptr<const bool> alive = m_alive;
     PhotoRenditions renditions;
     try {
         renditions = co_await m_encoder.encodeRenditions(path);
     } catch (const std::exception &e) {
+        if (!*alive)
+            throw Error(u"the photo service closed while the picture was encoding"_s);
         throw PhotoUploadException(u"compress"_s, std::nullopt, describeException(e));
     }
+    if (!*alive)
+        throw Error(u"the photo service closed while the picture was encoding"_s);
     report(0.3);
     const ProgressCallback transfer = [onProgress](double fraction) {
         if (onProgress)

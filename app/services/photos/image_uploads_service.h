@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -24,10 +25,14 @@ public:
                         Clock &clock,
                         const QString &backendUrl,
                         AnalyticsManager &analytics);
+    ~ImageUploadsService();
+    ImageUploadsService(const ImageUploadsService &) = delete;
+    ImageUploadsService &operator=(const ImageUploadsService &) = delete;
 
     // Reports 0.1 before encoding, 0.3 after, then 0.3 + 0.7 × the sent fraction; yields the
     // photo's public URL. Throws PhotoUploadException (an encoder failure is stage "compress"),
-    // logged and counted before it leaves.
+    // logged and counted before it leaves. When the service is destroyed while the picture is
+    // still encoding, the upload ends with an Error and nothing is sent.
     QCoro::Task<QString> compressAndUploadImageFile(QString path, ProgressCallback onProgress = {});
     // Starts the release and returns at once; none does nothing. Never reports to the caller.
     void releasePhoto(const std::optional<QString> &url);
@@ -43,6 +48,8 @@ private:
     PhotoEncoder m_encoder;
     PhotosApi m_api;
     AnalyticsManager &m_analytics;
+    // read by uploads that were encoding on a worker when this service went
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace dazz

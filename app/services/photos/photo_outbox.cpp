@@ -221,8 +221,13 @@ void PhotoOutbox::remove(const QString &entryId)
     const auto &entries = status().entries;
     const auto it = std::find_if(
         entries.begin(), entries.end(), [&](const OutboxEntry &e) { return e.id == entryId; });
-    if (it == entries.end() || status().activeId == entryId)
+    if (it == entries.end())
         return;
+    if (status().activeId == entryId) {
+        // it goes, with its photo, once the upload under way ends
+        m_removing.insert(entryId);
+        return;
+    }
     if (it->uploadedUrl)
         m_uploads.releasePhoto(*it->uploadedUrl);
     dropEntry(entryId);
@@ -291,9 +296,13 @@ QCoro::Task<bool> PhotoOutbox::process(OutboxEntry entry)
                 co_return false;
             }
             entry.uploadedUrl = url;
+            if (dropIfRemoved(entry))
+                co_return true;
         } catch (const PhotoUploadException &e) {
             if (!alive)
                 co_return false;
+            if (dropIfRemoved(entry))
+                co_return true;
             if (isTransientUploadFailure(e)) {
                 retryLater();
             } else {
@@ -305,6 +314,8 @@ QCoro::Task<bool> PhotoOutbox::process(OutboxEntry entry)
         } catch (const std::exception &e) {
             if (!alive)
                 co_return false;
+            if (dropIfRemoved(entry))
+                co_return true;
             logger().error(u"photo outbox: upload failed: "_s + describeException(e));
             retryLater();
             co_return false;
@@ -348,6 +359,8 @@ QCoro::Task<bool> PhotoOutbox::process(OutboxEntry entry)
             co_return false;
         logger().error(u"photo outbox: kit write failed: id=%1: %2"_s.arg(entry.projectId,
                                                                           describeException(e)));
+        if (dropIfRemoved(entry))
+            co_return true;
         retryLater();
         co_return false;
     }
@@ -363,10 +376,21 @@ QCoro::Task<bool> PhotoOutbox::process(OutboxEntry entry)
     }
     if (!alive)
         co_return true;
+    // stored before a removal could stop it: the photo now belongs to the kit
     dropEntry(entry.id);
     if (!cover)
         m_analytics.progressPhotoAdded();
     co_return true;
+}
+
+bool PhotoOutbox::dropIfRemoved(const OutboxEntry &entry)
+{
+    if (!m_removing.contains(entry.id))
+        return false;
+    if (entry.uploadedUrl)
+        m_uploads.releasePhoto(*entry.uploadedUrl);
+    dropEntry(entry.id);
+    return true;
 }
 
 void PhotoOutbox::publish(OutboxStatus status)
@@ -395,6 +419,7 @@ void PhotoOutbox::replaceEntry(const OutboxEntry &entry)
 
 void PhotoOutbox::dropEntry(const QString &entryId)
 {
+    m_removing.remove(entryId);
     OutboxStatus next = status();
     QString fileName;
     next.entries.removeIf([&](const OutboxEntry &e) {

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "utils/error.h"
@@ -112,7 +113,8 @@ public:
     QString addCover(const QString &projectId,
                      const QString &sourcePath,
                      const std::optional<QString> &replacing);
-    // Drops the entry (releasing its photo when it was already stored).
+    // Drops the entry (releasing its photo when it was already stored). The entry being sent
+    // goes once its upload ends, unless its record was stored by then.
     void remove(const QString &entryId);
     // Sends every pending entry now (start-up, sign-in).
     void resume();
@@ -124,6 +126,8 @@ private:
     void publish(OutboxStatus status);
     void replaceEntry(const OutboxEntry &entry);
     void dropEntry(const QString &entryId);
+    // Drops an entry removed while it was being sent; false when it was not.
+    bool dropIfRemoved(const OutboxEntry &entry);
     void saveIndex(const QList<OutboxEntry> &entries) const;
     void scheduleRetry();
     std::chrono::seconds retryDelay(int attempts) const;
@@ -136,6 +140,7 @@ private:
     BehaviorSubject<OutboxStatus> m_status;
     QHash<QString, std::chrono::nanoseconds> m_notBefore; // monotonic time of the next try
     std::unique_ptr<TimerHandle> m_retryTimer;
+    QSet<QString> m_removing;
     bool m_pumping = false;
     LifeToken m_life;
 };

@@ -150,6 +150,16 @@ TEST_F(ImageUploadsServiceTest, PictureThatDoesNotDecodeFailsAsCompress)
     EXPECT_THAT(e.cause().value_or(QString()).toStdString(), HasSubstr("Unsupported image format"));
 }
 
+TEST_F(ImageUploadsServiceTest, AServiceGoneWhileEncodingSendsNothing)
+{
+    auto service = serviceFor(m_alice);
+    QCoro::Task<QString> upload = service->compressAndUploadImageFile(m_picture);
+    service.reset();
+    EXPECT_THROW(runTask(std::move(upload)), Error);
+    EXPECT_TRUE(m_events.names.empty());
+    EXPECT_TRUE(m_log.lines(LogLevel::Error).isEmpty());
+}
+
 TEST_F(ImageUploadsServiceTest, OnlyTheOwnerReleasesAPhoto)
 {
     const auto alice = serviceFor(m_alice);

@@ -80,6 +80,21 @@ TEST_F(PhotoOutboxTest, UndecodablePictureStopsAtOnceUntilRemoved)
               QStringList{u"index.json"_s});
 }
 
+TEST_F(PhotoOutboxTest, RemovingThePhotoBeingSentDropsItOnceItsUploadEnds)
+{
+    const QString kitId = storedKit();
+    PhotoOutbox &outbox = restartOutbox(true);
+    const QString id = outbox.addProgressPhoto(kitId, m_picture, u"Day 1"_s);
+    ASSERT_EQ(outbox.status().activeId, id);
+    outbox.remove(id);
+    EXPECT_EQ(outbox.status().entries.size(), 1) << "still under way";
+    pumpUntil([&] { return outbox.status().entries.isEmpty(); });
+    pumpUntil([&] { return storedObjects() == 0; });
+    settle();
+    EXPECT_TRUE(m_repository->projectByDocumentId(kitId)->progressImages().isEmpty());
+    EXPECT_FALSE(m_events.names.contains(u"progress_photo_added"_s));
+}
+
 TEST_F(PhotoOutboxTest, PhotoOfADeletedKitIsReleased)
 {
     const QString kitId = storedKit();
