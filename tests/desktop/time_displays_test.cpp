@@ -40,6 +40,7 @@
 #include "widget_helpers.h"
 #include "widgets/elapsed_time.h"
 #include "widgets/snack_bar.h"
+#include "widgets/time_entry/time_entry_breaks_bar.h"
 #include "widgets/time_entry/time_entry_editor.h"
 
 using namespace Qt::StringLiterals;
@@ -387,6 +388,35 @@ TEST_F(HoursDialogTest, TheDayPickerOffersTheDaysFrom2015ToToday)
     EXPECT_TRUE(child<QToolButton>(*dialog(), u"nextDay"_s)->isEnabled());
     QTest::keyClick(dialog(), Qt::Key_Escape);
     runTask(std::move(shown));
+}
+
+TEST_F(TimeDisplaysTest, TheBreaksBarSplitsTheTrackAndDrags)
+{
+    const LocalDateTime start = LocalDateTime::fromFields(2025, 3, 5, 9, 0);
+    const TimeEntryDraft long45(start, start + 3h, 45min);
+    EXPECT_DOUBLE_EQ(TimeEntryBreaksBar::breaksShare(long45) * 400, 100);
+    EXPECT_TRUE(TimeEntryBreaksBar::labelsBreaks(long45, 400));
+    EXPECT_FALSE(TimeEntryBreaksBar::labelsBreaks(TimeEntryDraft(start, start + 3h, 5min), 400));
+    EXPECT_DOUBLE_EQ(TimeEntryBreaksBar::breaksShare(TimeEntryDraft(start, start)), 0);
+
+    std::optional<TimeEntryDraft> changed;
+    TimeEntryBreaksBar bar([&changed](const TimeEntryDraft &next) { changed = next; });
+    bar.resize(444, TimeEntryBreaksBar::kHeight); // a 400-px track
+    bar.setDraft(long45);
+    const QPoint grab = bar.handleRect().center();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(grab + QPoint(34, 0)),
+                     QPointF(bar.mapToGlobal(grab + QPoint(34, 0))),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(&bar, &move);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grab + QPoint(34, 0));
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->breaks(), 60min); // 34 px of 400 is 15.3 minutes, in 5-minute steps
+    QTest::keyClick(&bar, Qt::Key_Left);
+    EXPECT_EQ(changed->breaks(), 55min);
 }
 
 TEST_F(HoursDialogTest, GermanScreenshots)

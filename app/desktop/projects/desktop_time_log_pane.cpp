@@ -22,6 +22,7 @@
 #include "widgets/desktop_question.h"
 #include "widgets/elapsed_time.h"
 #include "widgets/snack_bar.h"
+#include "widgets/time_entry/clock_format.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,8 +41,8 @@ AnalyticsManager &analyticsOf(const TimeLogPaneServices &services)
 
 QString clockText(const LocalDateTime &at)
 {
-    // Linux has no system-wide 24-hour switch: the interface language decides
-    return TimeEntryFormat::of(currentLocalizations().localeName(), false).clock(at);
+    return TimeEntryFormat::of(currentLocalizations().localeName(), alwaysUse24HourFormat())
+        .clock(at);
 }
 
 QCoro::Task<> confirmRemoval(QPointer<DesktopTimeLogPane> pane, QString recordId)

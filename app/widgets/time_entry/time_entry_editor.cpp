@@ -16,6 +16,8 @@
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
 #include "utils/formatting_helpers.h"
+#include "widgets/time_entry/clock_format.h"
+#include "widgets/time_entry/time_entry_breaks_bar.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -24,7 +26,6 @@ namespace dazz {
 
 namespace {
 constexpr Duration kQuickLengths[] = {30min, 1h, 2h, 3h};
-constexpr Duration kBreakStep = 5min;
 constexpr Duration kFirstBreak = 15min;
 
 qint64 wholeMinutes(Duration duration)
@@ -114,8 +115,8 @@ TimeEntryEditor::TimeEntryEditor(TimeEntryDraft draft,
     , m_breaksOpenPart(new QWidget(m_breaks))
     , m_breaksHeader(new QLabel(m_breaksOpenPart))
     , m_removeBreaks(new QPushButton(m_breaksOpenPart))
-    , m_lessBreak(new QPushButton(u"−"_s, m_breaksOpenPart))
-    , m_moreBreak(new QPushButton(u"+"_s, m_breaksOpenPart))
+    , m_breaksBar(new TimeEntryBreaksBar([this](const TimeEntryDraft &next) { change(next); },
+                                         m_breaksOpenPart))
 {
     setObjectName(u"timeEntryEditor"_s);
     m_previousDay->setObjectName(u"previousDay"_s);
@@ -193,10 +194,6 @@ TimeEntryEditor::TimeEntryEditor(TimeEntryDraft draft,
     setFontWeight(m_breaksHeader, 600);
     m_removeBreaks->setObjectName(u"removeBreaks"_s);
     setButtonVariant(m_removeBreaks, ButtonVariant::Text);
-    m_lessBreak->setObjectName(u"lessBreak"_s);
-    m_moreBreak->setObjectName(u"moreBreak"_s);
-    setButtonVariant(m_lessBreak, ButtonVariant::Outlined);
-    setButtonVariant(m_moreBreak, ButtonVariant::Outlined);
     connect(m_addBreak, &QPushButton::clicked, this, [this] {
         m_breaksOpen = true;
         change(m_draft.breaksDraggedTo(kFirstBreak));
@@ -207,18 +204,14 @@ TimeEntryEditor::TimeEntryEditor(TimeEntryDraft draft,
         change(m_draft.breaksDraggedTo(Duration(0)));
         render();
     });
-    connect(m_lessBreak, &QPushButton::clicked, this, [this] {
-        change(m_draft.breaksDraggedTo(m_draft.breaks() - kBreakStep));
-    });
-    connect(m_moreBreak, &QPushButton::clicked, this, [this] {
-        change(m_draft.breaksDraggedTo(m_draft.breaks() + kBreakStep));
-    });
-    auto *openRow = new QHBoxLayout(m_breaksOpenPart);
+    auto *openRow = new QHBoxLayout;
     openRow->setContentsMargins(0, 0, 0, 0);
     openRow->addWidget(m_breaksHeader, 1);
-    openRow->addWidget(m_lessBreak);
-    openRow->addWidget(m_moreBreak);
     openRow->addWidget(m_removeBreaks);
+    auto *openColumn = new QVBoxLayout(m_breaksOpenPart);
+    openColumn->setContentsMargins(0, 0, 0, 0);
+    openColumn->addLayout(openRow);
+    openColumn->addWidget(m_breaksBar);
     auto *breaksColumn = new QVBoxLayout(m_breaks);
     breaksColumn->setContentsMargins(0, 8, 0, 0);
     breaksColumn->addWidget(m_addBreak);
@@ -246,8 +239,13 @@ LocalDateTime TimeEntryEditor::now() const
 
 TimeEntryFormat TimeEntryEditor::format() const
 {
-    // Linux has no system-wide 24-hour switch: the interface language decides
-    return TimeEntryFormat::of(currentLocalizations().localeName(), false);
+    return TimeEntryFormat::of(currentLocalizations().localeName(), alwaysUse24HourFormat());
+}
+
+void TimeEntryEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    render(); // the breaks header depends on the bar's width
 }
 
 void TimeEntryEditor::setDraft(const TimeEntryDraft &draft)
@@ -318,8 +316,12 @@ void TimeEntryEditor::render()
     m_addBreak->setVisible(!m_breaksOpen);
     m_breaks->findChild<QLabel *>(u"addBreakHint"_s)->setVisible(!m_breaksOpen);
     m_breaksOpenPart->setVisible(m_breaksOpen);
-    m_breaksHeader->setText(l10n.timeEntryBreaks() + u" · "_s
-                            + shortDurationLabel(l10n, m_draft.breaks()));
+    m_breaksBar->setDraft(m_draft);
+    // the bar names the breaks itself when its breaks part is wide enough
+    const bool barLabels = TimeEntryBreaksBar::labelsBreaks(m_draft, m_breaksBar->trackWidth());
+    m_breaksHeader->setText(barLabels ? l10n.timeEntryBreaks()
+                                      : l10n.timeEntryBreaks() + u" · "_s
+                                            + shortDurationLabel(l10n, m_draft.breaks()));
     m_removeBreaks->setText(l10n.timeEntryRemoveBreaks());
 }
 

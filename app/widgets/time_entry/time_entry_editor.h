@@ -18,6 +18,7 @@ class QToolButton;
 namespace dazz {
 
 class Clock;
+class TimeEntryBreaksBar;
 
 // One typed clock time. Enter and leaving the field commit; a text that cannot be read is
 // dropped (the shown time comes back once the focus leaves). UI thread.
@@ -72,6 +73,11 @@ public:
 
     QLabel *statusLabel() const { return m_status; }
 
+    TimeEntryBreaksBar *breaksBar() const { return m_breaksBar; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void change(const TimeEntryDraft &next);
     void render();
@@ -100,8 +106,7 @@ private:
     QWidget *m_breaksOpenPart;
     QLabel *m_breaksHeader;
     QPushButton *m_removeBreaks;
-    QPushButton *m_lessBreak;
-    QPushButton *m_moreBreak;
+    TimeEntryBreaksBar *m_breaksBar;
 };
 
 } // namespace dazz
