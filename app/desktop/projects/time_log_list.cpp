@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "styles/icons.h"
+#include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/project_labels.h"
 
@@ -23,13 +24,6 @@ constexpr int kRowHeight = 34;
 constexpr int kInset = 12;
 constexpr int kButton = 22;
 constexpr int kIcon = 15;
-
-QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 std::optional<QString> pausedText(const WorkLogRecord &record)
 {
@@ -128,13 +122,13 @@ void TimeLogDelegate::paint(QPainter *painter,
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect rect = option.rect;
     if (const auto *heading = std::get_if<TimeLogModel::Heading>(line)) {
-        QFont label = sized(option.font, 11, QFont::DemiBold);
+        QFont label = sizedFont(option.font, 11, QFont::DemiBold);
         label.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
         painter->setFont(label);
         painter->setPen(colors.outline);
         const QRect text = rect.adjusted(kInset, 10, -kInset, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, heading->text.toUpper());
-        painter->setFont(sized(option.font, 11, QFont::Medium));
+        painter->setFont(sizedFont(option.font, 11, QFont::Medium));
         painter->setPen(colors.onSurfaceVariant);
         painter->drawText(text, Qt::AlignRight | Qt::AlignVCenter, heading->total);
         painter->restore();
@@ -151,7 +145,7 @@ void TimeLogDelegate::paint(QPainter *painter,
         painter->fillPath(path, tint);
     }
     int right = editRect(rect).left() - 8;
-    const QFont worked = sized(option.font, 12, QFont::Medium);
+    const QFont worked = sizedFont(option.font, 12, QFont::Medium);
     const int workedWidth = QFontMetrics(worked).horizontalAdvance(row.workedLabel);
     painter->setFont(worked);
     painter->setPen(colors.onSurface);
@@ -160,7 +154,7 @@ void TimeLogDelegate::paint(QPainter *painter,
                       row.workedLabel);
     right -= workedWidth + 10;
     if (const auto paused = pausedText(row.record)) {
-        const QFont small = sized(option.font, 12);
+        const QFont small = sizedFont(option.font, 12);
         const int width = QFontMetrics(small).horizontalAdvance(*paused);
         painter->setFont(small);
         painter->setPen(colors.outline);
@@ -169,7 +163,7 @@ void TimeLogDelegate::paint(QPainter *painter,
                           *paused);
         right -= width + 10;
     }
-    const QFont titleFont = sized(option.font, 12);
+    const QFont titleFont = sizedFont(option.font, 12);
     painter->setFont(titleFont);
     painter->setPen(colors.onSurface);
     const QRect title(box.left() + 8, box.top(), std::max(0, right - box.left() - 8), box.height());

@@ -11,6 +11,7 @@
 #include "l10n/locale_service.h"
 #include "models/time_log_layout.h"
 #include "styles/desktop_theme.h"
+#include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/formatting_helpers.h"
 
@@ -37,12 +38,6 @@ QColor secondaryText()
     return appliedTheme().colors.onSurfaceVariant;
 }
 
-QFont sized(QFont font, int pixels, QFont::Weight weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 } // namespace
 
 WeeklyHoursChart::WeeklyHoursChart(QWidget *parent)
@@ -119,11 +114,11 @@ void WeeklyHoursChart::paintEvent(QPaintEvent *)
     const AppLocalizations &l10n = currentLocalizations();
     const QColor ink = appliedTheme().colors.onSurface;
 
-    painter.setFont(sized(font(), 16, QFont::Bold));
+    painter.setFont(sizedFont(font(), 16, QFont::Bold));
     painter.setPen(ink);
     const QRect title(0, 0, width(), kTitleHeight);
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, l10n.lastSevenDays());
-    painter.setFont(sized(font(), 14, QFont::Medium));
+    painter.setFont(sizedFont(font(), 14, QFont::Medium));
     painter.setPen(secondaryText());
     painter.drawText(
         title, Qt::AlignRight | Qt::AlignVCenter, formattedHoursDuration(m_data.total));
@@ -131,7 +126,7 @@ void WeeklyHoursChart::paintEvent(QPaintEvent *)
     const QRect plot = plotRect();
     const WeeklyChartScale scale = weeklyChartScale(m_data.maxHours);
     const QColor grid = appliedTheme().colors.outlineVariant;
-    painter.setFont(sized(font(), 10, QFont::Normal));
+    painter.setFont(sizedFont(font(), 10, QFont::Normal));
     for (int value = 0; value <= scale.top; value += scale.step) {
         const int y = plot.bottom() - int(plot.height() * double(value) / scale.top);
         painter.setPen(QPen(grid, 1));
@@ -162,7 +157,7 @@ void WeeklyHoursChart::paintEvent(QPaintEvent *)
                 QRect(area.left(), area.bottom() - height + 1, area.width(), height), 4, 4);
             painter.fillPath(bar, fill);
         }
-        painter.setFont(sized(font(), 12, day.isToday ? QFont::Bold : QFont::Normal));
+        painter.setFont(sizedFont(font(), 12, day.isToday ? QFont::Bold : QFont::Normal));
         painter.setPen(day.isToday ? accent() : secondaryText());
         painter.drawText(QRect(area.center().x() - 24, plot.bottom() + 6, 48, 20),
                          Qt::AlignCenter,

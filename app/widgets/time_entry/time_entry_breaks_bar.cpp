@@ -9,6 +9,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/formatting_helpers.h"
 
@@ -27,12 +28,6 @@ constexpr double kLeastLabelled = 44;
 constexpr double kLeastWorkedLabelled = 56;
 constexpr Duration kStep = 5min;
 
-QFont sized(QFont font, int pixels, QFont::Weight weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 } // namespace
 
 TimeEntryBreaksBar::TimeEntryBreaksBar(std::function<void(const TimeEntryDraft &)> changed,
@@ -138,14 +133,14 @@ void TimeEntryBreaksBar::paintEvent(QPaintEvent *)
     painter.fillRect(worked, colors.primary);
     painter.restore();
     if (labelsBreaks(m_draft, track)) {
-        painter.setFont(sized(font(), 15, QFont::DemiBold));
+        painter.setFont(sizedFont(font(), 15, QFont::DemiBold));
         painter.setPen(colors.onSurface);
         painter.drawText(QRectF(kInset + 8, kTrackTop, boundary - 16, kTrackHeight),
                          Qt::AlignCenter,
                          shortDurationLabel(l10n, m_draft.breaks()));
     }
     if (worked.width() >= kLeastWorkedLabelled) {
-        painter.setFont(sized(font(), 17, QFont::Bold));
+        painter.setFont(sizedFont(font(), 17, QFont::Bold));
         painter.setPen(colors.onPrimary);
         painter.drawText(worked.adjusted(8, 0, -8, 0),
                          Qt::AlignCenter,
