@@ -6,8 +6,8 @@
 # --installed <old version> [--policy <urgency>] runs an installed copy instead: the build is
 # copied to a temporary install folder marked as that version, the same build is offered at
 # the stand-in's update feed as the newer version, and with --policy the stand-in's update
-# policy answers that urgency. The backend then keeps running after the copy exits, for the
-# updated program that restarts, until Ctrl-C.
+# policy answers that urgency until the installed copy exits. The backend then keeps running,
+# for the updated program that restarts, until Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -151,6 +151,8 @@ wait "$app_pid" || status=$?
 app_pid=""
 if [[ -n "$installed_version" && -n "$backend_pid" ]]; then
     echo "run.sh: the installed copy exited ($status); an update may start it again." >&2
+    # old and new are one build reporting one version: the policy was meant for the old one
+    rm -f "$feed_dir/policy.json"
     echo "run.sh: the backend keeps running; press Ctrl-C to stop it." >&2
     wait "$backend_pid" || true
 fi

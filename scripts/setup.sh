@@ -19,6 +19,8 @@ packages=(
     fonts-material-design-icons-iconfont
     # window-manager checks under Xvfb (a real title bar, Alt+F4)
     openbox
+    # reading the clipboard and pinning the date in a walk-through under Xvfb
+    xclip faketime
     # Windows check
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )

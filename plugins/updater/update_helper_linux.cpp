@@ -67,9 +67,11 @@ bool isSafeEntryName(const std::string &name)
 
 bool extract(const fs::path &package, const fs::path &folder, std::string &error)
 {
+    // no ZIP_CHECKCONS: it refuses valid archives of streaming writers; the package's SHA-256
+    // is checked already, and every entry's CRC is checked as it is read
     int code = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
-        zip_open(package.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code), &zip_discard);
+        zip_open(package.c_str(), ZIP_RDONLY, &code), &zip_discard);
     if (!archive) {
         error = "the package is not a ZIP archive";
         return false;

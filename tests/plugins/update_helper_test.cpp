@@ -1,5 +1,6 @@
 #include "update_helper.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -230,6 +231,24 @@ TEST_F(UpdateHelperTest, WaitsForTheProgramToEndThenSwapsTheFolder)
     EXPECT_FALSE(hasLeftovers());
     EXPECT_FALSE(fs::exists(m_package)) << "an installed package is not pending any more";
     EXPECT_FALSE(fs::exists(fs::path(m_package).replace_extension(".json")));
+}
+
+// Streaming writers (libarchive, as in `cmake -E tar --format=zip`) put the sizes after each
+// entry's data, which is valid ZIP that a strict consistency check refuses.
+TEST_F(UpdateHelperTest, InstallsAPackageFromAStreamingZipWriter)
+{
+    const fs::path folder = m_root / "package";
+    for (const auto &[name, entry] : kNewProgram) {
+        if (name.back() != '/')
+            writeFile(folder / name, entry.content);
+    }
+    const std::string command = "cd '" + folder.string() + "' && '" DAZZ_CMAKE_COMMAND
+                                "' -E tar cf '" + m_package.string()
+                                + "' --format=zip -- dazz_loom dazz-install.json data";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(runHelper(helper(sha256OfFile(m_package).value_or(""))), kHelperInstalled)
+        << readFile(m_errors);
+    EXPECT_EQ(readFile(m_target / "data" / "app.so"), "new module");
 }
 
 TEST_F(UpdateHelperTest, KeepsTheInstalledProgramWhenThePackageIsNotRight)

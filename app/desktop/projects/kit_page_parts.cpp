@@ -119,7 +119,8 @@ CentredMessage::CentredMessage(const QString &iconName, bool filledButton, QWidg
     layout->addStretch();
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     layout->addSpacing(filledButton ? 16 : 0);
-    layout->addWidget(m_message, 0, Qt::AlignHCenter);
+    // the full width: a wrapping label aligned by the layout gets too little height
+    layout->addWidget(m_message);
     layout->addSpacing(filledButton ? 16 : 8);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     layout->addStretch();

@@ -3,22 +3,27 @@
 #include <array>
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "blocs/person_tags_view.h"
 #include "blocs/stats_cubit.h"
 #include "desktop/shell/desktop_pages.h"
+#include "desktop/stats/desktop_recap_card.h"
 #include "desktop/stats/desktop_stats_overview.h"
 #include "desktop/stats/stats_period_control.h"
 #include "desktop/stats/stats_section_tracker.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "pages/stats/create_stats_cubit.h"
+#include "pages/stats/recap_card_controller.h"
+#include "pages/stats/recap_cover_files.h"
 #include "pages/stats/stats_blocks.h"
 #include "pages/stats/stats_collection_section.h"
 #include "pages/stats/stats_kits_list.h"
@@ -30,9 +35,11 @@
 #include "services/statistics/stats_format.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "utils/app_config.h"
 #include "utils/clock.h"
 #include "utils/dazz_shared_preferences.h"
 #include "utils/fire_and_forget.h"
+#include "utils/http_client.h"
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_toolbar.h"
@@ -142,6 +149,10 @@ DesktopStatsPage::DesktopStatsPage(std::unique_ptr<StatsCubit> cubit,
     , m_collection(new StatsCollectionSection)
 {
     setObjectName(u"desktopStatsPage"_s);
+    if (!m_services.recapPlatform) {
+        m_ownPlatform = std::make_unique<QtRecapPlatform>();
+        m_services.recapPlatform = m_ownPlatform.get();
+    }
     m_amounts->setObjectName(u"statsAmountsButton"_s);
     setButtonVariant(m_amounts, ButtonVariant::Outlined);
     m_amounts->setFixedHeight(36);
@@ -215,6 +226,47 @@ DesktopStatsPage::~DesktopStatsPage()
     m_state.cancel();
     m_tagChanges.cancel();
     m_cubit->close();
+    // the card holds its controller: it goes first
+    delete m_recapCard;
+    if (m_recap)
+        m_recap->dispose();
+    for (const auto &retired : m_retiredRecaps)
+        retired->dispose();
+}
+
+void DesktopStatsPage::followRecap(const std::optional<StatsRecap> &recap)
+{
+    if (m_recap && recap && recap->year == m_recap->recap().year) {
+        // the same year: the user's options and the loaded covers stay
+        if (!(m_recap->recap() == *recap))
+            m_recap->setRecap(*recap);
+        return;
+    }
+    if (!m_recap && !recap)
+        return;
+    if (m_recapCard) {
+        m_overview->setRecapCard(nullptr);
+        m_recapCard->hide();
+        m_recapCard->deleteLater();
+        m_recapCard = nullptr;
+    }
+    if (m_recap)
+        m_retiredRecaps.push_back(std::move(m_recap));
+    if (!recap)
+        return;
+    if (!m_services.recapCovers)
+        m_services.recapCovers = std::make_shared<NoRecapCoverFiles>();
+    m_recap = std::make_unique<RecapCardController>(*recap,
+                                                    m_services.recapCovers,
+                                                    m_services.recapTimers ? *m_services.recapTimers
+                                                                           : systemClock(),
+                                                    m_services.recapFooterAddress);
+    RecapActionServices actions;
+    actions.locale = m_services.locale;
+    actions.analytics = m_services.analytics;
+    actions.platform = m_services.recapPlatform;
+    m_recapCard = new DesktopRecapCard(*m_recap, actions);
+    m_overview->setRecapCard(m_recapCard);
 }
 
 void DesktopStatsPage::changeEvent(QEvent *event)
@@ -276,6 +328,9 @@ void DesktopStatsPage::render()
         finishHint = {l10n.statsNoFinishDate(count),
                       [this, count] { openHint(count, int(StatsHintKind::NoFinishDate)); }};
     }
+    followRecap(state.recap);
+    if (m_recapCard)
+        m_recapCard->render();
     m_overview->render(
         look,
         StatsOverviewTexts(
@@ -317,6 +372,14 @@ DesktopPage desktopStatsPageEntry()
                     scope.isRegistered<ProjectsFlow>() ? &scope.get<ProjectsFlow>() : nullptr;
                 services.tags =
                     scope.isRegistered<PersonTagsView>() ? &scope.get<PersonTagsView>() : nullptr;
+                ServiceRegistry &registry = serviceRegistry();
+                if (registry.isRegistered<HttpClient>()) {
+                    services.recapCovers = std::make_shared<DownloadingRecapCoverFiles>(
+                        registry.get<HttpClient>(), QDir::temp().filePath(u"recapCovers"_s));
+                }
+                if (registry.isRegistered<AppConfig>())
+                    services.recapFooterAddress =
+                        QUrl(registry.get<AppConfig>().websiteUrl()).host();
                 return new DesktopStatsPage(createStatsCubit(scope, preferences, analytics, clock),
                                             services);
             },

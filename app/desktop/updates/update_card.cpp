@@ -12,7 +12,7 @@ namespace dazz {
 void styleUpdateCard(QWidget *card, QLabel *title, QLabel *message)
 {
     card->setAttribute(Qt::WA_StyledBackground);
-    setSurface(card, u"dialog"_s);
+    setSurface(card, u"pageDialog"_s);
     setTextRole(title, TextRole::TitleLarge);
     title->setWordWrap(true);
     setTextRole(message, TextRole::BodyMedium);

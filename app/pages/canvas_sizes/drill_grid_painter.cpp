@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QTransform>
 
 #include "pages/canvas_sizes/drill_tiles.h"
@@ -72,6 +74,36 @@ QRectF DrillGridPainter::paint(QPainter &painter,
     }
     painter.restore();
     return gridRect;
+}
+
+void paintGemMark(QPainter &painter, double width)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(width / 24, width / 24);
+    QPen pen(QColor::fromRgba(0xFFB8009A), 1.8);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath outline;
+    outline.moveTo(6, 3);
+    outline.lineTo(18, 3);
+    outline.lineTo(22, 9);
+    outline.lineTo(12, 21);
+    outline.lineTo(2, 9);
+    outline.closeSubpath();
+    QPainterPath facets;
+    facets.moveTo(2, 9);
+    facets.lineTo(22, 9);
+    facets.moveTo(9, 3);
+    facets.lineTo(12, 9);
+    facets.lineTo(15, 3);
+    facets.moveTo(12, 9);
+    facets.lineTo(12, 21);
+    painter.drawPath(outline);
+    painter.drawPath(facets);
+    painter.restore();
 }
 
 } // namespace dazz

@@ -30,4 +30,8 @@ public:
                         const QImage *tile);
 };
 
+// The small stroked gem mark, drawn on a 24 x 24 design scaled by `width` / 24 from the
+// painter's origin.
+void paintGemMark(QPainter &painter, double width);
+
 } // namespace dazz

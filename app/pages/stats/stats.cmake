@@ -2,6 +2,11 @@
 target_sources(dazz_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/create_stats_cubit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kit_estimate_block.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recap_card.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recap_card_controller.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recap_cover_files.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recap_paragraph.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recap_year_header.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_bars_chart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_block_lists.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_blocks.cpp

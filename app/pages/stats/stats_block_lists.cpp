@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -70,6 +71,18 @@ void StatsInfoList::setEntries(const StatsLook &look, const QList<StatsInfoEntry
         column.more->setVisible(!entry.more.isEmpty());
         setStatsTextStyle(column.more, look.text, 13);
     }
+    // a word wider than its column would be cut off (long German labels at narrow widths)
+    int widest = 0;
+    for (const Column &column : m_columns) {
+        for (QLabel *label : {column.label, column.value, column.caption}) {
+            label->ensurePolished();
+            const QFontMetrics metrics(label->font());
+            for (const QString &word : label->text().split(u' ', Qt::SkipEmptyParts))
+                widest = std::max(widest, metrics.horizontalAdvance(word) + 2);
+        }
+    }
+    const qsizetype count = std::max<qsizetype>(m_columns.size(), m_plain ? 1 : 3);
+    setMinimumWidth(int(count) * widest + int(kInfoGap * double(count - 1)));
     setVisible(!entries.isEmpty());
     updateGeometry();
     place();
