@@ -22,9 +22,11 @@
 #include "l10n/locale_service.h"
 #include "models/currency.h"
 #include "pages/initial/theme_seam.h"
+#include "pages/settings/export_opener.h"
 #include "repos/user_repository.h"
 #include "services/analytics_manager.h"
 #include "services/app_crash_reporter.h"
+#include "services/collection_export/keep_awake.h"
 #include "services/color_codes_service.h"
 #include "services/desktop_access_service.h"
 #include "services/desktop_update_policy_client.h"
@@ -399,6 +401,9 @@ AppRootServices rootServices(ServiceRegistry &registry,
     settings.supportEmail = config.supportEmail();
     settings.socialPageAppUrl = config.socialPageAppUrl();
     settings.socialPageUrl = config.socialPageUrl();
+    ExportPageServices exportServices;
+    exportServices.keepAwake = keepDisplayAwake;
+    settings.exportOpenerFor = exportOpenerFor(registry.get<LocaleService>(), exportServices);
     settings.packageInfo = []() -> QCoro::Task<std::optional<PackageInfo>> {
         co_return PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)};
     };

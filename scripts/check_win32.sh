@@ -31,6 +31,14 @@ for source in runner/win32_window.cpp runner/engine_window.cpp runner/runner_mai
     "$cxx" "${flags[@]}" -fsyntax-only "$source"
 done
 
+# the collection export's platform sources (the ZIP writer on libzip is Linux-only here)
+for source in app/services/collection_export/free_disk_space_win.cpp \
+    app/services/collection_export/keep_awake_win.cpp \
+    app/services/collection_export/part_file_writer_win.cpp; do
+    echo "mingw: $source"
+    "$cxx" "${flags[@]}" -Iapp -fsyntax-only "$source"
+done
+
 x86_64-w64-mingw32-windres runner/resources/dazz_loom.rc -O coff -o "$out/dazz_loom.res"
 
 "$cxx" "${flags[@]}" -static -o "$out/win32_host_check.exe" tests/runner/win32_host_check.cpp \

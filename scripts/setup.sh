@@ -11,6 +11,7 @@ packages=(
     libgl-dev qcoro-qt6-dev
     # libraries
     libsqlite3-dev nlohmann-json3-dev libzip-dev zipcmp zipmerge ziptool libcpp-httplib-dev libssl-dev
+    libheif-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # pictures for review, fonts

@@ -9,6 +9,7 @@
 
 #include "models/project_json.h"
 #include "repos/projects_repository_rows.h"
+#include "sync/sql_row_json.h"
 #include "sync/sync_database.h"
 #include "utils/bounded_json.h"
 #include "utils/logger.h"
@@ -18,17 +19,6 @@ using Json = nlohmann::ordered_json;
 
 namespace dazz {
 namespace {
-
-Json jsonOf(const SqlValue &value)
-{
-    if (const auto integer = value.integer())
-        return *integer;
-    if (value.isReal())
-        return *value.number();
-    if (const auto text = value.text())
-        return text->toStdString();
-    return nullptr;
-}
 
 SqlValue sqlOf(const Json &value)
 {
@@ -41,15 +31,6 @@ SqlValue sqlOf(const Json &value)
     if (value.is_number())
         return value.get<double>();
     return nullptr;
-}
-
-Json rowJson(const SqlRow &row)
-{
-    Json json = Json::object();
-    const QStringList &columns = row.columns();
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        json[columns[i].toStdString()] = jsonOf(row.at(static_cast<std::size_t>(i)));
-    return json;
 }
 
 SqlValue nullWhenEmpty(const Json &list)
@@ -352,9 +333,14 @@ PowerSyncProjectsRepository::~PowerSyncProjectsRepository()
     dispose();
 }
 
+SqlParams PowerSyncProjectsRepository::rowFromProject(const Project &project)
+{
+    return rowValues(project);
+}
+
 Project PowerSyncProjectsRepository::projectFromRow(const SqlRow &row)
 {
-    return projectFromJson(project_rows::kitJsonFromRow(rowJson(row)));
+    return projectFromJson(project_rows::kitJsonFromRow(sqlRowJson(row)));
 }
 
 ProjectsRepository::ProjectList

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "repos/projects_repository.h"
+#include "sync/sql_value.h"
 #include "utils/owner_guard.h"
 
 namespace dazz {
@@ -51,6 +52,8 @@ public:
 
     // A row of "SELECT * FROM projects" as a kit; throws when the row does not read.
     static Project projectFromRow(const SqlRow &row);
+    // The values of project_rows::writeColumns() for the kit, as every insert writes them.
+    static SqlParams rowFromProject(const Project &project);
 
 private:
     using WorkLogChange =

@@ -62,6 +62,7 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"language", 0xe894},
     {u"payments", 0xef63},
     {u"download", 0xf090},
+    {u"table_chart", 0xe265},
     {u"delete_forever", 0xe92b},
     {u"mail", 0xe158},
     {u"open_in_new", 0xe89e},

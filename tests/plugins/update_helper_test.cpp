@@ -242,8 +242,8 @@ TEST_F(UpdateHelperTest, InstallsAPackageFromAStreamingZipWriter)
         if (name.back() != '/')
             writeFile(folder / name, entry.content);
     }
-    const std::string command = "cd '" + folder.string() + "' && '" DAZZ_CMAKE_COMMAND
-                                "' -E tar cf '" + m_package.string()
+    const std::string command = "cd '" + folder.string()
+                                + "' && '" DAZZ_CMAKE_COMMAND "' -E tar cf '" + m_package.string()
                                 + "' --format=zip -- dazz_loom dazz-install.json data";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(runHelper(helper(sha256OfFile(m_package).value_or(""))), kHelperInstalled)

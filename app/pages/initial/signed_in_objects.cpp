@@ -15,6 +15,7 @@
 #include "services/analytics_manager.h"
 #include "services/canvas_sizes/canvas_picture.h"
 #include "services/canvas_sizes/dmc_color_set.h"
+#include "services/collection_export/collection_export_service.h"
 #include "services/person_tags.h"
 #include "services/photos/editor_photo_service.h"
 #include "services/photos/photo_outbox.h"
@@ -145,6 +146,18 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
         u"DesktopSelectionCubit"_s,
         [](UserScope &) { return std::make_unique<DesktopSelectionCubit>(); },
         [](DesktopSelectionCubit &selection) { selection.close(); });
+    if (env.colors) {
+        registerPerUser<CollectionExportService>(
+            scope, u"CollectionExportService"_s, [env](UserScope &s) {
+                CollectionExportOptions options;
+                options.clock = env.clock;
+                options.reportUnreadable = [](const QString &problem) {
+                    crashReporter()->recordError(problem, QString(), u"export custom colours"_s);
+                };
+                return std::make_unique<CollectionExportService>(
+                    s.userId(), env.database(), *env.colors, std::move(options));
+            });
+    }
     registerPerUser<SettingsServices>(scope, u"SettingsServices"_s, [env](UserScope &) {
         auto settings = std::make_unique<SettingsServices>(env.settings);
         settings->users = env.users;

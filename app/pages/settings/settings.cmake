@@ -5,6 +5,8 @@ target_sources(dazz_ui PRIVATE
     settings/currency_choices.cpp
     settings/currency_picker.cpp
     settings/desktop_settings_page.cpp
+    settings/export_opener.cpp
+    settings/export_page.cpp
     settings/older_kits_dialog.cpp
     settings/segmented_control.cpp
     settings/settings_controls.cpp

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <QFontMetrics>
@@ -81,8 +82,8 @@ void StatsInfoList::setEntries(const StatsLook &look, const QList<StatsInfoEntry
                 widest = std::max(widest, metrics.horizontalAdvance(word) + 2);
         }
     }
-    const qsizetype count = std::max<qsizetype>(m_columns.size(), m_plain ? 1 : 3);
-    setMinimumWidth(int(count) * widest + int(kInfoGap * double(count - 1)));
+    setMinimumWidth(
+        int(std::ceil(statsInfoMinimumWidth(m_columns.size(), widest, m_plain ? 1 : 3))));
     setVisible(!entries.isEmpty());
     updateGeometry();
     place();

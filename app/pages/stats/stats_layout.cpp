@@ -97,6 +97,12 @@ QList<QRectF> statsInfoColumns(qsizetype entries, double width, qsizetype minCol
     return rects;
 }
 
+double statsInfoMinimumWidth(qsizetype entries, double columnWidth, qsizetype minColumns)
+{
+    const qsizetype columns = std::max({entries, minColumns, qsizetype(1)});
+    return columnWidth * double(columns) + kInfoGap * double(columns - 1);
+}
+
 StatsOverviewForm statsOverviewForm(int width, bool hasRecap)
 {
     if (width >= kStatsOverviewRecapWidth && hasRecap)

@@ -59,6 +59,8 @@ double statsMeterFill(double fraction, double width);
 
 // The columns of an info list: at least `minColumns`, equal, 12 apart; one per entry.
 QList<QRectF> statsInfoColumns(qsizetype entries, double width, qsizetype minColumns = 3);
+// The narrowest width at which statsInfoColumns gives each column at least `columnWidth`.
+double statsInfoMinimumWidth(qsizetype entries, double columnWidth, qsizetype minColumns = 3);
 
 // The overview row's form by the width given to it.
 enum class StatsOverviewForm

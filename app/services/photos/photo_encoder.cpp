@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include <libheif/heif.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -59,9 +64,8 @@ struct Decoded
     QSize original;
 };
 
-// Decodes the upright picture at no more than `largestShortSide`: JPEG then decodes at a
-// fraction of its size, which is most of the time a camera photo takes.
-Decoded decodeUpright(const QString &path, int largestShortSide)
+// Decodes with Qt's readers (see decodeUpright).
+Decoded decodeQtUpright(const QString &path, int largestShortSide)
 {
     return withReader(path, [&path, largestShortSide](QImageReader &reader) {
         reader.setAutoTransform(true); // bakes the EXIF orientation into the pixels
@@ -85,6 +89,69 @@ Decoded decodeUpright(const QString &path, int largestShortSide)
         }
         return Decoded{image, original.isValid() ? original : image.size()};
     });
+}
+
+// A HEIC/HEIF picture, upright (libheif applies its rotation and mirroring); none for other
+// bytes or when it does not decode.
+std::optional<QImage> decodeHeif(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    if (bytes.size() < 12 || heif_check_filetype(data, int(bytes.size())) == heif_filetype_no)
+        return std::nullopt;
+    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
+                                                                              &heif_context_free);
+    if (heif_context_read_from_memory_without_copy(context.get(), data, bytes.size(), nullptr).code
+        != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle *rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return std::nullopt;
+    const std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
+        rawHandle, &heif_image_handle_release);
+    heif_image *rawImage = nullptr;
+    if (heif_decode_image(
+            handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+            .code
+        != heif_error_Ok)
+        return std::nullopt;
+    const std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage,
+                                                                           &heif_image_release);
+    int stride = 0;
+    const uint8_t *pixels =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return std::nullopt;
+    // a deep copy: the pixels belong to the libheif image
+    return QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+}
+
+// The HEIC/HEIF path of decodeUpright; rethrows the format error for anything else.
+Decoded decodeHeifUpright(const QString &path, int largestShortSide, const ImageFormatError &error)
+{
+    const std::optional<QImage> image = decodeHeif(readWholeFile(path));
+    if (!image)
+        throw error;
+    const auto [w, h] = PhotoEncoder::shrunkSize(image->width(), image->height(), largestShortSide);
+    const QImage scaled =
+        QSize(w, h) == image->size()
+            ? *image
+            : image->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Decoded{scaled, image->size()};
+}
+
+// Decodes the upright picture at no more than `largestShortSide`: JPEG then decodes at a
+// fraction of its size, which is most of the time a camera photo takes.
+Decoded decodeUpright(const QString &path, int largestShortSide)
+{
+    try {
+        return decodeQtUpright(path, largestShortSide);
+    } catch (const ImageFormatError &e) {
+        if (e.message() != kUnsupported)
+            throw;
+        return decodeHeifUpright(path, largestShortSide, e);
+    }
 }
 
 // A new image holding only the pixels: the decoder's texts (JPEG comments, EXIF leftovers) and
@@ -148,12 +215,18 @@ QList<QByteArray> encodeJpegs(const QString &path, const QList<int> &shortSides,
 
 QSize headerSize(const QString &path)
 {
-    return withReader(path, [&path](QImageReader &reader) {
-        const QSize size = reader.size();
-        if (!size.isValid())
-            throw ImageFormatError(kUnsupported, path);
-        return size;
-    });
+    try {
+        return withReader(path, [&path](QImageReader &reader) {
+            const QSize size = reader.size();
+            if (!size.isValid())
+                throw ImageFormatError(kUnsupported, path);
+            return size;
+        });
+    } catch (const ImageFormatError &e) {
+        if (e.message() != kUnsupported)
+            throw;
+        return decodeHeifUpright(path, std::numeric_limits<int>::max(), e).original;
+    }
 }
 
 QCoro::Task<QByteArray> encodeOne(QString sourcePath, int shortSide, int quality)

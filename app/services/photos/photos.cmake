@@ -6,3 +6,5 @@ target_sources(dazz_core PRIVATE
     photos/photo_outbox.cpp
     photos/photos_api.cpp
 )
+# HEIC/HEIF photos (phones' default) have no Qt reader in Debian 12
+target_link_libraries(dazz_core PRIVATE PkgConfig::LIBHEIF)

@@ -126,6 +126,9 @@ TEST(StatsInfoColumnsTest, AnEntryTakesAThirdAtMost)
     EXPECT_DOUBLE_EQ(four[3].x(), 3 * (102 + 12));
     EXPECT_TRUE(statsInfoColumns(0, 300).isEmpty());
     EXPECT_DOUBLE_EQ(statsInfoColumns(2, 212, 1)[1].width(), 100);
+    // the narrowest width that still gives every column its widest word
+    EXPECT_DOUBLE_EQ(statsInfoMinimumWidth(2, 100, 1), 212);
+    EXPECT_DOUBLE_EQ(statsInfoColumns(1, statsInfoMinimumWidth(1, 100))[0].width(), 100);
 }
 
 TEST(StatsBreakpointsTest, MeasureTheGivenWidth)
