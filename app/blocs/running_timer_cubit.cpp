@@ -41,7 +41,6 @@ qint64 wholeMinutes(const WorkLogRecord &record)
 // What the keys hold for a state; absent values remove their key.
 struct StoredTimer
 {
-    std::optional<QString> userId;
     std::optional<QString> projectId;
     std::optional<qint64> startedAt;
     std::optional<qint64> resumedAt;
@@ -50,11 +49,10 @@ struct StoredTimer
     std::optional<QString> sessionId;
 };
 
-StoredTimer storedFormOf(const RunningTimerState &state, const QString &userId)
+StoredTimer storedFormOf(const RunningTimerState &state)
 {
     if (const auto *running = std::get_if<RunningTimerRunning>(&state)) {
-        return {userId,
-                running->projectId,
+        return {running->projectId,
                 toMillis(running->startedAt),
                 running->resumedAt ? std::optional<qint64>(toMillis(*running->resumedAt))
                                    : std::nullopt,
@@ -63,8 +61,7 @@ StoredTimer storedFormOf(const RunningTimerState &state, const QString &userId)
                 running->sessionId};
     }
     if (const auto *paused = std::get_if<RunningTimerPaused>(&state)) {
-        return {userId,
-                paused->projectId,
+        return {paused->projectId,
                 toMillis(paused->startedAt),
                 std::nullopt,
                 toMillis(paused->pausedAt),
@@ -104,35 +101,34 @@ void RunningTimerCubit::set(RunningTimerState next)
 
 void RunningTimerCubit::persist(const RunningTimerState &state)
 {
-    const StoredTimer stored = storedFormOf(state, m_userId);
+    const StoredTimer stored = storedFormOf(state);
     const auto write = [](QCoro::Task<> task, const QString &key) {
         fireAndForget(std::move(task), u"store timer key "_s + key);
     };
-    // the owner goes first: keys without it are never restored
-    write(m_preferences.setRunningTimerUserId(stored.userId), u"user id"_s);
-    write(m_preferences.setRunningTimerProjectId(stored.projectId), u"project id"_s);
-    write(m_preferences.setRunningTimerStartedAt(stored.startedAt), u"started at"_s);
-    write(m_preferences.setRunningTimerResumedAt(stored.resumedAt), u"resumed at"_s);
-    write(m_preferences.setRunningTimerPausedAt(stored.pausedAt), u"paused at"_s);
-    write(m_preferences.setRunningTimerWorkedBeforeMillis(stored.workedBefore), u"worked before"_s);
-    write(m_preferences.setRunningTimerSessionId(stored.sessionId), u"session id"_s);
+    auto &prefs = m_preferences;
+    write(prefs.setRunningTimerProjectId(m_userId, stored.projectId), u"project id"_s);
+    write(prefs.setRunningTimerStartedAt(m_userId, stored.startedAt), u"started at"_s);
+    write(prefs.setRunningTimerResumedAt(m_userId, stored.resumedAt), u"resumed at"_s);
+    write(prefs.setRunningTimerPausedAt(m_userId, stored.pausedAt), u"paused at"_s);
+    write(prefs.setRunningTimerWorkedBeforeMillis(m_userId, stored.workedBefore),
+          u"worked before"_s);
+    write(prefs.setRunningTimerSessionId(m_userId, stored.sessionId), u"session id"_s);
 }
 
 void RunningTimerCubit::restoreTimerState()
 {
-    const auto projectId = m_preferences.runningTimerProjectId();
-    const auto startedAt = m_preferences.runningTimerStartedAt();
+    // the store changes its memory at once, so the moved keys can be read right away
+    fireAndForget(m_preferences.adoptSharedRunningTimer(m_userId),
+                  u"move the device-wide timer to its owner"_s);
+    const auto projectId = m_preferences.runningTimerProjectId(m_userId);
+    const auto startedAt = m_preferences.runningTimerStartedAt(m_userId);
     if (!projectId || !startedAt)
         return;
-    // another user's timer (or one stored before timers had owners) stays where it is
-    if (m_preferences.runningTimerUserId() != m_userId) {
-        logger().info(u"running timer: stored timer belongs to another user; not restored"_s);
-        return;
-    }
-    const Duration worked(m_preferences.runningTimerWorkedBeforeMillis().value_or(0) * 1000);
-    const auto sessionId = m_preferences.runningTimerSessionId();
-    const auto pausedAt = m_preferences.runningTimerPausedAt();
-    const auto resumedAt = m_preferences.runningTimerResumedAt();
+    const Duration worked(m_preferences.runningTimerWorkedBeforeMillis(m_userId).value_or(0)
+                          * 1000);
+    const auto sessionId = m_preferences.runningTimerSessionId(m_userId);
+    const auto pausedAt = m_preferences.runningTimerPausedAt(m_userId);
+    const auto resumedAt = m_preferences.runningTimerResumedAt(m_userId);
     try {
         const LocalDateTime started = LocalDateTime::fromMillisecondsSinceEpoch(*startedAt);
         if (!pausedAt) {
@@ -248,10 +244,27 @@ QCoro::Task<> RunningTimerCubit::pauseTimer(std::optional<LocalDateTime> at)
     const RunningTimerRunning running = *current;
     const LocalDateTime pauseAt = std::max(at.value_or(now()), running.stretchStart());
     const auto record = sessionOf(running, pauseAt);
-    set(pausedAt(running, pauseAt, record));
+    const RunningTimerPaused paused = pausedAt(running, pauseAt, record);
+    set(paused);
     m_analytics.timeTrackTimerPaused();
-    if (record)
+    if (!record)
+        co_return;
+    const OwnerGuard alive(lifeToken());
+    try {
         co_await m_repository.addProjectWorkInterval(running.projectId, *record);
+    } catch (const ProjectNotFoundError &) {
+        // nothing can hold the session any more; stop and discard still end the timer
+        logger().warning(u"running timer: paused for a kit that is gone: "_s + running.projectId);
+    } catch (const Error &e) {
+        // paused under a session id no work log holds, a stop would save nothing: the timer
+        // goes back to running so the work is kept
+        logger().error(u"running timer: pause not saved: kit=%1 record=%2: %3"_s.arg(
+            running.projectId, record->recordId(), e.toString()));
+        crashReporter()->recordError(e.toString(), QString(), u"running timer pause failed"_s);
+        if (alive && state() == RunningTimerState(paused))
+            set(running);
+        throw;
+    }
 }
 
 void RunningTimerCubit::resumeTimer(std::optional<LocalDateTime> at)

@@ -44,7 +44,9 @@ public:
 
     // Starts a fresh session unless a timer runs; a paused one is replaced.
     void startTimer(QString projectId);
-    // `at` defaults to now and is moved up to the stretch start.
+    // `at` defaults to now and is moved up to the stretch start. When the write fails the
+    // timer runs on as before (unless it changed meanwhile) and the error is rethrown; a kit
+    // that is gone leaves it paused.
     QCoro::Task<> pauseTimer(std::optional<LocalDateTime> at = std::nullopt);
     // `at` defaults to now and is moved up to the pause.
     void resumeTimer(std::optional<LocalDateTime> at = std::nullopt);

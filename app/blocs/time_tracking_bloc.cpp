@@ -2,6 +2,7 @@
 
 #include "repos/projects_repository.h"
 #include "utils/clock.h"
+#include "utils/error.h"
 #include "utils/fire_and_forget.h"
 
 using namespace Qt::StringLiterals;
@@ -49,9 +50,22 @@ void TimeTrackingBloc::toggleLogsViewMode()
     emit(computed(toMonthly ? LogsViewMode::Monthly : LogsViewMode::Daily));
 }
 
+QCoro::Task<> TimeTrackingBloc::tellingFailure(QCoro::Task<> write)
+{
+    const OwnerGuard alive(lifeToken());
+    try {
+        co_await std::move(write);
+    } catch (const Error &) {
+        if (alive && m_writeFailed)
+            m_writeFailed();
+        throw; // logged and reported by fireAndForget
+    }
+}
+
 void TimeTrackingBloc::addRecord(QString projectId, WorkLogRecord record)
 {
-    fireAndForget(m_repository.addProjectWorkInterval(std::move(projectId), std::move(record)),
+    fireAndForget(tellingFailure(
+                      m_repository.addProjectWorkInterval(std::move(projectId), std::move(record))),
                   u"add work-log record"_s);
 }
 
@@ -62,15 +76,15 @@ void TimeTrackingBloc::modifyRecord(QString projectId,
                                     std::optional<Duration> activeDuration)
 {
     fireAndForget(
-        m_repository.modifyProjectWorkInterval(
-            std::move(projectId), std::move(recordId), timeStarted, timeEnded, activeDuration),
+        tellingFailure(m_repository.modifyProjectWorkInterval(
+            std::move(projectId), std::move(recordId), timeStarted, timeEnded, activeDuration)),
         u"modify work-log record"_s);
 }
 
 void TimeTrackingBloc::removeRecord(QString recordId)
 {
-    fireAndForget(m_repository.removeProjectWorkInterval(m_project.documentID().value_or(QString()),
-                                                         std::move(recordId)),
+    fireAndForget(tellingFailure(m_repository.removeProjectWorkInterval(
+                      m_project.documentID().value_or(QString()), std::move(recordId))),
                   u"remove work-log record"_s);
 }
 

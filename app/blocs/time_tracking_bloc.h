@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -55,16 +57,21 @@ public:
     // From the current kit.
     void removeRecord(QString recordId);
 
+    // Called when one of the writes above fails (after it was logged), while the bloc lives.
+    void setWriteFailed(std::function<void()> failed) { m_writeFailed = std::move(failed); }
+
     void close() override;
 
 private:
     TimeTrackingState computed(LogsViewMode mode) const;
+    QCoro::Task<> tellingFailure(QCoro::Task<> write);
 
     ProjectsRepository &m_repository;
     const Clock &m_clock;
     AnalyticsManager &m_analytics;
     Project m_project;
     Subscription m_projectSubscription;
+    std::function<void()> m_writeFailed;
 };
 
 } // namespace dazz

@@ -499,9 +499,11 @@ QCoro::Task<> PowerSyncProjectsRepository::addProjectWorkInterval(QString projec
         emitReplacedProject(project->copyWith(
             {.workLogRecords = withWorkInterval(project->workLogRecords(), record)}));
     }
-    co_await changeWorkLog(projectId, [record](const QList<WorkLogRecord> &stored) {
+    // named first: g++ 12 frees a lambda's captures twice when it shares a co_await's expression
+    const auto change = [record](const QList<WorkLogRecord> &stored) {
         return std::optional(withWorkInterval(stored, record));
-    });
+    };
+    co_await changeWorkLog(projectId, change);
 }
 
 QCoro::Task<>
@@ -511,19 +513,21 @@ PowerSyncProjectsRepository::modifyProjectWorkInterval(QString projectId,
                                                        LocalDateTime timeEnded,
                                                        std::optional<Duration> activeDuration)
 {
-    co_await changeWorkLog(projectId, [=](const QList<WorkLogRecord> &stored) {
+    const auto change = [=](const QList<WorkLogRecord> &stored) {
         return modifiedWorkLog(stored, recordId, timeStarted, timeEnded, activeDuration);
-    });
+    };
+    co_await changeWorkLog(projectId, change);
 }
 
 QCoro::Task<> PowerSyncProjectsRepository::removeProjectWorkInterval(QString projectId,
                                                                      QString recordId)
 {
-    co_await changeWorkLog(projectId, [recordId](const QList<WorkLogRecord> &stored) {
+    const auto change = [recordId](const QList<WorkLogRecord> &stored) {
         QList<WorkLogRecord> kept = stored;
         kept.removeIf([&](const WorkLogRecord &r) { return r.recordId() == recordId; });
         return std::optional(kept);
-    });
+    };
+    co_await changeWorkLog(projectId, change);
 }
 
 QCoro::Task<>

@@ -112,4 +112,9 @@ AppTheme desktopThemeFrom(const AppTheme &base)
     return theme;
 }
 
+QColor weeklyChartAccent(Brightness brightness)
+{
+    return brightness == Brightness::Dark ? QColor(0xFF, 0x79, 0xC6) : QColor(0xEC, 0x00, 0xBE);
+}
+
 } // namespace dazz

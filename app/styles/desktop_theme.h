@@ -36,6 +36,9 @@ QColor popoverShadowColor(Brightness brightness);
 QColor kitMatchBadgeColor();
 QColor kitMatchBadgeTextColor();
 
+// The bars of the time log's weekly chart.
+QColor weeklyChartAccent(Brightness brightness);
+
 // The dimming behind page sheets and page dialogs.
 QColor modalBarrierColor(Brightness brightness);
 

@@ -123,4 +123,11 @@ void setInputError(QWidget *widget, bool error)
     setProperty(widget, "inputError", error);
 }
 
+QFont sizedFont(QFont base, int pixels, QFont::Weight weight)
+{
+    base.setPixelSize(pixels);
+    base.setWeight(weight);
+    return base;
+}
+
 } // namespace dazz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -59,5 +60,7 @@ void setFontWeight(QWidget *widget, int weight);
 void setSurface(QWidget *widget, const QString &surface);
 // A text input shown in its error look.
 void setInputError(QWidget *widget, bool error);
+// `base` at `pixels` px and `weight`, for text a widget paints itself.
+QFont sizedFont(QFont base, int pixels, QFont::Weight weight = QFont::Normal);
 
 } // namespace dazz

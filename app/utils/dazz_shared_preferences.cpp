@@ -1,6 +1,7 @@
 #include "utils/dazz_shared_preferences.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,17 @@ const QString kRunningTimerStartedAt = u"running_timer_started_at"_s;
 const QString kRunningTimerResumedAt = u"running_timer_resumed_at"_s;
 const QString kRunningTimerPausedAt = u"running_timer_paused_at"_s;
 const QString kRunningTimerWorkedBefore = u"running_timer_worked_before"_s;
+// the owner of the timer that earlier versions kept under the bare keys
 const QString kRunningTimerUserId = u"running_timer_user_id"_s;
+// the timer's keys in the order they are written
+const QStringList kRunningTimerKeys = {
+    kRunningTimerProjectId,
+    kRunningTimerStartedAt,
+    kRunningTimerResumedAt,
+    kRunningTimerPausedAt,
+    kRunningTimerWorkedBefore,
+    kRunningTimerSessionId,
+};
 const QString kStatsMoneyHidden = u"stats_money_hidden"_s;
 const QString kSelectedCurrency = u"selected_currency"_s;
 const QString kDefaultCurrency = u"USD"_s;
@@ -50,13 +61,6 @@ const QString kUnknownAccountType = u"unknown"_s;
 
 // what an account leaves on the device, in the order the clean-up removes it
 const QStringList kAccountScopedKeys = {
-    kRunningTimerProjectId,
-    kRunningTimerStartedAt,
-    kRunningTimerResumedAt,
-    kRunningTimerWorkedBefore,
-    kRunningTimerPausedAt,
-    kRunningTimerSessionId,
-    kRunningTimerUserId,
     u"account_nudge_last_prompt_timestamp"_s,
     u"account_nudge_dismiss_count"_s,
     u"account_nudge_milestone_5_projects"_s,
@@ -83,6 +87,11 @@ private:
     bool m_ready;
     std::vector<std::coroutine_handle<>> *m_waiters;
 };
+
+QString userKey(const QString &key, const QString &uid)
+{
+    return key + u'_' + uid;
+}
 
 QString sparesEntry(const QString &projectId, const QString &drillTypeName)
 {
@@ -240,74 +249,94 @@ QCoro::Task<> DazzSharedPreferences::setColorsTabDrillType(std::optional<QString
     return setOrRemove(kColorsTabDrillType, std::move(drillType));
 }
 
-std::optional<QString> DazzSharedPreferences::runningTimerProjectId() const
+std::optional<QString> DazzSharedPreferences::runningTimerProjectId(const QString &uid) const
 {
-    return m_store.stringValue(kRunningTimerProjectId);
+    return m_store.stringValue(userKey(kRunningTimerProjectId, uid));
 }
 
-QCoro::Task<> DazzSharedPreferences::setRunningTimerProjectId(std::optional<QString> projectId)
+QCoro::Task<> DazzSharedPreferences::setRunningTimerProjectId(QString uid,
+                                                              std::optional<QString> projectId)
 {
-    return setOrRemove(kRunningTimerProjectId, std::move(projectId));
+    return setOrRemove(userKey(kRunningTimerProjectId, uid), std::move(projectId));
 }
 
-std::optional<QString> DazzSharedPreferences::runningTimerSessionId() const
+std::optional<QString> DazzSharedPreferences::runningTimerSessionId(const QString &uid) const
 {
-    return m_store.stringValue(kRunningTimerSessionId);
+    return m_store.stringValue(userKey(kRunningTimerSessionId, uid));
 }
 
-QCoro::Task<> DazzSharedPreferences::setRunningTimerSessionId(std::optional<QString> sessionId)
+QCoro::Task<> DazzSharedPreferences::setRunningTimerSessionId(QString uid,
+                                                              std::optional<QString> sessionId)
 {
-    return setOrRemove(kRunningTimerSessionId, std::move(sessionId));
+    return setOrRemove(userKey(kRunningTimerSessionId, uid), std::move(sessionId));
 }
 
-std::optional<qint64> DazzSharedPreferences::runningTimerStartedAt() const
+std::optional<qint64> DazzSharedPreferences::runningTimerStartedAt(const QString &uid) const
 {
-    return m_store.intValue(kRunningTimerStartedAt);
+    return m_store.intValue(userKey(kRunningTimerStartedAt, uid));
 }
 
-QCoro::Task<> DazzSharedPreferences::setRunningTimerStartedAt(std::optional<qint64> millis)
+QCoro::Task<> DazzSharedPreferences::setRunningTimerStartedAt(QString uid,
+                                                              std::optional<qint64> millis)
 {
-    return setOrRemoveInt(kRunningTimerStartedAt, millis);
+    return setOrRemoveInt(userKey(kRunningTimerStartedAt, uid), millis);
 }
 
-std::optional<qint64> DazzSharedPreferences::runningTimerResumedAt() const
+std::optional<qint64> DazzSharedPreferences::runningTimerResumedAt(const QString &uid) const
 {
-    return m_store.intValue(kRunningTimerResumedAt);
+    return m_store.intValue(userKey(kRunningTimerResumedAt, uid));
 }
 
-QCoro::Task<> DazzSharedPreferences::setRunningTimerResumedAt(std::optional<qint64> millis)
+QCoro::Task<> DazzSharedPreferences::setRunningTimerResumedAt(QString uid,
+                                                              std::optional<qint64> millis)
 {
-    return setOrRemoveInt(kRunningTimerResumedAt, millis);
+    return setOrRemoveInt(userKey(kRunningTimerResumedAt, uid), millis);
 }
 
-std::optional<qint64> DazzSharedPreferences::runningTimerPausedAt() const
+std::optional<qint64> DazzSharedPreferences::runningTimerPausedAt(const QString &uid) const
 {
-    return m_store.intValue(kRunningTimerPausedAt);
+    return m_store.intValue(userKey(kRunningTimerPausedAt, uid));
 }
 
-QCoro::Task<> DazzSharedPreferences::setRunningTimerPausedAt(std::optional<qint64> millis)
+QCoro::Task<> DazzSharedPreferences::setRunningTimerPausedAt(QString uid,
+                                                             std::optional<qint64> millis)
 {
-    return setOrRemoveInt(kRunningTimerPausedAt, millis);
+    return setOrRemoveInt(userKey(kRunningTimerPausedAt, uid), millis);
 }
 
-std::optional<qint64> DazzSharedPreferences::runningTimerWorkedBeforeMillis() const
+std::optional<qint64>
+DazzSharedPreferences::runningTimerWorkedBeforeMillis(const QString &uid) const
 {
-    return m_store.intValue(kRunningTimerWorkedBefore);
+    return m_store.intValue(userKey(kRunningTimerWorkedBefore, uid));
 }
 
-QCoro::Task<> DazzSharedPreferences::setRunningTimerWorkedBeforeMillis(std::optional<qint64> millis)
+QCoro::Task<> DazzSharedPreferences::setRunningTimerWorkedBeforeMillis(QString uid,
+                                                                       std::optional<qint64> millis)
 {
-    return setOrRemoveInt(kRunningTimerWorkedBefore, millis);
+    return setOrRemoveInt(userKey(kRunningTimerWorkedBefore, uid), millis);
 }
 
-std::optional<QString> DazzSharedPreferences::runningTimerUserId() const
+QCoro::Task<> DazzSharedPreferences::adoptSharedRunningTimer(QString uid)
 {
-    return m_store.stringValue(kRunningTimerUserId);
-}
-
-QCoro::Task<> DazzSharedPreferences::setRunningTimerUserId(std::optional<QString> userId)
-{
-    return setOrRemove(kRunningTimerUserId, std::move(userId));
+    if (m_store.stringValue(kRunningTimerUserId) != uid)
+        co_return;
+    const bool hasOwn = m_store.contains(userKey(kRunningTimerProjectId, uid));
+    // every value is read before the first write, so the move is whole in memory at once
+    QList<std::pair<QString, std::optional<PreferenceValue>>> moves;
+    for (const QString &key : kRunningTimerKeys)
+        moves.append({key, m_store.value(key)});
+    std::vector<QCoro::Task<>> writes;
+    if (!hasOwn) {
+        for (const auto &[key, value] : moves) {
+            if (value)
+                writes.push_back(m_store.setValue(userKey(key, uid), *value));
+        }
+    }
+    for (const QString &key : kRunningTimerKeys)
+        writes.push_back(m_store.remove(key));
+    writes.push_back(m_store.remove(kRunningTimerUserId));
+    for (auto &write : writes)
+        co_await std::move(write);
 }
 
 bool DazzSharedPreferences::statsMoneyHidden() const
@@ -432,8 +461,13 @@ QCoro::Task<> DazzSharedPreferences::rememberAccount(QString type, QString uid)
 
 QCoro::Task<> DazzSharedPreferences::clearAccountScopedPrefs(QString uid)
 {
-    QStringList keys = kAccountScopedKeys;
-    keys << kMigrationModePrefix + uid << kDesktopAccessAllowedPrefix + uid;
+    QStringList keys;
+    for (const QString &key : kRunningTimerKeys)
+        keys << userKey(key, uid);
+    // the device-wide timer of earlier versions goes only with its owner
+    if (m_store.stringValue(kRunningTimerUserId) == uid)
+        keys << kRunningTimerKeys << kRunningTimerUserId;
+    keys << kAccountScopedKeys << kMigrationModePrefix + uid << kDesktopAccessAllowedPrefix + uid;
     for (const QString &key : keys)
         co_await m_store.remove(key);
 

@@ -68,22 +68,25 @@ public:
     std::optional<QString> colorsTabDrillType() const;
     QCoro::Task<> setColorsTabDrillType(std::optional<QString> drillType);
 
-    // The running timer; times in milliseconds since the epoch, durations in milliseconds.
-    std::optional<QString> runningTimerProjectId() const;
-    QCoro::Task<> setRunningTimerProjectId(std::optional<QString> projectId);
-    std::optional<QString> runningTimerSessionId() const;
-    QCoro::Task<> setRunningTimerSessionId(std::optional<QString> sessionId);
-    std::optional<qint64> runningTimerStartedAt() const;
-    QCoro::Task<> setRunningTimerStartedAt(std::optional<qint64> millis);
-    std::optional<qint64> runningTimerResumedAt() const;
-    QCoro::Task<> setRunningTimerResumedAt(std::optional<qint64> millis);
-    std::optional<qint64> runningTimerPausedAt() const;
-    QCoro::Task<> setRunningTimerPausedAt(std::optional<qint64> millis);
-    std::optional<qint64> runningTimerWorkedBeforeMillis() const;
-    QCoro::Task<> setRunningTimerWorkedBeforeMillis(std::optional<qint64> millis);
-    // The user whose timer the keys hold.
-    std::optional<QString> runningTimerUserId() const;
-    QCoro::Task<> setRunningTimerUserId(std::optional<QString> userId);
+    // The running timer of one user, kept under each key followed by "_" and the user id, so
+    // one user's timer never touches another's; times in milliseconds since the epoch,
+    // durations in milliseconds.
+    std::optional<QString> runningTimerProjectId(const QString &uid) const;
+    QCoro::Task<> setRunningTimerProjectId(QString uid, std::optional<QString> projectId);
+    std::optional<QString> runningTimerSessionId(const QString &uid) const;
+    QCoro::Task<> setRunningTimerSessionId(QString uid, std::optional<QString> sessionId);
+    std::optional<qint64> runningTimerStartedAt(const QString &uid) const;
+    QCoro::Task<> setRunningTimerStartedAt(QString uid, std::optional<qint64> millis);
+    std::optional<qint64> runningTimerResumedAt(const QString &uid) const;
+    QCoro::Task<> setRunningTimerResumedAt(QString uid, std::optional<qint64> millis);
+    std::optional<qint64> runningTimerPausedAt(const QString &uid) const;
+    QCoro::Task<> setRunningTimerPausedAt(QString uid, std::optional<qint64> millis);
+    std::optional<qint64> runningTimerWorkedBeforeMillis(const QString &uid) const;
+    QCoro::Task<> setRunningTimerWorkedBeforeMillis(QString uid, std::optional<qint64> millis);
+    // Earlier versions kept one timer for the device with its owner beside it; that timer
+    // moves to its owner's own keys when the owner signs in (unless the owner already has
+    // one). Memory changes at once; the task completes when storage has the move.
+    QCoro::Task<> adoptSharedRunningTimer(QString uid);
 
     bool statsMoneyHidden() const;
     QCoro::Task<> setStatsMoneyHidden(bool hidden);

@@ -25,6 +25,7 @@ SnackBarHost::SnackBarHost(QWidget *host, Clock *clock)
     : QWidget(host)
     , m_clock(clock ? *clock : systemClock())
     , m_label(new QLabel(this))
+    , m_second(new QPushButton(this))
     , m_action(new QPushButton(this))
 {
     setObjectName(u"snackBarHost"_s);
@@ -34,12 +35,16 @@ SnackBarHost::SnackBarHost(QWidget *host, Clock *clock)
     setTextRole(m_label, TextRole::BodyMedium);
     m_action->setObjectName(u"snackBarAction"_s);
     m_action->setCursor(Qt::PointingHandCursor);
+    m_second->setObjectName(u"snackBarSecondAction"_s);
+    m_second->setCursor(Qt::PointingHandCursor);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 10, 10);
     layout->setSpacing(12);
     layout->addWidget(m_label, 1);
+    layout->addWidget(m_second);
     layout->addWidget(m_action);
-    connect(m_action, &QPushButton::clicked, this, [this] { runAction(); });
+    connect(m_action, &QPushButton::clicked, this, [this] { runAction(false); });
+    connect(m_second, &QPushButton::clicked, this, [this] { runAction(true); });
     host->installEventFilter(this);
     hide();
 }
@@ -59,13 +64,18 @@ SnackBarHost *SnackBarHost::nearest(const QWidget *from)
 
 void SnackBarHost::showMessage(const QString &text,
                                std::optional<SnackBarAction> action,
-                               std::chrono::milliseconds duration)
+                               std::chrono::milliseconds duration,
+                               std::optional<SnackBarAction> second)
 {
     m_label->setText(text);
     m_run = action ? std::move(action->run) : std::function<void()>();
     m_action->setVisible(action.has_value());
     if (action)
         m_action->setText(action->label);
+    m_runSecond = second ? std::move(second->run) : std::function<void()>();
+    m_second->setVisible(second.has_value());
+    if (second)
+        m_second->setText(second->label);
     m_timer = m_clock.startTimer(duration, [this] { hideMessage(); });
     show();
     place();
@@ -76,14 +86,14 @@ void SnackBarHost::hideMessage()
 {
     m_timer.reset();
     m_run = {};
+    m_runSecond = {};
     hide();
 }
 
-void SnackBarHost::runAction()
+void SnackBarHost::runAction(bool second)
 {
     // taken first: the action may show the next message
-    std::function<void()> run = std::move(m_run);
-    m_run = {};
+    std::function<void()> run = second ? std::move(m_runSecond) : std::move(m_run);
     hideMessage();
     if (run)
         run();
@@ -113,12 +123,13 @@ bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
 SnackBarHost *showSnackBar(const QWidget *from,
                            const QString &text,
                            std::optional<SnackBarAction> action,
-                           std::chrono::milliseconds duration)
+                           std::chrono::milliseconds duration,
+                           std::optional<SnackBarAction> second)
 {
     SnackBarHost *host = SnackBarHost::nearest(from);
     if (!host)
         host = new SnackBarHost(from->window());
-    host->showMessage(text, std::move(action), duration);
+    host->showMessage(text, std::move(action), duration, std::move(second));
     return host;
 }
 

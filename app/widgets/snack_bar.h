@@ -38,10 +38,12 @@ public:
     // The host nearest above `from`: one standing beside an ancestor of `from`. Null if none.
     static SnackBarHost *nearest(const QWidget *from);
 
-    // Replaces the message shown; it goes by itself after `duration` or when its action runs.
+    // Replaces the message shown; it goes by itself after `duration` or when an action runs.
+    // `second` ("View") stands before `action`.
     void showMessage(const QString &text,
                      std::optional<SnackBarAction> action,
-                     std::chrono::milliseconds duration);
+                     std::chrono::milliseconds duration,
+                     std::optional<SnackBarAction> second = std::nullopt);
     void hideMessage();
 
     bool isShowingMessage() const { return !isHidden(); }
@@ -50,17 +52,21 @@ public:
 
     QPushButton *actionButton() const { return m_action; }
 
+    QPushButton *secondActionButton() const { return m_second; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void place();
-    void runAction();
+    void runAction(bool second);
 
     Clock &m_clock;
     QLabel *m_label;
+    QPushButton *m_second;
     QPushButton *m_action;
     std::function<void()> m_run;
+    std::function<void()> m_runSecond;
     std::unique_ptr<TimerHandle> m_timer;
 };
 
@@ -69,6 +75,7 @@ private:
 SnackBarHost *showSnackBar(const QWidget *from,
                            const QString &text,
                            std::optional<SnackBarAction> action = std::nullopt,
-                           std::chrono::milliseconds duration = kSnackBarDuration);
+                           std::chrono::milliseconds duration = kSnackBarDuration,
+                           std::optional<SnackBarAction> second = std::nullopt);
 
 } // namespace dazz

@@ -25,14 +25,19 @@ const QString kKit = u"kit-1"_s;
 const QString kOtherKit = u"kit-2"_s;
 const QString kUser = u"user-a"_s;
 
+// A timer key of `user`.
+QString key(const char *name, const QString &user = kUser)
+{
+    return QString::fromLatin1(name) + u'_' + user;
+}
+
 const QStringList kTimerKeys = {
-    u"running_timer_user_id"_s,
-    u"running_timer_project_id"_s,
-    u"running_timer_started_at"_s,
-    u"running_timer_resumed_at"_s,
-    u"running_timer_paused_at"_s,
-    u"running_timer_worked_before"_s,
-    u"running_timer_session_id"_s,
+    key("running_timer_project_id"),
+    key("running_timer_started_at"),
+    key("running_timer_resumed_at"),
+    key("running_timer_paused_at"),
+    key("running_timer_worked_before"),
+    key("running_timer_session_id"),
 };
 
 Project kit(const QString &id, QList<WorkLogRecord> workLog = {})
@@ -136,50 +141,37 @@ protected:
     std::unique_ptr<RunningTimerCubit> m_cubit;
 };
 
-TEST_F(RunningTimerCubitTest, RestoresByAgeAndOwner)
+TEST_F(RunningTimerCubitTest, RestoresByAge)
 {
     const LocalDateTime started = at(8, 0);
     const LocalDateTime paused = at(9, 0);
 
-    struct Seed
-    {
-        std::optional<QString> user;
-        std::optional<qint64> resumedAt;
-        std::optional<qint64> pausedAt;
-    };
-
     const struct
     {
         const char *name;
-        Seed seed;
+        std::optional<qint64> resumedAt;
+        std::optional<qint64> pausedAt;
         Duration sincePause;
         RunningTimerState expected;
         bool keysKept;
     } cases[] = {
         {"paused exactly 12 hours ago comes back paused",
-         {kUser, std::nullopt, paused.millisecondsSinceEpoch()},
+         std::nullopt,
+         paused.millisecondsSinceEpoch(),
          12h,
          RunningTimerPaused{kKit, started, paused, 25min, u"abcdeFGHIJ"_s},
          true},
         {"paused 12 hours and a microsecond ago is cleared",
-         {kUser, std::nullopt, paused.millisecondsSinceEpoch()},
+         std::nullopt,
+         paused.millisecondsSinceEpoch(),
          12h + 1us,
          RunningTimerIdle{},
          false},
         {"a running timer comes back at any age",
-         {kUser, paused.millisecondsSinceEpoch(), std::nullopt},
+         paused.millisecondsSinceEpoch(),
+         std::nullopt,
          400 * 24h,
          RunningTimerRunning{kKit, started, paused, 25min, u"abcdeFGHIJ"_s},
-         true},
-        {"another user's timer is not restored and stays for its owner",
-         {u"user-b"_s, std::nullopt, std::nullopt},
-         1h,
-         RunningTimerIdle{},
-         true},
-        {"a timer without an owner is not restored",
-         {std::nullopt, std::nullopt, std::nullopt},
-         1h,
-         RunningTimerIdle{},
          true},
     };
 
@@ -187,16 +179,14 @@ TEST_F(RunningTimerCubitTest, RestoresByAgeAndOwner)
         SCOPED_TRACE(c.name);
         test::InMemoryPreferences store;
         DazzSharedPreferences preferences(store, m_clock);
-        if (c.seed.user)
-            store.seed(u"running_timer_user_id"_s, *c.seed.user);
-        store.seed(u"running_timer_project_id"_s, kKit);
-        store.seed(u"running_timer_started_at"_s, qint64(started.millisecondsSinceEpoch()));
-        store.seed(u"running_timer_worked_before"_s, qint64(25 * 60'000));
-        store.seed(u"running_timer_session_id"_s, u"abcdeFGHIJ"_s);
-        if (c.seed.resumedAt)
-            store.seed(u"running_timer_resumed_at"_s, *c.seed.resumedAt);
-        if (c.seed.pausedAt)
-            store.seed(u"running_timer_paused_at"_s, *c.seed.pausedAt);
+        store.seed(key("running_timer_project_id"), kKit);
+        store.seed(key("running_timer_started_at"), qint64(started.millisecondsSinceEpoch()));
+        store.seed(key("running_timer_worked_before"), qint64(25 * 60'000));
+        store.seed(key("running_timer_session_id"), u"abcdeFGHIJ"_s);
+        if (c.resumedAt)
+            store.seed(key("running_timer_resumed_at"), *c.resumedAt);
+        if (c.pausedAt)
+            store.seed(key("running_timer_paused_at"), *c.pausedAt);
         const QStringList seeded = store.keys();
         m_clock.setNow((paused + c.sincePause).instant());
 
@@ -211,10 +201,57 @@ TEST_F(RunningTimerCubitTest, RestoresByAgeAndOwner)
     }
 }
 
-TEST_F(RunningTimerCubitTest, RestoreWithoutStartOrKitStaysIdleAndTouchesNothing)
+TEST_F(RunningTimerCubitTest, EachUserKeepsTheirOwnTimer)
 {
+    cubit().startTimer(kKit);
+    const RunningTimerState timerOfA = cubit().state();
+    m_cubit.reset(); // A signs out
+    advance(10min);
+
+    {
+        auto b = makeCubit(u"user-b"_s);
+        EXPECT_EQ(b->state(), RunningTimerState(RunningTimerIdle{}));
+        b->startTimer(kOtherKit);
+        advance(5min);
+        test::runTask(b->stopTimer());
+    }
+    test::runTask(m_preferences.clearAccountScopedPrefs(u"user-b"_s));
+    EXPECT_EQ(storedText(key("running_timer_project_id")), kKit);
+
+    advance(5min);
+    EXPECT_EQ(cubit().state(), timerOfA);
+    EXPECT_EQ(workedBy(cubit().state(), now()), 20min);
+
+    // the account deletion of A takes A's timer only
+    auto b = makeCubit(u"user-b"_s);
+    b->startTimer(kOtherKit);
+    test::runTask(m_preferences.clearAccountScopedPrefs(kUser));
+    EXPECT_THAT(storedTimerKeys(), IsEmpty());
+    EXPECT_EQ(makeCubit(u"user-b"_s)->state(), b->state());
+}
+
+TEST_F(RunningTimerCubitTest, TheDeviceWideTimerOfEarlierVersionsGoesToItsOwner)
+{
+    const LocalDateTime started = at(8, 0);
     m_store.seed(u"running_timer_user_id"_s, kUser);
     m_store.seed(u"running_timer_project_id"_s, kKit);
+    m_store.seed(u"running_timer_started_at"_s, qint64(started.millisecondsSinceEpoch()));
+    m_store.seed(u"running_timer_worked_before"_s, qint64(0));
+
+    EXPECT_EQ(makeCubit(u"user-b"_s)->state(), RunningTimerState(RunningTimerIdle{}));
+    EXPECT_TRUE(m_store.contains(u"running_timer_project_id"_s));
+
+    EXPECT_EQ(cubit().state(),
+              RunningTimerState(
+                  RunningTimerRunning{kKit, started, std::nullopt, Duration(0), std::nullopt}));
+    EXPECT_FALSE(m_store.contains(u"running_timer_project_id"_s));
+    EXPECT_FALSE(m_store.contains(u"running_timer_user_id"_s));
+    EXPECT_EQ(storedInt(key("running_timer_started_at")), started.millisecondsSinceEpoch());
+}
+
+TEST_F(RunningTimerCubitTest, RestoreWithoutStartOrKitStaysIdleAndTouchesNothing)
+{
+    m_store.seed(key("running_timer_project_id"), kKit);
     EXPECT_EQ(cubit().state(), RunningTimerState(RunningTimerIdle{}));
     EXPECT_THAT(m_store.writtenKeys(), IsEmpty());
 }
@@ -223,29 +260,27 @@ TEST_F(RunningTimerCubitTest, PersistsEveryTransitionInKeyOrder)
 {
     cubit().startTimer(kKit);
     EXPECT_EQ(m_store.writtenKeys(), kTimerKeys);
-    EXPECT_EQ(storedText(u"running_timer_user_id"_s), kUser);
-    EXPECT_EQ(storedText(u"running_timer_project_id"_s), kKit);
-    EXPECT_EQ(storedInt(u"running_timer_started_at"_s), at(9, 0).millisecondsSinceEpoch());
-    EXPECT_EQ(storedInt(u"running_timer_worked_before"_s), 0);
+    EXPECT_EQ(storedText(key("running_timer_project_id")), kKit);
+    EXPECT_EQ(storedInt(key("running_timer_started_at")), at(9, 0).millisecondsSinceEpoch());
+    EXPECT_EQ(storedInt(key("running_timer_worked_before")), 0);
     EXPECT_THAT(storedTimerKeys(),
-                ElementsAre(u"running_timer_user_id"_s,
-                            u"running_timer_project_id"_s,
-                            u"running_timer_started_at"_s,
-                            u"running_timer_worked_before"_s));
+                ElementsAre(key("running_timer_project_id"),
+                            key("running_timer_started_at"),
+                            key("running_timer_worked_before")));
 
     advance(10min + 1500us); // sub-millisecond parts are dropped
     test::runTask(cubit().pauseTimer());
     const auto paused = std::get<RunningTimerPaused>(cubit().state());
-    EXPECT_EQ(storedInt(u"running_timer_paused_at"_s),
+    EXPECT_EQ(storedInt(key("running_timer_paused_at")),
               (at(9, 10) + 1500us).millisecondsSinceEpoch());
-    EXPECT_EQ(storedInt(u"running_timer_worked_before"_s), 600'001);
-    EXPECT_EQ(storedText(u"running_timer_session_id"_s), paused.sessionId);
-    EXPECT_FALSE(m_store.contains(u"running_timer_resumed_at"_s));
+    EXPECT_EQ(storedInt(key("running_timer_worked_before")), 600'001);
+    EXPECT_EQ(storedText(key("running_timer_session_id")), paused.sessionId);
+    EXPECT_FALSE(m_store.contains(key("running_timer_resumed_at")));
 
     advance(5min);
     cubit().resumeTimer();
-    EXPECT_EQ(storedInt(u"running_timer_resumed_at"_s), now().millisecondsSinceEpoch());
-    EXPECT_FALSE(m_store.contains(u"running_timer_paused_at"_s));
+    EXPECT_EQ(storedInt(key("running_timer_resumed_at")), now().millisecondsSinceEpoch());
+    EXPECT_FALSE(m_store.contains(key("running_timer_paused_at")));
 
     m_store.clearWrittenKeys();
     advance(5min);
@@ -503,8 +538,8 @@ TEST_F(RunningTimerCubitTest, FailedStopWriteLeavesTheTimerAsItWasAndReachesTheC
     EXPECT_THROW(test::runTask(cubit().stopTimer()), Error);
 
     EXPECT_EQ(cubit().state(), before);
-    EXPECT_EQ(storedText(u"running_timer_project_id"_s), kKit);
-    EXPECT_TRUE(m_store.contains(u"running_timer_resumed_at"_s));
+    EXPECT_EQ(storedText(key("running_timer_project_id")), kKit);
+    EXPECT_TRUE(m_store.contains(key("running_timer_resumed_at")));
     EXPECT_EQ(m_repository.workLogOf(kKit), logBefore);
     EXPECT_EQ(m_crashes->reports.size(), 1);
     EXPECT_NE(m_events.names.last(), u"time_track_timer_stopped"_s);
@@ -528,6 +563,55 @@ TEST_F(RunningTimerCubitTest, FailedStopWriteKeepsATimerStartedMeanwhile)
 
     EXPECT_THROW(test::runTask(std::move(stop)), Error);
     EXPECT_EQ(cubit().state(), started);
+}
+
+TEST_F(RunningTimerCubitTest, FailedPauseWriteKeepsTheTimerRunning)
+{
+    startPauseResume(10min, 5min);
+    advance(20min);
+    const RunningTimerState before = cubit().state();
+    m_repository.setFailWrites(true);
+
+    EXPECT_THROW(test::runTask(cubit().pauseTimer()), Error);
+
+    EXPECT_EQ(cubit().state(), before);
+    EXPECT_TRUE(m_store.contains(key("running_timer_resumed_at")));
+    EXPECT_FALSE(m_store.contains(key("running_timer_paused_at")));
+    EXPECT_EQ(m_crashes->reports.size(), 1);
+
+    // the whole session is still there to be saved
+    m_repository.setFailWrites(false);
+    const auto record = test::runTask(cubit().stopTimer());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->duration(), 30min);
+    EXPECT_EQ(m_repository.workLogOf(kKit), QList<WorkLogRecord>{*record});
+}
+
+TEST_F(RunningTimerCubitTest, FailedPauseWriteKeepsWhatCameMeanwhile)
+{
+    cubit().startTimer(kKit);
+    advance(10min);
+    m_repository.holdWrites();
+    auto pause = cubit().pauseTimer();
+    cubit().startTimer(kOtherKit);
+    const RunningTimerState started = cubit().state();
+
+    m_repository.release(/*fail=*/true);
+
+    EXPECT_THROW(test::runTask(std::move(pause)), Error);
+    EXPECT_EQ(cubit().state(), started);
+}
+
+TEST_F(RunningTimerCubitTest, PauseForAKitThatIsGoneStaysPaused)
+{
+    cubit().startTimer(kKit);
+    advance(10min);
+    m_repository.setKits({});
+
+    test::runTask(cubit().pauseTimer());
+
+    EXPECT_TRUE(std::holds_alternative<RunningTimerPaused>(cubit().state()));
+    EXPECT_THAT(m_crashes->reports, IsEmpty());
 }
 
 TEST_F(RunningTimerCubitTest, StopForAKitThatIsGoneReportsNotSaved)

@@ -52,7 +52,7 @@ TEST_F(DazzSharedPreferencesTest, EmptyStoreGivesTheDefaults)
     EXPECT_EQ(m_preferences.lostSessionAccountType(), std::nullopt);
     EXPECT_EQ(m_preferences.selectedLanguage(), std::nullopt);
     EXPECT_EQ(m_preferences.firstLaunchTimestamp(), std::nullopt);
-    EXPECT_EQ(m_preferences.runningTimerStartedAt(), std::nullopt);
+    EXPECT_EQ(m_preferences.runningTimerStartedAt(u"abc"_s), std::nullopt);
     EXPECT_EQ(m_preferences.catalogueSetupOf(u"projects"_s), Json::object());
 }
 
@@ -82,15 +82,6 @@ TEST_F(DazzSharedPreferencesTest, TextSettersStoreUnderTheirKeysAndNoValueRemove
         {u"colors_tab_drill_type"_s,
          &DazzSharedPreferences::colorsTabDrillType,
          &DazzSharedPreferences::setColorsTabDrillType},
-        {u"running_timer_project_id"_s,
-         &DazzSharedPreferences::runningTimerProjectId,
-         &DazzSharedPreferences::setRunningTimerProjectId},
-        {u"running_timer_session_id"_s,
-         &DazzSharedPreferences::runningTimerSessionId,
-         &DazzSharedPreferences::setRunningTimerSessionId},
-        {u"running_timer_user_id"_s,
-         &DazzSharedPreferences::runningTimerUserId,
-         &DazzSharedPreferences::setRunningTimerUserId},
     };
 
     for (const auto &c : cases) {
@@ -118,18 +109,6 @@ TEST_F(DazzSharedPreferencesTest, IntegerSettersStoreMillisAndNoValueRemoves)
         {u"first_launch_timestamp"_s,
          &DazzSharedPreferences::firstLaunchTimestamp,
          &DazzSharedPreferences::setFirstLaunchTimestamp},
-        {u"running_timer_started_at"_s,
-         &DazzSharedPreferences::runningTimerStartedAt,
-         &DazzSharedPreferences::setRunningTimerStartedAt},
-        {u"running_timer_resumed_at"_s,
-         &DazzSharedPreferences::runningTimerResumedAt,
-         &DazzSharedPreferences::setRunningTimerResumedAt},
-        {u"running_timer_paused_at"_s,
-         &DazzSharedPreferences::runningTimerPausedAt,
-         &DazzSharedPreferences::setRunningTimerPausedAt},
-        {u"running_timer_worked_before"_s,
-         &DazzSharedPreferences::runningTimerWorkedBeforeMillis,
-         &DazzSharedPreferences::setRunningTimerWorkedBeforeMillis},
     };
 
     for (const auto &c : cases) {
@@ -347,13 +326,12 @@ TEST_F(DazzSharedPreferencesTest, ClearAccountScopedPrefsKeepsDeviceSettingsAndO
     test::runTask(m_preferences.rememberAccount(u"registered"_s, u"other"_s));
     test::runTask(m_preferences.rememberAccount(u"registered"_s, u"gone"_s));
     const QStringList removed = {
-        u"running_timer_project_id"_s,
-        u"running_timer_started_at"_s,
-        u"running_timer_resumed_at"_s,
-        u"running_timer_worked_before"_s,
-        u"running_timer_paused_at"_s,
-        u"running_timer_session_id"_s,
-        u"running_timer_user_id"_s,
+        u"running_timer_project_id_gone"_s,
+        u"running_timer_started_at_gone"_s,
+        u"running_timer_resumed_at_gone"_s,
+        u"running_timer_paused_at_gone"_s,
+        u"running_timer_worked_before_gone"_s,
+        u"running_timer_session_id_gone"_s,
         u"account_nudge_last_prompt_timestamp"_s,
         u"account_nudge_dismiss_count"_s,
         u"account_nudge_milestone_5_projects"_s,
@@ -370,9 +348,15 @@ TEST_F(DazzSharedPreferencesTest, ClearAccountScopedPrefsKeepsDeviceSettingsAndO
                               u"selected_language"_s,
                               u"desktop_access_allowed_other"_s,
                               u"first_launch_timestamp"_s,
-                              u"spares_review_kept"_s};
+                              u"spares_review_kept"_s,
+                              u"running_timer_project_id_other"_s,
+                              u"running_timer_started_at_other"_s,
+                              u"running_timer_project_id"_s,
+                              u"running_timer_user_id"_s};
     for (const QString &key : kept)
         m_store.seed(key, u"x"_s);
+    // the device-wide timer of an earlier version belongs to "other"
+    m_store.seed(u"running_timer_user_id"_s, u"other"_s);
     m_store.seed(u"recovery_pending_uid"_s, u"gone"_s);
     m_store.clearWrittenKeys();
 
@@ -385,6 +369,53 @@ TEST_F(DazzSharedPreferencesTest, ClearAccountScopedPrefsKeepsDeviceSettingsAndO
         EXPECT_TRUE(m_store.contains(key)) << key.toStdString();
     EXPECT_THAT(knownUids(), ElementsAre(u"other"_s));
     EXPECT_FALSE(m_store.contains(u"recovery_pending_uid"_s));
+}
+
+TEST_F(DazzSharedPreferencesTest, TimerKeysAreKeptPerUser)
+{
+    test::runTask(m_preferences.setRunningTimerProjectId(u"a"_s, u"kit"_s));
+    test::runTask(m_preferences.setRunningTimerStartedAt(u"a"_s, 1'715'000'000'123));
+    EXPECT_EQ(m_store.value(u"running_timer_project_id_a"_s), PreferenceValue(u"kit"_s));
+    EXPECT_EQ(m_preferences.runningTimerStartedAt(u"a"_s), 1'715'000'000'123);
+    EXPECT_EQ(m_preferences.runningTimerProjectId(u"b"_s), std::nullopt);
+
+    test::runTask(m_preferences.setRunningTimerProjectId(u"a"_s, std::nullopt));
+    EXPECT_FALSE(m_store.contains(u"running_timer_project_id_a"_s));
+}
+
+TEST_F(DazzSharedPreferencesTest, SharedTimerMovesToItsOwnerOnly)
+{
+    const auto seedShared = [this](const QString &owner) {
+        m_store.seed(u"running_timer_user_id"_s, owner);
+        m_store.seed(u"running_timer_project_id"_s, u"kit"_s);
+        m_store.seed(u"running_timer_started_at"_s, qint64(1000));
+        m_store.seed(u"running_timer_worked_before"_s, qint64(60'000));
+        m_store.seed(u"running_timer_session_id"_s, u"abcdeFGHIJ"_s);
+    };
+    seedShared(u"a"_s);
+
+    test::runTask(m_preferences.adoptSharedRunningTimer(u"b"_s));
+    EXPECT_EQ(m_preferences.runningTimerProjectId(u"b"_s), std::nullopt);
+    EXPECT_TRUE(m_store.contains(u"running_timer_project_id"_s));
+
+    test::runTask(m_preferences.adoptSharedRunningTimer(u"a"_s));
+    EXPECT_EQ(m_preferences.runningTimerProjectId(u"a"_s), u"kit"_s);
+    EXPECT_EQ(m_preferences.runningTimerStartedAt(u"a"_s), 1000);
+    EXPECT_EQ(m_preferences.runningTimerWorkedBeforeMillis(u"a"_s), 60'000);
+    EXPECT_EQ(m_preferences.runningTimerSessionId(u"a"_s), u"abcdeFGHIJ"_s);
+    EXPECT_EQ(m_preferences.runningTimerResumedAt(u"a"_s), std::nullopt);
+    for (const char *key : {"running_timer_user_id",
+                            "running_timer_project_id",
+                            "running_timer_started_at",
+                            "running_timer_session_id"})
+        EXPECT_FALSE(m_store.contains(QString::fromLatin1(key))) << key;
+
+    // an owner with a timer of its own keeps it; the shared one is dropped
+    seedShared(u"a"_s);
+    m_store.seed(u"running_timer_started_at"_s, qint64(5000));
+    test::runTask(m_preferences.adoptSharedRunningTimer(u"a"_s));
+    EXPECT_EQ(m_preferences.runningTimerStartedAt(u"a"_s), 1000);
+    EXPECT_FALSE(m_store.contains(u"running_timer_project_id"_s));
 }
 
 TEST_F(DazzSharedPreferencesTest, ClearAccountScopedPrefsLeavesOthersEntriesUnwritten)
@@ -403,7 +434,7 @@ TEST_F(DazzSharedPreferencesTest, ClearAccountScopedPrefsStopsAtAFailedRemoval)
     m_store.seed(u"signed_in_email"_s, u"x"_s);
     m_store.setFailWrites(true);
     EXPECT_THROW(test::runTask(m_preferences.clearAccountScopedPrefs(u"abc"_s)), Error);
-    EXPECT_THAT(m_store.writtenKeys(), ElementsAre(u"running_timer_project_id"_s));
+    EXPECT_THAT(m_store.writtenKeys(), ElementsAre(u"running_timer_project_id_abc"_s));
     EXPECT_TRUE(m_store.contains(u"signed_in_email"_s));
 }
 

@@ -13,6 +13,7 @@
 #include "desktop/kit_pane/kit_pane_overview.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
 #include "desktop/photos/desktop_photos_pane.h"
+#include "desktop/projects/desktop_time_log_pane.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_draft.h"
@@ -73,6 +74,11 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
     // the photos tab needs the user's photo outbox, which a scope without uploads lacks
     if (scope.isRegistered<PhotoOutbox>())
         services.panes.append(desktopPhotosInspectorPane(photosPaneServicesFrom(scope, locale)));
+    services.panes.append({InspectorTab::Time,
+                           [projects = services.projects,
+                            timer = services.timer](const Project &kit, QWidget *parent) {
+                               return new DesktopTimeLogPane({projects, timer}, kit, parent);
+                           }});
     return services;
 }
 

@@ -9,6 +9,7 @@
 
 #include "blocs/running_timer_cubit.h"
 #include "desktop/kit_pane/kit_pane_model.h"
+#include "desktop/projects/desktop_timer_actions.h"
 #include "l10n/app_localizations.h"
 #include "styles/icons.h"
 #include "styles/kit_pane_style.h"
@@ -107,7 +108,7 @@ void InspectorTimerButton::press()
     if (pausedFor(state, m_projectId)) {
         m_timer.resumeTimer();
     } else if (runningFor(state, m_projectId)) {
-        fireAndForget(m_timer.pauseTimer(), u"pause the timer from the inspector"_s);
+        fireAndForget(pauseDesktopTimer(this, &m_timer), u"pause the timer from the inspector"_s);
     } else if (std::holds_alternative<RunningTimerRunning>(state)) {
         if (SnackBarHost *host = SnackBarHost::nearest(this))
             host->hideMessage();

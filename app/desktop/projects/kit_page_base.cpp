@@ -10,14 +10,17 @@
 
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/kit_list_source.h"
+#include "blocs/running_timer_cubit.h"
 #include "desktop/projects/desktop_projects_list_pane.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/kit_sections_view.h"
 #include "desktop/projects/kit_workspace.h"
+#include "desktop/projects/timer_chip_painter.h"
 #include "desktop/shell/desktop_shortcut.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "services/projects_flow.h"
+#include "utils/clock.h"
 #include "utils/fire_and_forget.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_search_field.h"
@@ -57,6 +60,10 @@ KitPageBase::KitPageBase(UserScope &scope,
     m_noMatches->setObjectName(u"noMatches"_s);
     m_sections->setObjectName(u"kitSections"_s);
     m_sections->setSectionsModel(m_model);
+    if (!m_wishList && scope.isRegistered<RunningTimerCubit>()) {
+        m_sections->setTimerChipPainter(
+            new TimerChipPainter(scope.get<RunningTimerCubit>(), systemClock(), this));
+    }
 
     auto *spinner = new QProgressBar(m_loading);
     spinner->setRange(0, 0);

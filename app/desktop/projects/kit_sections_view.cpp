@@ -4,13 +4,16 @@
 #include <cmath>
 #include <utility>
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "desktop/projects/image_source.h"
 #include "desktop/projects/kit_painting.h"
 #include "desktop/projects/kit_sections_model.h"
+#include "desktop/projects/timer_chip_painter.h"
 
 namespace dazz {
 
@@ -85,6 +88,80 @@ void KitSectionsView::setImageSource(ImageSource *source)
 void KitSectionsView::setTimerChipShown(std::function<bool(const KitRowValues &)> shown)
 {
     m_timerChipShown = std::move(shown);
+}
+
+void KitSectionsView::setTimerChipPainter(TimerChipPainter *painter)
+{
+    if (m_chips)
+        disconnect(m_chips, nullptr, this, nullptr);
+    m_chips = painter;
+    viewport()->setMouseTracking(painter != nullptr);
+    if (!painter) {
+        m_timerChipShown = {};
+        return;
+    }
+    m_timerChipShown = [painter](const KitRowValues &kit) { return painter->shows(kit); };
+    connect(painter, &TimerChipPainter::timerChanged, this, [this] { viewport()->update(); });
+    connect(painter, &TimerChipPainter::ticked, this, [this](const QString &id) { updateKit(id); });
+    connect(this, &KitSectionsView::timerChipClicked, this, [this](const QModelIndex &index) {
+        if (const auto *kit = m_model ? m_model->kitAt(index) : nullptr)
+            m_chips->click(*kit, this);
+    });
+    viewport()->update();
+}
+
+void KitSectionsView::updateKit(const QString &documentId)
+{
+    if (!m_model)
+        return;
+    const QModelIndex index = m_model->indexOfDocument(documentId);
+    if (index.isValid())
+        viewport()->update(visualRect(index));
+}
+
+const KitRowValues *KitSectionsView::chipAt(const QPoint &point, QModelIndex *found) const
+{
+    if (!m_grid || !m_model || !m_timerChipShown)
+        return nullptr;
+    if (point.y() < KitPainting::kSectionHeaderHeight && verticalOffset() != 0)
+        return nullptr;
+    const QModelIndex index = indexAt(point);
+    const auto *kit = index.isValid() ? m_model->kitAt(index) : nullptr;
+    if (!kit || kit->isWishList || !m_timerChipShown(*kit)
+        || !KitPainting::timerChipRect(visualRect(index)).contains(point))
+        return nullptr;
+    if (found)
+        *found = index;
+    return kit;
+}
+
+void KitSectionsView::mouseMoveEvent(QMouseEvent *event)
+{
+    const KitRowValues *kit = chipAt(event->position().toPoint());
+    const QString hovered = kit ? kit->documentId : QString();
+    if (hovered != m_hoveredChip) {
+        const QString before = std::exchange(m_hoveredChip, hovered);
+        updateKit(before);
+        updateKit(hovered);
+    }
+    QAbstractItemView::mouseMoveEvent(event);
+}
+
+bool KitSectionsView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave && !m_hoveredChip.isEmpty())
+        updateKit(std::exchange(m_hoveredChip, QString()));
+    if (event->type() == QEvent::ToolTip && m_chips) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const KitRowValues *kit = chipAt(help->pos());
+        const QString tip = kit ? m_chips->toolTip(*kit) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
 }
 
 DesktopProjectGrid KitSectionsView::grid() const
@@ -387,10 +464,23 @@ void KitSectionsView::paintEvent(QPaintEvent *)
             if (m_images && kit.imageUrl)
                 picture = m_images->pixmap(*kit.imageUrl, rect.size(), ratio);
             const bool match = m_matches.contains(kit.documentId);
-            if (m_grid)
-                KitPainting::paintCard(painter, rect, kit, match, picture);
-            else
-                KitPainting::paintRow(painter, rect, kit, match, picture);
+            const auto live = m_chips ? m_chips->liveTotal(kit) : std::nullopt;
+            KitRowValues shown;
+            if (live) {
+                shown = kit;
+                shown.loggedTime = *live;
+            }
+            const KitRowValues &painted = live ? shown : kit;
+            if (m_grid) {
+                KitPainting::paintCard(painter, rect, painted, match, picture);
+                if (m_chips && m_chips->shows(kit))
+                    m_chips->paint(painter,
+                                   KitPainting::timerChipRect(rect),
+                                   kit,
+                                   kit.documentId == m_hoveredChip);
+            } else {
+                KitPainting::paintRow(painter, rect, painted, match, picture);
+            }
         }
         if (s != stuck)
             KitPainting::paintSectionHeader(

@@ -13,6 +13,7 @@
 namespace dazz {
 
 class ImageSource;
+class TimerChipPainter;
 class KitSectionsModel;
 struct KitRowValues;
 
@@ -39,6 +40,9 @@ public:
     // Whether a card shows its timer chip (the time views decide); none shows no chip, so
     // the whole card opens the kit.
     void setTimerChipShown(std::function<bool(const KitRowValues &)> shown);
+    // Not owned: paints the chips and the live total, answers the chips' clicks and tooltips,
+    // and repaints only the timed kit's card each second.
+    void setTimerChipPainter(TimerChipPainter *painter);
 
     // The grid rule in use at the current width.
     DesktopProjectGrid grid() const;
@@ -65,6 +69,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct SectionGeometry
@@ -79,6 +85,9 @@ private:
     // The kit's rect in content coordinates.
     QRect itemRect(int section, int row) const;
     void keepAnchor();
+    // The kit whose chip is under `point`, or null.
+    const KitRowValues *chipAt(const QPoint &point, QModelIndex *index = nullptr) const;
+    void updateKit(const QString &documentId);
     void restoreAnchor();
 
     QPointer<KitSectionsModel> m_model;
@@ -86,6 +95,8 @@ private:
     bool m_grid = true;
     QSet<QString> m_matches;
     std::function<bool(const KitRowValues &)> m_timerChipShown;
+    QPointer<TimerChipPainter> m_chips;
+    QString m_hoveredChip;
     mutable bool m_layoutDirty = true;
     mutable std::vector<SectionGeometry> m_sections;
     mutable DesktopProjectGrid m_rule;

@@ -6,14 +6,19 @@
 
 #include "blocs/deep_links_cubit.h"
 #include "blocs/desktop_selection_cubit.h"
+#include "blocs/running_timer_cubit.h"
+#include "desktop/shell/desktop_running_timer_card.h"
 #include "desktop/shell/desktop_sidebar.h"
 #include "desktop/updates/desktop_restart_prompt.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "pages/auth/app_actions.h"
+#include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
 #include "services/feature_flags.h"
+#include "services/projects_flow.h"
 #include "styles/style_properties.h"
+#include "utils/clock.h"
 #include "utils/user_scope.h"
 
 using namespace Qt::StringLiterals;
@@ -71,6 +76,15 @@ DesktopShell::DesktopShell(UserScope &scope,
             buildMissingPages();
             render();
         });
+    }
+    if (m_scope.isRegistered<RunningTimerCubit>() && m_scope.isRegistered<ProjectsRepository>()) {
+        const DesktopTimerServices timer{
+            &m_scope.get<RunningTimerCubit>(),
+            &m_scope.get<ProjectsRepository>(),
+            m_scope.isRegistered<ProjectsFlow>() ? &m_scope.get<ProjectsFlow>() : nullptr,
+            m_services.clock};
+        Clock &clock = m_services.clock ? *m_services.clock : systemClock();
+        m_sidebar->timerSlot()->addWidget(new DesktopRunningTimerCard(timer, clock));
     }
     if (m_services.updates)
         m_sidebar->updateSlot()->addWidget(new RestartToUpdateItem(*m_services.updates));

@@ -15,6 +15,7 @@ class QStackedWidget;
 namespace dazz {
 
 class AnalyticsManager;
+class Clock;
 class DeepLinksCubit;
 class DesktopUpdateCubit;
 class DesktopSidebar;
@@ -31,6 +32,7 @@ struct DesktopShellServices
     std::function<QString()> accountEmail; // the signed-in user's address, for the account entry
     StartUpActions *actions = nullptr;     // the sign-out, while no settings page exists
     DesktopUpdateCubit *updates = nullptr; // null: no restart-to-update entry
+    Clock *clock = nullptr;                // null: the system's (the timer card)
     DesktopPages pages;
 };
 

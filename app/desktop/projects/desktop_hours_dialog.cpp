@@ -1,0 +1,142 @@
+#include "desktop/projects/desktop_hours_dialog.h"
+
+#include <memory>
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "desktop/overlays/desktop_overlays.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "styles/style_properties.h"
+#include "utils/clock.h"
+#include "widgets/desktop_day_picker.h"
+#include "widgets/desktop_question.h"
+#include "widgets/time_entry/time_entry_editor.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+constexpr int kDialogWidth = 480;
+const QString kConfirmed = u"confirmed"_s;
+const QString kDiscarded = u"discarded"_s;
+const QDate kFirstPickableDay(2015, 1, 1);
+
+QCoro::Task<std::optional<QDate>> pickDayIn(QWidget *anchor, QDate day, const Clock *clock)
+{
+    const QDate today = LocalDateTime::now(clock ? *clock : systemClock()).toQDateTime().date();
+    return pickDesktopDay(anchor, day, kFirstPickableDay, today);
+}
+
+// The dialog's content: title, message, editor and buttons over one shared draft.
+QWidget *hoursDialogContent(const HoursDialogOptions &options,
+                            std::shared_ptr<TimeEntryDraft> draft)
+{
+    const AppLocalizations &l10n = currentLocalizations();
+    const Clock *clock = options.clock;
+    auto *content = new QWidget;
+    content->setObjectName(u"hoursDialog"_s);
+    content->setFixedWidth(kDialogWidth);
+    auto *title = desktopDialogTitle(options.title, u"hoursDialogTitle"_s, content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 18, 0, 16);
+    column->setSpacing(0);
+    auto *titleRow = new QVBoxLayout;
+    titleRow->setContentsMargins(24, 0, 24, 0);
+    titleRow->addWidget(title);
+    if (options.message) {
+        auto *message = new QLabel(*options.message, content);
+        message->setObjectName(u"hoursDialogMessage"_s);
+        message->setWordWrap(true);
+        setTextRole(message, TextRole::BodySmall);
+        setTone(message, Tone::Muted);
+        titleRow->addSpacing(6);
+        titleRow->addWidget(message);
+    }
+    column->addLayout(titleRow);
+    column->addSpacing(10);
+
+    auto *confirm = new QPushButton(options.initial ? l10n.save() : l10n.add(), content);
+    confirm->setObjectName(u"hoursConfirm"_s);
+    setButtonVariant(confirm, ButtonVariant::Primary);
+    const auto canSave = [draft, clock] {
+        return !draft->endsAfter(LocalDateTime::now(clock ? *clock : systemClock()));
+    };
+    TimeEntryEditor::Options editorOptions;
+    editorOptions.newEntry = !options.initial;
+    editorOptions.allowBreaks = options.allowBreaks;
+    editorOptions.clock = clock;
+    editorOptions.pickDay = [clock](QWidget *anchor, QDate day) {
+        return pickDayIn(anchor, day, clock);
+    };
+    auto *editor = new TimeEntryEditor(
+        *draft,
+        [draft, confirm, canSave](const TimeEntryDraft &next) {
+            *draft = next;
+            confirm->setEnabled(canSave());
+        },
+        editorOptions,
+        content);
+    column->addWidget(editor);
+    column->addSpacing(20);
+    confirm->setEnabled(canSave());
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(24, 0, 24, 0);
+    buttons->setSpacing(8);
+    if (options.onDiscard) {
+        auto *discard = new QPushButton(l10n.discard(), content);
+        discard->setObjectName(u"hoursDiscard"_s);
+        setButtonVariant(discard, ButtonVariant::Text);
+        setTone(discard, Tone::Error);
+        QObject::connect(
+            discard, &QPushButton::clicked, content, [content] { popRoute(content, kDiscarded); });
+        buttons->addWidget(discard);
+    }
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(options.cancelLabel.value_or(l10n.cancel()), content);
+    cancel->setObjectName(u"hoursCancel"_s);
+    setButtonVariant(cancel, ButtonVariant::Outlined);
+    QObject::connect(cancel, &QPushButton::clicked, content, [content] { popRoute(content); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+
+    const auto tryConfirm = [content, canSave] {
+        if (canSave())
+            popRoute(content, kConfirmed);
+    };
+    QObject::connect(confirm, &QPushButton::clicked, content, tryConfirm);
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                                     QKeySequence(Qt::META | Qt::Key_Return),
+                                     QKeySequence(Qt::META | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, content);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, content, tryConfirm);
+    }
+    return content;
+}
+} // namespace
+
+QCoro::Task<> showDesktopHoursDialog(QWidget *from, HoursDialogOptions options)
+{
+    const Clock &clock = options.clock ? *options.clock : systemClock();
+    auto draft = std::make_shared<TimeEntryDraft>(
+        options.initial.value_or(TimeEntryDraft::endingAt(LocalDateTime::now(clock))));
+    OverlayRoute *route = openDesktopPageDialog(
+        from, [&options, draft] { return hoursDialogContent(options, draft); }, u"Hours"_s);
+    const auto closed = co_await resultOf<QString>(route);
+    if (closed == kConfirmed && options.save)
+        options.save(*draft);
+    else if (closed == kDiscarded && options.onDiscard)
+        options.onDiscard();
+}
+
+} // namespace dazz

@@ -1,0 +1,469 @@
+// The timer's displays, the sidebar card, the time log pane and the hours dialog, on a fake
+// clock; screenshots of each go to the build tree.
+#include <gmock/gmock.h>
+
+#include <QCalendarWidget>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "blocs/running_timer_cubit.h"
+#include "blocs/time_tracking_bloc.h"
+#include "desktop/overlays/overlay_layer.h"
+#include "desktop/overlays/overlay_route.h"
+#include "desktop/projects/desktop_hours_dialog.h"
+#include "desktop/projects/desktop_time_log_pane.h"
+#include "desktop/projects/desktop_timer_actions.h"
+#include "desktop/projects/kit_painting.h"
+#include "desktop/projects/kit_sections_model.h"
+#include "desktop/projects/session_bars.h"
+#include "desktop/projects/time_log_list.h"
+#include "desktop/projects/timer_chip_painter.h"
+#include "desktop/projects/weekly_hours_chart.h"
+#include "desktop/shell/desktop_running_timer_card.h"
+#include "desktop_test_support.h"
+#include "fake_clock.h"
+#include "in_memory_preferences.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "models/time_entry_format.h"
+#include "run_task.h"
+#include "styles/app_theme.h"
+#include "styles/theme_applier.h"
+#include "time_tracking_fakes.h"
+#include "utils/dazz_shared_preferences.h"
+#include "utils/fire_and_forget.h"
+#include "widget_helpers.h"
+#include "widgets/elapsed_time.h"
+#include "widgets/snack_bar.h"
+#include "widgets/time_entry/time_entry_breaks_bar.h"
+#include "widgets/time_entry/time_entry_editor.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace dazz::test {
+namespace {
+
+// 5 March 2025, 14:37 local time.
+LocalDateTime at1437()
+{
+    return LocalDateTime::fromFields(2025, 3, 5, 14, 37);
+}
+
+Project kit(const QString &id, const QString &name, QList<WorkLogRecord> log = {})
+{
+    return Project(DrillType::Square,
+                   FullOrPartialDrillType::Full,
+                   ProjectStatusTypes::Started,
+                   {.documentID = id, .projectName = name, .workLogRecords = std::move(log)});
+}
+
+TEST(ElapsedTimeBuilderTest, TicksOnWholeSecondsOfTheElapsedTime)
+{
+    FakeClock clock;
+    const LocalDateTime start = LocalDateTime::now(clock);
+    clock.advance(300ms);
+    QList<Duration> built;
+    ElapsedTimeBuilder builder(clock, [&built](Duration elapsed) { built.append(elapsed); });
+    builder.setStart(start);
+    ASSERT_EQ(built.size(), 1);
+    clock.advance(699ms);
+    EXPECT_EQ(built.size(), 1);
+    clock.advance(1ms);
+    ASSERT_EQ(built.size(), 2);
+    EXPECT_EQ(built.last(), 1s);
+    clock.advance(999ms);
+    EXPECT_EQ(built.size(), 2);
+    clock.advance(1ms);
+    EXPECT_EQ(built.size(), 3);
+
+    builder.setStart(std::nullopt);
+    EXPECT_EQ(clock.pendingTimers(), 0U);
+    EXPECT_EQ(ElapsedTimeBuilder::untilNextSecond(-300ms), 300ms);
+    EXPECT_EQ(ElapsedTimeBuilder::untilNextSecond(2s), 1000ms);
+}
+
+TEST(ElapsedTimerDisplayTest, APausedDisplayShowsTheWholeWorkAndNeverTicks)
+{
+    FakeClock clock;
+    const LocalDateTime start = LocalDateTime::now(clock);
+    ElapsedTimerDisplay display(clock, [](Duration d) {
+        return QString::number(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+    });
+    display.showTime(start, start + 95s, 5s);
+    EXPECT_EQ(display.text(), u"100"_s);
+    EXPECT_EQ(clock.pendingTimers(), 0U);
+    clock.advance(10s);
+    EXPECT_EQ(display.text(), u"100"_s);
+}
+
+class TimeDisplaysTest : public testing::Test
+{
+protected:
+    TimeDisplaysTest()
+    {
+        m_locale.install();
+        m_locale.initialize();
+        applyTheme(*qApp, appThemeLight());
+        m_clock.setNow(at1437().instant());
+        m_repository.setKits({kit(u"sunset"_s, u"Sunset"_s), kit(u"meadow"_s, u"Meadow"_s)});
+        m_window.resize(900, 700);
+        m_layer = new OverlayLayer(&m_window);
+    }
+
+    DesktopTimerServices services() { return {&m_timer, &m_repository, nullptr, &m_clock}; }
+
+    LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
+    FakeClock m_clock;
+    InMemoryPreferences m_store;
+    DazzSharedPreferences m_preferences{m_store, m_clock};
+    RecordingAnalyticsSink m_events;
+    AnalyticsManager m_analytics{m_events, m_clock};
+    FakeWorkLogRepository m_repository;
+    RunningTimerCubit m_timer{m_preferences, m_repository, m_clock, u"user-a"_s, m_analytics};
+    QWidget m_window;
+    OverlayLayer *m_layer = nullptr;
+};
+
+TEST_F(TimeDisplaysTest, TheCardFollowsTheTimerAndGoesBeforeTheWrite)
+{
+    auto *column = new QVBoxLayout(&m_window);
+    auto *card = new DesktopRunningTimerCard(services(), m_clock);
+    column->addWidget(card);
+    column->addStretch(1);
+    m_window.show();
+    EXPECT_FALSE(card->isVisibleTo(&m_window));
+
+    m_timer.startTimer(u"sunset"_s);
+    m_clock.advance(75s);
+    EXPECT_TRUE(card->isVisibleTo(&m_window));
+    EXPECT_EQ(card->elapsed()->text(), u"0:01:15"_s);
+    EXPECT_EQ(card->nameLabel()->text(), u"Sunset"_s);
+    EXPECT_EQ(card->pauseButton()->toolTip(), u"Pause"_s);
+    EXPECT_EQ(card->accessibleName(), u"Timer Running"_s);
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        m_locale.setLocale(language);
+        writeScreenshot(*card, u"timer_card"_s, language);
+    }
+    m_locale.setLocale(u"en"_s);
+
+    m_repository.setKits({});
+    EXPECT_EQ(card->nameLabel()->text(), u"…"_s);
+
+    m_repository.holdWrites();
+    fireAndForget(stopDesktopTimer(card, services()), u"stop"_s);
+    EXPECT_FALSE(card->isVisibleTo(&m_window));
+    m_repository.release();
+}
+
+TEST_F(TimeDisplaysTest, ChipsShowTheTimedKitAndStarts)
+{
+    TimerChipPainter chips(m_timer, m_clock);
+    KitRowValues sunset;
+    sunset.documentId = u"sunset"_s;
+    sunset.status = ProjectStatusTypes::Started;
+    sunset.kit = kit(u"sunset"_s, u"Sunset"_s);
+    KitRowValues meadow = sunset;
+    meadow.documentId = u"meadow"_s;
+    EXPECT_EQ(chips.text(sunset), u"Start Timer"_s);
+    EXPECT_EQ(chips.toolTip(sunset), QString());
+
+    chips.click(sunset, &m_window);
+    m_clock.advance(65s);
+    EXPECT_EQ(chips.text(sunset), u"0:01:05"_s);
+    EXPECT_EQ(chips.toolTip(sunset), u"Pause"_s);
+    EXPECT_FALSE(chips.shows(meadow)); // another kit's timer runs
+    EXPECT_EQ(chips.liveTotal(sunset), u"1m"_s);
+
+    QStringList ticked;
+    QObject::connect(&chips, &TimerChipPainter::ticked, &chips, [&ticked](const QString &id) {
+        ticked.append(id);
+    });
+    m_clock.advance(1s);
+    EXPECT_EQ(ticked, QStringList{u"sunset"_s});
+
+    QImage image(220, 60, QImage::Format_ARGB32_Premultiplied);
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        m_locale.setLocale(language);
+        image.fill(appliedTheme().colors.surface);
+        QPainter painter(&image);
+        chips.paint(painter, QRect(10, 16, 90, 28), sunset, false);
+        chips.paint(painter, QRect(120, 16, 90, 28), sunset, true);
+        painter.end();
+        QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+        image.save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/timer_chip_light_"_s + language
+                   + u".png"_s);
+    }
+    m_locale.setLocale(u"en"_s);
+
+    runTask(m_timer.pauseTimer());
+    EXPECT_EQ(chips.toolTip(sunset), u"Resume"_s);
+    EXPECT_TRUE(chips.shows(meadow)); // a paused timer of another kit may be replaced
+    EXPECT_EQ(chips.text(meadow), u"Start Timer"_s);
+}
+
+TEST_F(TimeDisplaysTest, SessionBarsAndActionsOfTheSessionsCard)
+{
+    const LocalDateTime start = LocalDateTime::fromFields(2025, 3, 5, 9, 0);
+    SessionBars bars;
+    bars.resize(300, SessionBars::kHeight);
+    bars.setSessions({WorkLogRecord(u"aaaaaaaaaa"_s, start, start + 65min)}, 90s);
+    EXPECT_EQ(bars.toolTips(),
+              (QStringList{u"March 05, 2025 · 1h 05m"_s, u"Timer Running · 1m"_s}));
+    ASSERT_EQ(bars.fractions().size(), 2);
+    EXPECT_DOUBLE_EQ(bars.fractions()[1], 0.08); // never thinner
+
+    SessionActions actions({}, {});
+    actions.resize(600, 80);
+    actions.render();
+    EXPECT_TRUE(actions.sideBySide());
+    actions.resize(180, 80);
+    actions.render();
+    EXPECT_FALSE(actions.sideBySide());
+}
+
+class TimeLogPaneTest : public TimeDisplaysTest
+{
+protected:
+    DesktopTimeLogPane *makePane(const Project &project)
+    {
+        auto *column = new QVBoxLayout(&m_window);
+        auto *pane =
+            new DesktopTimeLogPane({&m_repository, &m_timer, &m_clock, &m_analytics}, project);
+        column->addWidget(pane);
+        column->addStretch(1);
+        m_window.show();
+        settle();
+        return pane;
+    }
+};
+
+TEST_F(TimeLogPaneTest, AnEmptyLogShowsTheEmptyScale)
+{
+    auto *pane = makePane(kit(u"sunset"_s, u"Sunset"_s));
+    EXPECT_EQ(pane->chart()->scaleLabels(), (QStringList{u"1h"_s, u"2h"_s}));
+    EXPECT_TRUE(child<QLabel>(*pane, u"noTimeLogged"_s)->isVisibleTo(pane));
+    EXPECT_EQ(child<QLabel>(*pane, u"noTimeLogged"_s)->text(), u"No time logged yet"_s);
+}
+
+TEST_F(TimeLogPaneTest, ADayOfEightHoursScalesByThree)
+{
+    const LocalDateTime start = LocalDateTime::fromFields(2025, 3, 5, 1, 0);
+    const QList<WorkLogRecord> log{
+        WorkLogRecord(u"aaaaaaaaaa"_s, start, start + 7h + 59min + 59s),
+        WorkLogRecord(
+            u"bbbbbbbbbb"_s, start - 24h, start - 24h + 3h, std::optional<Duration>(2h + 45min)),
+        WorkLogRecord(u"cccccccccc"_s, start - 48h, start - 48h + 40s)};
+    m_repository.setKits({kit(u"sunset"_s, u"Sunset"_s, log)});
+    auto *pane = makePane(kit(u"sunset"_s, u"Sunset"_s, log));
+    settle();
+
+    EXPECT_EQ(pane->chart()->scaleLabels(), (QStringList{u"3h"_s, u"6h"_s, u"9h"_s}));
+    const QRect today = pane->chart()->barArea(6);
+    EXPECT_EQ(pane->chart()->toolTipAt(today.center()), u"7 Hours 59 Minutes"_s);
+    EXPECT_EQ(pane->chart()->toolTipAt(pane->chart()->barArea(4).center()), u"0"_s);
+    EXPECT_FALSE(child<QLabel>(*pane, u"noTimeLogged"_s)->isVisibleTo(pane));
+    EXPECT_GT(pane->model()->rowCount(), 3);
+
+    // the buttons answer only under the pointer
+    int edits = 0;
+    QObject::connect(qobject_cast<TimeLogDelegate *>(pane->list()->itemDelegate()),
+                     &TimeLogDelegate::editRequested,
+                     pane,
+                     [&edits] { ++edits; });
+    const QRect rect = pane->list()->visualRect(pane->model()->index(1));
+    QTest::mouseClick(
+        pane->list()->viewport(), Qt::LeftButton, {}, TimeLogDelegate::editRect(rect).center());
+    EXPECT_EQ(edits, 0);
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        m_locale.setLocale(language);
+        settle();
+        writeScreenshot(m_window, u"time_log_pane"_s, language);
+    }
+    m_locale.setLocale(u"en"_s);
+}
+
+TEST_F(TimeLogPaneTest, AFailedWriteSaysTheEntryWasNotSaved)
+{
+    auto *pane = makePane(kit(u"sunset"_s, u"Sunset"_s));
+    m_repository.setFailWrites(true);
+    pane->bloc().addRecord(u"sunset"_s, WorkLogRecord(u"aaaaaaaaaa"_s, at1437() - 1h, at1437()));
+    settle();
+    const auto *host = m_window.findChild<SnackBarHost *>();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->label()->text(), u"The time entry couldn't be saved."_s);
+}
+
+class HoursDialogTest : public TimeDisplaysTest
+{
+protected:
+    HoursDialogTest()
+    {
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
+    }
+
+    static QString clock(const LocalDateTime &at)
+    {
+        return TimeEntryFormat::of(u"en"_s, false).clock(at);
+    }
+
+    QWidget *dialog() const { return m_layer->top(); }
+
+    QPushButton *button(const QString &name) const { return child<QPushButton>(*dialog(), name); }
+
+    TimeEntryEditor *editor() const
+    {
+        return child<TimeEntryEditor>(*dialog(), u"timeEntryEditor"_s);
+    }
+};
+
+TEST_F(HoursDialogTest, ANewEntryIsTheHourEndingNow)
+{
+    std::optional<TimeEntryDraft> saved;
+    HoursDialogOptions options;
+    options.title = u"Add Past Time"_s;
+    options.clock = &m_clock;
+    options.save = [&saved](const TimeEntryDraft &draft) { saved = draft; };
+    auto shown = showDesktopHoursDialog(&m_window, options);
+    settle();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(editor()->draft(), TimeEntryDraft(at1437() - 1h, at1437()));
+    EXPECT_EQ(editor()->startBox()->text(), clock(at1437() - 1h));
+    EXPECT_EQ(editor()->endBox()->text(), clock(at1437()));
+    EXPECT_TRUE(child<QLabel>(*dialog(), u"nowBadge"_s)->isVisibleTo(dialog()));
+    EXPECT_EQ(button(u"hoursConfirm"_s)->text(), u"Add"_s);
+    const auto chips = dialog()->findChildren<QPushButton *>(u"lengthChip"_s);
+    ASSERT_EQ(chips.size(), 4);
+    EXPECT_TRUE(chips[1]->isChecked());
+    writeScreenshot(m_window, u"hours_dialog_add"_s, u"en"_s);
+
+    // an end past now cannot be saved, by click or by keys
+    editor()->endBox()->setFocus();
+    editor()->endBox()->setText(u"3:30 PM"_s);
+    QTest::keyClick(editor()->endBox(), Qt::Key_Return);
+    EXPECT_FALSE(button(u"hoursConfirm"_s)->isEnabled());
+    EXPECT_EQ(child<QLabel>(*dialog(), u"entryStatus"_s)->text(),
+              u"This would end in the future"_s);
+    QTest::keyClick(editor()->endBox(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_NE(dialog(), nullptr);
+
+    // an unreadable time puts the shown one back when the box is left
+    editor()->startBox()->setFocus();
+    editor()->startBox()->setText(u"25:00"_s);
+    button(u"hoursCancel"_s)->setFocus();
+    EXPECT_EQ(editor()->startBox()->text(), clock(at1437() - 1h));
+
+    editor()->endBox()->setFocus();
+    editor()->endBox()->setText(u"2:30 PM"_s);
+    QTest::keyClick(editor()->endBox(), Qt::Key_Return);
+    QTest::keyClick(editor()->endBox(), Qt::Key_Return, Qt::ControlModifier);
+    runTask(std::move(shown));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->end(), LocalDateTime::fromFields(2025, 3, 5, 14, 30));
+}
+
+TEST_F(HoursDialogTest, TheDayPickerOffersTheDaysFrom2015ToToday)
+{
+    HoursDialogOptions options;
+    options.title = u"Add Past Time"_s;
+    options.clock = &m_clock;
+    auto shown = showDesktopHoursDialog(&m_window, options);
+    settle();
+    QTest::mouseClick(button(u"dayButton"_s), Qt::LeftButton);
+    settle();
+    auto *calendar = m_window.findChild<QCalendarWidget *>(u"dayPicker"_s);
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->minimumDate(), QDate(2015, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2025, 3, 5));
+    calendar->setSelectedDate(QDate(2025, 3, 3));
+    Q_EMIT calendar->clicked(QDate(2025, 3, 3));
+    settle();
+    EXPECT_EQ(editor()->draft().start(), LocalDateTime::fromFields(2025, 3, 3, 13, 37));
+    EXPECT_TRUE(child<QToolButton>(*dialog(), u"nextDay"_s)->isEnabled());
+    QTest::keyClick(dialog(), Qt::Key_Escape);
+    runTask(std::move(shown));
+}
+
+TEST_F(TimeDisplaysTest, TheBreaksBarSplitsTheTrackAndDrags)
+{
+    const LocalDateTime start = LocalDateTime::fromFields(2025, 3, 5, 9, 0);
+    const TimeEntryDraft long45(start, start + 3h, 45min);
+    EXPECT_DOUBLE_EQ(TimeEntryBreaksBar::breaksShare(long45) * 400, 100);
+    EXPECT_TRUE(TimeEntryBreaksBar::labelsBreaks(long45, 400));
+    EXPECT_FALSE(TimeEntryBreaksBar::labelsBreaks(TimeEntryDraft(start, start + 3h, 5min), 400));
+    EXPECT_DOUBLE_EQ(TimeEntryBreaksBar::breaksShare(TimeEntryDraft(start, start)), 0);
+
+    std::optional<TimeEntryDraft> changed;
+    TimeEntryBreaksBar bar([&changed](const TimeEntryDraft &next) { changed = next; });
+    bar.resize(444, TimeEntryBreaksBar::kHeight); // a 400-px track
+    bar.setDraft(long45);
+    const QPoint grab = bar.handleRect().center();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(grab + QPoint(34, 0)),
+                     QPointF(bar.mapToGlobal(grab + QPoint(34, 0))),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(&bar, &move);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grab + QPoint(34, 0));
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->breaks(), 60min); // 34 px of 400 is 15.3 minutes, in 5-minute steps
+    QTest::keyClick(&bar, Qt::Key_Left);
+    EXPECT_EQ(changed->breaks(), 55min);
+}
+
+TEST_F(HoursDialogTest, GermanScreenshots)
+{
+    m_locale.setLocale(u"de"_s);
+    HoursDialogOptions options;
+    options.title = currentLocalizations().longSessionTitle();
+    options.message = currentLocalizations().longSessionMessage(u"7h 00m"_s);
+    options.cancelLabel = currentLocalizations().keepRunning();
+    options.clock = &m_clock;
+    options.initial = TimeEntryDraft(at1437() - 7h, at1437());
+    options.allowBreaks = false;
+    options.onDiscard = [] {};
+    auto shown = showDesktopHoursDialog(&m_window, options);
+    settle();
+    writeScreenshot(m_window, u"hours_dialog_long"_s, u"de"_s);
+    QTest::keyClick(dialog(), Qt::Key_Escape);
+    runTask(std::move(shown));
+    m_locale.setLocale(u"en"_s);
+}
+
+TEST_F(HoursDialogTest, BreaksAreBoundedByTheEntry)
+{
+    const struct
+    {
+        Duration length;
+        Duration breaks;
+    } cases[] = {{12min, 7min}, {4min, Duration(0)}};
+
+    for (const auto &c : cases) {
+        HoursDialogOptions options;
+        options.title = u"Edit Time Entry"_s;
+        options.clock = &m_clock;
+        options.initial = TimeEntryDraft(at1437() - 2h - c.length, at1437() - 2h);
+        auto shown = showDesktopHoursDialog(&m_window, options);
+        settle();
+        EXPECT_EQ(button(u"hoursConfirm"_s)->text(), u"Save"_s);
+        EXPECT_FALSE(child<QLabel>(*dialog(), u"nowBadge"_s)->isVisibleTo(dialog()));
+        QTest::mouseClick(button(u"addBreak"_s), Qt::LeftButton);
+        EXPECT_EQ(editor()->draft().breaks(), c.breaks);
+        EXPECT_TRUE(child<QWidget>(*dialog(), u"removeBreaks"_s)->isVisibleTo(dialog()));
+        if (c.breaks > Duration(0))
+            writeScreenshot(m_window, u"hours_dialog_edit"_s, u"en"_s);
+        QTest::keyClick(dialog(), Qt::Key_Escape);
+        runTask(std::move(shown));
+    }
+}
+
+} // namespace
+} // namespace dazz::test
