@@ -261,8 +261,8 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService(std::make_unique<AppImageCacheManager>(
         httpClient, systemClock(), ImageCacheSettings::standard()));
     AppImageCacheManager::setInstance(&registry.get<AppImageCacheManager>());
-    registry.registerService(
-        std::make_unique<PhotoImageCache>(registry.get<AppImageCacheManager>(), config.photoHost()));
+    registry.registerService(std::make_unique<PhotoImageCache>(registry.get<AppImageCacheManager>(),
+                                                               config.photoHost()));
     PhotoImageCache::setInstance(&registry.get<PhotoImageCache>());
     removeOldTemporaryPictures(QDir::tempPath(), std::chrono::system_clock::now());
 

@@ -100,7 +100,8 @@ void BM_TwoHundredCachedPhotosToTiles(benchmark::State &state)
     dazz::AppImageCacheManager files(client, dazz::systemClock(), settings);
     int fetched = 0;
     for (int n = 0; n < kPhotos; ++n) {
-        auto fetch = [](dazz::AppImageCacheManager *cache, QString address, int *count) -> QCoro::Task<> {
+        auto fetch =
+            [](dazz::AppImageCacheManager *cache, QString address, int *count) -> QCoro::Task<> {
             co_await cache->fileFor(std::move(address));
             ++*count;
         };
@@ -134,6 +135,7 @@ void BM_TwoHundredCachedPhotosToTiles(benchmark::State &state)
         state.counters["longest_ui_slice_ms"] = double(g_app->longestNs) / 1e6;
     }
 }
+
 BENCHMARK(BM_TwoHundredCachedPhotosToTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -132,10 +132,8 @@ void CropEditor::reset()
 QTransform CropEditor::pictureToWidget() const
 {
     const QSizeF turned = turnedSize();
-    const QRectF area = QRectF(rect()).adjusted(m_settings.padding,
-                                                m_settings.padding,
-                                                -m_settings.padding,
-                                                -m_settings.padding);
+    const QRectF area = QRectF(rect()).adjusted(
+        m_settings.padding, m_settings.padding, -m_settings.padding, -m_settings.padding);
     if (turned.isEmpty() || area.isEmpty())
         return {};
     const double scale =
@@ -181,16 +179,14 @@ void CropEditor::paintEvent(QPaintEvent *)
     const QColor handle = m_settings.handleColor;
     // two bars along the frame's edges at each corner, inside the frame
     const auto corner = [&](QPointF at, bool right, bool bottom) {
-        painter.fillRect(QRectF(right ? at.x() - length : at.x(),
-                                bottom ? at.y() - thick : at.y(),
-                                length,
-                                thick),
-                         handle);
-        painter.fillRect(QRectF(right ? at.x() - thick : at.x(),
-                                bottom ? at.y() - length : at.y(),
-                                thick,
-                                length),
-                         handle);
+        painter.fillRect(
+            QRectF(
+                right ? at.x() - length : at.x(), bottom ? at.y() - thick : at.y(), length, thick),
+            handle);
+        painter.fillRect(
+            QRectF(
+                right ? at.x() - thick : at.x(), bottom ? at.y() - length : at.y(), thick, length),
+            handle);
     };
     corner(frame.topLeft(), false, false);
     corner(frame.topRight(), true, false);
@@ -320,10 +316,8 @@ void CropEditor::wheelEvent(QWheelEvent *event)
     if (m_settings.reverseWheelZoom)
         steps = -steps;
     const double zoom = std::clamp(m_zoom * std::pow(kWheelStep, steps), 1.0, m_settings.maxZoom);
-    const QRectF area = QRectF(rect()).adjusted(m_settings.padding,
-                                                m_settings.padding,
-                                                -m_settings.padding,
-                                                -m_settings.padding);
+    const QRectF area = QRectF(rect()).adjusted(
+        m_settings.padding, m_settings.padding, -m_settings.padding, -m_settings.padding);
     // the point under the pointer stays where it is
     const QPointF fromCentre = event->position() - area.center();
     m_pan = fromCentre - (fromCentre - m_pan) * (zoom / m_zoom);

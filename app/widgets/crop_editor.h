@@ -19,14 +19,14 @@ struct CropEditorSettings
     // portrait one); none: a free frame.
     std::optional<double> aspectRatio;
     double maxZoom = 8.0;
-    int padding = 20;                // between the frame's limits and the editor's edges
+    int padding = 20; // between the frame's limits and the editor's edges
     QSizeF handleSize{30, 5};
     QColor handleColor = QColor::fromRgba(kCropHandle);
     QColor lineColor = QColor::fromRgba(kCropLine);
     double lineWidth = 0.6;
     QColor veilPressed = QColor::fromRgba(kCropVeilPressed);
     QColor veil = QColor::fromRgba(kCropVeil);
-    int grabDistance = 24;           // of the frame's edges and corners
+    int grabDistance = 24; // of the frame's edges and corners
     std::chrono::milliseconds frameAnimation{200};
     std::chrono::milliseconds settleAnimation{400};
     bool reverseWheelZoom = false;
@@ -52,13 +52,17 @@ public:
     const CropEditorSettings &settings() const { return m_settings; }
 
     void setImage(QImage image);
+
     const QImage &image() const { return m_image; }
+
     bool hasImage() const { return !m_image.isNull(); }
 
     // The frame in pixels of the turned picture; none without a picture.
     std::optional<QRectF> cropRect() const;
     void setCropRect(const QRectF &rect);
+
     int quarterTurns() const { return m_turns; }
+
     double zoom() const { return m_zoom; }
 
     // A quarter turn clockwise; the frame starts afresh.
@@ -90,6 +94,7 @@ private:
         Bottom = 8,
         Inside = 16,
     };
+
     QSizeF turnedSize() const;
     int edgesAt(const QPointF &point) const;
     void dragTo(const QPointF &point);
@@ -100,7 +105,7 @@ private:
     int m_turns = 0;
     QRectF m_frame; // turned-picture pixels
     double m_zoom = 1.0;
-    QPointF m_pan;   // widget pixels
+    QPointF m_pan; // widget pixels
     int m_dragEdges = None;
     QPointF m_dragStart;
     QRectF m_frameAtDrag;

@@ -26,6 +26,7 @@ class PictureDecodeError : public Error
 {
 public:
     using Error::Error;
+
     QString typeName() const override { return u"PictureDecodeError"_s; }
 };
 
@@ -57,7 +58,8 @@ QSize scaledPictureSize(QSize source, QSize target, ImageFit fit)
         return source;
     const double sx = double(target.width()) / source.width();
     const double sy = double(target.height()) / source.height();
-    const double scale = std::min(1.0, fit == ImageFit::Cover ? std::max(sx, sy) : std::min(sx, sy));
+    const double scale =
+        std::min(1.0, fit == ImageFit::Cover ? std::max(sx, sy) : std::min(sx, sy));
     return {std::max(1, int(std::lround(source.width() * scale))),
             std::max(1, int(std::lround(source.height() * scale)))};
 }

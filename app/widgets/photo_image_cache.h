@@ -64,8 +64,11 @@ public:
     LoadState localState(const QString &path, QSize size, qreal ratio);
 
     const QString &photoHost() const { return m_photoHost; }
+
     QString thumbnailUrl(const QString &url) const;
+
     qint64 budgetBytes() const { return m_cache.maxCost() * 1024; }
+
     qint64 usedBytes() const { return qint64(m_cache.totalCost()) * 1024; }
 
 Q_SIGNALS:
@@ -77,10 +80,11 @@ private:
         QString source; // URL or local path
         QString owner;  // what the caller asked for: the signals name it
         bool local = false;
-        QSize pixels;   // target size in device pixels
+        QSize pixels; // target size in device pixels
         ImageFit fit = ImageFit::Cover;
         QString key() const;
     };
+
     std::optional<QPixmap> lookup(const Request &request);
     LoadState state(const Request &request) const;
     QCoro::Task<> load(Request request);

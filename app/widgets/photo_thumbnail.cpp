@@ -75,9 +75,10 @@ void PhotoThumbnail::paintEvent(QPaintEvent *)
         const int side = std::min(32, std::min(width(), height()) / 2);
         const QPixmap icon =
             iconPixmap(u"broken_image"_s, theme.colors.onSurfaceVariant, side, devicePixelRatioF());
-        painter.drawPixmap(QRectF(box.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side)),
-                           icon,
-                           QRectF(icon.rect()));
+        painter.drawPixmap(
+            QRectF(box.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side)),
+            icon,
+            QRectF(icon.rect()));
     }
 }
 

@@ -24,6 +24,7 @@ public:
                    QWidget *parent = nullptr);
 
     const QString &url() const { return m_url; }
+
     void setUrl(const QString &url);
     // Loading, shown, or failed (both the thumbnail and the photo).
     PhotoImageCache::LoadState loadState();

@@ -35,6 +35,7 @@ TEST(KitPhotoAspectRatioTest, LongerSideOverShorterOrFree)
         {PictureDimensions(40, 0), std::nullopt},
         {std::nullopt, std::nullopt},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.dimensions ? c.dimensions->toString().toStdString() : "none");
         EXPECT_EQ(kitPhotoAspectRatio(c.dimensions), c.expected);
@@ -68,7 +69,8 @@ protected:
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
-        const QString path = m_dir.filePath(u"photo_%1x%2.png"_s.arg(size.width()).arg(size.height()));
+        const QString path =
+            m_dir.filePath(u"photo_%1x%2.png"_s.arg(size.width()).arg(size.height()));
         EXPECT_TRUE(image.save(path));
         return path;
     }
@@ -109,6 +111,7 @@ TEST_F(KitCheckCropPageTest, KitProportionsTurnWithThePhoto)
         {{300, 300}, 1.25, 1.25},
         {{400, 300}, std::nullopt, std::nullopt},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.photo.width() << "x" << c.photo.height());
         const auto shown = page(c.photo, c.ratio);

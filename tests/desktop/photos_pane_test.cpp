@@ -1,5 +1,3 @@
-#include "desktop/photos/desktop_photos_pane.h"
-
 #include <gmock/gmock.h>
 
 #include <QApplication>
@@ -14,6 +12,7 @@
 
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
+#include "desktop/photos/desktop_photos_pane.h"
 #include "desktop/photos/photo_gallery.h"
 #include "desktop/photos/photo_tiles.h"
 #include "desktop_test_support.h"
@@ -35,9 +34,10 @@ namespace {
 
 ProgressImageRecord photo(const QString &name)
 {
-    return ProgressImageRecord(u"https://photos.example.com/u/1/%1.png"_s.arg(name),
-                               name,
-                               LocalDateTime::fromQDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 0))));
+    return ProgressImageRecord(
+        u"https://photos.example.com/u/1/%1.png"_s.arg(name),
+        name,
+        LocalDateTime::fromQDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 0))));
 }
 
 Project kitWith(QList<ProgressImageRecord> photos)
@@ -46,7 +46,8 @@ Project kitWith(QList<ProgressImageRecord> photos)
     changes.documentID = u"kit-1"_s;
     changes.projectName = u"Meadow"_s;
     changes.progressImages = std::move(photos);
-    return Project(DrillType::Square, FullOrPartialDrillType::Full, ProjectStatusTypes::Started, changes);
+    return Project(
+        DrillType::Square, FullOrPartialDrillType::Full, ProjectStatusTypes::Started, changes);
 }
 
 QCoro::Task<QStringList> countedPaste(int *count, QStringList files)
@@ -61,7 +62,9 @@ TEST(PhotoGridLayoutTest, ColumnsFollowTheWidth)
     {
         double width;
         PhotoGridLayout expected;
-    } cases[] = {{700, {4, 166}}, {400, {2, 194}}, {2400, {8, 2400.0 / 8 - 12 * 7 / 8.0}}, {100, {2, 44}}};
+    } cases[] = {
+        {700, {4, 166}}, {400, {2, 194}}, {2400, {8, 2400.0 / 8 - 12 * 7 / 8.0}}, {100, {2, 44}}};
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
         EXPECT_EQ(photoGridLayout(c.width).columns, c.expected.columns);
@@ -118,7 +121,8 @@ protected:
     DesktopPhotosPane &pane()
     {
         if (!m_pane) {
-            m_pane = new DesktopPhotosPane(services(), *m_repository.projectByDocumentId(u"kit-1"_s));
+            m_pane =
+                new DesktopPhotosPane(services(), *m_repository.projectByDocumentId(u"kit-1"_s));
             m_column->insertWidget(0, m_pane);
             settle();
         }
@@ -297,7 +301,8 @@ TEST_F(PhotosPaneTest, RenamingToTheSameTitleWritesNothing)
         << "Enter does not close the edit dialog";
     QTest::mouseClick(m_window.findChild<QPushButton *>(u"imageTitleOk"_s), Qt::LeftButton);
     runTask(std::move(editing));
-    EXPECT_EQ(m_repository.projectByDocumentId(u"kit-1"_s)->progressImages()[0].title(), u"First day"_s);
+    EXPECT_EQ(m_repository.projectByDocumentId(u"kit-1"_s)->progressImages()[0].title(),
+              u"First day"_s);
     EXPECT_EQ(gallery()->shownTitle(), u"First day"_s);
 }
 
@@ -316,11 +321,13 @@ TEST_F(PhotosPaneTest, Screenshots)
         m_locale.setLocale(language);
         pane();
         waitForPictures(m_images);
-        writeScreenshot(m_window, u"photos_pane_full"_s, language, [this] { waitForPictures(m_images); });
+        writeScreenshot(
+            m_window, u"photos_pane_full"_s, language, [this] { waitForPictures(m_images); });
 
         pane().openGallery(1);
         waitForPictures(m_images);
-        writeScreenshot(m_window, u"photo_gallery"_s, language, [this] { waitForPictures(m_images); });
+        writeScreenshot(
+            m_window, u"photo_gallery"_s, language, [this] { waitForPictures(m_images); });
         QTest::keyClick(gallery(), Qt::Key_Escape);
         settle();
 
@@ -328,7 +335,8 @@ TEST_F(PhotosPaneTest, Screenshots)
         runTask(pane().addFiles({picture(u"1_%1.png"_s.arg(language), day),
                                  picture(u"2_%1.png"_s.arg(language), day.addDays(1))}));
         waitForPictures(m_images);
-        writeScreenshot(m_window, u"photos_pane_uploading"_s, language, [this] { waitForPictures(m_images); });
+        writeScreenshot(
+            m_window, u"photos_pane_uploading"_s, language, [this] { waitForPictures(m_images); });
         for (const OutboxEntry &entry : m_outbox.status().entries)
             m_outbox.remove(entry.id);
 

@@ -42,6 +42,7 @@ TEST(ScaledPictureSizeTest, FitsWithoutEnlarging)
         {{50, 50}, {100, 100}, ImageFit::Cover, {50, 50}},
         {{3000, 2}, {100, 100}, ImageFit::Contain, {100, 1}},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.source.width() << "x" << c.source.height());
         EXPECT_EQ(scaledPictureSize(c.source, c.target, c.fit), c.expected);
@@ -105,8 +106,7 @@ TEST_F(PhotoThumbnailTest, ThumbnailIsUsedWhenPresentAndOtherHostsLoadDirectly)
     m_cache.pixmap(other, {40, 30}, 1.0);
     while (ready.size() < 2)
         ASSERT_TRUE(ready.wait());
-    EXPECT_THAT(requestedPaths(),
-                testing::UnorderedElementsAre(u"/u/1/b_t.png"_s, u"/c.png"_s));
+    EXPECT_THAT(requestedPaths(), testing::UnorderedElementsAre(u"/u/1/b_t.png"_s, u"/c.png"_s));
     EXPECT_EQ(m_cache.pixmap(url, {40, 30}, 2.0)->size(), QSize(40, 30)) << "never enlarged";
 }
 
@@ -133,7 +133,8 @@ TEST_F(PhotoThumbnailTest, DecodedPicturesStayWithinTheBudget)
     PhotoImageCache small(*m_files, u"photos.example.com"_s, 10 * 1024);
     QSignalSpy ready(&small, &ImageSource::ready);
     for (int n = 0; n < 3; ++n)
-        small.photo(u"https://elsewhere.example.com/%1.png"_s.arg(n), {40, 30}, 1.0, ImageFit::Contain);
+        small.photo(
+            u"https://elsewhere.example.com/%1.png"_s.arg(n), {40, 30}, 1.0, ImageFit::Contain);
     while (ready.size() < 3)
         ASSERT_TRUE(ready.wait());
     EXPECT_LE(small.usedBytes(), small.budgetBytes());

@@ -31,6 +31,7 @@ class PictureInputTest : public testing::Test
 {
 protected:
     PictureInputTest() { QGuiApplication::clipboard()->clear(); }
+
     ~PictureInputTest() override { QGuiApplication::clipboard()->clear(); }
 
     QString file(const QString &name)
@@ -117,7 +118,10 @@ protected:
         QApplication::setActiveWindow(&m_area);
     }
 
-    void press(QWidget *to, int key, Qt::KeyboardModifiers mods, bool repeat = false,
+    void press(QWidget *to,
+               int key,
+               Qt::KeyboardModifiers mods,
+               bool repeat = false,
                const QString &text = {})
     {
         QKeyEvent event(QEvent::KeyPress, key, mods, text, repeat);
@@ -178,6 +182,7 @@ TEST(IsEditingTextTest, CoversEveryEditableInput)
         layout->addWidget(w);
     window.show();
     QApplication::setActiveWindow(&window);
+
     const struct
     {
         QWidget *focus;
@@ -188,6 +193,7 @@ TEST(IsEditingTextTest, CoversEveryEditableInput)
                  {plainCombo, false},
                  {plain, true},
                  {button, false}};
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.focus->metaObject()->className());
         c.focus->setFocus();

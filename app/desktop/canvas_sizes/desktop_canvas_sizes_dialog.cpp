@@ -30,10 +30,10 @@
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/error.h"
-#include "widgets/picture_input.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "widgets/desktop_button_spinner.h"
+#include "widgets/picture_input.h"
 
 using namespace Qt::StringLiterals;
 

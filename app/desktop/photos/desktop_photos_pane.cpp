@@ -117,9 +117,8 @@ DesktopPhotosPane::DesktopPhotosPane(PhotosPaneServices services,
         m_bloc->removePendingPhoto(entryId);
     });
     if (m_services.locale) {
-        connect(m_services.locale, &LocaleService::changed, this, [this] {
-            render(m_bloc->state());
-        });
+        connect(
+            m_services.locale, &LocaleService::changed, this, [this] { render(m_bloc->state()); });
     }
     m_subscription = m_bloc->listen([this](const ProgressPhotosState &state) { render(state); });
     m_bloc->watchAll();

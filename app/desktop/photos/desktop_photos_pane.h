@@ -56,12 +56,17 @@ class DesktopPhotosPane final : public QWidget
 {
     Q_OBJECT
 public:
-    DesktopPhotosPane(PhotosPaneServices services, const Project &project, QWidget *parent = nullptr);
+    DesktopPhotosPane(PhotosPaneServices services,
+                      const Project &project,
+                      QWidget *parent = nullptr);
     ~DesktopPhotosPane() override;
 
     ProgressPhotosBloc &bloc() { return *m_bloc; }
+
     PhotoTilesModel *model() const { return m_model; }
+
     PhotoTilesView *tiles() const { return m_tiles; }
+
     bool isDragging() const { return m_dragging; }
 
     // The actions of the add tile, the paste key and a drop.

@@ -57,8 +57,8 @@ KitPhotoCropPage::KitPhotoCropPage(QString url,
     const AppLocalizations &l10n = locale.localizations();
     m_waiting->setObjectName(u"kitPhotoCropWaiting"_s);
     m_waiting->setAttribute(Qt::WA_StyledBackground);
-    m_waiting->setStyleSheet(
-        u"#kitPhotoCropWaiting { background: %1; }"_s.arg(QColor::fromRgba(kCropBackground).name()));
+    m_waiting->setStyleSheet(u"#kitPhotoCropWaiting { background: %1; }"_s.arg(
+        QColor::fromRgba(kCropBackground).name()));
     auto *column = new QVBoxLayout(m_waiting);
     column->setContentsMargins(8, 8, 8, 24);
     auto *bar = new QHBoxLayout;
@@ -139,7 +139,10 @@ QCoro::Task<> KitPhotoCropPage::load()
     request.actionLabel = m_locale.localizations().tagsDone();
     request.aspectRatio = kitPhotoAspectRatio(m_dimensions);
     m_crop = new KitCheckCropPage(
-        request, m_locale, [this](std::optional<QString> cropped) { finish(std::move(cropped)); }, this);
+        request,
+        m_locale,
+        [this](std::optional<QString> cropped) { finish(std::move(cropped)); },
+        this);
     m_stack->addWidget(m_crop);
     m_stack->setCurrentWidget(m_crop);
     setStep(Step::Cropping);
@@ -164,25 +167,33 @@ void KitPhotoCropPage::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-QCoro::Task<std::optional<QString>> showDesktopKitPhotoCrop(QWidget *from,
-                                                            QString url,
-                                                            std::optional<PictureDimensions> dimensions,
-                                                            const LocaleService &locale)
+QCoro::Task<std::optional<QString>>
+showDesktopKitPhotoCrop(QWidget *from,
+                        QString url,
+                        std::optional<PictureDimensions> dimensions,
+                        const LocaleService &locale)
 {
     OverlayLayer *layer = from ? OverlayLayer::nearest(from) : nullptr;
     if (!layer)
         co_return std::nullopt;
     auto result = std::make_shared<std::optional<QString>>();
     auto route = std::make_shared<QPointer<OverlayRoute>>();
-    auto *page = new KitPhotoCropPage(
-        std::move(url), std::move(dimensions), {}, locale, [result, route](std::optional<QString> file) {
-            *result = std::move(file);
-            if (*route)
-                (*route)->pop();
-        });
+    auto *page = new KitPhotoCropPage(std::move(url),
+                                      std::move(dimensions),
+                                      {},
+                                      locale,
+                                      [result, route](std::optional<QString> file) {
+                                          *result = std::move(file);
+                                          if (*route)
+                                              (*route)->pop();
+                                      });
     QFrame *frame = overlaySurface(u"kitPhotoCropDialog"_s, u"pageDialog"_s, page);
-    *route = pushDialogOverlay(
-        *layer, u"Kit Photo Crop"_s, BarrierRule::Block, frame, kCropDialogMaxSize, kCropDialogInset);
+    *route = pushDialogOverlay(*layer,
+                               u"Kit Photo Crop"_s,
+                               BarrierRule::Block,
+                               frame,
+                               kCropDialogMaxSize,
+                               kCropDialogInset);
     QTimer::singleShot(0, page, [page] { page->setFocus(); });
     RouteOutcome::Awaiter awaiter{(*route)->outcome()};
     co_await awaiter;

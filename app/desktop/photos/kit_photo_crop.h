@@ -45,8 +45,11 @@ public:
         Failed,
         Cropping,
     };
+
     Step step() const { return m_step; }
+
     QPushButton *retryButton() const { return m_retry; }
+
     KitCheckCropPage *cropPage() const { return m_crop; }
 
     void retry();
@@ -78,9 +81,10 @@ private:
 
 // The crop in a dialog on the nearest navigator ("Kit Photo Crop"): 32 px from the window's
 // edges, at most 900 × 720; a click outside does nothing, Esc closes it with none.
-QCoro::Task<std::optional<QString>> showDesktopKitPhotoCrop(QWidget *from,
-                                                            QString url,
-                                                            std::optional<PictureDimensions> dimensions,
-                                                            const LocaleService &locale);
+QCoro::Task<std::optional<QString>>
+showDesktopKitPhotoCrop(QWidget *from,
+                        QString url,
+                        std::optional<PictureDimensions> dimensions,
+                        const LocaleService &locale);
 
 } // namespace dazz

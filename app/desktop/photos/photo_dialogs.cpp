@@ -111,7 +111,8 @@ QCoro::Task<bool> confirmDeleteImage(QWidget *from, const AppLocalizations &l10n
         row->addWidget(cancel);
         row->addWidget(yes);
         QObject::connect(cancel, &QPushButton::clicked, content, [content] { popRoute(content); });
-        QObject::connect(yes, &QPushButton::clicked, content, [content] { popRoute(content, true); });
+        QObject::connect(
+            yes, &QPushButton::clicked, content, [content] { popRoute(content, true); });
         return content;
     };
     const std::optional<bool> answer =

@@ -45,7 +45,8 @@ QToolButton *barButton(const QString &iconName, const QString &objectName, QWidg
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    button->setIcon(QIcon(iconPixmap(iconName, QColor(kViewerText), 22, parent->devicePixelRatioF())));
+    button->setIcon(
+        QIcon(iconPixmap(iconName, QColor(kViewerText), 22, parent->devicePixelRatioF())));
     button->setIconSize({22, 22});
     button->setFixedSize(40, 40);
     button->setFocusPolicy(Qt::NoFocus);
@@ -185,10 +186,11 @@ QCoro::Task<> GalleryPhotoViewWrapper::openMenu()
             auto *button = new QPushButton(label, content);
             button->setObjectName(u"galleryMenu_"_s + value);
             button->setFlat(true);
-            button->setIcon(QIcon(iconPixmap(iconName,
-                                             ink.value_or(content->palette().color(QPalette::ButtonText)),
-                                             18,
-                                             content->devicePixelRatioF())));
+            button->setIcon(
+                QIcon(iconPixmap(iconName,
+                                 ink.value_or(content->palette().color(QPalette::ButtonText)),
+                                 18,
+                                 content->devicePixelRatioF())));
             if (ink) {
                 QPalette palette = button->palette();
                 palette.setColor(QPalette::ButtonText, *ink);
@@ -226,7 +228,8 @@ QCoro::Task<> GalleryPhotoViewWrapper::editTitle()
     try {
         co_await renameProgressPhoto(*m_services.projects, m_projectId, current.imageUrl(), *title);
     } catch (const Error &e) {
-        logger().error(u"progress photo title not saved: id=%1: %2"_s.arg(m_projectId, e.toString()));
+        logger().error(
+            u"progress photo title not saved: id=%1: %2"_s.arg(m_projectId, e.toString()));
         if (self)
             failed();
         co_return;
@@ -263,10 +266,11 @@ QCoro::Task<> GalleryPhotoViewWrapper::deleteCurrent()
     }
     if (!self)
         co_return;
-    const int at = int(std::find_if(m_photos.begin(),
-                                    m_photos.end(),
-                                    [&url](const ProgressImageRecord &r) { return r.imageUrl() == url; })
-                       - m_photos.begin());
+    const int at =
+        int(std::find_if(m_photos.begin(),
+                         m_photos.end(),
+                         [&url](const ProgressImageRecord &r) { return r.imageUrl() == url; })
+            - m_photos.begin());
     if (at < m_photos.size())
         m_photos.removeAt(at);
     m_index = m_photos.isEmpty() ? 0 : std::min(at, int(m_photos.size()) - 1);
@@ -297,8 +301,8 @@ void GalleryPhotoViewWrapper::paintEvent(QPaintEvent *)
         m_services.images->photo(url, area.size().toSize(), devicePixelRatioF(), ImageFit::Contain);
     if (!photo)
         return;
-    const QSizeF shown = photo->deviceIndependentSize().scaled(area.size(), Qt::KeepAspectRatio)
-                         * m_zoom;
+    const QSizeF shown =
+        photo->deviceIndependentSize().scaled(area.size(), Qt::KeepAspectRatio) * m_zoom;
     const QRectF target(area.center() + m_pan - QPointF(shown.width() / 2, shown.height() / 2),
                         shown);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -335,10 +339,8 @@ void GalleryPhotoViewWrapper::wheelEvent(QWheelEvent *event)
     // from 0.8 of the contained scale up to 1.1 of the covering one
     double cover = 1.0;
     if (m_services.images) {
-        if (auto photo = m_services.images->photo(m_photos[m_index].imageUrl(),
-                                                  size(),
-                                                  devicePixelRatioF(),
-                                                  ImageFit::Contain)) {
+        if (auto photo = m_services.images->photo(
+                m_photos[m_index].imageUrl(), size(), devicePixelRatioF(), ImageFit::Contain)) {
             const QSizeF s = photo->size();
             const double contain = std::min(width() / s.width(), height() / s.height());
             const double covering = std::max(width() / s.width(), height() / s.height());
@@ -387,10 +389,10 @@ OverlayRoute *openPhotoGallery(QWidget *from,
         return nullptr;
     auto *gallery =
         new GalleryPhotoViewWrapper(services, std::move(photos), index, std::move(projectId));
-    auto *route = new OverlayRoute(u"Photo Gallery"_s,
-                                   BarrierRule::Block,
-                                   gallery,
-                                   [](const QSize &area, QWidget &) { return QRect(QPoint(), area); });
+    auto *route = new OverlayRoute(
+        u"Photo Gallery"_s, BarrierRule::Block, gallery, [](const QSize &area, QWidget &) {
+            return QRect(QPoint(), area);
+        });
     layer->push(route);
     QTimer::singleShot(0, gallery, [gallery] { gallery->setFocus(); });
     return route;

@@ -47,9 +47,13 @@ public:
                             QWidget *parent = nullptr);
 
     int currentIndex() const { return m_index; }
+
     const QList<ProgressImageRecord> &photos() const { return m_photos; }
+
     bool isBusy() const { return m_busy; }
+
     double zoom() const { return m_zoom; }
+
     QString shownTitle() const;
 
     void showPhoto(int index);

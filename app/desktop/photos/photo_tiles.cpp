@@ -140,7 +140,10 @@ QRectF PhotoTilesView::removeRect(int row) const
     const QRectF tile = tileRect(row);
     const QFontMetricsF metrics(font());
     const double width = metrics.horizontalAdvance(m_removeLabel) + 16;
-    return {tile.right() - width - 4, tile.bottom() - kPhotoTileCaption + 3, width, kPhotoTileCaption - 6.0};
+    return {tile.right() - width - 4,
+            tile.bottom() - kPhotoTileCaption + 3,
+            width,
+            kPhotoTileCaption - 6.0};
 }
 
 int PhotoTilesView::rowAt(const QPointF &point) const
@@ -259,9 +262,8 @@ void PhotoTilesView::paintTile(QPainter &painter,
         state.setWeight(QFont::DemiBold);
         painter.setFont(state);
         painter.setPen(item.failed ? theme.errorText : colors.onSurface);
-        painter.drawText(picture.adjusted(8, 8, -8, -8),
-                         Qt::AlignCenter | Qt::TextWordWrap,
-                         item.caption);
+        painter.drawText(
+            picture.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, item.caption);
     }
     painter.restore();
     painter.setPen(QPen(colors.outlineVariant, 1));

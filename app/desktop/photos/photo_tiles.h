@@ -20,13 +20,13 @@ struct PhotoTileItem
         Photo,
     };
     Kind kind = Kind::Photo;
-    QString id;       // "add", the outbox entry id, or the photo's URL
+    QString id; // "add", the outbox entry id, or the photo's URL
     QString title;
-    QString caption;  // the date of a photo; the state of a pending one
-    QString source;   // the URL, or the outbox's local copy
-    int storedIndex = -1;  // a photo's position in the stored list
-    bool enabled = true;   // the add tile, while no upload runs
-    bool failed = false;   // a pending photo that stopped
+    QString caption;      // the date of a photo; the state of a pending one
+    QString source;       // the URL, or the outbox's local copy
+    int storedIndex = -1; // a photo's position in the stored list
+    bool enabled = true;  // the add tile, while no upload runs
+    bool failed = false;  // a pending photo that stopped
     bool operator==(const PhotoTileItem &) const = default;
 };
 
@@ -42,6 +42,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
     void setItems(const QList<PhotoTileItem> &items);
+
     const QList<PhotoTileItem> &items() const { return m_items; }
 
 private:
@@ -55,6 +56,7 @@ struct PhotoGridLayout
     double tileWidth = 0;
     bool operator==(const PhotoGridLayout &) const = default;
 };
+
 PhotoGridLayout photoGridLayout(double width);
 
 inline constexpr int kPhotoTileGap = 12;
@@ -76,9 +78,11 @@ public:
     QRectF tileRect(int row) const;
     QRectF removeRect(int row) const;
     int rowAt(const QPointF &point) const;
+
     PhotoGridLayout gridLayout() const { return photoGridLayout(width()); }
 
     bool hasHeightForWidth() const override { return true; }
+
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 

@@ -35,7 +35,8 @@ DesktopPage projectsPage()
     DesktopPage page;
     page.tabName = u"projects"_s;
     page.page = [](DesktopPageContext &context) -> QWidget * {
-        auto *kits = new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
+        auto *kits =
+            new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
         kits->setImageSource(PhotoImageCache::instance()); // null before start-up: placeholders
         return kits;
     };
@@ -54,7 +55,8 @@ DesktopPage wishlistPage()
     DesktopPage page;
     page.tabName = u"wishlist"_s;
     page.page = [](DesktopPageContext &context) -> QWidget * {
-        auto *wishes = new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
+        auto *wishes =
+            new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
         wishes->setImageSource(PhotoImageCache::instance());
         return wishes;
     };

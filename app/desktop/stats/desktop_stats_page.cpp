@@ -3,7 +3,6 @@
 #include <array>
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -31,6 +30,7 @@
 #include "pages/stats/stats_stash_section.h"
 #include "pages/stats/stats_time_section.h"
 #include "services/analytics_manager.h"
+#include "services/photos/app_image_cache.h"
 #include "services/projects_flow.h"
 #include "services/statistics/stats_format.h"
 #include "styles/icons.h"
@@ -39,7 +39,6 @@
 #include "utils/clock.h"
 #include "utils/dazz_shared_preferences.h"
 #include "utils/fire_and_forget.h"
-#include "utils/http_client.h"
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_toolbar.h"
@@ -373,9 +372,10 @@ DesktopPage desktopStatsPageEntry()
                 services.tags =
                     scope.isRegistered<PersonTagsView>() ? &scope.get<PersonTagsView>() : nullptr;
                 ServiceRegistry &registry = serviceRegistry();
-                if (registry.isRegistered<HttpClient>()) {
-                    services.recapCovers = std::make_shared<DownloadingRecapCoverFiles>(
-                        registry.get<HttpClient>(), QDir::temp().filePath(u"recapCovers"_s));
+                if (AppImageCacheManager *cache = AppImageCacheManager::instance();
+                    cache && registry.isRegistered<AppConfig>()) {
+                    services.recapCovers = std::make_shared<CachedRecapCoverFiles>(
+                        *cache, registry.get<AppConfig>().photoHost());
                 }
                 if (registry.isRegistered<AppConfig>())
                     services.recapFooterAddress =

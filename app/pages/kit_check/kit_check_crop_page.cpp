@@ -41,7 +41,6 @@ QImage readPicture(const QString &path)
     return image;
 }
 
-
 } // namespace
 
 KitCheckCropPage::KitCheckCropPage(KitCheckCropRequest request,

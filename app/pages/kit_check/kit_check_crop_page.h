@@ -43,7 +43,9 @@ public:
     ~KitCheckCropPage() override;
 
     CropEditor *editor() const { return m_editor; }
+
     QPushButton *confirmButton() const { return m_confirm; }
+
     bool isBusy() const { return m_busy; }
 
     QCoro::Task<> confirm();

@@ -5,7 +5,7 @@
 
 namespace dazz {
 
-class HttpClient;
+class AppImageCacheManager;
 
 // Where the recap picture gets its cover files: the app's picture cache in the real app,
 // a fake in tests. UI thread; shared by the controllers and their running loads.
@@ -28,21 +28,19 @@ public:
     QCoro::Task<QString> fileFor(QString url) override;
 };
 
-// Downloads each picture once into `folder` (its file named by the address's SHA-256) and
-// knows no thumbnails. Stands in until the shared picture cache takes over.
-class DownloadingRecapCoverFiles final : public RecapCoverFiles
+// The app's picture cache: thumbnails on the photo host, files downloaded once and kept.
+class CachedRecapCoverFiles final : public RecapCoverFiles
 {
 public:
-    // `http` must outlive every load.
-    DownloadingRecapCoverFiles(HttpClient &http, QString folder);
+    // `cache` must outlive every load.
+    CachedRecapCoverFiles(AppImageCacheManager &cache, QString photoHost);
 
-    QString thumbnailUrlFor(const QString &url) const override { return url; }
-
+    QString thumbnailUrlFor(const QString &url) const override;
     QCoro::Task<QString> fileFor(QString url) override;
 
 private:
-    HttpClient &m_http;
-    QString m_folder;
+    AppImageCacheManager &m_cache;
+    QString m_photoHost;
 };
 
 } // namespace dazz

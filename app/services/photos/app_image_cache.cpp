@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,8 +14,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
-
-#include <nlohmann/json.hpp>
 
 #include "utils/background_task.h"
 #include "utils/bounded_json.h"
@@ -86,9 +86,8 @@ ImageCacheSettings ImageCacheSettings::standard()
 {
     ImageCacheSettings settings;
     settings.filesFolder = QDir::temp().filePath(u"appImageCache"_s);
-    settings.indexPath =
-        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-        + u"/appImageCache.json"_s;
+    settings.indexPath = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                         + u"/appImageCache.json"_s;
     return settings;
 }
 
@@ -243,7 +242,8 @@ QCoro::Task<QString> AppImageCacheManager::download(QString url)
     if (!response.isSuccess())
         throw ImageCacheError(u"download answered %1"_s.arg(response.status));
     if (response.body.size() > m_settings.maxFileBytes)
-        throw ImageCacheError(u"the picture is larger than %1 bytes"_s.arg(m_settings.maxFileBytes));
+        throw ImageCacheError(
+            u"the picture is larger than %1 bytes"_s.arg(m_settings.maxFileBytes));
 
     if (!QDir().mkpath(m_settings.filesFolder))
         throw ImageCacheError(u"cannot make the cache folder"_s);

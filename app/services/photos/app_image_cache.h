@@ -74,10 +74,15 @@ public:
     void flush();
 
     static QString fileNameFor(const QString &url);
+
     const ImageCacheSettings &settings() const { return m_settings; }
+
     int entryCount() const { return int(m_entries.size()); }
+
     qint64 byteCount() const { return m_bytes; }
+
     bool contains(const QString &url) const { return m_entries.contains(url); }
+
     int runningDownloads() const { return m_running; }
 
 private:
@@ -87,11 +92,13 @@ private:
         qint64 bytes = 0;
         std::int64_t lastUsedUs = 0;
     };
+
     // Coroutines waiting for a download slot or for another request's download.
     struct Waiters
     {
         std::vector<std::coroutine_handle<>> handles;
     };
+
     struct Pending
     {
         Waiters waiters;

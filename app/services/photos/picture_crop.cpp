@@ -31,8 +31,8 @@ QSize croppedSize(QSizeF cut, int maxSide)
 QImage cropPicture(const QImage &picture, const QRectF &rect, int quarterTurns, int maxSide)
 {
     const int turns = ((quarterTurns % 4) + 4) % 4;
-    const QSizeF turned = turns % 2 ? QSizeF(picture.height(), picture.width())
-                                    : QSizeF(picture.size());
+    const QSizeF turned =
+        turns % 2 ? QSizeF(picture.height(), picture.width()) : QSizeF(picture.size());
     const QRectF cut = rect.normalized().intersected(QRectF(QPointF(0, 0), turned));
     if (picture.isNull() || cut.width() < 1 || cut.height() < 1)
         throw CropOutsideError(u"Outside the picture"_s);
@@ -54,11 +54,8 @@ QImage cropPicture(const QImage &picture, const QRectF &rect, int quarterTurns, 
     return result;
 }
 
-QString writeCroppedPng(const QImage &picture,
-                        const QRectF &rect,
-                        int quarterTurns,
-                        int maxSide,
-                        const QString &folder)
+QString writeCroppedPng(
+    const QImage &picture, const QRectF &rect, int quarterTurns, int maxSide, const QString &folder)
 {
     const QImage cut = cropPicture(picture, rect, quarterTurns, maxSide);
     const QString path =

@@ -7,15 +7,13 @@
 
 namespace dazz {
 
-QCoro::Task<bool> renameProgressPhoto(ProjectsRepository &repository,
-                                      QString projectId,
-                                      QString url,
-                                      QString title)
+QCoro::Task<bool>
+renameProgressPhoto(ProjectsRepository &repository, QString projectId, QString url, QString title)
 {
     auto found = std::make_shared<bool>(false);
     ProjectsRepository::ProgressImagesChange change =
-        [url, title, found](const QList<ProgressImageRecord> &stored)
-        -> std::optional<QList<ProgressImageRecord>> {
+        [url, title, found](
+            const QList<ProgressImageRecord> &stored) -> std::optional<QList<ProgressImageRecord>> {
         QList<ProgressImageRecord> next = stored;
         *found = false;
         for (ProgressImageRecord &record : next) {
@@ -39,12 +37,11 @@ QCoro::Task<bool> deleteProgressPhoto(ProjectsRepository &repository,
 {
     auto found = std::make_shared<bool>(false);
     ProjectsRepository::ProgressImagesChange change =
-        [url, found](const QList<ProgressImageRecord> &stored)
-        -> std::optional<QList<ProgressImageRecord>> {
+        [url, found](
+            const QList<ProgressImageRecord> &stored) -> std::optional<QList<ProgressImageRecord>> {
         QList<ProgressImageRecord> next = stored;
-        *found = next.removeIf([&url](const ProgressImageRecord &r) {
-            return r.imageUrl() == url;
-        }) > 0;
+        *found =
+            next.removeIf([&url](const ProgressImageRecord &r) { return r.imageUrl() == url; }) > 0;
         if (!*found)
             return std::nullopt;
         return next;

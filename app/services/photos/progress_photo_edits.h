@@ -13,10 +13,8 @@ class ProjectsRepository;
 // when the photo is no longer stored (nothing written) and throw what the write throws
 // (ProjectNotFoundError for a kit that is gone).
 
-QCoro::Task<bool> renameProgressPhoto(ProjectsRepository &repository,
-                                      QString projectId,
-                                      QString url,
-                                      QString title);
+QCoro::Task<bool>
+renameProgressPhoto(ProjectsRepository &repository, QString projectId, QString url, QString title);
 
 // Releases the photo from storage once the write went through; `uploads` may be null.
 QCoro::Task<bool> deleteProgressPhoto(ProjectsRepository &repository,

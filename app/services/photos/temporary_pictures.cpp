@@ -18,7 +18,8 @@ int removeOldTemporaryPictures(const QString &folder, std::chrono::system_clock:
     const QFileInfoList files =
         QDir(folder).entryInfoList({u"pasted_*"_s, u"kit_check_*"_s}, QDir::Files);
     for (const QFileInfo &file : files) {
-        if (nowMs - file.lastModified().toMSecsSinceEpoch() > dayMs && QFile::remove(file.filePath()))
+        if (nowMs - file.lastModified().toMSecsSinceEpoch() > dayMs
+            && QFile::remove(file.filePath()))
             ++removed;
     }
     return removed;

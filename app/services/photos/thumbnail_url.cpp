@@ -22,9 +22,9 @@ QString thumbnailUrlFor(const QString &url, const QString &photoHost)
     if (photoHost.isEmpty())
         return url;
     // compared as text: another scheme or a host in other letters is left alone
-    const bool onHost = url.startsWith(u"https://"_s + photoHost + u'/')
-                        || (isLoopbackHost(photoHost)
-                            && url.startsWith(u"http://"_s + photoHost + u'/'));
+    const bool onHost =
+        url.startsWith(u"https://"_s + photoHost + u'/')
+        || (isLoopbackHost(photoHost) && url.startsWith(u"http://"_s + photoHost + u'/'));
     if (!onHost)
         return url;
     QUrl parsed(url);

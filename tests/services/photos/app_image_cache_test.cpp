@@ -25,12 +25,14 @@ namespace {
 TEST(ThumbnailUrlTest, RewritesOnlyThePhotoHostsLastSegment)
 {
     const QString host = u"photos.example.com"_s;
+
     const struct
     {
         QString url;
         QString expected;
     } cases[] = {
-        {u"https://photos.example.com/u/7/abc.jpg"_s, u"https://photos.example.com/u/7/abc_t.jpg"_s},
+        {u"https://photos.example.com/u/7/abc.jpg"_s,
+         u"https://photos.example.com/u/7/abc_t.jpg"_s},
         {u"https://photos.example.com/u/7/abc.jpg?v=2"_s,
          u"https://photos.example.com/u/7/abc_t.jpg?v=2"_s},
         {u"https://photos.example.com/u/7.2/abc"_s, u"https://photos.example.com/u/7.2/abc"_s},
@@ -43,6 +45,7 @@ TEST(ThumbnailUrlTest, RewritesOnlyThePhotoHostsLastSegment)
         {u"https://photos.example.com.evil.test/u/abc.jpg"_s,
          u"https://photos.example.com.evil.test/u/abc.jpg"_s},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toStdString());
         EXPECT_EQ(thumbnailUrlFor(c.url, host), c.expected);
@@ -160,8 +163,8 @@ TEST_F(AppImageCacheTest, TheEntryOverTheLimitEvictsTheLeastRecentlyUsed)
     EXPECT_TRUE(cache().contains(url(0)));
     EXPECT_TRUE(cache().contains(url(1)));
     EXPECT_FALSE(cache().contains(url(2)));
-    EXPECT_FALSE(QFile::exists(QDir(m_settings.filesFolder)
-                                   .filePath(AppImageCacheManager::fileNameFor(url(2)))));
+    EXPECT_FALSE(QFile::exists(
+        QDir(m_settings.filesFolder).filePath(AppImageCacheManager::fileNameFor(url(2)))));
     EXPECT_TRUE(QFile::exists(second));
 }
 
