@@ -11,6 +11,7 @@
 #include "utils/bounded_json.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
+#include "utils/reply_finished.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,27 +51,6 @@ QString hostAndPath(const QUrl &url)
 struct LaterDeleter
 {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
-// Resumes when the reply has finished. Trivially destructible on purpose: g++ 12 may destroy
-// a co_await temporary twice.
-struct ReplyFinished
-{
-    QNetworkReply *reply;
-
-    bool await_ready() const noexcept { return reply->isFinished(); }
-
-    void await_suspend(std::coroutine_handle<> handle) const
-    {
-        QObject::connect(
-            reply,
-            &QNetworkReply::finished,
-            reply,
-            [handle] { handle.resume(); },
-            Qt::SingleShotConnection);
-    }
-
-    void await_resume() const noexcept {}
 };
 
 // Hands the body to the transport at most one chunk per read and reports each chunk once it has

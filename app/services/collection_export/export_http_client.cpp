@@ -9,32 +9,12 @@
 
 #include "utils/clock.h"
 #include "utils/http_client.h"
+#include "utils/reply_finished.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
-
-// Resumes when the reply has finished. Trivially destructible on purpose: g++ 12 may destroy
-// a co_await temporary twice.
-struct Finished
-{
-    QNetworkReply *reply;
-
-    bool await_ready() const noexcept { return reply->isFinished(); }
-
-    void await_suspend(std::coroutine_handle<> handle) const
-    {
-        QObject::connect(
-            reply,
-            &QNetworkReply::finished,
-            reply,
-            [handle] { handle.resume(); },
-            Qt::SingleShotConnection);
-    }
-
-    void await_resume() const noexcept {}
-};
 
 // What the signal handlers of one request share with the awaiting coroutine.
 struct Transfer
@@ -116,7 +96,7 @@ QCoro::Task<StreamedHead> NetworkStreamingHttpClient::get(QUrl url, HeadHandler 
         arm(idle);
         drain(*transfer, reply);
     });
-    co_await Finished{reply};
+    co_await ReplyFinished{reply};
     transfer->timer.reset();
     m_inFlight.remove(reply);
     reply->deleteLater();
