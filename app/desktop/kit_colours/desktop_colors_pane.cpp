@@ -106,7 +106,8 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     card->addWidget(m_finishedButton, 0, Qt::AlignLeft);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 16);
+    // the inset of the inspector's other tabs
+    column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
     column->addLayout(summary);
     column->addWidget(m_finished);
