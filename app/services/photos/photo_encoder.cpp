@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -91,26 +90,49 @@ Decoded decodeQtUpright(const QString &path, int largestShortSide)
     });
 }
 
+// The primary picture of HEIC/HEIF bytes, opened but not decoded. The bytes must outlive it.
+struct HeifPrimary
+{
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context{nullptr,
+                                                                        &heif_context_free};
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle{
+        nullptr, &heif_image_handle_release};
+
+    // None for other bytes or a file libheif cannot read.
+    static std::optional<HeifPrimary> open(const QByteArray &bytes)
+    {
+        const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+        if (bytes.size() < 12 || heif_check_filetype(data, int(bytes.size())) == heif_filetype_no)
+            return std::nullopt;
+        HeifPrimary primary;
+        primary.context.reset(heif_context_alloc());
+        if (heif_context_read_from_memory_without_copy(
+                primary.context.get(), data, bytes.size(), nullptr)
+                .code
+            != heif_error_Ok)
+            return std::nullopt;
+        heif_image_handle *rawHandle = nullptr;
+        if (heif_context_get_primary_image_handle(primary.context.get(), &rawHandle).code
+            != heif_error_Ok)
+            return std::nullopt;
+        primary.handle.reset(rawHandle);
+        return primary;
+    }
+};
+
 // A HEIC/HEIF picture, upright (libheif applies its rotation and mirroring); none for other
 // bytes or when it does not decode.
 std::optional<QImage> decodeHeif(const QByteArray &bytes)
 {
-    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
-    if (bytes.size() < 12 || heif_check_filetype(data, int(bytes.size())) == heif_filetype_no)
+    const std::optional<HeifPrimary> primary = HeifPrimary::open(bytes);
+    if (!primary)
         return std::nullopt;
-    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
-                                                                              &heif_context_free);
-    if (heif_context_read_from_memory_without_copy(context.get(), data, bytes.size(), nullptr).code
-        != heif_error_Ok)
-        return std::nullopt;
-    heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        return std::nullopt;
-    const std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        rawHandle, &heif_image_handle_release);
     heif_image *rawImage = nullptr;
-    if (heif_decode_image(
-            handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+    if (heif_decode_image(primary->handle.get(),
+                          &rawImage,
+                          heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGBA,
+                          nullptr)
             .code
         != heif_error_Ok)
         return std::nullopt;
@@ -225,7 +247,13 @@ QSize headerSize(const QString &path)
     } catch (const ImageFormatError &e) {
         if (e.message() != kUnsupported)
             throw;
-        return decodeHeifUpright(path, std::numeric_limits<int>::max(), e).original;
+        // the stored size is enough: no need to decode the pixels
+        const QByteArray bytes = readWholeFile(path);
+        const std::optional<HeifPrimary> primary = HeifPrimary::open(bytes);
+        if (!primary)
+            throw;
+        return QSize(heif_image_handle_get_width(primary->handle.get()),
+                     heif_image_handle_get_height(primary->handle.get()));
     }
 }
 

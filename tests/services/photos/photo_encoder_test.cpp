@@ -235,6 +235,8 @@ TEST_F(PhotoEncoderTest, DecodesHeic)
     EXPECT_EQ(sizeOf(renditions.photo), QSize(900, 600));
     EXPECT_EQ(sizeOf(renditions.thumbnail), QSize(600, 400));
     EXPECT_EQ(renditions.contentType, u"image/jpeg"_s);
+    // the legend scan reads only the stored size before it encodes
+    EXPECT_EQ(sizeOf(runTask(m_encoder.encodeForLegendScan(path))), QSize(900, 600));
 }
 
 TEST_F(PhotoEncoderTest, RefusesWhatIsNoPicture)
