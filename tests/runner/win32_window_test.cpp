@@ -1,6 +1,10 @@
 #include "win32_window.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
+
+#include <QCoreApplication>
 
 #include "engine/method_channel.h"
 #include "engine/view_controller.h"
@@ -24,7 +28,7 @@ protected:
     // Runs the program against the test module; `created` sees the window before the loop.
     int runProgram(std::function<void(EngineWindow &)> created = {})
     {
-        RunnerOptions options;
+        RunnerOptions options = ownInstance();
         options.adjustProject = [](dazz::engine::EngineProject &project) {
             project.setModulePath(DAZZ_HOST_TEST_MODULE);
             project.setAssetsPath(DAZZ_ASSETS_DIR);
@@ -38,6 +42,16 @@ protected:
                 [handle] { PostMessageW(handle, WM_CLOSE, 0, 0); });
         };
         return RunnerMain(options);
+    }
+
+    // Test processes run side by side: a shared instance name would make one of them forward
+    // its start to another and end with 0 before creating anything.
+    static RunnerOptions ownInstance()
+    {
+        RunnerOptions options;
+        options.instanceName =
+            "dazz-host-test-" + std::to_string(QCoreApplication::applicationPid());
+        return options;
     }
 
     std::optional<std::vector<std::uint8_t>> darkMode(HWND window)
@@ -185,7 +199,7 @@ TEST_F(HostWindowTest, ExitCodes)
     win32::failNextCreateWindow();
     EXPECT_EQ(runProgram(), 1);
 
-    RunnerOptions noModule;
+    RunnerOptions noModule = ownInstance();
     noModule.adjustProject = [](dazz::engine::EngineProject &project) {
         project.setModulePath("/nowhere/app.so");
     };
