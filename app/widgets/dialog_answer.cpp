@@ -13,6 +13,7 @@ namespace {
 
 struct Waiter
 {
+    QPointer<QDialog> dialog;
     std::coroutine_handle<> waiting;
     std::optional<int> answer;
     bool ended = false;
@@ -20,7 +21,8 @@ struct Waiter
     QMetaObject::Connection destroyed;
 };
 
-// Resumes the waiter from the event loop, not from inside the dialog's own signal.
+// Resumes the waiter from the event loop, not from inside the dialog's own signal, and only
+// then lets the dialog go: a deletion queued before the wake-up may run first.
 void end(const std::shared_ptr<Waiter> &waiter)
 {
     if (waiter->ended)
@@ -33,6 +35,8 @@ void end(const std::shared_ptr<Waiter> &waiter)
         [waiter] {
             if (waiter->waiting)
                 waiter->waiting.resume();
+            if (waiter->dialog)
+                waiter->dialog->deleteLater();
         },
         Qt::QueuedConnection);
 }
@@ -47,13 +51,12 @@ struct AnswerAwaiter
     void await_suspend(std::coroutine_handle<> handle)
     {
         waiter->waiting = handle;
+        waiter->dialog = dialog;
         const std::shared_ptr<Waiter> shared = waiter;
         QDialog *const shown = dialog.data();
-        waiter->finished = QObject::connect(shown, &QDialog::finished, [shared, shown](int code) {
+        waiter->finished = QObject::connect(shown, &QDialog::finished, [shared](int code) {
             shared->answer = code;
             end(shared);
-            // after the wake-up in the queue, so the caller still reads the dialog
-            shown->deleteLater();
         });
         waiter->destroyed = QObject::connect(shown, &QObject::destroyed, [shared] { end(shared); });
         shown->open();

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "started_task.h"
 #include "widgets/picture_input.h"
 
 using namespace Qt::StringLiterals;
@@ -29,29 +30,6 @@ T *shownTopLevel()
     return nullptr;
 }
 
-// Starts the task and keeps what it gives; the bounded wait turns a hang into a failure.
-template <typename T>
-class Started
-{
-public:
-    explicit Started(QCoro::Task<T> task)
-        : m_task(run(std::move(task)))
-    {}
-
-    bool ended()
-    {
-        return QTest::qWaitFor([this] { return m_value.has_value(); }, 5000);
-    }
-
-    const T &value() const { return *m_value; }
-
-private:
-    QCoro::Task<> run(QCoro::Task<T> task) { m_value.emplace(co_await std::move(task)); }
-
-    std::optional<T> m_value;
-    QCoro::Task<> m_task;
-};
-
 TEST(DialogAnswerTest, AnsweredDialogsEndTheirWaitWithTheAnswer)
 {
     QWidget window;
@@ -60,10 +38,10 @@ TEST(DialogAnswerTest, AnsweredDialogsEndTheirWaitWithTheAnswer)
     // a message box's answer is the button clicked
     QPointer<QMessageBox> box = new QMessageBox(
         QMessageBox::Question, u""_s, u"Replace?"_s, QMessageBox::Yes | QMessageBox::No, &window);
-    Started<std::optional<int>> asked(dialogAnswer(box.data()));
+    StartedTask<std::optional<int>> asked(dialogAnswer(box.data()));
     ASSERT_TRUE(box->isVisible());
     EXPECT_TRUE(box->isModal());
-    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    clickFromTheEventLoop(box->button(QMessageBox::Yes));
     ASSERT_TRUE(asked.ended());
     EXPECT_EQ(asked.value(), QMessageBox::Yes);
     EXPECT_TRUE(QTest::qWaitFor([&box] { return box.isNull(); }, 1000))
@@ -73,7 +51,7 @@ TEST(DialogAnswerTest, AnsweredDialogsEndTheirWaitWithTheAnswer)
     auto *other = new QWidget;
     other->show();
     auto *orphan = new QDialog(other);
-    Started<std::optional<int>> left(dialogAnswer(orphan));
+    StartedTask<std::optional<int>> left(dialogAnswer(orphan));
     delete other;
     ASSERT_TRUE(left.ended());
     EXPECT_EQ(left.value(), std::nullopt);
@@ -87,7 +65,7 @@ TEST(DialogAnswerTest, ARealFileDialogGivesTheChosenPicture)
     QWidget window;
     window.show();
 
-    Started<ImagePickResult> picked(selectImageFileFromGalleryWithResult(&window));
+    StartedTask<ImagePickResult> picked(selectImageFileFromGalleryWithResult(&window));
     auto *dialog = shownTopLevel<QFileDialog>();
     if (!dialog) {
         // a file dialog parented to the window is not a top-level of its own on every platform
@@ -98,7 +76,7 @@ TEST(DialogAnswerTest, ARealFileDialogGivesTheChosenPicture)
     auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
     ASSERT_NE(name, nullptr);
     name->setText(picture);
-    QTest::keyClick(name, Qt::Key_Return);
+    keyFromTheEventLoop(name, Qt::Key_Return);
     ASSERT_TRUE(picked.ended());
     ASSERT_TRUE(picked.value().file.has_value());
     EXPECT_EQ(*picked.value().file, picture);
