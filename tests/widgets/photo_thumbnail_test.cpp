@@ -63,6 +63,8 @@ protected:
     PhotoThumbnailTest()
     {
         m_http.setHandler([this](const HttpRequest &request) -> std::optional<HttpResponse> {
+            if (m_hold)
+                return std::nullopt;
             const QString path = request.url.path();
             if (m_missing.contains(path))
                 return HttpResponse{404, {}, {}, {}};
@@ -83,6 +85,7 @@ protected:
     ScriptedHttpClient m_http;
     ImageCacheSettings m_settings{m_dir.filePath(u"files"_s), m_dir.filePath(u"index.json"_s)};
     QStringList m_missing;
+    bool m_hold = false;
     std::unique_ptr<AppImageCacheManager> m_files =
         std::make_unique<AppImageCacheManager>(m_http, m_clock, m_settings);
     PhotoImageCache m_cache{*m_files, u"photos.example.com"_s};
@@ -268,6 +271,23 @@ TEST_F(PhotoThumbnailTest, FullScreenPhotoZoomsPansAndIsDraggedAway)
     QTest::mouseMove(&view, middle + QPoint(0, -130));
     QTest::mouseRelease(&view, Qt::LeftButton, {}, middle + QPoint(0, -130));
     EXPECT_EQ(closing.size(), 1);
+}
+
+TEST_F(PhotoThumbnailTest, OnePhotoAskedInTwoFitsAtOnceLoadsBoth)
+{
+    const QString url = u"https://photos.example.com/u/1/both.png"_s;
+    m_hold = true;
+    QSignalSpy ready(&m_cache, &ImageSource::ready);
+    EXPECT_FALSE(m_cache.photo(url, {40, 20}, 1.0, ImageFit::Contain));
+    EXPECT_FALSE(m_cache.photo(url, {40, 20}, 1.0, ImageFit::Cover));
+    EXPECT_FALSE(m_cache.photo(url, {80, 40}, 1.0, ImageFit::Contain));
+    EXPECT_EQ(m_http.pendingCount(), 1u);
+    m_http.release(HttpResponse{200, {}, png({40, 30}), {}});
+    while (ready.size() < 3)
+        ASSERT_TRUE(ready.wait());
+    EXPECT_TRUE(m_cache.photo(url, {40, 20}, 1.0, ImageFit::Contain));
+    EXPECT_TRUE(m_cache.photo(url, {40, 20}, 1.0, ImageFit::Cover));
+    EXPECT_TRUE(m_cache.photo(url, {80, 40}, 1.0, ImageFit::Contain));
 }
 
 } // namespace

@@ -407,7 +407,7 @@ void ExportPage::stop()
 QCoro::Task<CollectionExportResult> ExportPage::exportWithPhotos(const AppLocalizations &l10n)
 {
     if (m_kept && QFileInfo::exists(m_kept->file))
-        co_return *m_kept;
+        co_return CollectionExportResult(*m_kept); // a copy: QCoro would move the kept one out
     const QPointer<ExportPage> alive(this);
     auto control = std::make_shared<ExportControl>();
     m_control = control;

@@ -223,10 +223,13 @@ TEST_F(ExportPageTest, ADismissedSaveWithPhotosOffersTheSameArchiveAgain)
     EXPECT_THAT(m_events.named(u"export_completed"_s).value(0).contains(u"outcome=cancelled"_s),
                 true);
 
+    // dismissed again: still the same archive, however often it is offered
+    clickExport();
     m_saveAs = u"Photos"_s;
     clickExport();
-    ASSERT_EQ(m_proposed.size(), 2);
+    ASSERT_EQ(m_proposed.size(), 3);
     EXPECT_EQ(m_proposed[0], m_proposed[1]);
+    EXPECT_EQ(m_proposed[0], m_proposed[2]);
     EXPECT_THAT(m_awake, ElementsAre(true, false)); // no new run
     EXPECT_THAT(messages(), ElementsAre(u"Saved as Photos.zip"_s));
     EXPECT_TRUE(m_requestTimes.empty());
