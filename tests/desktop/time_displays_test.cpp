@@ -39,6 +39,7 @@
 #include "utils/fire_and_forget.h"
 #include "widget_helpers.h"
 #include "widgets/elapsed_time.h"
+#include "widgets/photo_thumbnail.h"
 #include "widgets/snack_bar.h"
 #include "widgets/time_entry/time_entry_breaks_bar.h"
 #include "widgets/time_entry/time_entry_editor.h"
@@ -153,8 +154,15 @@ TEST_F(TimeDisplaysTest, TheCardFollowsTheTimerAndGoesBeforeTheWrite)
     }
     m_locale.setLocale(u"en"_s);
 
+    EXPECT_FALSE(card->picture()->isVisibleTo(card));
+    m_repository.setKits({kit(u"sunset"_s, u"Sunset"_s)
+                              .copyWith({.imageUrl = u"https://photos.example/sunset.jpg"_s})});
+    EXPECT_TRUE(card->picture()->isVisibleTo(card));
+    EXPECT_EQ(card->picture()->url(), u"https://photos.example/sunset.jpg"_s);
+
     m_repository.setKits({});
     EXPECT_EQ(card->nameLabel()->text(), u"…"_s);
+    EXPECT_FALSE(card->picture()->isVisibleTo(card));
 
     m_repository.holdWrites();
     fireAndForget(stopDesktopTimer(card, services()), u"stop"_s);
