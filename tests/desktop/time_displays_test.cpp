@@ -31,11 +31,13 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_format.h"
+#include "pages/stats/kit_estimate_block.h"
 #include "run_task.h"
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"
 #include "time_tracking_fakes.h"
 #include "utils/dazz_shared_preferences.h"
+#include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
 #include "widget_helpers.h"
 #include "widgets/elapsed_time.h"
@@ -258,6 +260,52 @@ TEST_F(TimeLogPaneTest, AnEmptyLogShowsTheEmptyScale)
     EXPECT_EQ(pane->chart()->scaleLabels(), (QStringList{u"1h"_s, u"2h"_s}));
     EXPECT_TRUE(child<QLabel>(*pane, u"noTimeLogged"_s)->isVisibleTo(pane));
     EXPECT_EQ(child<QLabel>(*pane, u"noTimeLogged"_s)->text(), u"No time logged yet"_s);
+}
+
+TEST_F(TimeLogPaneTest, TheEstimateShowsWithTheStatisticsFlag)
+{
+    class StatsOn final : public FeatureFlagSource
+    {
+    public:
+        bool isOn(const QString &flagKey) const override { return flagKey == u"dazzloom-stats"_s; }
+    } flags;
+
+    // three finished kits of 10,000 drills in 10 hours each set the pace
+    QList<Project> kits;
+    for (int i = 0; i < 3; ++i) {
+        const LocalDateTime day = LocalDateTime::fromFields(2024, 5 + i, 1, 9, 0);
+        kits.append(
+            Project(DrillType::Square,
+                    FullOrPartialDrillType::Full,
+                    ProjectStatusTypes::CompletedKept,
+                    {.documentID = u"done%1"_s.arg(i),
+                     .numberOfDrills = 10000,
+                     .dateFinished = day + 24h * 30,
+                     .workLogRecords = QList{WorkLogRecord(u"d%1"_s.arg(i), day, day + 10h)}}));
+    }
+    const LocalDateTime begun = LocalDateTime::fromFields(2025, 3, 1, 9, 0);
+    const Project sunset =
+        kit(u"sunset"_s, u"Sunset"_s, {WorkLogRecord(u"aaaaaaaaaa"_s, begun, begun + 3h + 20min)})
+            .copyWith({.numberOfDrills = 8000});
+    kits.append(sunset);
+    m_repository.setKits(kits);
+
+    auto *column = new QVBoxLayout(&m_window);
+    TimeLogPaneServices services{&m_repository, &m_timer, &m_clock, &m_analytics};
+    services.flags = &flags;
+    auto *pane = new DesktopTimeLogPane(services, sunset);
+    column->addWidget(pane);
+    m_window.show();
+    settle();
+    ASSERT_TRUE(pane->estimate()->isVisibleTo(pane));
+    EXPECT_EQ(child<QLabel>(*pane->estimate(), u"estimateHeadline"_s)->text(),
+              u"≈ 8 h at your pace"_s);
+
+    auto *without =
+        new DesktopTimeLogPane({&m_repository, &m_timer, &m_clock, &m_analytics}, sunset);
+    column->addWidget(without);
+    settle();
+    EXPECT_FALSE(without->estimate()->isVisibleTo(without));
 }
 
 TEST_F(TimeLogPaneTest, ADayOfEightHoursScalesByThree)
