@@ -159,6 +159,7 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content);
+    content->installEventFilter(this);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(m_scroll);
@@ -246,6 +247,16 @@ void DesktopProjectInspector::render(const Project &project)
         static_cast<QVBoxLayout *>(content->layout())->insertWidget(3, m_pane);
         m_paneTab = shown;
     }
+}
+
+bool DesktopProjectInspector::eventFilter(QObject *watched, QEvent *event)
+{
+    // a pane is only as tall as its content: a press on the blank space below it still gives
+    // the pane its keys (Ctrl+V into the photos)
+    if (watched == m_scroll->widget() && event->type() == QEvent::MouseButtonPress && m_pane
+        && (m_pane->focusPolicy() & Qt::ClickFocus))
+        m_pane->setFocus(Qt::MouseFocusReason);
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopProjectInspector::openLink(QWidget *from,

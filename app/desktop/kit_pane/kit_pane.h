@@ -107,6 +107,9 @@ public:
     // The shown pane other than the overview, or null.
     QWidget *pane() const { return m_pane; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void render(const Project &project);
     void renderContent();
