@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
@@ -35,6 +37,13 @@ constexpr double kLeastBarForGrip = 28;
 constexpr double kLeastFutureForLabel = 48;
 constexpr Duration kNudge = 5min;
 constexpr std::chrono::milliseconds kFrame{16};
+constexpr int kGlideMs = 220;
+
+LocalDateTime between(const LocalDateTime &from, const LocalDateTime &to, double t)
+{
+    const auto span = static_cast<double>((to - from).count());
+    return from + Duration(static_cast<Duration::rep>(std::llround(span * t)));
+}
 
 class ClockFrameTicker final : public FrameTicker
 {
@@ -124,9 +133,15 @@ TimeEntryTimeline::TimeEntryTimeline(std::function<void(const TimeEntryDraft &)>
     , m_ticker(ticker ? std::move(ticker) : clockFrameTicker(systemClock()))
     , m_draft(LocalDateTime(), LocalDateTime())
     , m_format(QLocale(QLocale::English), false)
+    , m_glide(new QVariantAnimation(this))
 {
     setObjectName(u"timeEntryTimeline"_s);
     setFixedHeight(kHeight);
+    m_glide->setDuration(kGlideMs);
+    m_glide->setStartValue(0.0);
+    m_glide->setEndValue(1.0);
+    m_glide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_glide, &QVariantAnimation::valueChanged, this, [this] { update(); });
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 }
@@ -149,12 +164,36 @@ TimelineDrag TimeEntryTimeline::drag() const
 void TimeEntryTimeline::setDraft(const TimeEntryDraft &draft, const TimeEntryFormat &format)
 {
     const bool differs = draft != m_draft;
+    if (m_window && differs && !m_dragged)
+        glideFromShown();
     m_draft = draft;
     m_format = format;
     if (!m_window || (differs && !m_dragged))
         m_window = TimelineWindow::around(draft);
     announce();
     update();
+}
+
+void TimeEntryTimeline::glideFromShown()
+{
+    const auto [window, draft] = shown();
+    m_glideFrom = std::pair(window, draft);
+    m_glide->stop();
+    m_glide->start();
+}
+
+std::pair<TimelineWindow, TimeEntryDraft> TimeEntryTimeline::shown() const
+{
+    if (m_glide->state() != QAbstractAnimation::Running || !m_glideFrom)
+        return {*m_window, m_draft};
+    const double t = m_glide->currentValue().toDouble();
+    const auto &[fromWindow, fromDraft] = *m_glideFrom;
+    return {TimelineWindow(between(fromWindow.start(), m_window->start(), t),
+                           between(fromWindow.end(), m_window->end(), t),
+                           m_window->stepMinutes()),
+            TimeEntryDraft(between(fromDraft.start(), m_draft.start(), t),
+                           between(fromDraft.end(), m_draft.end(), t),
+                           m_draft.breaks())};
 }
 
 double TimeEntryTimeline::elementX(TimelinePart part) const
@@ -242,6 +281,18 @@ void TimeEntryTimeline::paintEvent(QPaintEvent *)
 {
     if (!m_window || trackWidth() <= 0)
         return;
+    // the geometry helpers read the window and the draft: a glide paints the values on the
+    // way, while clicks and keys keep working on the ones arrived at
+    const TimelineWindow window = *m_window;
+    const TimeEntryDraft draft = m_draft;
+    std::tie(m_window, m_draft) = shown();
+    paintTimeline();
+    m_window = window;
+    m_draft = draft;
+}
+
+void TimeEntryTimeline::paintTimeline()
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = appliedTheme();
@@ -375,6 +426,7 @@ void TimeEntryTimeline::startDrag(TimelinePart part, double x)
     m_dragged = part;
     m_grabOffset = m_pointerX - x0;
     m_dragX = x0;
+    m_glide->stop(); // a drag follows the pointer at once
     if (part == TimelinePart::Session)
         setCursor(Qt::ClosedHandCursor);
     update();
@@ -415,6 +467,7 @@ void TimeEntryTimeline::endDrag()
     m_ticker->stop();
     m_dragged.reset();
     m_speed = 0;
+    glideFromShown();
     m_window = TimelineWindow::around(m_draft);
     unsetCursor();
     update();

@@ -3,16 +3,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QColor>
 #include <QWidget>
-
-class QPainter;
 
 #include "models/time_entry_draft.h"
 #include "models/time_entry_format.h"
 #include "models/timeline_drag.h"
 #include "models/timeline_window.h"
+
+class QPainter;
+class QVariantAnimation;
 
 namespace dazz {
 
@@ -113,6 +115,10 @@ private:
     void endDrag();
     void change(const TimeEntryDraft &next);
     void announce();
+    // What is painted: the window and draft, on their way there for 220 ms after a change.
+    std::pair<TimelineWindow, TimeEntryDraft> shown() const;
+    void glideFromShown();
+    void paintTimeline();
 
     std::function<void(const TimeEntryDraft &)> m_changed;
     const Clock &m_clock;
@@ -127,6 +133,8 @@ private:
     double m_dragX = 0;
     double m_speed = 0;
     double m_lastTick = 0; // seconds of the ticker
+    QVariantAnimation *m_glide;
+    std::optional<std::pair<TimelineWindow, TimeEntryDraft>> m_glideFrom;
 };
 
 } // namespace dazz
