@@ -30,6 +30,7 @@
 #include "utils/logger.h"
 #include "utils/url_launcher.h"
 #include "utils/user_scope.h"
+#include "widgets/photo_image_cache.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -70,6 +71,7 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
         };
     }
     services.colors = colors;
+    services.pictures = PhotoImageCache::instance(); // null before start-up
     if (const auto pane =
             colors ? desktopColorsInspectorPane(scope, locale, *colors) : std::nullopt) {
         services.panes.append(*pane);
@@ -125,7 +127,7 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
         actions.edit = [this] { m_services.flow->editProject(this, this->project()); };
     auto *content = new QWidget;
     content->setObjectName(u"inspectorContent"_s);
-    m_hero = new InspectorHero(std::move(actions), timerButton, content);
+    m_hero = new InspectorHero(std::move(actions), timerButton, m_services.pictures, content);
     m_tabs = new InspectorTabStrip([this](InspectorTab tab) { showTab(tab); }, content);
     InspectorOverviewActions overviewActions;
     overviewActions.openLink = [this](const QString &link) {

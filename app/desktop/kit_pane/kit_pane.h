@@ -25,7 +25,9 @@ class InspectorOverview;
 class InspectorSessionsCard;
 class InspectorTabStrip;
 class LocaleService;
+class PhotoImageCache;
 class ProjectViewerController;
+class PhotoImageCache;
 class ProjectsFlow;
 class ProjectsRepository;
 class RunningTimerCubit;
@@ -48,6 +50,7 @@ struct DesktopInspectorServices
     UrlLauncher *urls = nullptr;               // null: the system's
     Clock *clock = nullptr;                    // null: the system's
     AnalyticsManager *analytics = nullptr;     // null: the app's
+    PhotoImageCache *pictures = nullptr;       // null: the header shows no picture
     InspectorPanes panes = defaultInspectorPanes();
 };
 
