@@ -18,7 +18,11 @@
 #include "desktop/kit_pane/kit_pane_cards.h"
 #include "desktop/kit_pane/kit_pane_hero.h"
 #include "desktop/kit_pane/kit_pane_overview.h"
+#include "desktop/kit_pane/kit_pane_sessions.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
+#include "desktop/overlays/overlay_layer.h"
+#include "desktop/overlays/overlay_route.h"
+#include "desktop/projects/session_bars.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "in_memory_preferences.h"
@@ -595,6 +599,49 @@ TEST_F(ProjectInspectorTest, PastTimeIsAddedUnderATenLetterId)
     EXPECT_EQ(m_events.names.last(), u"time_track_time_added"_s);
     EXPECT_EQ(inspector.tabStrip()->button(InspectorTab::Overview)->badge(), QString());
     EXPECT_EQ(inspector.overview()->statsStrip()->valueOf(u"TOTAL TIME"_s), u"1h 30m"_s);
+}
+
+TEST_F(ProjectInspectorTest, TheSessionsCardDrawsTheLastSessionsAndLeadsToTheLog)
+{
+    useFakePanes();
+    m_repository.setKits(
+        {kit(u"a"_s, {.workLogRecords = sessions(8)}), kit(u"w"_s, {.isWishList = true})});
+    DesktopProjectInspector &inspector = show(u"a"_s);
+    auto *card = inspector.findChild<InspectorSessionsCard *>(u"sessionsCard"_s);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisibleTo(&inspector));
+    EXPECT_EQ(card->card()->titleLabel()->text(), u"Sessions"_s);
+    EXPECT_EQ(card->card()->trailingLabel()->text(), u"last 6"_s);
+    EXPECT_EQ(card->bars()->fractions().size(), 6);
+
+    // this kit's running session is the last bar, redrawn each second
+    m_timer.startTimer(u"a"_s);
+    m_clock.advance(61s);
+    ASSERT_EQ(card->bars()->fractions().size(), 6);
+    const QString live = card->bars()->toolTips().last();
+    EXPECT_TRUE(live.startsWith(u"Timer Running"_s)) << live.toStdString();
+    m_clock.advance(60s);
+    EXPECT_NE(card->bars()->toolTips().last(), live);
+    EXPECT_EQ(card->card()->trailingLabel()->text(), u"last 6"_s);
+
+    // a past hour goes into the kit's log through the hours dialog
+    auto *layer = new OverlayLayer(&m_window);
+    QTest::mouseClick(card->actions()->addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(layer->top(), nullptr);
+    EXPECT_EQ(child<QLabel>(*layer->top(), u"hoursDialogTitle"_s)->text(), u"Add Past Time"_s);
+    QTest::mouseClick(child<QPushButton>(*layer->top(), u"hoursConfirm"_s), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_repository.workLogOf(u"a"_s).size(), 9);
+
+    QTest::mouseClick(card->actions()->viewButton(), Qt::LeftButton);
+    EXPECT_EQ(inspector.shownTab(), InspectorTab::Time);
+
+    DesktopProjectInspector::setLastTab(InspectorTab::Overview);
+    show(u"w"_s);
+    auto *wishCard = m_host->inspector()->findChild<InspectorSessionsCard *>(u"sessionsCard"_s);
+    ASSERT_NE(wishCard, nullptr);
+    EXPECT_FALSE(wishCard->isVisibleTo(m_host->inspector()));
 }
 
 TEST_F(ProjectInspectorTest, CloseAndEditGoToTheirActions)

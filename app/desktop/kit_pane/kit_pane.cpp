@@ -11,14 +11,17 @@
 #include "desktop/kit_colours/desktop_colors_pane.h"
 #include "desktop/kit_pane/kit_pane_hero.h"
 #include "desktop/kit_pane/kit_pane_overview.h"
+#include "desktop/kit_pane/kit_pane_sessions.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
 #include "desktop/photos/desktop_photos_pane.h"
+#include "desktop/projects/desktop_hours_dialog.h"
 #include "desktop/projects/desktop_time_log_pane.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_draft.h"
 #include "repos/projects_repository.h"
 #include "services/account_preferences.h"
+#include "services/feature_flags.h"
 #include "services/photos/photo_outbox.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
@@ -76,10 +79,14 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
     // the photos tab needs the user's photo outbox, which a scope without uploads lacks
     if (scope.isRegistered<PhotoOutbox>())
         services.panes.append(desktopPhotosInspectorPane(photosPaneServicesFrom(scope, locale)));
+    const FeatureFlagSource *flags =
+        scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
     services.panes.append({InspectorTab::Time,
-                           [projects = services.projects,
-                            timer = services.timer](const Project &kit, QWidget *parent) {
-                               return new DesktopTimeLogPane({projects, timer}, kit, parent);
+                           [projects = services.projects, timer = services.timer, flags](
+                               const Project &kit, QWidget *parent) {
+                               TimeLogPaneServices time{projects, timer};
+                               time.flags = flags;
+                               return new DesktopTimeLogPane(time, kit, parent);
                            }});
     return services;
 }
@@ -134,6 +141,13 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
             showTab(InspectorTab::Colors);
     };
     m_overview = new InspectorOverview(*locale, m_services.colors, overviewActions, content);
+    m_sessions = new InspectorSessionsCard(
+        *m_services.timer,
+        clock,
+        *locale,
+        [this] { askPastTime(); },
+        [this] { showTab(InspectorTab::Time); });
+    m_overview->addTimeCard(m_sessions);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -197,6 +211,19 @@ void DesktopProjectInspector::addPastTime(const TimeEntryDraft &entry)
         u"add past time from the inspector"_s);
 }
 
+void DesktopProjectInspector::askPastTime()
+{
+    HoursDialogOptions options;
+    options.title = m_services.locale->localizations().addHours();
+    options.clock = m_services.clock;
+    const QPointer<DesktopProjectInspector> alive(this);
+    options.save = [alive](const TimeEntryDraft &entry) {
+        if (alive)
+            alive->addPastTime(entry);
+    };
+    fireAndForget(showDesktopHoursDialog(this, std::move(options)), u"add past time"_s);
+}
+
 void DesktopProjectInspector::render(const Project &project)
 {
     const AppLocalizations &l10n = m_services.locale->localizations();
@@ -205,8 +232,10 @@ void DesktopProjectInspector::render(const Project &project)
     m_hero->render(l10n, project);
     m_tabs->render(l10n, project, m_offered, shown);
     m_overview->setVisible(shown == InspectorTab::Overview);
-    if (shown == InspectorTab::Overview)
+    if (shown == InspectorTab::Overview) {
         m_overview->render(project);
+        m_sessions->render(project);
+    }
     if (m_paneTab == shown)
         return;
     // a pane follows the kit itself; it is made anew only when its tab is chosen

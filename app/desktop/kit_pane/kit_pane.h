@@ -22,6 +22,7 @@ class ColorCodesService;
 class Currency;
 class InspectorHero;
 class InspectorOverview;
+class InspectorSessionsCard;
 class InspectorTabStrip;
 class LocaleService;
 class PhotoImageCache;
@@ -115,6 +116,7 @@ protected:
 private:
     void render(const Project &project);
     void renderContent();
+    void askPastTime();
 
     DesktopInspectorServices m_services;
     std::unique_ptr<ProjectViewerController> m_controller;
@@ -124,6 +126,7 @@ private:
     InspectorHero *m_hero;
     InspectorTabStrip *m_tabs;
     InspectorOverview *m_overview;
+    InspectorSessionsCard *m_sessions;
     QPointer<QWidget> m_pane;
     std::optional<InspectorTab> m_paneTab;
     Subscription m_kit;

@@ -109,16 +109,16 @@ InspectorOverview::InspectorOverview(LocaleService &locale,
     left->addWidget(m_details);
     left->addWidget(m_notes);
     left->addStretch(1);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(kGap);
-    right->addWidget(m_timeline);
-    right->addWidget(m_palette);
-    right->addStretch(1);
+    m_right = new QVBoxLayout;
+    m_right->setSpacing(kGap);
+    m_right->addWidget(m_timeline);
+    m_right->addWidget(m_palette);
+    m_right->addStretch(1);
     auto *columns = new QHBoxLayout;
     columns->setContentsMargins(kGap, kGap, kGap, kGap);
     columns->setSpacing(kGap);
     columns->addLayout(left, 115);
-    columns->addLayout(right, 100);
+    columns->addLayout(m_right, 100);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -127,6 +127,12 @@ InspectorOverview::InspectorOverview(LocaleService &locale,
 }
 
 InspectorOverview::~InspectorOverview() = default;
+
+void InspectorOverview::addTimeCard(QWidget *card)
+{
+    card->setParent(this);
+    m_right->insertWidget(0, card);
+}
 
 void InspectorOverview::render(const Project &project)
 {

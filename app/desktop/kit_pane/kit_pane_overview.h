@@ -9,6 +9,7 @@
 #include "models/project.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace dazz {
 
@@ -53,6 +54,9 @@ public:
 
     InspectorStatsStrip *statsStrip() const { return m_stats; }
 
+    // Shows `card` (owned from here on) at the top of the right column.
+    void addTimeCard(QWidget *card);
+
 private:
     void renderTimeline(const AppLocalizations &l10n);
     void renderPalette(const AppLocalizations &l10n);
@@ -68,6 +72,7 @@ private:
     InspectorCard *m_timeline;
     InspectorCard *m_palette;
     InspectorSwatches *m_swatches;
+    QVBoxLayout *m_right;
 };
 
 // The row of headline figures over the overview: time (collection kits), cost, colours,
