@@ -9,7 +9,7 @@
 #include <QFile>
 
 #include "services/canvas_sizes/drill_grid.h"
-#include "services/color_codes_service.h"
+#include "shipped_dmc_colours.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,19 +82,8 @@ quint32 patches(int x, int y, Lcg &)
 quint32 narrowLightness(int x, int y, Lcg &random)
 {
     const int shift = (x * 3 + y * 5) % 60;
-    return rgba(60 + shift + random.next(9), 150 - shift / 2 + random.next(9), 90 + random.next(40));
-}
-
-QList<quint32> dmcSet()
-{
-    QFile file(QStringLiteral(DAZZ_ASSETS_DIR "/res/dmc_colors.csv"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QList<quint32> set;
-    for (const ColorCodeItem &item : processColorsFileString(QString::fromUtf8(file.readAll()))) {
-        if (item.color)
-            set.append(*item.color & 0xFFFFFF);
-    }
-    return set;
+    return rgba(
+        60 + shift + random.next(9), 150 - shift / 2 + random.next(9), 90 + random.next(40));
 }
 
 // A set with repeats and near-equals, so ties between equally near colours decide.
@@ -165,7 +154,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          40,
          30,
          DrillShape::Square,
-         dmcSet,
+         test::shippedDmcColours,
          "16x12 9891b6,835b8b,c39fc3,e3cbe3,5a8fb8,633666,253b73,ada7c7,a6c298,d3d3d6,94ab"
          "4f,044d33,ddd8cb,07731b,47a72f,9ecf34,464563,13477d,a1c2d7,e7e2d3,c7e666,187e56,"
          "1b9d6b,566a6a,1b2853,3eb6a1,59c7b4,a9e2d8,889268,c54989,ea9cc4,f4aed5,da6783,776"
@@ -183,7 +172,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          33.6,
          33.6,
          DrillShape::Round,
-         dmcSet,
+         test::shippedDmcColours,
          "12x12 e6ccd9,9891b6,a3aed1,835b8b,c39fc3,5a8fb8,633666,253b73,044d33,dbb3cb,0773"
          "1b,47a72f,9ecf34,464563,13477d,748eb6,a1c2d7,e7e2d3,1b9d6b,6dab77,dde3e3,455c71,"
          "1b2853,3eb6a1,59c7b4,a9e2d8,477b6e,c54989,ea9cc4,d7cbd3,776b98,424242,bce3e6,115"
@@ -197,7 +186,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          40,
          40,
          DrillShape::Square,
-         dmcSet,
+         test::shippedDmcColours,
          "16x16 c0c840,b71f33,fded54,ba4a4a,5c5478,253b73,bf2d2d,984436,94ab4f,7bac94,a7ae"
          "38,875539,07731b,3f8f29,7bb547,827b30,bcb34c,913546,13477d,970b23,bb051f,4781a5,"
          "835e39,557822,7fb335,4c5826,8da675,a6a75d,8e9078,406a3a,657f7f,b32f48,6c3a6e, 12"
@@ -217,7 +206,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          50,
          37.5,
          DrillShape::Square,
-         dmcSet,
+         test::shippedDmcColours,
          "20x15 f0ced4,9891b6,c8d8b8,835b8b,a37ba7,b35f2b,fded54,c72b3b,5a8fb8,253b73,94ab"
          "4f,aebf79,044d33,5c184e,fd5d35,3f8f29,47a72f,9ecf34,fdd755,ce9124,13477d,653919,"
          "213063,aa8f56,f27688,7fb335,1b9d6b,a64510,bdcbcb,a2d6ad,90c0b4,30c2ec,898a58,b79"
@@ -239,7 +228,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          37.5,
          30,
          DrillShape::Square,
-         dmcSet,
+         test::shippedDmcColours,
          "15x12 835b8b,253b73,d7edcc,e4bb8e,7eb1c8,a3638b,e31d42,fff1af,f27688,bdcbcb,a9e2"
          "d8,30c2ec,c54989,776b98,d2bca6,6c3a6e, 0f0f0f0f0f0f0f0f0f0c0c0c0606060f0f0f0f0f0"
          "f0f0f0f0c0c0c0606060f0f0f0f0f0f0f0f0f0c0c0c0606060101010d0d0d0000000505050808080"
@@ -272,7 +261,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          400,
          300,
          DrillShape::Square,
-         dmcSet,
+         test::shippedDmcColours,
          "160x120 4c526e,c0c840,835b8b,e3cbe3,5a8fb8,253b73,ada7c7,d8e498,c4decc,dbb3cb,2c"
          "6a45,53976a,07731b,47a72f,7bb547,9ecf34,13477d,e7e2d3,213063,1b9d6b,bdcbcb,6a859"
          "e,a2b5c6,1b2853,59c7b4,a9e2d8,8da675,477b6e,e3d8cc,c54989,ea9cc4,f4aed5,da6783,d"
@@ -282,7 +271,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          500,
          500,
          DrillShape::Square,
-         dmcSet,
+         test::shippedDmcColours,
          "200x200 4d8361,848484,69885a,617a52,5b9071,666d4f,53976a,877d73,477b6e,8e9078,65"
          "7f7f,508b7d, fe9076afabb81481"},
         {"noisy field, scattered set, round 120 x 90",
