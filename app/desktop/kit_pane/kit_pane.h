@@ -48,6 +48,8 @@ struct DesktopInspectorServices
     Clock *clock = nullptr;                    // null: the system's
     AnalyticsManager *analytics = nullptr;     // null: the app's
     InspectorPanes panes = defaultInspectorPanes();
+    // set when canvas sizes are on: the size row's drills button
+    std::function<void(QWidget *from, const Project &kit)> showInDrills;
 };
 
 // The signed-in user's objects for the inspector: the kits, the timer, the flow, the account's
