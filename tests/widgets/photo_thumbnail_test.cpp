@@ -10,6 +10,8 @@
 #include "fake_clock.h"
 #include "scripted_http_client.h"
 #include "services/photos/app_image_cache.h"
+#include "widgets/blurred_fill_image.h"
+#include "widgets/desktop_button_spinner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +141,56 @@ TEST_F(PhotoThumbnailTest, DecodedPicturesStayWithinTheBudget)
         ASSERT_TRUE(ready.wait());
     EXPECT_LE(small.usedBytes(), small.budgetBytes());
     EXPECT_GT(small.usedBytes(), 0);
+}
+
+TEST(BlurredImageTest, SpreadsAnEdgeAndKeepsFlatAreas)
+{
+    QImage flat(40, 10, QImage::Format_ARGB32_Premultiplied);
+    flat.fill(QColor(80, 120, 200));
+    EXPECT_EQ(blurredImage(flat, 3).pixelColor(20, 5), QColor(80, 120, 200));
+    EXPECT_EQ(blurredImage(flat, 0), flat);
+
+    // black on the left half, white on the right: grey at the edge, the far ends kept
+    QImage edge(40, 10, QImage::Format_ARGB32_Premultiplied);
+    edge.fill(Qt::black);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 20; x < 40; ++x)
+            edge.setPixelColor(x, y, Qt::white);
+    }
+    const QImage blurred = blurredImage(edge, 3);
+    EXPECT_EQ(blurred.size(), edge.size());
+    EXPECT_NEAR(blurred.pixelColor(19, 5).red(), 128, 30);
+    EXPECT_NEAR(blurred.pixelColor(20, 5).red(), 128, 30);
+    EXPECT_LT(blurred.pixelColor(15, 5).red(), blurred.pixelColor(19, 5).red());
+    EXPECT_EQ(blurred.pixelColor(0, 5).red(), 0);
+    EXPECT_EQ(blurred.pixelColor(39, 5).red(), 255);
+}
+
+TEST_F(PhotoThumbnailTest, BlurredFillShowsTheSpinnerThenThePhotoOrTheErrorMark)
+{
+    BlurredFillImage view(m_cache);
+    view.resize(120, 80);
+    view.show();
+    EXPECT_FALSE(view.hasPicture());
+    QSignalSpy ready(&m_cache, &ImageSource::ready);
+    view.setUrl(u"https://photos.example.com/u/1/cover.png"_s);
+    auto *spinner = view.findChild<DesktopButtonSpinner *>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    // the contained and the covering copy
+    while (!view.hasPicture())
+        ASSERT_TRUE(ready.wait());
+    EXPECT_FALSE(spinner->isVisible());
+
+    m_missing = {u"/u/1/gone.png"_s};
+    QSignalSpy failed(&m_cache, &PhotoImageCache::failed);
+    view.setUrl(u"https://photos.example.com/u/1/gone.png"_s);
+    // the fake may answer before the view asks again
+    if (failed.isEmpty()) {
+        ASSERT_TRUE(failed.wait());
+    }
+    EXPECT_FALSE(view.hasPicture());
+    EXPECT_FALSE(spinner->isVisible());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "utils/project_labels.h"
 #include "utils/status_colors.h"
 #include "utils/status_localizations.h"
+#include "widgets/blurred_fill_image.h"
 #include "widgets/elided_label.h"
 #include "widgets/snack_bar.h"
 
@@ -118,9 +119,38 @@ void InspectorTimerButton::press()
     }
 }
 
-InspectorHero::InspectorHero(Actions actions, InspectorTimerButton *timerButton, QWidget *parent)
+namespace {
+
+// The dark gradient over the picture, under the texts; clicks go through to the picture.
+class HeroShade final : public QWidget
+{
+public:
+    explicit HeroShade(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0, InspectorStyle::heroGradientTop());
+        shade.setColorAt(1, InspectorStyle::heroGradientBottom());
+        painter.fillRect(rect(), shade);
+    }
+};
+
+} // namespace
+
+InspectorHero::InspectorHero(Actions actions,
+                             InspectorTimerButton *timerButton,
+                             PhotoImageCache *pictures,
+                             QWidget *parent)
     : QWidget(parent)
     , m_actions(std::move(actions))
+    , m_shade(new HeroShade(this))
     , m_close(new QToolButton(this))
     , m_status(new QLabel(this))
     , m_name(new ElidedLabel(this))
@@ -130,6 +160,12 @@ InspectorHero::InspectorHero(Actions actions, InspectorTimerButton *timerButton,
 {
     setObjectName(u"inspectorHero"_s);
     setFixedHeight(kHeroHeight);
+    m_shade->lower();
+    if (pictures) {
+        m_picture = new BlurredFillImage(*pictures, this);
+        m_picture->setFillColor(appliedTheme().colors.surfaceContainerHighest);
+        m_picture->lower();
+    }
     m_close->setObjectName(u"closeButton"_s);
     m_close->setIcon(
         QIcon(iconPixmap(u"close"_s, InspectorStyle::heroText(), 18, devicePixelRatioF())));
@@ -186,6 +222,8 @@ InspectorHero::InspectorHero(Actions actions, InspectorTimerButton *timerButton,
 
 void InspectorHero::render(const AppLocalizations &l10n, const Project &project)
 {
+    if (m_picture)
+        m_picture->setUrl(project.imageUrl().value_or(QString()));
     const QColor fill = QColor::fromRgba(roleArgb(getStatusColor(project.status())));
     m_status->setStyleSheet(InspectorStyle::statusBadgeStyleSheet(fill));
     m_status->setText(LocalizedProjectStatus::localizedTitle(project.status(), l10n));
@@ -208,6 +246,9 @@ void InspectorHero::render(const AppLocalizations &l10n, const Project &project)
 void InspectorHero::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_picture)
+        m_picture->setGeometry(rect());
+    m_shade->setGeometry(rect());
     m_close->move(width() - 8 - m_close->width(), 8);
     m_close->raise();
 }
@@ -216,10 +257,6 @@ void InspectorHero::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), appliedTheme().colors.surfaceContainerHighest);
-    QLinearGradient shade(0, 0, 0, height());
-    shade.setColorAt(0, InspectorStyle::heroGradientTop());
-    shade.setColorAt(1, InspectorStyle::heroGradientBottom());
-    painter.fillRect(rect(), shade);
 }
 
 } // namespace dazz
