@@ -2,16 +2,22 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 
 #include "fake_clock.h"
+#include "l10n/locale_service.h"
 #include "scripted_http_client.h"
 #include "services/photos/app_image_cache.h"
 #include "widgets/blurred_fill_image.h"
 #include "widgets/desktop_button_spinner.h"
+#include "widgets/full_screen_image.h"
 
 using namespace Qt::StringLiterals;
 
@@ -191,6 +197,77 @@ TEST_F(PhotoThumbnailTest, BlurredFillShowsTheSpinnerThenThePhotoOrTheErrorMark)
     }
     EXPECT_FALSE(view.hasPicture());
     EXPECT_FALSE(spinner->isVisible());
+}
+
+TEST_F(PhotoThumbnailTest, FullScreenPhotoZoomsPansAndIsDraggedAway)
+{
+    LocaleService locale{[] { return std::optional<QString>(u"en"_s); }};
+    locale.install();
+    locale.initialize();
+    FullScreenImage view(m_cache, u"https://photos.example.com/u/1/big.png"_s, u"Sunset"_s);
+    view.resize(400, 300);
+    view.show();
+    QSignalSpy ready(&m_cache, &ImageSource::ready);
+    while (view.photoRect().isEmpty())
+        ASSERT_TRUE(ready.wait());
+    QSignalSpy closing(&view, &FullScreenImage::closeRequested);
+    // 40 × 30 shown whole in 400 × 300
+    EXPECT_EQ(view.photoRect(), QRectF(0, 0, 400, 300));
+    EXPECT_EQ(view.findChild<QLabel *>(u"fullScreenImageTitle"_s)->text(), u"Sunset"_s);
+
+    // a short drag springs back, a long one closes
+    const QPoint middle(200, 150);
+    QTest::mousePress(&view, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(&view, middle + QPoint(0, 60));
+    EXPECT_EQ(view.dismissOffset(), 60);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, middle + QPoint(0, 60));
+    EXPECT_EQ(view.dismissOffset(), 0);
+    EXPECT_TRUE(closing.isEmpty());
+
+    // zoomed in, a drag pans instead; the zoom stops at 1.1 × the covering one
+    QWheelEvent in(QPointF(middle),
+                   view.mapToGlobal(QPointF(middle)),
+                   {},
+                   {0, 120 * 20},
+                   Qt::NoButton,
+                   {},
+                   Qt::NoScrollPhase,
+                   false);
+    QApplication::sendEvent(&view, &in);
+    EXPECT_DOUBLE_EQ(view.zoom(), 1.1);
+    QTest::mousePress(&view, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(&view, middle + QPoint(0, 200));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, middle + QPoint(0, 200));
+    EXPECT_TRUE(closing.isEmpty());
+    EXPECT_EQ(view.dismissOffset(), 0);
+    EXPECT_TRUE(view.zoomed());
+
+    // back to the whole photo (and not below 0.8), then a long drag closes
+    QWheelEvent out(QPointF(middle),
+                    view.mapToGlobal(QPointF(middle)),
+                    {},
+                    {0, -120 * 20},
+                    Qt::NoButton,
+                    {},
+                    Qt::NoScrollPhase,
+                    false);
+    QApplication::sendEvent(&view, &out);
+    EXPECT_DOUBLE_EQ(view.zoom(), 0.8);
+    QWheelEvent back(QPointF(middle),
+                     view.mapToGlobal(QPointF(middle)),
+                     {},
+                     {0, 120},
+                     Qt::NoButton,
+                     {},
+                     Qt::NoScrollPhase,
+                     false);
+    QApplication::sendEvent(&view, &back);
+    EXPECT_DOUBLE_EQ(view.zoom(), 1.0);
+    EXPECT_FALSE(view.zoomed());
+    QTest::mousePress(&view, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(&view, middle + QPoint(0, -130));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, middle + QPoint(0, -130));
+    EXPECT_EQ(closing.size(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "utils/status_localizations.h"
 #include "widgets/blurred_fill_image.h"
 #include "widgets/elided_label.h"
+#include "widgets/full_screen_image.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -150,6 +152,7 @@ InspectorHero::InspectorHero(Actions actions,
                              QWidget *parent)
     : QWidget(parent)
     , m_actions(std::move(actions))
+    , m_pictures(pictures)
     , m_shade(new HeroShade(this))
     , m_close(new QToolButton(this))
     , m_status(new QLabel(this))
@@ -222,8 +225,10 @@ InspectorHero::InspectorHero(Actions actions,
 
 void InspectorHero::render(const AppLocalizations &l10n, const Project &project)
 {
-    if (m_picture)
+    if (m_picture) {
         m_picture->setUrl(project.imageUrl().value_or(QString()));
+        m_picture->setCursor(m_picture->url().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    }
     const QColor fill = QColor::fromRgba(roleArgb(getStatusColor(project.status())));
     m_status->setStyleSheet(InspectorStyle::statusBadgeStyleSheet(fill));
     m_status->setText(LocalizedProjectStatus::localizedTitle(project.status(), l10n));
@@ -251,6 +256,23 @@ void InspectorHero::resizeEvent(QResizeEvent *event)
     m_shade->setGeometry(rect());
     m_close->move(width() - 8 - m_close->width(), 8);
     m_close->raise();
+}
+
+void InspectorHero::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QWidget::mousePressEvent(event);
+}
+
+void InspectorHero::mouseReleaseEvent(QMouseEvent *event)
+{
+    // a click on the picture (the texts and buttons above it take their own)
+    const bool click = m_pressed && event->button() == Qt::LeftButton
+                       && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click && m_picture && !m_picture->url().isEmpty())
+        showFullScreenImage(this, *m_pictures, m_picture->url(), m_name->text());
+    QWidget::mouseReleaseEvent(event);
 }
 
 void InspectorHero::paintEvent(QPaintEvent *)

@@ -88,9 +88,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     Actions m_actions;
+    PhotoImageCache *m_pictures;
+    bool m_pressed = false;
     BlurredFillImage *m_picture = nullptr;
     QWidget *m_shade;
     QToolButton *m_close;
