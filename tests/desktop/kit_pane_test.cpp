@@ -224,6 +224,7 @@ protected:
         s.analytics = &m_analytics;
         s.panes = m_panes;
         s.colors = m_colors;
+        s.showInDrills = m_showInDrills;
         return s;
     }
 
@@ -298,6 +299,7 @@ protected:
     BehaviorSubject<Currency> m_defaultCurrency{Currency::fromCode(u"USD"_s)};
     InspectorPanes m_panes;
     const ColorCodesService *m_colors = nullptr;
+    std::function<void(QWidget *, const Project &)> m_showInDrills;
     int m_closed = 0;
     QWidget m_window;
     DesktopProjectInspectorHost *m_host = nullptr;
@@ -476,6 +478,63 @@ TEST_F(ProjectInspectorTest, StatsAndDetailsOfAKit)
         EXPECT_EQ(strip->valueOf(u"TOTAL COST"_s), c.cost);
         EXPECT_EQ(detailLabels().contains(u"Price"_s), c.priceRow);
     }
+}
+
+TEST_F(ProjectInspectorTest, TheSizeRowOffersTheKitInDrillsWhenCanvasSizesAreOn)
+{
+    struct Case
+    {
+        const char *name;
+        Project::Changes changes;
+        QString value;
+        QString button; // none: no button
+    };
+
+    const QString cover = u"https://photos/cover.jpg"_s;
+    const Case cases[] = {
+        {"a cover without a size tries sizes",
+         {.imageUrl = cover, .dimensions = PictureDimensions(40.0, std::nullopt)},
+         u"Not set"_s,
+         u"Try canvas sizes"_s},
+        {"a cover and a size shows in drills",
+         {.imageUrl = cover, .dimensions = PictureDimensions(30.0, 40.0)},
+         u"30 × 40 cm"_s,
+         u"See it in drills"_s},
+        {"a size out of range has no button",
+         {.imageUrl = cover, .dimensions = PictureDimensions(300.0, 400.0)},
+         u"300 × 400 cm"_s,
+         {}},
+        {"no cover, no button", {.dimensions = PictureDimensions(30.0, 40.0)}, u"30 × 40 cm"_s, {}},
+    };
+    QStringList opened;
+    m_showInDrills = [&opened](QWidget *, const Project &kit) {
+        opened.append(kit.documentID().value_or(QString()));
+    };
+    rebuildHost();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_repository.setKits({kit(u"a"_s, c.changes)});
+        m_host->showDocument(std::nullopt);
+        show(u"a"_s);
+        EXPECT_EQ(detailValue(u"Size"_s), c.value);
+        auto *button = m_host->inspector()->overview()->detailsCard()->findChild<QPushButton *>(
+            u"kitDrillsButton"_s);
+        EXPECT_EQ(button ? button->text() : QString(), c.button);
+        if (button) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(opened.takeLast(), u"a"_s);
+        }
+    }
+
+    // off: the size row as always
+    m_showInDrills = {};
+    rebuildHost();
+    m_repository.setKits({kit(u"a"_s, cases[0].changes)});
+    show(u"a"_s);
+    EXPECT_EQ(detailValue(u"Size"_s), QString());
+    EXPECT_EQ(m_host->inspector()->overview()->detailsCard()->findChild<QPushButton *>(
+                  u"kitDrillsButton"_s),
+              nullptr);
 }
 
 TEST_F(ProjectInspectorTest, TimelineEndsWithTheAbandonedOrFinishedDate)
@@ -693,6 +752,7 @@ TEST_F(ProjectInspectorTest, Screenshots)
                 FullOrPartialDrillType::Partial,
                 ProjectStatusTypes::Started,
                 {.documentID = u"full"_s,
+                 .imageUrl = u"https://photos/lavender.jpg"_s,
                  .projectName = u"Lavender Fields at Dusk"_s,
                  .dimensions = PictureDimensions(40.0, 50.0),
                  .obtainedFrom = u"Dotty Shop"_s,
@@ -714,6 +774,7 @@ TEST_F(ProjectInspectorTest, Screenshots)
                                  FullOrPartialDrillType::Full,
                                  ProjectStatusTypes::WishList,
                                  {.documentID = u"wish"_s,
+                                  .imageUrl = u"https://photos/koi.jpg"_s,
                                   .projectName = u"Koi Pond"_s,
                                   .isWishList = true,
                                   .obtainedFrom = u"Market"_s,
@@ -722,6 +783,7 @@ TEST_F(ProjectInspectorTest, Screenshots)
     ColorCodesService catalogues;
     runTask(catalogues.colorsFuture());
     m_colors = &catalogues;
+    m_showInDrills = [](QWidget *, const Project &) {};
     rebuildHost();
     // the catalogue's own colours; a custom colour takes the unknown fill
     show(u"full"_s);

@@ -8,11 +8,14 @@
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/project_viewer_controller.h"
 #include "blocs/running_timer_cubit.h"
+#include "desktop/canvas_sizes/canvas_sizes_entry.h"
+#include "desktop/canvas_sizes/kit_drills_view.h"
 #include "desktop/kit_colours/desktop_colors_pane.h"
 #include "desktop/kit_pane/kit_pane_hero.h"
 #include "desktop/kit_pane/kit_pane_overview.h"
 #include "desktop/kit_pane/kit_pane_sessions.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
+#include "desktop/overlays/overlay_route.h"
 #include "desktop/photos/desktop_photos_pane.h"
 #include "desktop/projects/desktop_hours_dialog.h"
 #include "desktop/projects/desktop_time_log_pane.h"
@@ -21,6 +24,7 @@
 #include "models/time_entry_draft.h"
 #include "repos/projects_repository.h"
 #include "services/account_preferences.h"
+#include "services/canvas_sizes/canvas_picture.h"
 #include "services/feature_flags.h"
 #include "services/photos/photo_outbox.h"
 #include "services/projects_flow.h"
@@ -79,6 +83,9 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
     // the photos tab needs the user's photo outbox, which a scope without uploads lacks
     if (scope.isRegistered<PhotoOutbox>())
         services.panes.append(desktopPhotosInspectorPane(photosPaneServicesFrom(scope, locale)));
+    if (desktopCanvasSizesOn(scope) && scope.isRegistered<CanvasSizesSources>()
+        && scope.isRegistered<PhotoOutbox>())
+        services.showInDrills = desktopKitDrillsOpener(scope, locale);
     const FeatureFlagSource *flags =
         scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
     services.panes.append({InspectorTab::Time,
@@ -136,6 +143,11 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
                  m_services.locale->localizations(),
                  link);
     };
+    if (m_services.showInDrills) {
+        overviewActions.showInDrills = [this](bool) {
+            m_services.showInDrills(this, this->project());
+        };
+    }
     overviewActions.viewColors = [this] {
         if (m_offered.contains(InspectorTab::Colors))
             showTab(InspectorTab::Colors);

@@ -52,6 +52,8 @@ struct DesktopInspectorServices
     AnalyticsManager *analytics = nullptr;     // null: the app's
     PhotoImageCache *pictures = nullptr;       // null: the header shows no picture
     InspectorPanes panes = defaultInspectorPanes();
+    // set when canvas sizes are on: the size row's drills button
+    std::function<void(QWidget *from, const Project &kit)> showInDrills;
 };
 
 // The signed-in user's objects for the inspector: the kits, the timer, the flow, the account's

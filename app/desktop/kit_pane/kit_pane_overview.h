@@ -25,6 +25,9 @@ struct InspectorOverviewActions
 {
     std::function<void(const QString &link)> openLink;
     std::function<void()> viewColors;
+    // set when canvas sizes are on: shows the kit in drills (`triesSizes` for a kit without
+    // a complete size)
+    std::function<void(bool triesSizes)> showInDrills;
 };
 
 // The inspector's first tab: the headline figures, then the kit's details and notes beside
