@@ -6,3 +6,8 @@ target_sources(dazz_core PRIVATE
     ${PROJECT_SOURCE_DIR}/app/utils/project_colour_labels.cpp
 )
 target_sources(dazz_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/colors_picker_bloc.cpp)
+# The desktop colours page: every colour with its stock, and one colour's details.
+target_sources(dazz_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/color_details_cubit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/colors_tab_bloc.cpp
+)

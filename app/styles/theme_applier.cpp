@@ -118,6 +118,22 @@ QTreeView[surface="listPane"] { background: transparent; border: none; }
              css(c.surfaceContainerLow));
 }
 
+// The small outlined square buttons that step a value (the colour inspector's bags).
+QString stepButtonRules(const AppTheme &theme)
+{
+    const ColorScheme &c = theme.colors;
+    return uR"(
+QToolButton[surface="stepButton"] { background: transparent; border: 1px solid %1;
+    border-radius: 7px; }
+QToolButton[surface="stepButton"]:hover { background: %2; }
+QToolButton[surface="stepButton"]:focus { border-color: %3; }
+QToolButton[surface="stepButton"]:disabled { border-color: %4; }
+)"_s.arg(css(theme.input.enabledBorder),
+         css(c.surfaceContainerHighest),
+         css(c.primary),
+         css(c.outlineVariant));
+}
+
 } // namespace
 
 QPalette paletteFrom(const AppTheme &theme)
@@ -263,6 +279,7 @@ QScrollArea { background: transparent; border: none; }
     sheet += desktopFrameRules(theme);
     sheet += canvasSizesStyleRules(c.brightness == Brightness::Dark);
     sheet += desktopListRules(theme);
+    sheet += stepButtonRules(theme);
     return sheet;
 }
 

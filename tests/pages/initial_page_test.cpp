@@ -293,14 +293,16 @@ TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabas
     ASSERT_TRUE(
         pumpUntil([this] { return std::holds_alternative<SignInRequired>(m_cubit->state()); }));
 
-    // the shell takes the flags, the timer (and its repository), the selection and the kits flow
-    // when it is built, so they go last
+    // the shell takes the flags, the timer (and its repository), the selection, the kits flow
+    // and the colours tab's repositories when it is built, so they go last
     EXPECT_THAT(m_logs.lines(LogLevel::Info),
                 ElementsAre(u"signed-in tree released ProjectsBloc"_s,
                             u"signed-in tree released KitListSource"_s,
                             u"signed-in tree released PersonTags"_s,
                             u"signed-in tree released TagsRepository"_s,
                             u"signed-in tree released ListPreferences"_s,
+                            u"signed-in tree released CustomColorsRepository"_s,
+                            u"signed-in tree released DrillsStockRepository"_s,
                             u"signed-in tree released ProjectsFlow"_s,
                             u"signed-in tree released DesktopSelectionCubit"_s,
                             u"signed-in tree released RunningTimerCubit"_s,

@@ -16,6 +16,7 @@ constexpr double kRadius = 7;
 constexpr int kNameLine = 18;
 constexpr int kBadge = 16;
 constexpr int kBadgeInset = 5;
+constexpr double kPillAlpha = 0.55;
 } // namespace
 
 QString colorSwatchToolTip(const ColorCodeItem &item)
@@ -24,6 +25,24 @@ QString colorSwatchToolTip(const ColorCodeItem &item)
     if (item.colorName && !item.colorName->isEmpty())
         text += u" · "_s + *item.colorName;
     return text;
+}
+
+QVariant colorSwatchData(const ColorCodeItem &item, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return item.colorName.value_or(QString());
+    case Qt::ToolTipRole:
+        return colorSwatchToolTip(item);
+    case SwatchCodeRole:
+        return item.colorCode.value_or(item.colorId);
+    case SwatchFillRole:
+        return item.color ? QVariant(QColor::fromRgba(*item.color)) : QVariant();
+    case SwatchIdRole:
+        return item.colorId;
+    default:
+        return {};
+    }
 }
 
 void ColorSwatchTile::paintCheck(QPainter &painter, const QPointF &topRight)
@@ -38,12 +57,34 @@ void ColorSwatchTile::paintCheck(QPainter &painter, const QPointF &topRight)
     painter.setBrush(Qt::NoBrush);
 }
 
+void ColorSwatchTile::paintBadge(QPainter &painter, const QPointF &topRight, const QString &text)
+{
+    QFont font = painter.font();
+    font.setPointSizeF(10);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const QRectF pill(topRight.x() - metrics.horizontalAdvance(text) - 10,
+                      topRight.y(),
+                      metrics.horizontalAdvance(text) + 10,
+                      metrics.height() + 4);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    // a fixed scrim: the badge sits on the colour itself, whatever the theme
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, kPillAlpha));
+    painter.drawRoundedRect(pill, 4, 4);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pill, Qt::AlignCenter, text);
+    painter.restore();
+}
+
 void ColorSwatchTile::paint(QPainter *painter,
                             const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
     const ColorScheme &scheme = appliedTheme().colors;
-    const QString caption = index.data(SwatchCaptionRole).toString();
+    const QVariant captionData = index.data(SwatchCaptionRole);
+    const QString caption = captionData.toString();
     const bool selected = index.data(SwatchSelectedRole).toBool();
     const QColor fill = index.data(SwatchFillRole).value<QColor>();
     painter->save();
@@ -52,7 +93,7 @@ void ColorSwatchTile::paint(QPainter *painter,
     QPainterPath outline;
     outline.addRoundedRect(tile, kRadius, kRadius);
     painter->fillPath(outline, scheme.surfaceContainerLow);
-    const int lines = caption.isEmpty() ? 1 : 2;
+    const int lines = captionData.isValid() ? 2 : 1;
     const QRectF swatch(tile.left(), tile.top(), tile.width(), tile.height() - lines * kNameLine);
     painter->save();
     painter->setClipPath(outline);
@@ -73,8 +114,11 @@ void ColorSwatchTile::paint(QPainter *painter,
                       QFontMetrics(codeFont).elidedText(index.data(SwatchCodeRole).toString(),
                                                         Qt::ElideRight,
                                                         int(codeArea.width())));
-    if (selected)
-        paintCheck(*painter, QPointF(swatch.right() - kBadgeInset, swatch.top() + kBadgeInset));
+    const QPointF badgeCorner(swatch.right() - kBadgeInset, swatch.top() + kBadgeInset);
+    if (const QString badge = index.data(SwatchBadgeRole).toString(); !badge.isEmpty())
+        paintBadge(*painter, badgeCorner, badge);
+    else if (selected && m_ticksSelected)
+        paintCheck(*painter, badgeCorner);
 
     QFont nameFont = option.font;
     nameFont.setPixelSize(12);

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 
 #include "desktop/kit_colours/color_swatch_tile.h"
-#include "desktop/kit_colours/hover_tool_tip.h"
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
 
@@ -66,164 +63,34 @@ QString ColorsPickerModel::headerText(int section) const
     return text;
 }
 
-QModelIndex ColorsPickerModel::index(int row, int column, const QModelIndex &parent) const
+int ColorsPickerModel::shownColorCount(int section) const
 {
-    if (column != 0 || row < 0)
-        return {};
-    if (!parent.isValid())
-        return row < m_sections.size() ? createIndex(row, 0, kSectionId) : QModelIndex();
-    if (row >= rowCount(parent))
-        return {};
-    return createIndex(row, 0, quintptr(parent.row()));
-}
-
-QModelIndex ColorsPickerModel::parent(const QModelIndex &child) const
-{
-    if (!child.isValid() || child.internalId() == kSectionId)
-        return {};
-    return createIndex(int(child.internalId()), 0, kSectionId);
-}
-
-int ColorsPickerModel::rowCount(const QModelIndex &parent) const
-{
-    if (!parent.isValid())
-        return int(m_sections.size());
-    if (parent.internalId() != kSectionId || isCollapsed(parent.row()))
-        return 0;
-    return int(m_sections[parent.row()].colors.size());
-}
-
-int ColorsPickerModel::columnCount(const QModelIndex &) const
-{
-    return 1;
+    return isCollapsed(section) ? 0 : int(m_sections[section].colors.size());
 }
 
 QVariant ColorsPickerModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (index.internalId() == kSectionId)
+    if (isSection(index))
         return role == Qt::DisplayRole ? QVariant(headerText(index.row())) : QVariant();
-    const ColorCodeItem &item = m_sections[int(index.internalId())].colors[index.row()];
-    switch (role) {
-    case Qt::DisplayRole:
-        return item.colorName.value_or(QString());
-    case Qt::ToolTipRole:
-        return colorSwatchToolTip(item);
-    case SwatchCodeRole:
-        return item.colorCode.value_or(item.colorId);
-    case SwatchFillRole:
-        return item.color ? QVariant(QColor::fromRgba(*item.color)) : QVariant();
-    case SwatchSelectedRole:
+    const ColorCodeItem &item = m_sections[sectionOf(index)].colors[index.row()];
+    if (role == SwatchSelectedRole)
         return m_selected.contains(item.colorId);
-    case SwatchIdRole:
-        return item.colorId;
-    default:
-        return {};
-    }
+    return colorSwatchData(item, role);
 }
 
 ColorsPickerView::ColorsPickerView(ColorsPickerModel &model, QWidget *parent)
-    : QAbstractScrollArea(parent)
+    : SwatchSectionsView(model,
+                         {.tileWidth = ColorSwatchTile::kMaxWidth,
+                          .tileHeight = ColorSwatchTile::kHeight,
+                          .gap = kGap,
+                          .headerHeight = kHeaderHeight,
+                          .gridBottom = kGap},
+                         parent)
     , m_model(model)
-    , m_tile(new ColorSwatchTile(this))
-    , m_toolTip(new HoverToolTip(viewport(), [this](const QPoint &at) {
-        return indexAt(at).data(Qt::ToolTipRole).toString();
-    }))
 {
     setObjectName(u"colorsPickerList"_s);
-    setFrameShape(QFrame::NoFrame);
-    viewport()->setCursor(Qt::PointingHandCursor);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
-    connect(
-        &m_model, &QAbstractItemModel::dataChanged, viewport(), [this] { viewport()->update(); });
-    relayout();
-}
-
-int ColorsPickerView::columns() const
-{
-    const int width = viewport()->width();
-    return std::max(
-        1, (width + kGap + ColorSwatchTile::kMaxWidth - 1) / (ColorSwatchTile::kMaxWidth + kGap));
-}
-
-void ColorsPickerView::relayout()
-{
-    m_sectionTops.clear();
-    const int columns = this->columns();
-    int y = 0;
-    for (int s = 0; s < m_model.rowCount(); ++s) {
-        m_sectionTops.append(y);
-        y += kHeaderHeight;
-        const int count = m_model.rowCount(m_model.index(s, 0));
-        const int rows = (count + columns - 1) / columns;
-        if (rows > 0)
-            y += rows * ColorSwatchTile::kHeight + (rows - 1) * kGap + kGap;
-    }
-    m_height = y + 20;
-    verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setSingleStep(ColorSwatchTile::kHeight / 2);
-    viewport()->update();
-}
-
-int ColorsPickerView::contentHeight() const
-{
-    return m_height;
-}
-
-QRect ColorsPickerView::headerRect(int section) const
-{
-    return QRect(0, m_sectionTops.value(section), viewport()->width(), kHeaderHeight);
-}
-
-QRect ColorsPickerView::tileRect(int section, int row) const
-{
-    const int columns = this->columns();
-    const double width = (viewport()->width() - (columns - 1) * kGap) / double(columns);
-    const int top = m_sectionTops.value(section) + kHeaderHeight;
-    const int column = row % columns;
-    const int left = int(column * (width + kGap));
-    return QRect(left,
-                 top + (row / columns) * (ColorSwatchTile::kHeight + kGap),
-                 int(column * (width + kGap) + width) - left,
-                 ColorSwatchTile::kHeight);
-}
-
-int ColorsPickerView::headerAt(const QPoint &point) const
-{
-    const int pinned = verticalScrollBar()->value();
-    if (point.y() < kHeaderHeight && !m_sectionTops.isEmpty()) {
-        // the pinned heading is the last section whose heading has scrolled past the top
-        int section = 0;
-        for (int s = 0; s < m_sectionTops.size(); ++s) {
-            if (m_sectionTops[s] <= pinned)
-                section = s;
-        }
-        return section;
-    }
-    const QPoint content = point + QPoint(0, pinned);
-    for (int s = 0; s < m_sectionTops.size(); ++s) {
-        if (headerRect(s).contains(content))
-            return s;
-    }
-    return -1;
-}
-
-QModelIndex ColorsPickerView::indexAt(const QPoint &point) const
-{
-    if (headerAt(point) >= 0)
-        return {};
-    const QPoint content = point + QPoint(0, verticalScrollBar()->value());
-    for (int s = 0; s < m_sectionTops.size(); ++s) {
-        const QModelIndex section = m_model.index(s, 0);
-        const int count = m_model.rowCount(section);
-        for (int r = 0; r < count; ++r) {
-            if (tileRect(s, r).contains(content))
-                return m_model.index(r, 0, section);
-        }
-    }
-    return {};
 }
 
 void ColorsPickerView::paintHeader(QPainter &painter, int section, const QRect &rect) const
@@ -243,60 +110,6 @@ void ColorsPickerView::paintHeader(QPainter &painter, int section, const QRect &
     painter.drawPixmap(rect.right() - 22,
                        rect.center().y() - 9,
                        iconPixmap(chevron, scheme.outline, 18, devicePixelRatioF()));
-}
-
-void ColorsPickerView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), appliedTheme().colors.surface);
-    const int top = verticalScrollBar()->value();
-    const int bottom = top + viewport()->height();
-    QStyleOptionViewItem option;
-    option.initFrom(this);
-    int pinned = -1;
-    for (int s = 0; s < m_sectionTops.size(); ++s) {
-        if (m_sectionTops[s] <= top)
-            pinned = s;
-        const QModelIndex section = m_model.index(s, 0);
-        const int count = m_model.rowCount(section);
-        for (int r = 0; r < count; ++r) {
-            const QRect rect = tileRect(s, r);
-            if (rect.bottom() < top || rect.top() > bottom)
-                continue;
-            option.rect = rect.translated(0, -top);
-            m_tile->paint(&painter, option, m_model.index(r, 0, section));
-        }
-        const QRect heading = headerRect(s);
-        if (heading.bottom() >= top && heading.top() <= bottom)
-            paintHeader(painter, s, heading.translated(0, -top));
-    }
-    if (pinned >= 0) {
-        // the next heading pushes the pinned one up as it arrives
-        int y = 0;
-        if (pinned + 1 < m_sectionTops.size())
-            y = std::min(0, m_sectionTops[pinned + 1] - top - kHeaderHeight);
-        paintHeader(painter, pinned, QRect(0, y, viewport()->width(), kHeaderHeight));
-    }
-}
-
-void ColorsPickerView::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    relayout();
-}
-
-void ColorsPickerView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint at = event->position().toPoint();
-    if (const int section = headerAt(at); section >= 0) {
-        Q_EMIT headerClicked(section);
-        return;
-    }
-    const QModelIndex index = indexAt(at);
-    if (index.isValid())
-        Q_EMIT tileClicked(index.data(SwatchIdRole).toString());
 }
 
 } // namespace dazz

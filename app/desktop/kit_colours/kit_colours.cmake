@@ -16,5 +16,7 @@ target_sources(dazz_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/color_swatch_tile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/colors_picker_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/colors_picker_view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/swatch_sections_model.cpp
 )
 target_sources(dazz_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/custom_color_dialog.cpp)
+target_sources(dazz_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/swatch_sections_view.cpp)

@@ -272,30 +272,39 @@ void paintListRow(QPainter &painter,
     painter.restore();
 }
 
+void paintStickyHeaderBackground(QPainter &painter, const QRect &rect)
+{
+    painter.fillRect(rect, withAlpha(appliedTheme().pageBackground, 0.92));
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), appliedTheme().divider);
+}
+
+void paintStickyHeaderTitle(
+    QPainter &painter, const QRect &rect, int x, const QString &name, int count, int gap)
+{
+    QFont font = fontOf(appliedTheme().text.labelSmall, 600);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    font.setCapitalization(QFont::AllUppercase);
+    const QFontMetrics metrics(font);
+    const int nameWidth = std::min(metrics.horizontalAdvance(name) + 2, rect.right() - 80 - x);
+    drawElided(painter, {x, rect.top(), nameWidth, rect.height()}, name, font, colors().onSurface);
+    QFont countFont = fontOf(appliedTheme().text.labelSmall);
+    drawElided(painter,
+               {x + nameWidth + gap, rect.top(), 60, rect.height()},
+               QString::number(count),
+               countFont,
+               mutedColor());
+}
+
 void paintSectionHeader(QPainter &painter, const QRect &rect, const KitSectionValues &section)
 {
     painter.save();
-    painter.fillRect(rect, withAlpha(appliedTheme().pageBackground, 0.92));
-    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), appliedTheme().divider);
+    paintStickyHeaderBackground(painter, rect);
     int x = rect.left() + 20;
     if (section.status) {
         paintStatusDot(painter, QPointF(x + 3.5, rect.center().y() + 0.5), *section.status);
         x += 15;
     }
-    QFont font = fontOf(appliedTheme().text.labelSmall, 600);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    font.setCapitalization(QFont::AllUppercase);
-    const QFontMetrics metrics(font);
-    const int nameWidth =
-        std::min(metrics.horizontalAdvance(section.name) + 2, rect.right() - 80 - x);
-    drawElided(
-        painter, {x, rect.top(), nameWidth, rect.height()}, section.name, font, colors().onSurface);
-    QFont count = fontOf(appliedTheme().text.labelSmall);
-    drawElided(painter,
-               {x + nameWidth + 8, rect.top(), 60, rect.height()},
-               QString::number(section.rows.size()),
-               count,
-               mutedColor());
+    paintStickyHeaderTitle(painter, rect, x, section.name, int(section.rows.size()), 8);
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QRect>
+#include <QString>
 
 #include "models/project_enums.h"
 
@@ -43,6 +44,11 @@ void paintListRow(QPainter &painter,
                   const Picture &picture);
 // The sticky header: status dot, upper-case name, count, on the page background at 92 %.
 void paintSectionHeader(QPainter &painter, const QRect &rect, const KitSectionValues &section);
+// Its parts, shared with the colours page: the background with the line under it, and the
+// upper-case name from `x` with the count `gap` after it.
+void paintStickyHeaderBackground(QPainter &painter, const QRect &rect);
+void paintStickyHeaderTitle(
+    QPainter &painter, const QRect &rect, int x, const QString &name, int count, int gap);
 // A heading of the narrow list, as DesktopSectionHeading draws it.
 void paintListHeading(QPainter &painter, const QRect &rect, const QString &title);
 void paintStatusDot(QPainter &painter, QPointF center, ProjectStatusTypes status);

@@ -1,12 +1,20 @@
+#include "blocs/colors_tab_bloc.h"
 #include "blocs/kit_list_source.h"
 #include "blocs/projects_bloc.h"
+#include "desktop/colors/colors_sidebar_filters.h"
+#include "desktop/colors/desktop_colors_page.h"
 #include "desktop/kit_pane/kit_pane.h"
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/desktop_wishlist_page.h"
 #include "desktop/projects/projects_sidebar_filters.h"
 #include "desktop/shell/desktop_pages.h"
+#include "desktop/shell/desktop_shell.h"
 #include "desktop/stats/desktop_stats_page.h"
 #include "pages/settings/desktop_settings_page.h"
+#include "repos/custom_colors_repository.h"
+#include "repos/drills_stock_repository.h"
+#include "repos/projects_repository.h"
+#include "services/projects_flow.h"
 #include "services/color_codes_service.h"
 #include "services/feature_flags.h"
 #include "utils/service_registry.h"
@@ -63,6 +71,39 @@ DesktopPage wishlistPage()
     return page;
 }
 
+// The colours tab reads the shell's one colours tab state; a shell without it (no catalogues)
+// shows an empty page.
+DesktopPage colorsPage()
+{
+    DesktopPage page;
+    page.tabName = u"colors"_s;
+    page.page = [](DesktopPageContext &context) -> QWidget * {
+        ColorsTabBloc *bloc = context.shell.colorsTab();
+        if (!bloc)
+            return new QWidget;
+        UserScope &scope = context.scope;
+        const ColorInspectorServices services{
+            scope.get<CustomColorsRepository>(),
+            scope.get<DrillsStockRepository>(),
+            scope.get<ProjectsRepository>(),
+            context.locale,
+            scope.isRegistered<ProjectsFlow>() ? &scope.get<ProjectsFlow>() : nullptr,
+            PhotoImageCache::instance()};
+        return new DesktopColorsPage(*bloc, bloc->colorCodes(), services);
+    };
+    page.sidebarPanel = [](DesktopPageContext &context) -> QWidget * {
+        ColorsTabBloc *bloc = context.shell.colorsTab();
+        if (!bloc)
+            return new QWidget;
+        return new ColorsSidebarFilters(*bloc,
+                                        context.scope.get<DrillsStockRepository>(),
+                                        context.scope.get<CustomColorsRepository>(),
+                                        bloc->colorCodes(),
+                                        context.locale);
+    };
+    return page;
+}
+
 DesktopPage settingsPage()
 {
     DesktopPage page;
@@ -81,11 +122,11 @@ DesktopPage settingsPage()
 
 DesktopRegistry defaultDesktopRegistry()
 {
-    // The colours page and the kit editor join here as their features land; a
-    // tab without a page is not listed.
+    // The kit editor joins here as its feature lands; a tab without a page is not listed.
     DesktopRegistry registry;
     registry.pages.append(projectsPage());
     registry.pages.append(wishlistPage());
+    registry.pages.append(colorsPage());
     registry.pages.append(desktopStatsPageEntry());
     registry.pages.append(settingsPage());
     return registry;

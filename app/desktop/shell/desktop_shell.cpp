@@ -4,6 +4,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "blocs/colors_tab_bloc.h"
+#include "services/color_codes_service.h"
 #include "blocs/deep_links_cubit.h"
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/running_timer_cubit.h"
@@ -13,6 +15,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "pages/auth/app_actions.h"
+#include "repos/custom_colors_repository.h"
+#include "repos/drills_stock_repository.h"
 #include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
 #include "services/feature_flags.h"
@@ -90,6 +94,18 @@ DesktopShell::DesktopShell(UserScope &scope,
     }
     if (m_services.updates)
         m_sidebar->updateSlot()->addWidget(new RestartToUpdateItem(*m_services.updates));
+    // the start-up waits for the catalogues, so they are loaded whenever the shell is built
+    if (m_services.colors && m_services.colors->isLoaded() && m_services.preferences
+        && m_scope.isRegistered<ProjectsRepository>()
+        && m_scope.isRegistered<CustomColorsRepository>()
+        && m_scope.isRegistered<DrillsStockRepository>()) {
+        m_colorsTab = std::make_unique<ColorsTabBloc>(m_scope.get<CustomColorsRepository>(),
+                                                      m_scope.get<DrillsStockRepository>(),
+                                                      m_scope.get<ProjectsRepository>(),
+                                                      *m_services.colors,
+                                                      *m_services.preferences);
+        m_colorsTab->watchAll();
+    }
     connect(m_sidebar, &DesktopSidebar::tabClicked, this, [this](int index) { selectTab(index); });
     connect(m_sidebar, &DesktopSidebar::accountClicked, this, [this] { onAccountClicked(); });
     connect(&m_locale, &LocaleService::changed, this, [this] { render(); });
@@ -124,6 +140,12 @@ DesktopShell::~DesktopShell()
 {
     m_links.cancel();
     m_selection.cancel();
+    // the pages and panels go first: they read the colours tab state, and an open colour
+    // inspector writes its pending value while the repositories still stand
+    delete m_stack;
+    delete m_sidebar;
+    if (m_colorsTab)
+        m_colorsTab->dispose();
 }
 
 void DesktopShell::selectTab(int index, const QString &source)

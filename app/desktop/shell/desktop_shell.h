@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QHash>
 #include <QPointer>
@@ -16,6 +17,9 @@ namespace dazz {
 
 class AnalyticsManager;
 class Clock;
+class ColorCodesService;
+class ColorsTabBloc;
+class DazzSharedPreferences;
 class DeepLinksCubit;
 class DesktopUpdateCubit;
 class DesktopSidebar;
@@ -33,6 +37,10 @@ struct DesktopShellServices
     StartUpActions *actions = nullptr;     // the sign-out, while no settings page exists
     DesktopUpdateCubit *updates = nullptr; // null: no restart-to-update entry
     Clock *clock = nullptr;                // null: the system's (the timer card)
+    // The catalogues and the preferences the colours tab's state starts from; without either
+    // the shell has no colours tab state.
+    const ColorCodesService *colors = nullptr;
+    DazzSharedPreferences *preferences = nullptr;
     DesktopPages pages;
 };
 
@@ -60,6 +68,10 @@ public:
 
     DesktopSidebar &sidebar() const { return *m_sidebar; }
 
+    // The one colours tab state of this shell, following the data from its start; null
+    // without catalogues or preferences.
+    ColorsTabBloc *colorsTab() const { return m_colorsTab.get(); }
+
 private:
     struct BuiltPage
     {
@@ -81,6 +93,7 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_empty;
     QHash<QString, BuiltPage> m_built;
+    std::unique_ptr<ColorsTabBloc> m_colorsTab;
     Subscription m_selection;
     Subscription m_links;
 };

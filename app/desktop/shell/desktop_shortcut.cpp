@@ -5,17 +5,30 @@
 
 namespace dazz {
 
+namespace {
+
+QShortcut *bind(QWidget *page, QKeyCombination keys, std::function<void()> action)
+{
+    auto *shortcut = new QShortcut(QKeySequence(keys), page);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    shortcut->setAutoRepeat(true);
+    QObject::connect(shortcut, &QShortcut::activated, page, std::move(action));
+    return shortcut;
+}
+
+} // namespace
+
 QList<QShortcut *> bindDesktopShortcut(QWidget *page, Qt::Key key, std::function<void()> action)
 {
     QList<QShortcut *> shortcuts;
-    for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::MetaModifier}) {
-        auto *shortcut = new QShortcut(QKeySequence(QKeyCombination(modifier, key)), page);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        shortcut->setAutoRepeat(true);
-        QObject::connect(shortcut, &QShortcut::activated, page, action);
-        shortcuts.append(shortcut);
-    }
+    for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::MetaModifier})
+        shortcuts.append(bind(page, QKeyCombination(modifier, key), action));
     return shortcuts;
+}
+
+QShortcut *bindDesktopKey(QWidget *page, Qt::Key key, std::function<void()> action)
+{
+    return bind(page, QKeyCombination(key), std::move(action));
 }
 
 } // namespace dazz

@@ -48,6 +48,8 @@ QWidget *makeDesktopShell(UserScope &scope,
         };
     }
     services.actions = environment.actions;
+    services.colors = environment.colors;
+    services.preferences = environment.preferences;
     services.pages = environment.desktop.pages;
     return new DesktopShell(scope, std::move(services), locale, parent);
 }
