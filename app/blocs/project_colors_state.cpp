@@ -13,12 +13,6 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 namespace {
 
-constexpr std::array kDrillTypes{DrillType::Round,
-                                 DrillType::Square,
-                                 DrillType::Special,
-                                 DrillType::CrystalRound,
-                                 DrillType::CrystalSquare,
-                                 DrillType::CrystalSpecial};
 constexpr qsizetype kReviewMinimum = 3;
 
 const QString kCustomColorSection = u"Custom Color"_s;

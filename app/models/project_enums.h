@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QString>
@@ -33,6 +34,14 @@ enum class DrillType
     CrystalSquare,
     CrystalSpecial,
 };
+
+// Every drill type, in the order lists and ties go by.
+inline constexpr std::array kDrillTypes{DrillType::Round,
+                                        DrillType::Square,
+                                        DrillType::Special,
+                                        DrillType::CrystalRound,
+                                        DrillType::CrystalSquare,
+                                        DrillType::CrystalSpecial};
 
 enum class FullOrPartialDrillType
 {

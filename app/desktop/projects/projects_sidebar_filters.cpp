@@ -28,12 +28,6 @@ namespace {
 
 using S = ProjectStatusTypes;
 
-constexpr std::array<DrillType, 6> kDrillTypes{DrillType::Round,
-                                               DrillType::Square,
-                                               DrillType::Special,
-                                               DrillType::CrystalRound,
-                                               DrillType::CrystalSquare,
-                                               DrillType::CrystalSpecial};
 constexpr std::array<FullOrPartialDrillType, 2> kCoverages{FullOrPartialDrillType::Full,
                                                            FullOrPartialDrillType::Partial};
 

@@ -1,5 +1,6 @@
 #include "blocs/kit_list_source.h"
 #include "blocs/projects_bloc.h"
+#include "desktop/editor/desktop_editor_entry.h"
 #include "desktop/kit_pane/kit_pane.h"
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/desktop_wishlist_page.h"
@@ -81,13 +82,14 @@ DesktopPage settingsPage()
 
 DesktopRegistry defaultDesktopRegistry()
 {
-    // The colours page and the kit editor join here as their features land; a
-    // tab without a page is not listed.
+    // The colours page joins here as its feature lands; a tab without a page is not listed.
     DesktopRegistry registry;
     registry.pages.append(projectsPage());
     registry.pages.append(wishlistPage());
     registry.pages.append(desktopStatsPageEntry());
     registry.pages.append(settingsPage());
+    registry.projectEditor = desktopProjectEditorFactory();
+    registry.leftoversOffer = desktopLeftoversOffer();
     return registry;
 }
 
