@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -367,6 +368,27 @@ TEST_F(ProjectInspectorTest, TheNextInspectorOpensOnTheLastTab)
     EXPECT_EQ(second.shownTab(), InspectorTab::Photos);
     EXPECT_EQ(static_cast<QLabel *>(second.pane())->text(), u"b"_s);
     EXPECT_TRUE(second.tabStrip()->button(InspectorTab::Photos)->isSelected());
+}
+
+TEST_F(ProjectInspectorTest, APressBelowAShortPaneGivesThePaneTheKeys)
+{
+    useFakePanes();
+    DesktopProjectInspector &inspector = show(u"a"_s);
+    QTest::mouseClick(inspector.tabStrip()->button(InspectorTab::Photos), Qt::LeftButton);
+    QWidget *pane = inspector.pane();
+    ASSERT_NE(pane, nullptr);
+    pane->setFocusPolicy(Qt::StrongFocus);
+    settle();
+    QApplication::setActiveWindow(&m_window);
+    inspector.tabStrip()->button(InspectorTab::Photos)->setFocus();
+
+    QWidget *content = inspector.scrollArea()->widget();
+    const QPoint below(content->width() / 2, pane->geometry().bottom() + 40);
+    ASSERT_LT(below.y(), inspector.scrollArea()->viewport()->height());
+    ASSERT_EQ(content->childAt(below), nullptr);
+    ASSERT_FALSE(pane->hasFocus());
+    QTest::mouseClick(content, Qt::LeftButton, {}, below);
+    EXPECT_TRUE(pane->hasFocus());
 }
 
 TEST_F(ProjectInspectorTest, AKitNotListedYetShowsWhenItArrives)

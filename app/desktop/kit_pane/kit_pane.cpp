@@ -27,6 +27,7 @@
 #include "utils/logger.h"
 #include "utils/url_launcher.h"
 #include "utils/user_scope.h"
+#include "widgets/photo_image_cache.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,7 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
         };
     }
     services.colors = colors;
+    services.pictures = PhotoImageCache::instance(); // null before start-up
     if (const auto pane =
             colors ? desktopColorsInspectorPane(scope, locale, *colors) : std::nullopt) {
         services.panes.append(*pane);
@@ -118,7 +120,7 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
         actions.edit = [this] { m_services.flow->editProject(this, this->project()); };
     auto *content = new QWidget;
     content->setObjectName(u"inspectorContent"_s);
-    m_hero = new InspectorHero(std::move(actions), timerButton, content);
+    m_hero = new InspectorHero(std::move(actions), timerButton, m_services.pictures, content);
     m_tabs = new InspectorTabStrip([this](InspectorTab tab) { showTab(tab); }, content);
     InspectorOverviewActions overviewActions;
     overviewActions.openLink = [this](const QString &link) {
@@ -145,6 +147,7 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content);
+    content->installEventFilter(this);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(m_scroll);
@@ -217,6 +220,16 @@ void DesktopProjectInspector::render(const Project &project)
         static_cast<QVBoxLayout *>(content->layout())->insertWidget(3, m_pane);
         m_paneTab = shown;
     }
+}
+
+bool DesktopProjectInspector::eventFilter(QObject *watched, QEvent *event)
+{
+    // a pane is only as tall as its content: a press on the blank space below it still gives
+    // the pane its keys (Ctrl+V into the photos)
+    if (watched == m_scroll->widget() && event->type() == QEvent::MouseButtonPress && m_pane
+        && (m_pane->focusPolicy() & Qt::ClickFocus))
+        m_pane->setFocus(Qt::MouseFocusReason);
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopProjectInspector::openLink(QWidget *from,

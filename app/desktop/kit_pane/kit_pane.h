@@ -24,7 +24,9 @@ class InspectorHero;
 class InspectorOverview;
 class InspectorTabStrip;
 class LocaleService;
+class PhotoImageCache;
 class ProjectViewerController;
+class PhotoImageCache;
 class ProjectsFlow;
 class ProjectsRepository;
 class RunningTimerCubit;
@@ -47,6 +49,7 @@ struct DesktopInspectorServices
     UrlLauncher *urls = nullptr;               // null: the system's
     Clock *clock = nullptr;                    // null: the system's
     AnalyticsManager *analytics = nullptr;     // null: the app's
+    PhotoImageCache *pictures = nullptr;       // null: the header shows no picture
     InspectorPanes panes = defaultInspectorPanes();
 };
 
@@ -105,6 +108,9 @@ public:
 
     // The shown pane other than the overview, or null.
     QWidget *pane() const { return m_pane; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render(const Project &project);
