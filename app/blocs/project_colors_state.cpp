@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "blocs/project_colors_controller.h"
+#include "models/drill_type_order.h"
 #include "repos/custom_colors_repository.h"
 #include "services/color_codes_service.h"
 #include "utils/dazz_shared_preferences.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 
 #include <QString>
@@ -34,14 +33,6 @@ enum class DrillType
     CrystalSquare,
     CrystalSpecial,
 };
-
-// Every drill type, in the order lists and ties go by.
-inline constexpr std::array kDrillTypes{DrillType::Round,
-                                        DrillType::Square,
-                                        DrillType::Special,
-                                        DrillType::CrystalRound,
-                                        DrillType::CrystalSquare,
-                                        DrillType::CrystalSpecial};
 
 enum class FullOrPartialDrillType
 {

@@ -324,6 +324,8 @@ TEST_F(DesktopEditorTest, PasteGoesToTheFieldTheAutofillOrTheMessage)
     finish();
     ASSERT_EQ(m_photos.uploads.size(), 1U);
     EXPECT_EQ(m_photos.uploads.front()->path, u"/tmp/pasted_1.png"_s);
+    m_photos.finish(0, u"https://photos.example/p.png"_s);
+    finish();
 }
 
 TEST_F(DesktopEditorTest, DropUploadsTheFirstPictureAndCropFollowsState)

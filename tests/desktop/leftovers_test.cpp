@@ -414,5 +414,46 @@ TEST_F(LeftoversTest, ReviewMovesSparesWithUndoAndKeepLasts)
     EXPECT_FALSE(restarted->state().review);
 }
 
+TEST_F(LeftoversTest, GermanScreenshots)
+{
+    m_locale.setLocale(u"de"_s);
+    const QString kit = store({u"310"_s, u"321"_s, u"797"_s});
+    for (const QString &id : {u"310"_s, u"321"_s, u"797"_s})
+        setStock(id, DrillType::Round, 1.5);
+    ProjectLeftoversPage *page = openPage(kit);
+    ASSERT_NE(page, nullptr);
+    page->row(u"310"_s)->chip(1)->click();
+    page->row(u"321"_s)->chip(4)->click();
+    test::writeScreenshot(m_window, u"leftovers_page"_s, u"de"_s);
+    m_layer->popAll();
+    finish();
+
+    QList<BagsRequiredRecord> records;
+    for (int i = 0; i < 12; ++i)
+        records.append(BagsRequiredRecord(DrillType::Round, QString::number(300 + i), 1));
+    QCoro::Task<bool> prompt = showFinishLeftoversPrompt(
+        &m_window,
+        Project(DrillType::Round,
+                FullOrPartialDrillType::Full,
+                ProjectStatusTypes::CompletedKept,
+                {.projectName = u"Sonnenuntergang"_s, .bagsRequired = records}),
+        m_locale);
+    finish();
+    test::writeScreenshot(m_window, u"finish_prompt"_s, u"de"_s);
+    m_layer->popAll();
+    finish();
+
+    auto controller = controllerFor(kit);
+    finish();
+    ASSERT_TRUE(controller->state().review);
+    QCoro::Task<> review =
+        openSparesReview(&m_window, controller, *controller->state().review, m_locale);
+    finish();
+    test::writeScreenshot(m_window, u"spares_review"_s, u"de"_s);
+    m_layer->popAll();
+    finish();
+    m_locale.setLocale(u"en"_s);
+}
+
 } // namespace
 } // namespace dazz

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/overlays/overlay_layer.h"
+#include "l10n/locale_service.h"
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"
 #include "widgets/date_field.h"
@@ -67,6 +68,9 @@ TEST_F(EditorControlsTest, StarClickPicksNPlusOneAndDragRoundsThePosition)
 
 TEST_F(EditorControlsTest, DateFieldOpensWithinItsRangeAndClears)
 {
+    LocaleService locale([] { return std::optional<QString>(u"en"_s); });
+    locale.install(); // the popover names its barrier
+    locale.initialize();
     QWidget window;
     window.resize(400, 500);
     auto *column = new QVBoxLayout(&window);
@@ -75,6 +79,7 @@ TEST_F(EditorControlsTest, DateFieldOpensWithinItsRangeAndClears)
     column->addStretch(1);
     new OverlayLayer(&window);
     window.show();
+    QApplication::processEvents(); // the layer takes the window's size first
     field->setTexts(u"Add date"_s, u"Clear"_s);
     EXPECT_EQ(field->shownText(), u"Add date"_s);
     EXPECT_FALSE(field->clearButton()->isVisible());

@@ -8,6 +8,7 @@
 
 #include "blocs/project_editor_controller.h"
 #include "l10n/app_localizations.h"
+#include "models/drill_type_order.h"
 #include "l10n/locale_service.h"
 #include "pages/settings/currency_picker.h"
 #include "repos/projects_repository.h"
