@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "blocs/project_colors_controller.h"
+#include "models/drill_type_order.h"
 #include "repos/custom_colors_repository.h"
 #include "services/color_codes_service.h"
 #include "utils/dazz_shared_preferences.h"
@@ -13,12 +14,6 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 namespace {
 
-constexpr std::array kDrillTypes{DrillType::Round,
-                                 DrillType::Square,
-                                 DrillType::Special,
-                                 DrillType::CrystalRound,
-                                 DrillType::CrystalSquare,
-                                 DrillType::CrystalSpecial};
 constexpr qsizetype kReviewMinimum = 3;
 
 const QString kCustomColorSection = u"Custom Color"_s;

@@ -111,6 +111,8 @@ public:
 
     bool wishlistMode() const { return m_wishlistMode; }
 
+    ProjectsRepository &projectsRepository() const { return m_projects; }
+
     BehaviorSubject<std::optional<Project>> &syncedProject() { return m_syncedProject; }
 
     BehaviorSubject<Project> &editedProject() { return m_editedProject; }

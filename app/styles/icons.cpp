@@ -55,6 +55,7 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"screen_rotation", 0xe1c1},
     {u"photo_size_select_large", 0xe433},
     {u"crop", 0xe3be},
+    {u"info", 0xe88e},
     {u"add_a_photo", 0xe439},
     {u"rotate_right", 0xe41a},
     {u"blur_on", 0xe3a5},

@@ -134,6 +134,30 @@ QToolButton[surface="stepButton"]:disabled { border-color: %4; }
          css(c.outlineVariant));
 }
 
+// The kit editor's input-like boxes, tinted boxes, notes and section bands.
+QString desktopEditorRules(const AppTheme &theme)
+{
+    const ColorScheme &c = theme.colors;
+    const InputTheme &in = theme.input;
+    return uR"(
+*[editorBox="true"] { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;
+    padding: 0px 8px; text-align: left; min-height: 34px; }
+*[editorBox="true"]:focus { border-color: %5; }
+*[editorTint="true"] { background: %6; border-radius: 8px; }
+QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;
+    padding: 4px; selection-background-color: %5; selection-color: %7; }
+QPlainTextEdit:focus { border-color: %5; }
+*[sectionBand="true"] { background: %8; color: %2; font-weight: 600; padding: 6px 20px; }
+QPushButton[variant="text"][tone="error"] { color: %9; }
+)"_s.arg(css(in.filled ? in.fill : c.surface), css(c.onSurface), css(in.enabledBorder))
+        .arg(in.cornerRadius)
+        .arg(css(in.focusedBorder),
+             css(alpha(c.primary, 0.08)),
+             css(c.onPrimary),
+             css(c.surfaceContainerHigh),
+             css(theme.errorText));
+}
+
 } // namespace
 
 QPalette paletteFrom(const AppTheme &theme)
@@ -280,6 +304,7 @@ QScrollArea { background: transparent; border: none; }
     sheet += canvasSizesStyleRules(c.brightness == Brightness::Dark);
     sheet += desktopListRules(theme);
     sheet += stepButtonRules(theme);
+    sheet += desktopEditorRules(theme);
     return sheet;
 }
 

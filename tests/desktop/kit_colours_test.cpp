@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "blocs/project_colors_controller.h"
+#include "colour_test_catalogue.h"
 #include "desktop/kit_colours/bag_tile_grid.h"
 #include "desktop/kit_colours/colors_picker_dialog.h"
 #include "desktop/kit_colours/colors_picker_view.h"
@@ -42,19 +43,7 @@ using testing::ElementsAre;
 namespace dazz {
 namespace {
 
-AssetReader catalogueReader()
-{
-    return [](const QString &path) -> QByteArray {
-        if (path.endsWith(u"dmc_colors.csv"_s)) {
-            return "id;code;name;hex\r\n310;310;Black;#000000\r\n321;321;Christmas Red;#C72B3B\r\n"
-                   "3865;3865;Winter White;#FDFCF9\r\n797;797;Royal Blue;#13477D\r\n"
-                   "907;907;Light Parrot Green;#C7E66A\r\n";
-        }
-        if (path.endsWith(u"ab_colors.csv"_s))
-            return "id;code;name;hex\r\nab1;AB1;Opal;#F3EFF8\r\n";
-        return "id;code;name;hex\r\n";
-    };
-}
+using test::catalogueReader;
 
 class KitColoursTest : public test::RepoTestDatabase
 {

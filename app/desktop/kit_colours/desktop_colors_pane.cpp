@@ -13,6 +13,11 @@
 #include "desktop/kit_colours/colors_picker_dialog.h"
 #include "desktop/kit_colours/kit_colour_dialog.h"
 #include "desktop/kit_pane/kit_pane_model.h"
+#include "desktop/leftovers/leftovers_flow.h"
+#include "desktop/leftovers/project_leftovers_page.h"
+#include "desktop/leftovers/spares_review.h"
+#include "desktop/overlays/desktop_overlays.h"
+#include "utils/fire_and_forget.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "repos/custom_colors_repository.h"
@@ -64,6 +69,15 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     , m_finishedBody(new QLabel(m_finished))
     , m_finishedButton(new QPushButton(m_finished))
     , m_empty(new QLabel(this))
+    , m_banner(new SparesReviewBanner(
+          locale,
+          [this] {
+              if (const auto &review = m_controller->state().review) {
+                  fireAndForget(openSparesReview(this, m_controller, *review, m_locale),
+                                u"spares review"_s);
+              }
+          },
+          this))
     , m_groups(new QVBoxLayout)
 {
     setObjectName(u"colorsPane"_s);
@@ -110,6 +124,7 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
     column->addLayout(summary);
+    column->addWidget(m_banner);
     column->addWidget(m_finished);
     column->addWidget(m_empty);
     m_groups->setSpacing(6);
@@ -200,6 +215,9 @@ void DesktopColorsPane::render(const ProjectColorsState &state)
     }
     m_empty->setVisible(count == 0);
     m_empty->setText(l10n.noColorsYet());
+    m_banner->setVisible(state.review.has_value());
+    if (state.review)
+        m_banner->setReview(*state.review);
 
     QList<std::pair<QString, QList<ProjectColor>>> groups;
     if (!state.flagged.isEmpty())
@@ -244,22 +262,14 @@ desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorC
     }
     return InspectorPane{
         InspectorTab::Colors, [&scope, &locale, &colors](const Project &kit, QWidget *parent) {
-            ProjectColorsServices services;
-            services.customColors = &scope.get<CustomColorsRepository>();
-            services.stock = &scope.get<DrillsStockRepository>();
-            services.projects = &scope.get<ProjectsRepository>();
-            services.colorCodes = &colors;
-            services.analytics = &AnalyticsManager::instance();
-            services.clock = &systemClock();
-            ServiceRegistry &registry = serviceRegistry();
-            if (registry.isRegistered<DazzSharedPreferences>())
-                services.preferences = &registry.get<DazzSharedPreferences>();
+            const ProjectColorsServices services = kitColoursServices(scope, colors);
             auto controller = ProjectColorsController::make(services, kit);
             controller->watchAll();
             ColorsPickerServices picker;
             picker.customColors = services.customColors;
             picker.projects = services.projects;
             picker.colorCodes = &colors;
+            ServiceRegistry &registry = serviceRegistry();
             if (registry.isRegistered<KitSymbolsStore>())
                 picker.symbols = &registry.get<KitSymbolsStore>();
             picker.analytics = services.analytics;
@@ -271,6 +281,18 @@ desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorC
                     present.append(record.colorId());
                 showDesktopColorsPicker(
                     from, picker, present, shown.documentID().value_or(QString()));
+            };
+            actions.addLeftovers = [&locale](QWidget *from,
+                                             std::shared_ptr<ProjectColorsController> shared,
+                                             const QString &entry) {
+                const LeftoversEntry opened =
+                    entry == u"card"_s ? LeftoversEntry::Card : LeftoversEntry::Menu;
+                openDesktopPageDialog(
+                    from,
+                    [shared, opened, &locale] {
+                        return new ProjectLeftoversPage(shared, opened, locale);
+                    },
+                    u"Add Leftovers"_s);
             };
             auto *pane = new DesktopColorsPane(controller, locale, actions, parent);
             pane->setObjectName(u"colors-"_s + kit.documentID().value_or(QString()));

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace dazz {
 
 class BagTileGrid;
+class SparesReviewBanner;
 class DesktopSectionHeading;
 class LocaleService;
 class ProjectColorsController;
@@ -83,6 +84,7 @@ private:
     QLabel *m_finishedBody;
     QPushButton *m_finishedButton;
     QLabel *m_empty;
+    SparesReviewBanner *m_banner;
     QVBoxLayout *m_groups;
     std::vector<Group> m_shown;
     Subscription m_state;

@@ -69,7 +69,9 @@ void OverlayRoute::pop(QVariant result)
 
 void OverlayRoute::barrierTapped()
 {
-    if (m_barrier == BarrierRule::Dismiss)
+    if (m_dismiss)
+        m_dismiss();
+    else if (m_barrier == BarrierRule::Dismiss)
         pop();
 }
 

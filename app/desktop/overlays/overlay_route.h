@@ -74,8 +74,10 @@ public:
     // Closes this route with `result` (an invalid value: no result).
     void pop(QVariant result = {});
 
-    // Clicks outside the content, and Esc: closes the route unless its rule blocks.
+    // Clicks outside the content, and Esc: closes the route unless its rule blocks, or runs
+    // the dismiss handler when the content set one (it then decides whether to close).
     void barrierTapped();
+    void setDismissHandler(std::function<void()> handler) { m_dismiss = std::move(handler); }
 
     // Closes this route and those above it, after the frame, whenever the window size it saw
     // changes; until the top route is `pageUnder` (null: until none is left).
@@ -115,6 +117,7 @@ private:
     QPointer<OverlayRoute> m_pageUnder;
     std::optional<QSize> m_seenSize;
     QPointer<QWidget> m_focusBefore;
+    std::function<void()> m_dismiss;
 };
 
 // The value `route` closes with, as T; none when it closed without one (or of another type).

@@ -13,6 +13,7 @@
 #include "desktop/projects/project_status_dot.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/drill_type_order.h"
 #include "services/feature_flags.h"
 #include "utils/abandoned_status.h"
 #include "utils/filter_localizations.h"
@@ -28,12 +29,6 @@ namespace {
 
 using S = ProjectStatusTypes;
 
-constexpr std::array<DrillType, 6> kDrillTypes{DrillType::Round,
-                                               DrillType::Square,
-                                               DrillType::Special,
-                                               DrillType::CrystalRound,
-                                               DrillType::CrystalSquare,
-                                               DrillType::CrystalSpecial};
 constexpr std::array<FullOrPartialDrillType, 2> kCoverages{FullOrPartialDrillType::Full,
                                                            FullOrPartialDrillType::Partial};
 

@@ -49,11 +49,17 @@ struct DesktopEditorRequest
 using DesktopProjectEditorFactory =
     std::function<QWidget *(UserScope &, const DesktopEditorRequest &)>;
 
+// Offers to record a finished kit's leftovers over the navigator the editor stood on; starts
+// the offer and returns at once.
+using DesktopLeftoversOffer =
+    std::function<void(QWidget *navigator, UserScope &, const Project &kit)>;
+
 // The desktop parts other features provide; a missing part leaves its place empty.
 struct DesktopRegistry
 {
     DesktopPages pages;
     DesktopProjectEditorFactory projectEditor;
+    DesktopLeftoversOffer leftoversOffer;
 };
 
 // The app's own desktop pages and editor; each feature adds its entry here.

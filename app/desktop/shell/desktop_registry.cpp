@@ -3,6 +3,7 @@
 #include "blocs/projects_bloc.h"
 #include "desktop/colors/colors_sidebar_filters.h"
 #include "desktop/colors/desktop_colors_page.h"
+#include "desktop/editor/desktop_editor_entry.h"
 #include "desktop/kit_pane/kit_pane.h"
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/desktop_wishlist_page.h"
@@ -122,13 +123,15 @@ DesktopPage settingsPage()
 
 DesktopRegistry defaultDesktopRegistry()
 {
-    // The kit editor joins here as its feature lands; a tab without a page is not listed.
+    // a tab without a page is not listed
     DesktopRegistry registry;
     registry.pages.append(projectsPage());
     registry.pages.append(wishlistPage());
     registry.pages.append(colorsPage());
     registry.pages.append(desktopStatsPageEntry());
     registry.pages.append(settingsPage());
+    registry.projectEditor = desktopProjectEditorFactory();
+    registry.leftoversOffer = desktopLeftoversOffer();
     return registry;
 }
 

@@ -167,11 +167,18 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
         return settings;
     });
     registerPerUser<ProjectsFlow>(scope, u"ProjectsFlow"_s, [env](UserScope &s) {
-        return std::make_unique<DesktopProjectsFlow>(s,
-                                                     s.get<DesktopSelectionCubit>(),
-                                                     env.analytics ? *env.analytics
-                                                                   : AnalyticsManager::instance(),
-                                                     env.desktop.projectEditor);
+        auto flow = std::make_unique<DesktopProjectsFlow>(
+            s,
+            s.get<DesktopSelectionCubit>(),
+            env.analytics ? *env.analytics : AnalyticsManager::instance(),
+            env.desktop.projectEditor);
+        if (const DesktopLeftoversOffer offer = env.desktop.leftoversOffer) {
+            UserScope *owner = &s;
+            flow->setLeftoversOffer([offer, owner](QWidget *navigator, const Project &kit) {
+                offer(navigator, *owner, kit);
+            });
+        }
+        return flow;
     });
 }
 

@@ -1,0 +1,84 @@
+#include "desktop/editor/desktop_editor_entry.h"
+
+#include "blocs/kit_autofill_controller.h"
+#include "desktop/editor/desktop_project_editor.h"
+#include "desktop/leftovers/leftovers_flow.h"
+#include "l10n/locale_service.h"
+#include "repos/projects_repository.h"
+#include "repos/tags_repository_powersync.h"
+#include "services/analytics_manager.h"
+#include "services/feature_flags.h"
+#include "services/photos/editor_photo_service.h"
+#include "services/projects_flow.h"
+#include "utils/clock.h"
+#include "utils/error.h"
+#include "utils/service_registry.h"
+#include "utils/user_scope.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+// Covers when the signed-in user has no photo service: the editor still edits everything else.
+class NoEditorPhotos final : public EditorPhotoService
+{
+public:
+    QCoro::Task<QString> uploadCover(QString) override
+    {
+        throw Error(u"no photo service"_s);
+        co_return QString();
+    }
+
+    void releasePhoto(const std::optional<QString> &) override {}
+
+    void queueCover(const QString &, const QString &, const std::optional<QString> &) override
+    {
+        throw Error(u"no photo service"_s);
+    }
+};
+
+NoEditorPhotos &noEditorPhotos()
+{
+    static NoEditorPhotos photos;
+    return photos;
+}
+
+} // namespace
+
+DesktopProjectEditorFactory desktopProjectEditorFactory()
+{
+    return [](UserScope &scope, const DesktopEditorRequest &request) -> QWidget * {
+        ServiceRegistry &registry = serviceRegistry();
+        LocaleService &locale = registry.get<LocaleService>();
+        EditorPhotoService &photos = scope.isRegistered<EditorPhotoService>()
+                                         ? scope.get<EditorPhotoService>()
+                                         : noEditorPhotos();
+        // kit check and kit autofill join here once they are built
+        ProjectEditorServices services{
+            scope.get<ProjectsRepository>(), photos, AnalyticsManager::instance(), systemClock()};
+        auto controller = std::make_unique<ProjectEditorController>(
+            services, request.isWishList, request.project, request.cover);
+        DesktopEditorServices editor{locale, nullptr, nullptr, false, {}};
+        editor.flow = scope.isRegistered<ProjectsFlow>() ? &scope.get<ProjectsFlow>() : nullptr;
+        editor.flags = scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
+        editor.tagsAvailable =
+            scope.isRegistered<TagsRepository>()
+            && dynamic_cast<PowerSyncTagsRepository *>(&scope.get<TagsRepository>()) != nullptr;
+        return new DesktopProjectEditor(std::move(controller), nullptr, std::move(editor));
+    };
+}
+
+DesktopLeftoversOffer desktopLeftoversOffer()
+{
+    return [](QWidget *navigator, UserScope &scope, const Project &kit) {
+        startDesktopLeftoversOffer(navigator,
+                                   kit,
+                                   scope,
+                                   serviceRegistry().get<LocaleService>(),
+                                   AnalyticsManager::instance());
+    };
+}
+
+} // namespace dazz

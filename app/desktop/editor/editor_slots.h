@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+class QLineEdit;
+class QWidget;
+
+namespace dazz {
+
+class KitAutofillController;
+class ProjectEditorController;
+struct EditorContext;
+
+// The places in the kit editor that kit autofill, kit check and tags fill. Each gives the view
+// for its place, or null while its feature gives none (the place then takes no space).
+
+// The bar under the header while a new kit is filled from a shop link.
+QWidget *desktopKitAutofillBar(KitAutofillController *autofill);
+// The card under the picture naming a kit of the user's that the new picture seems to show.
+QWidget *kitCoverMatchHint(const EditorContext &context);
+// The offer under the shop link field to read the link.
+QWidget *kitAutofillLinkOffer(KitAutofillController *autofill, QLineEdit *linkField);
+// The note under the price when the filled price is in another currency.
+QWidget *kitAutofillPriceNote(KitAutofillController *autofill);
+// The kit's tags in a framed box that opens the tags popover.
+QWidget *kitTagsField(const EditorContext &context);
+
+} // namespace dazz

@@ -1,0 +1,486 @@
+// The desktop kit editor over the real editor controller and the real kits repository on a
+// local database, with a fake photo service: modes, save, cancel, keys and the controls.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "blocs/project_editor_controller.h"
+#include "desktop/editor/editor_controls.h"
+#include "desktop/editor/editor_header.h"
+#include "desktop/editor/editor_image_slot.h"
+#include "desktop/overlays/overlay_route.h"
+#include "editor_test_support.h"
+#include "pages/editor/project_editor_text_bindings.h"
+#include "repo_test_database.h"
+#include "repos/projects_repository_powersync.h"
+#include "widget_helpers.h"
+#include "widgets/date_field.h"
+#include "widgets/star_rating.h"
+#include "widgets/segmented_toggle.h"
+#include "widgets/status_dropdown.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+using test::child;
+
+class DesktopEditorTest : public test::RepoTestDatabase
+{
+protected:
+    void SetUp() override
+    {
+        RepoTestDatabase::SetUp();
+        applyAppTheme(*qApp, false);
+        m_locale.install();
+        m_locale.initialize();
+        m_projects = std::make_unique<PowerSyncProjectsRepository>(m_db);
+        settle();
+    }
+
+    void TearDown() override
+    {
+        delete m_editor;
+        test::settle();
+        m_projects->dispose();
+        settle();
+        m_projects.reset();
+        RepoTestDatabase::TearDown();
+    }
+
+    Project storeKit(const Project &kit)
+    {
+        const auto result = test::runTask(m_projects->insertProject(kit));
+        settle();
+        return std::get<Project>(result);
+    }
+
+    DesktopProjectEditor *open(bool wishlist,
+                               std::optional<Project> stored = std::nullopt,
+                               ProjectsRepository *repository = nullptr,
+                               std::unique_ptr<KitAutofillController> autofill = nullptr)
+    {
+        ProjectEditorServices services{
+            repository ? *repository : *m_projects, m_photos, m_analytics, m_clock};
+        auto controller =
+            std::make_unique<ProjectEditorController>(services, wishlist, std::move(stored));
+        DesktopEditorServices editor{m_locale, nullptr, nullptr, false, {}};
+        editor.flow = &m_flow;
+        editor.input.pasted = [this]() -> QCoro::Task<QStringList> { co_return m_pasted; };
+        editor.input.clipboardText = [this] { return m_clipboard; };
+        m_editor = new DesktopProjectEditor(
+            std::move(controller), std::move(autofill), std::move(editor), m_window.page);
+        m_window.page->layout()->addWidget(m_editor);
+        m_window.window.show();
+        test::settle();
+        return m_editor;
+    }
+
+    QLineEdit *edit(ProjectTextField field) const
+    {
+        return m_editor->field(field)->lineEdit();
+    }
+
+    QString headerError() const
+    {
+        QLabel *error = m_editor->header()->error();
+        return error->isVisible() ? error->text() : QString();
+    }
+
+    // Lets the editor's save, its write and the flow's close run.
+    void finish()
+    {
+        for (int i = 0; i < 3; ++i) {
+            settle();
+            test::settle();
+        }
+    }
+
+    QLabel *questionTitle() const
+    {
+        return m_window.window.findChild<QLabel *>(u"questionTitle"_s);
+    }
+
+    LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
+    test::RecordingAnalyticsSink m_events;
+    AnalyticsManager m_analytics{m_events, m_clock};
+    test::FakeEditorPhotos m_photos;
+    test::RecordingFlow m_flow;
+    test::EditorWindow m_window;
+    std::unique_ptr<PowerSyncProjectsRepository> m_projects;
+    QPointer<DesktopProjectEditor> m_editor;
+    QStringList m_pasted;
+    QString m_clipboard;
+};
+
+Project storedKit(bool wishlist)
+{
+    return Project(DrillType::Square,
+                   FullOrPartialDrillType::Full,
+                   wishlist ? ProjectStatusTypes::WishList : ProjectStatusTypes::Started,
+                   {.projectName = u"Harbour Lights"_s, .isWishList = wishlist});
+}
+
+TEST_F(DesktopEditorTest, ShowsEachModesTitleLabelsColumnAndFooter)
+{
+    struct Case
+    {
+        bool wishlist;
+        bool stored;
+        QString title;
+        QString shopLabel;
+        bool details;
+    };
+    const std::vector<Case> cases{
+        {false, false, u"Add Project"_s, u"Obtained From"_s, true},
+        {false, true, u"Edit Project"_s, u"Obtained From"_s, true},
+        {true, false, u"Add to Wish List"_s, u"Shop Name"_s, false},
+        {true, true, u"Edit Wish List Item"_s, u"Shop Name"_s, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        std::optional<Project> stored;
+        if (c.stored)
+            stored = storeKit(storedKit(c.wishlist));
+        open(c.wishlist, stored);
+        EXPECT_EQ(m_editor->header()->title()->text(), c.title);
+        EXPECT_EQ(m_editor->header()->subtitle()->isVisible(), c.stored);
+        EXPECT_EQ(m_editor->field(ProjectTextField::ObtainedFrom)->label()->text(), c.shopLabel);
+        EXPECT_EQ(m_editor->columns().right->findChild<StatusDropdown *>() != nullptr, c.details);
+        EXPECT_EQ(m_editor->footer() != nullptr, c.stored);
+        if (c.stored && c.wishlist) {
+            EXPECT_EQ(m_editor->field(ProjectTextField::ObtainedFromUrl)->label()->text(),
+                      u"Shop URL"_s);
+        }
+        delete m_editor;
+        test::settle();
+    }
+}
+
+TEST_F(DesktopEditorTest, EmptyNameKeepsFormMessageUntilTheNextSave)
+{
+    open(false);
+    QTest::keyClick(m_editor, Qt::Key_S, Qt::ControlModifier);
+    finish();
+    ASSERT_TRUE(m_editor);
+    EXPECT_EQ(m_editor->field(ProjectTextField::ProjectName)->errorLabel()->text(),
+              u"Please enter the project name"_s);
+    EXPECT_EQ(headerError(), u"Please check the form for errors."_s);
+    EXPECT_TRUE(m_flow.results.empty());
+
+    QTest::keyClicks(edit(ProjectTextField::ProjectName), u"Sunset"_s);
+    EXPECT_EQ(headerError(), u"Please check the form for errors."_s);
+    QTest::keyClick(edit(ProjectTextField::ProjectName), Qt::Key_S, Qt::ControlModifier);
+    finish();
+    ASSERT_EQ(m_flow.results.size(), 1U);
+    ASSERT_TRUE(std::holds_alternative<ProjectEditorInserted>(m_flow.results.front()));
+    EXPECT_EQ(m_projects->projectItems().size(), 1);
+}
+
+TEST_F(DesktopEditorTest, RepeatedSaveStoresOneKitAndClosesOnce)
+{
+    for (const bool clickToo : {false, true}) {
+        SCOPED_TRACE(clickToo ? "Ctrl+S and a click" : "held Ctrl+S");
+        m_flow.results.clear();
+        const qsizetype before = m_projects->projectItems().size();
+        open(false);
+        QLineEdit *name = edit(ProjectTextField::ProjectName);
+        QTest::keyClicks(name, u"Meadow"_s);
+        // a held key repeats the shortcut before the first save has come back
+        QTest::keyPress(name, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyEvent(QTest::Press, name, Qt::Key_S, Qt::ControlModifier, -1);
+        if (clickToo && m_editor)
+            m_editor->header()->saveButton()->click();
+        else
+            QTest::keyPress(name, Qt::Key_S, Qt::ControlModifier);
+        finish();
+        EXPECT_EQ(m_flow.results.size(), 1U);
+        EXPECT_EQ(m_projects->projectItems().size(), before + 1);
+        EXPECT_FALSE(m_editor);
+    }
+}
+
+TEST_F(DesktopEditorTest, EscapeClosesAnUnchangedEditorAndAsksForAChangedOne)
+{
+    open(false, storeKit(storedKit(false)));
+    QTest::keyClick(edit(ProjectTextField::ArtistName), Qt::Key_Escape);
+    finish();
+    ASSERT_EQ(m_flow.results.size(), 1U);
+    EXPECT_TRUE(std::holds_alternative<ProjectEditorCancelled>(m_flow.results.front()));
+
+    m_flow.results.clear();
+    open(false, storeKit(storedKit(false)));
+    QTest::keyClicks(edit(ProjectTextField::ArtistName), u"Anna"_s);
+    QTest::keyClick(edit(ProjectTextField::ArtistName), Qt::Key_Escape);
+    finish();
+    ASSERT_NE(questionTitle(), nullptr);
+    EXPECT_EQ(questionTitle()->text(), u"Discard changes?"_s);
+    test::writeScreenshot(m_window.window, u"editor_discard_question"_s, u"en"_s);
+    child<QPushButton>(m_window.window, u"questionNo"_s)->click(); // Keep editing
+    finish();
+    ASSERT_TRUE(m_editor);
+    EXPECT_TRUE(m_flow.results.empty());
+    EXPECT_EQ(edit(ProjectTextField::ArtistName)->text(), u"Anna"_s);
+    EXPECT_EQ(edit(ProjectTextField::ProjectName)->text(), u"Harbour Lights"_s);
+
+    m_editor->header()->cancelButton()->click();
+    finish();
+    child<QPushButton>(m_window.window, u"questionYes"_s)->click(); // Discard
+    finish();
+    ASSERT_EQ(m_flow.results.size(), 1U);
+    EXPECT_TRUE(std::holds_alternative<ProjectEditorCancelled>(m_flow.results.front()));
+    EXPECT_EQ(m_projects->projectItems().first().artistName(), std::nullopt);
+}
+
+TEST_F(DesktopEditorTest, FailedSaveStaysOpenWithItsReasonAndTexts)
+{
+    struct Case
+    {
+        const char *name;
+        bool stored;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"insert refused", false, u"Saving was refused. Sign in again and try once more."_s},
+        {"update failed", true, u"It couldn't be written on this computer. Try again."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::EditorTestRepository failing;
+        failing.refuseInserts = !c.stored;
+        failing.failWrites = c.stored;
+        std::optional<Project> stored;
+        if (c.stored) {
+            stored = storedKit(false).copyWith({.documentID = u"kit-9"_s});
+            failing.setKits({*stored});
+        }
+        open(false, stored, &failing);
+        QTest::keyClicks(edit(ProjectTextField::ArtistName), u"Anna"_s);
+        if (!c.stored)
+            QTest::keyClicks(edit(ProjectTextField::ProjectName), u"Sunset"_s);
+        m_editor->header()->saveButton()->click();
+        finish();
+        ASSERT_TRUE(m_editor);
+        EXPECT_TRUE(m_flow.results.empty());
+        EXPECT_EQ(headerError(), u"The project couldn't be saved."_s);
+        EXPECT_EQ(m_editor->header()->reason()->text(), c.reason);
+        EXPECT_EQ(edit(ProjectTextField::ArtistName)->text(), u"Anna"_s);
+        if (!c.stored)
+            test::writeScreenshot(m_window.window, u"editor_save_failed"_s, u"en"_s);
+        delete m_editor;
+        test::settle();
+    }
+}
+
+TEST_F(DesktopEditorTest, PasteGoesToTheFieldTheAutofillOrTheMessage)
+{
+    // Ctrl+V in a text field pastes text and leaves the picture alone
+    open(false);
+    QApplication::clipboard()->setText(u"Sunset"_s);
+    QTest::keyClick(edit(ProjectTextField::ProjectName), Qt::Key_V, Qt::ControlModifier);
+    finish();
+    EXPECT_EQ(edit(ProjectTextField::ProjectName)->text(), u"Sunset"_s);
+    EXPECT_TRUE(m_photos.uploads.empty());
+    delete m_editor;
+    test::settle();
+
+    // a shop link with autofill starts it; without autofill: the message
+    m_clipboard = u"look at https://shop.example/kit/42 please"_s;
+    auto calls = std::make_shared<test::RecordingAutofill::Calls>();
+    open(false, std::nullopt, nullptr, std::make_unique<test::RecordingAutofill>(calls));
+    m_editor->setFocus();
+    QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+    finish();
+    EXPECT_THAT(calls->started,
+                testing::ElementsAre(u"look at https://shop.example/kit/42 please shortcut"_s));
+    delete m_editor;
+    test::settle();
+    EXPECT_EQ(calls->disposed, 1);
+
+    open(false, storeKit(storedKit(false)));
+    m_editor->setFocus();
+    QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+    finish();
+    EXPECT_EQ(m_window.messages->label()->text(), u"No image on the clipboard"_s);
+
+    // a picture on the clipboard uploads
+    m_pasted = {u"/tmp/pasted_1.png"_s};
+    QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+    finish();
+    ASSERT_EQ(m_photos.uploads.size(), 1U);
+    EXPECT_EQ(m_photos.uploads.front()->path, u"/tmp/pasted_1.png"_s);
+    m_photos.finish(0, u"https://photos.example/p.png"_s);
+    finish();
+}
+
+TEST_F(DesktopEditorTest, DropUploadsTheFirstPictureAndCropFollowsState)
+{
+    open(false);
+    QTemporaryDir dir;
+    QStringList files;
+    for (const QString &name : {u"notes.txt"_s, u"first.jpg"_s, u"second.png"_s}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        files.append(file.fileName());
+    }
+    EditorImageSlot *slot = m_editor->columns().imageSlot;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1]),
+                  QUrl::fromLocalFile(files[2])});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slot, &enter);
+    EXPECT_TRUE(slot->isOutlined());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slot, &drop);
+    finish();
+    EXPECT_FALSE(slot->isOutlined());
+    ASSERT_EQ(m_photos.uploads.size(), 1U);
+    EXPECT_EQ(m_photos.uploads.front()->path, files[1]);
+    EXPECT_EQ(slot->look(), EditorImageSlot::Look::Busy);
+
+    m_photos.finish(0, u"https://photos.example/a.jpg"_s);
+    finish();
+    EXPECT_EQ(slot->look(), EditorImageSlot::Look::Picture);
+    // the canvas sizes flag is off here
+    EXPECT_FALSE(slot->cropButton()->isVisible());
+    EXPECT_TRUE(slot->changeButton()->isVisible());
+    slot->setCrop([] {});
+    EXPECT_TRUE(slot->cropButton()->isVisible());
+}
+
+TEST_F(DesktopEditorTest, FailedUploadSaysWhyOrWaitsOffline)
+{
+    open(false);
+    m_editor->dropPictures({u"/tmp/broken.jpg"_s});
+    finish();
+    m_photos.failUnreadable(0);
+    finish();
+    EditorImageSlot *slot = m_editor->columns().imageSlot;
+    EXPECT_EQ(slot->look(), EditorImageSlot::Look::Empty);
+    EXPECT_EQ(slot->errorLabel()->text(), u"This picture couldn't be read. Try another one."_s);
+
+    m_editor->dropPictures({u"/tmp/later.jpg"_s});
+    finish();
+    m_photos.failOffline(1);
+    finish();
+    EXPECT_EQ(slot->look(), EditorImageSlot::Look::Picture);
+    EXPECT_TRUE(slot->waitingMark()->isVisible());
+    EXPECT_EQ(slot->waitingMark()->text(), u"Waiting to upload"_s);
+    EXPECT_FALSE(slot->errorLabel()->isVisible());
+}
+
+TEST_F(DesktopEditorTest, StatusEntriesAndTheAbandonedDateRow)
+{
+    open(false, storeKit(storedKit(false)));
+    auto *dropdown = m_editor->findChild<StatusDropdown *>();
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->count(), 8);
+    EXPECT_FALSE(m_editor->columns().abandonedRow->isVisible());
+    m_editor->controller().changeStatus(ProjectStatusTypes::Abandoned);
+    test::settle();
+    EXPECT_TRUE(m_editor->columns().abandonedRow->isVisible());
+    m_editor->controller().changeStatus(ProjectStatusTypes::OnHold);
+    test::settle();
+    EXPECT_FALSE(m_editor->columns().abandonedRow->isVisible());
+    delete m_editor;
+    test::settle();
+
+    open(false,
+         storeKit(storedKit(false).copyWith({.status = ProjectStatusTypes::Abandoned})));
+    dropdown = m_editor->findChild<StatusDropdown *>();
+    EXPECT_EQ(dropdown->count(), 9);
+    EXPECT_EQ(dropdown->currentText(), dropdown->itemText(dropdown->count() - 1));
+    EXPECT_TRUE(m_editor->columns().abandonedRow->isVisible());
+}
+
+TEST_F(DesktopEditorTest, CurrencyChangeMovesCodePrefixesAndTotal)
+{
+    open(false);
+    QTest::keyClicks(edit(ProjectTextField::Cost), u"10"_s);
+    QTest::keyClicks(edit(ProjectTextField::ShippingCost), u"2,5"_s);
+    auto *code = child<QPushButton>(*m_editor, u"currencyButton"_s);
+    auto *total = child<QLabel>(*m_editor, u"totalAmount"_s);
+    EXPECT_EQ(code->text(), u"USD"_s);
+    EXPECT_EQ(total->text(), u"$ 12.50"_s);
+    m_editor->controller().pickCurrency(Currency::fromCode(u"EUR"_s));
+    test::settle();
+    EXPECT_EQ(code->text(), u"EUR"_s);
+    EXPECT_EQ(m_editor->field(ProjectTextField::ShippingCost)->prefix()->text(), u"€ "_s);
+    EXPECT_EQ(m_editor->field(ProjectTextField::SoldPrice)->prefix()->text(), u"€ "_s);
+    EXPECT_EQ(m_editor->field(ProjectTextField::Cost)->prefix(), nullptr);
+    EXPECT_TRUE(total->text().startsWith(u"€ "_s));
+}
+
+TEST_F(DesktopEditorTest, ControlsWriteTheEditedKit)
+{
+    open(false);
+    auto *unit = m_editor->findChild<EditorUnitToggle *>();
+    EXPECT_EQ(unit->toggle()->selected(), 0);
+    QTest::keyClicks(edit(ProjectTextField::Width), u"40"_s);
+    unit->toggle()->segment(1)->click();
+    test::settle();
+    EXPECT_EQ(m_editor->controller().edited().dimensions()->measureUnit(), SizeMeasureUnit::Inch);
+    EXPECT_EQ(edit(ProjectTextField::Width)->text(), u"40"_s);
+
+    auto *stars = child<StarRating>(*m_editor, u"starRating"_s);
+    QTest::mouseClick(stars, Qt::LeftButton, {}, QPoint(stars->starSize() * 2 + 5, 5));
+    EXPECT_EQ(m_editor->controller().edited().rating(), 3);
+    EXPECT_EQ(stars->rating(), 3);
+
+    auto *date = m_editor->findChild<EditorDateField *>(u"dateStarted"_s);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->field()->shownText(), u"Add date"_s);
+    Q_EMIT date->field()->dayPicked(QDate(2024, 8, 5));
+    test::settle();
+    EXPECT_EQ(date->field()->shownText(), u"August 05, 2024"_s);
+    EXPECT_TRUE(date->field()->clearButton()->isVisible());
+    date->field()->clearButton()->click();
+    test::settle();
+    EXPECT_EQ(date->field()->shownText(), u"Add date"_s);
+    EXPECT_EQ(m_editor->controller().edited().dateStarted(), std::nullopt);
+}
+
+TEST_F(DesktopEditorTest, Screenshots)
+{
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        m_locale.setLocale(language);
+        for (const bool wishlist : {false, true}) {
+            for (const bool stored : {false, true}) {
+                std::optional<Project> kit;
+                if (stored)
+                    kit = storeKit(storedKit(wishlist));
+                open(wishlist, kit);
+                const QString name = u"editor_%1_%2"_s.arg(wishlist ? u"wish"_s : u"kit"_s,
+                                                            stored ? u"edit"_s : u"add"_s);
+                test::writeScreenshot(m_window.window, name, language);
+                if (!stored && !wishlist) {
+                    m_editor->requestSave();
+                    finish();
+                    test::writeScreenshot(m_window.window, u"editor_form_errors"_s, language);
+                }
+                delete m_editor;
+                test::settle();
+            }
+        }
+    }
+    m_locale.setLocale(u"en"_s);
+}
+
+} // namespace
+} // namespace dazz
