@@ -104,8 +104,7 @@ QRectF rowBox(const Json &json)
     return QRectF(QPointF(sides[0], sides[1]), QPointF(sides[2], sides[3]));
 }
 
-// Built apart: a QStringBuilder over a temporary inside a coroutine lost the token's bytes
-// under g++ 12.
+// "Bearer <token>"; the value never reaches a log.
 QByteArray bearerOf(const QString &token)
 {
     QByteArray value("Bearer ");

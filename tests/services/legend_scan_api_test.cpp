@@ -7,8 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -61,7 +59,8 @@ protected:
             [this]() -> QCoro::Task<std::optional<QString>> {
                 if (m_tokenError)
                     throw AuthException(u"network-request-failed"_s);
-                co_return m_token;
+                // a copy: co_return of a member would move it out of the fixture
+                co_return std::optional<QString>(m_token);
             },
             []() -> QCoro::Task<QString> { co_return u"1.9.1+125"_s; });
     }
@@ -122,8 +121,6 @@ TEST_F(LegendScanApiTest, SendsTheJpegWithTwoHeadersAndTheQueryInOrder)
         EXPECT_EQ(sent.url.path(), u"/api/legend-scan"_s);
         EXPECT_EQ(sent.url.query(QUrl::FullyEncoded).toLatin1(), c.query);
         EXPECT_EQ(sent.body, "JPEG");
-        for (const auto &[name, value] : sent.headers)
-            std::cerr << "HEADER " << name.toStdString() << "=" << value.toStdString() << " token=" << (m_token ? m_token->toStdString() : "none") << std::endl;
         EXPECT_EQ(sent.headers,
                   (HttpHeaders{{"authorization", "Bearer tok"}, {"content-type", "image/jpeg"}}));
     }
