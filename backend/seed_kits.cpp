@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 
 #include "json_helpers.h"
@@ -67,6 +68,16 @@ Json kitRow(int i)
              {"status", pick(kStatuses, 4)},
              {"rating", i % 6},
              {"tags", "[]"}};
+    if (row["status"].get<std::string>().starts_with("completed")) {
+        // spread over the last two years, so the statistics and the year's recap have kits
+        const int day = (i * 37) % 700;
+        const int year = day < 350 ? 2026 : 2025;
+        const int month = (day % 350) / 32 + 1; // January to November
+        const int dayOfMonth = day % 28 + 1;
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02dT18:00:00.000Z", year, month, dayOfMonth);
+        row["dateFinished"] = date;
+    }
     if (i % 3 == 0) {
         // 1.7e12 ms: November 2023; a session of up to a few hours
         const long long start = 1'700'000'000'000LL + i * 3'600'000LL;

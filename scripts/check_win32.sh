@@ -31,10 +31,12 @@ for source in runner/win32_window.cpp runner/engine_window.cpp runner/runner_mai
     "$cxx" "${flags[@]}" -fsyntax-only "$source"
 done
 
-# the collection export's platform sources (the ZIP writer on libzip is Linux-only here)
+# the module's platform sources: the collection export's (the ZIP writer on libzip is
+# Linux-only here) and the clock format's
 for source in app/services/collection_export/free_disk_space_win.cpp \
     app/services/collection_export/keep_awake_win.cpp \
-    app/services/collection_export/part_file_writer_win.cpp; do
+    app/services/collection_export/part_file_writer_win.cpp \
+    app/widgets/time_entry/clock_format_win.cpp; do
     echo "mingw: $source"
     "$cxx" "${flags[@]}" -Iapp -fsyntax-only "$source"
 done

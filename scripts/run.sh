@@ -86,8 +86,16 @@ trap 'exit 143' TERM
 
 if [[ -x "$backend" ]]; then
     mkdir -p "$data_dir"
+    # the port of the last run when it is free: stored photo addresses name it
+    port=0
+    if [[ -f "$data_dir/port" ]]; then
+        port=$(cat "$data_dir/port")
+        if [[ ! $port =~ ^[0-9]+$ ]] || (exec 9<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            port=0
+        fi
+    fi
     mkfifo "$work_dir/backend.out"
-    "$backend" --port 0 --data "$data_dir" --allow-all-desktop >"$work_dir/backend.out" &
+    "$backend" --port "$port" --data "$data_dir" --allow-all-desktop >"$work_dir/backend.out" &
     backend_pid=$!
     exec 3<"$work_dir/backend.out"
     first_line=""
@@ -104,6 +112,7 @@ if [[ -x "$backend" ]]; then
         exit 1
     fi
     export DAZZ_BACKEND_URL="http://127.0.0.1:${BASH_REMATCH[1]}"
+    echo "${BASH_REMATCH[1]}" >"$data_dir/port"
     echo "run.sh: backend at $DAZZ_BACKEND_URL, data in $data_dir" >&2
 else
     echo "run.sh: warning: $backend is not built; the app runs without a backend" >&2

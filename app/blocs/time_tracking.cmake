@@ -7,6 +7,7 @@ target_sources(dazz_core PRIVATE
     ${PROJECT_SOURCE_DIR}/app/models/time_entry_draft.cpp
     ${PROJECT_SOURCE_DIR}/app/models/time_entry_format.cpp
     ${PROJECT_SOURCE_DIR}/app/models/time_log_layout.cpp
+    ${PROJECT_SOURCE_DIR}/app/models/timeline_drag.cpp
     ${PROJECT_SOURCE_DIR}/app/models/timeline_window.cpp
     ${PROJECT_SOURCE_DIR}/app/models/work_log_sections.cpp
 )

@@ -47,6 +47,7 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"photo_camera", 0xe412},
     {u"delete", 0xe872},
     {u"broken_image", 0xe3ad},
+    {u"error", 0xe000},
     {u"open_in_full", 0xf1ce},
     {u"zoom_in", 0xe148},
     {u"zoom_out", 0xe15d},

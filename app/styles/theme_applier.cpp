@@ -199,6 +199,11 @@ QPushButton[variant="text"]:disabled { color: %7; }
                  .arg(b.weight)
                  .arg(css(c.surfaceContainerHighest), css(c.outline), css(c.outlineVariant))
                  .arg(theme.text.bodySmall.pixelSize);
+    // a text button's variant rule is more specific than the tone rules above
+    for (const auto &[tone, color] : tones) {
+        sheet += u"QPushButton[variant=\"text\"][tone=\"%1\"]:enabled { color: %2; }\n"_s.arg(
+            propertyValue(tone), css(color));
+    }
 
     sheet += uR"(
 QPushButton[variant="destructive"] { background: %1; color: %2; border: none;

@@ -1,6 +1,7 @@
 #include "widgets/photo_thumbnail.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
@@ -51,6 +52,12 @@ void PhotoThumbnail::setUrl(const QString &url)
     update();
 }
 
+void PhotoThumbnail::setCornerRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
 PhotoImageCache::LoadState PhotoThumbnail::loadState()
 {
     if (!m_cache)
@@ -63,6 +70,12 @@ void PhotoThumbnail::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const AppTheme &theme = appliedTheme();
     const QRectF box = rect();
+    if (m_radius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, m_radius, m_radius);
+        painter.setClipPath(rounded);
+    }
     std::optional<QPixmap> picture;
     if (m_cache && !m_url.isEmpty())
         picture = m_cache->pixmap(m_url, size(), devicePixelRatioF());

@@ -28,6 +28,8 @@ public:
     void setUrl(const QString &url);
     // Loading, shown, or failed (both the thumbnail and the photo).
     PhotoImageCache::LoadState loadState();
+    // Rounds the picture's corners (and the placeholder's); 0 draws them square.
+    void setCornerRadius(qreal radius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,6 +38,7 @@ private:
     QPointer<PhotoImageCache> m_cache;
     QString m_url;
     ImageFit m_fit;
+    qreal m_radius = 0;
 };
 
 } // namespace dazz

@@ -27,6 +27,7 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/logger.h"
+#include "widgets/dialog_answer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -130,11 +131,9 @@ QCoro::Task<ImagePickResult> selectImageFileFromGalleryWithResult(QWidget *from)
 {
     try {
         QPointer<QFileDialog> dialog = new QFileDialog(from);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(pictureNameFilter());
-        dialog->open();
-        const auto result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+        const auto result = co_await dialogAnswer(dialog.data());
         if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             co_return ImagePickResult{};
         co_return ImagePickResult{dialog->selectedFiles().first(), std::nullopt};

@@ -4,6 +4,7 @@
 
 #include "../models/time_zone.h"
 #include "models/time_entry_draft.h"
+#include "models/timeline_drag.h"
 #include "models/timeline_window.h"
 #include "time_tracking_printers.h"
 
@@ -230,6 +231,87 @@ TEST_F(TimelineWindowTest, FractionsMapBothWays)
     EXPECT_DOUBLE_EQ(window.fractionOf(on(5, 11)), -0.5);
     EXPECT_EQ(window.timeAt(0.25), on(5, 12, 30));
     EXPECT_EQ(window.shifted(30min), TimelineWindow(on(5, 12, 30), on(5, 14, 30), 30));
+}
+
+// 12:00 to 14:00 on a 480-px track: 4 px a minute.
+class TimelineDragTest : public TimelineWindowTest
+{
+protected:
+    static TimelineDrag dragAt(const LocalDateTime &now)
+    {
+        return {TimelineWindow(on(5, 12), on(5, 14), 30), 480, now};
+    }
+
+    const TimeEntryDraft m_entry{on(5, 12, 30), on(5, 13, 30)};
+};
+
+TEST_F(TimelineDragTest, FollowBoundsTheElementAndSlidesNearTheEdges)
+{
+    // one case a row
+    // clang-format off
+    const struct
+    {
+        const char *name;
+        TimeEntryDraft draft;
+        TimelinePart part;
+        double pointer;
+        double grab;
+        LocalDateTime now;
+        double dragX;
+        double speed;
+        TimeEntryDraft expected;
+    } cases[] = {
+        {"end inside", m_entry, TimelinePart::End, 440, 0, on(5, 15), 440, 0,
+         {on(5, 12, 30), on(5, 13, 50)}},
+        {"end in the right zone", m_entry, TimelinePart::End, 470, 0, on(5, 15), 470, 45,
+         {on(5, 12, 30), on(5, 14)}},
+        {"end past the edge: full speed", m_entry, TimelinePart::End, 560, 0, on(5, 15), 480,
+         140, {on(5, 12, 30), on(5, 14)}},
+        {"end kept 5 minutes after the start", m_entry, TimelinePart::End, 0, 0, on(5, 15), 140,
+         0, {on(5, 12, 30), on(5, 12, 35)}},
+        {"start past the left edge", m_entry, TimelinePart::Start, -100, 0, on(5, 15), 0, -140,
+         {on(5, 12), on(5, 13, 30)}},
+        {"start kept 5 minutes before the end", m_entry, TimelinePart::Start, 400, 0, on(5, 15),
+         340, 0, {on(5, 13, 25), on(5, 13, 30)}},
+        {"session keeps its grab and length", m_entry, TimelinePart::Session, 200, 20,
+         on(5, 15), 180, 0, {on(5, 12, 45), on(5, 13, 45)}},
+        {"the end stops at now", {on(5, 12, 30), on(5, 12, 50)}, TimelinePart::End, 400, 0,
+         on(5, 13), 240, 0, {on(5, 12, 30), on(5, 13)}},
+        {"the session stops at now", {on(5, 12), on(5, 12, 20)}, TimelinePart::Session, 400, 0,
+         on(5, 13), 160, 0, {on(5, 12, 40), on(5, 13)}},
+    };
+
+    // clang-format on
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelineFollow step = dragAt(c.now).follow(c.draft, c.part, c.pointer, c.grab);
+        EXPECT_DOUBLE_EQ(step.dragX, c.dragX);
+        EXPECT_DOUBLE_EQ(step.speed, c.speed);
+        EXPECT_EQ(step.draft, c.expected);
+    }
+}
+
+TEST_F(TimelineDragTest, NudgesAndSlidesAreBounded)
+{
+    const TimelineDrag drag = dragAt(on(5, 15));
+    EXPECT_EQ(drag.nudged(m_entry, TimelinePart::Start, 5min),
+              TimeEntryDraft(on(5, 12, 35), on(5, 13, 30)));
+    EXPECT_EQ(drag.nudged(m_entry, TimelinePart::End, -5min),
+              TimeEntryDraft(on(5, 12, 30), on(5, 13, 25)));
+    EXPECT_EQ(drag.nudged(m_entry, TimelinePart::Session, 5min),
+              TimeEntryDraft(on(5, 12, 35), on(5, 13, 35)));
+    EXPECT_EQ(dragAt(on(5, 13, 30)).nudged(m_entry, TimelinePart::End, 5min), m_entry);
+    // past the window's edge by at most 5 minutes
+    const TimeEntryDraft early(on(5, 12), on(5, 13));
+    EXPECT_EQ(drag.nudged(early, TimelinePart::Start, -10min),
+              TimeEntryDraft(on(5, 11, 55), on(5, 13)));
+
+    // a long frame counts as a tenth of a second: 120 min × 140 px/s × 0.1 s over 480 px
+    EXPECT_EQ(drag.slid(140, 0.5), drag.slid(140, 0.1));
+    EXPECT_EQ(drag.slid(140, 0.1).start(), on(5, 12, 3) + 30s);
+    EXPECT_EQ(drag.slid(-140, 0.1).start(), on(5, 11, 56) + 30s);
+    EXPECT_EQ(drag.slid(140, -1).start(), on(5, 12));
 }
 
 } // namespace

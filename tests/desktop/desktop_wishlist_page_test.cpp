@@ -6,12 +6,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "blocs/wishlists_cubit.h"
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/kit_sections_view.h"
 #include "projects_page_fixture.h"
+#include "scripted_http_client.h"
+#include "services/canvas_sizes/canvas_picture.h"
+#include "services/feature_flags.h"
 #include "widget_helpers.h"
 #include "widgets/desktop_search_field.h"
 
@@ -102,6 +106,48 @@ TEST_F(DesktopWishlistPageTest, NoMatchesClearAllShowsEverythingAgain)
     EXPECT_TRUE(field(u"wishlistSearch"_s)->text().isEmpty());
     EXPECT_FALSE(field(u"wishlistSearch"_s)->hasFocus());
     EXPECT_EQ(m_page->findChild<KitSectionsModel *>()->kitCount(), 3);
+}
+
+TEST_F(DesktopWishlistPageTest, OffersCanvasSizesBesideTheSearchWhenTheyAreOn)
+{
+    m_source->publishWishlist(wishes(2));
+    makePage();
+    EXPECT_EQ(m_page->findChild<QToolButton *>(u"canvasSizesButton"_s), nullptr);
+    delete m_window;
+    m_window = nullptr;
+
+    ScriptedHttpClient flagsHttp;
+    m_scope.registerFactory<FeatureFlags>(
+        [&flagsHttp](UserScope &s) {
+            FeatureFlagsEnvironment environment;
+            environment.http = &flagsHttp;
+            environment.apiHost = u"http://127.0.0.1:1"_s;
+            return FeatureFlags::start(false, s.userId(), environment);
+        },
+        [](FeatureFlags &flags) { flags.dispose(); });
+    m_scope.registerFactory<CanvasSizesSources>(
+        [](UserScope &) { return std::make_unique<CanvasSizesSources>(); });
+    m_scope.get<FeatureFlags>();
+    flagsHttp.release(HttpResponse{
+        200, {}, R"({"features":{"dazzloom-canvas-sizes":{"defaultValue":true}}})", {}});
+    settle();
+    makePage();
+    auto *button = child<QToolButton>(*m_page, u"canvasSizesButton"_s);
+    EXPECT_EQ(button->toolTip(), u"Try canvas sizes"_s);
+    EXPECT_EQ(m_page->canvasSizesSlot()->indexOf(button), 0);
+    EXPECT_EQ(child<DesktopSearchField>(*m_page, u"wishlistSearch"_s)->width(), 208);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    auto *dialog = m_window->findChild<QWidget *>(u"canvasSizesDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(m_window->findChild<QWidget *>(u"canvasPictureStep"_s), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(m_window->findChild<QWidget *>(u"canvasSizesDialog"_s), nullptr);
+    delete m_window;
+    m_window = nullptr;
+    m_scope.end();
 }
 
 } // namespace

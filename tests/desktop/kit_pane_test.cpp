@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,7 +18,11 @@
 #include "desktop/kit_pane/kit_pane_cards.h"
 #include "desktop/kit_pane/kit_pane_hero.h"
 #include "desktop/kit_pane/kit_pane_overview.h"
+#include "desktop/kit_pane/kit_pane_sessions.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
+#include "desktop/overlays/overlay_layer.h"
+#include "desktop/overlays/overlay_route.h"
+#include "desktop/projects/session_bars.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "in_memory_preferences.h"
@@ -219,6 +224,7 @@ protected:
         s.analytics = &m_analytics;
         s.panes = m_panes;
         s.colors = m_colors;
+        s.showInDrills = m_showInDrills;
         return s;
     }
 
@@ -293,6 +299,7 @@ protected:
     BehaviorSubject<Currency> m_defaultCurrency{Currency::fromCode(u"USD"_s)};
     InspectorPanes m_panes;
     const ColorCodesService *m_colors = nullptr;
+    std::function<void(QWidget *, const Project &)> m_showInDrills;
     int m_closed = 0;
     QWidget m_window;
     DesktopProjectInspectorHost *m_host = nullptr;
@@ -367,6 +374,27 @@ TEST_F(ProjectInspectorTest, TheNextInspectorOpensOnTheLastTab)
     EXPECT_EQ(second.shownTab(), InspectorTab::Photos);
     EXPECT_EQ(static_cast<QLabel *>(second.pane())->text(), u"b"_s);
     EXPECT_TRUE(second.tabStrip()->button(InspectorTab::Photos)->isSelected());
+}
+
+TEST_F(ProjectInspectorTest, APressBelowAShortPaneGivesThePaneTheKeys)
+{
+    useFakePanes();
+    DesktopProjectInspector &inspector = show(u"a"_s);
+    QTest::mouseClick(inspector.tabStrip()->button(InspectorTab::Photos), Qt::LeftButton);
+    QWidget *pane = inspector.pane();
+    ASSERT_NE(pane, nullptr);
+    pane->setFocusPolicy(Qt::StrongFocus);
+    settle();
+    QApplication::setActiveWindow(&m_window);
+    inspector.tabStrip()->button(InspectorTab::Photos)->setFocus();
+
+    QWidget *content = inspector.scrollArea()->widget();
+    const QPoint below(content->width() / 2, pane->geometry().bottom() + 40);
+    ASSERT_LT(below.y(), inspector.scrollArea()->viewport()->height());
+    ASSERT_EQ(content->childAt(below), nullptr);
+    ASSERT_FALSE(pane->hasFocus());
+    QTest::mouseClick(content, Qt::LeftButton, {}, below);
+    EXPECT_TRUE(pane->hasFocus());
 }
 
 TEST_F(ProjectInspectorTest, AKitNotListedYetShowsWhenItArrives)
@@ -450,6 +478,63 @@ TEST_F(ProjectInspectorTest, StatsAndDetailsOfAKit)
         EXPECT_EQ(strip->valueOf(u"TOTAL COST"_s), c.cost);
         EXPECT_EQ(detailLabels().contains(u"Price"_s), c.priceRow);
     }
+}
+
+TEST_F(ProjectInspectorTest, TheSizeRowOffersTheKitInDrillsWhenCanvasSizesAreOn)
+{
+    struct Case
+    {
+        const char *name;
+        Project::Changes changes;
+        QString value;
+        QString button; // none: no button
+    };
+
+    const QString cover = u"https://photos/cover.jpg"_s;
+    const Case cases[] = {
+        {"a cover without a size tries sizes",
+         {.imageUrl = cover, .dimensions = PictureDimensions(40.0, std::nullopt)},
+         u"Not set"_s,
+         u"Try canvas sizes"_s},
+        {"a cover and a size shows in drills",
+         {.imageUrl = cover, .dimensions = PictureDimensions(30.0, 40.0)},
+         u"30 × 40 cm"_s,
+         u"See it in drills"_s},
+        {"a size out of range has no button",
+         {.imageUrl = cover, .dimensions = PictureDimensions(300.0, 400.0)},
+         u"300 × 400 cm"_s,
+         {}},
+        {"no cover, no button", {.dimensions = PictureDimensions(30.0, 40.0)}, u"30 × 40 cm"_s, {}},
+    };
+    QStringList opened;
+    m_showInDrills = [&opened](QWidget *, const Project &kit) {
+        opened.append(kit.documentID().value_or(QString()));
+    };
+    rebuildHost();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_repository.setKits({kit(u"a"_s, c.changes)});
+        m_host->showDocument(std::nullopt);
+        show(u"a"_s);
+        EXPECT_EQ(detailValue(u"Size"_s), c.value);
+        auto *button = m_host->inspector()->overview()->detailsCard()->findChild<QPushButton *>(
+            u"kitDrillsButton"_s);
+        EXPECT_EQ(button ? button->text() : QString(), c.button);
+        if (button) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(opened.takeLast(), u"a"_s);
+        }
+    }
+
+    // off: the size row as always
+    m_showInDrills = {};
+    rebuildHost();
+    m_repository.setKits({kit(u"a"_s, cases[0].changes)});
+    show(u"a"_s);
+    EXPECT_EQ(detailValue(u"Size"_s), QString());
+    EXPECT_EQ(m_host->inspector()->overview()->detailsCard()->findChild<QPushButton *>(
+                  u"kitDrillsButton"_s),
+              nullptr);
 }
 
 TEST_F(ProjectInspectorTest, TimelineEndsWithTheAbandonedOrFinishedDate)
@@ -575,6 +660,49 @@ TEST_F(ProjectInspectorTest, PastTimeIsAddedUnderATenLetterId)
     EXPECT_EQ(inspector.overview()->statsStrip()->valueOf(u"TOTAL TIME"_s), u"1h 30m"_s);
 }
 
+TEST_F(ProjectInspectorTest, TheSessionsCardDrawsTheLastSessionsAndLeadsToTheLog)
+{
+    useFakePanes();
+    m_repository.setKits(
+        {kit(u"a"_s, {.workLogRecords = sessions(8)}), kit(u"w"_s, {.isWishList = true})});
+    DesktopProjectInspector &inspector = show(u"a"_s);
+    auto *card = inspector.findChild<InspectorSessionsCard *>(u"sessionsCard"_s);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisibleTo(&inspector));
+    EXPECT_EQ(card->card()->titleLabel()->text(), u"Sessions"_s);
+    EXPECT_EQ(card->card()->trailingLabel()->text(), u"last 6"_s);
+    EXPECT_EQ(card->bars()->fractions().size(), 6);
+
+    // this kit's running session is the last bar, redrawn each second
+    m_timer.startTimer(u"a"_s);
+    m_clock.advance(61s);
+    ASSERT_EQ(card->bars()->fractions().size(), 6);
+    const QString live = card->bars()->toolTips().last();
+    EXPECT_TRUE(live.startsWith(u"Timer Running"_s)) << live.toStdString();
+    m_clock.advance(60s);
+    EXPECT_NE(card->bars()->toolTips().last(), live);
+    EXPECT_EQ(card->card()->trailingLabel()->text(), u"last 6"_s);
+
+    // a past hour goes into the kit's log through the hours dialog
+    auto *layer = new OverlayLayer(&m_window);
+    QTest::mouseClick(card->actions()->addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(layer->top(), nullptr);
+    EXPECT_EQ(child<QLabel>(*layer->top(), u"hoursDialogTitle"_s)->text(), u"Add Past Time"_s);
+    QTest::mouseClick(child<QPushButton>(*layer->top(), u"hoursConfirm"_s), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_repository.workLogOf(u"a"_s).size(), 9);
+
+    QTest::mouseClick(card->actions()->viewButton(), Qt::LeftButton);
+    EXPECT_EQ(inspector.shownTab(), InspectorTab::Time);
+
+    DesktopProjectInspector::setLastTab(InspectorTab::Overview);
+    show(u"w"_s);
+    auto *wishCard = m_host->inspector()->findChild<InspectorSessionsCard *>(u"sessionsCard"_s);
+    ASSERT_NE(wishCard, nullptr);
+    EXPECT_FALSE(wishCard->isVisibleTo(m_host->inspector()));
+}
+
 TEST_F(ProjectInspectorTest, CloseAndEditGoToTheirActions)
 {
     show(u"a"_s);
@@ -624,6 +752,7 @@ TEST_F(ProjectInspectorTest, Screenshots)
                 FullOrPartialDrillType::Partial,
                 ProjectStatusTypes::Started,
                 {.documentID = u"full"_s,
+                 .imageUrl = u"https://photos/lavender.jpg"_s,
                  .projectName = u"Lavender Fields at Dusk"_s,
                  .dimensions = PictureDimensions(40.0, 50.0),
                  .obtainedFrom = u"Dotty Shop"_s,
@@ -645,6 +774,7 @@ TEST_F(ProjectInspectorTest, Screenshots)
                                  FullOrPartialDrillType::Full,
                                  ProjectStatusTypes::WishList,
                                  {.documentID = u"wish"_s,
+                                  .imageUrl = u"https://photos/koi.jpg"_s,
                                   .projectName = u"Koi Pond"_s,
                                   .isWishList = true,
                                   .obtainedFrom = u"Market"_s,
@@ -653,6 +783,7 @@ TEST_F(ProjectInspectorTest, Screenshots)
     ColorCodesService catalogues;
     runTask(catalogues.colorsFuture());
     m_colors = &catalogues;
+    m_showInDrills = [](QWidget *, const Project &) {};
     rebuildHost();
     // the catalogue's own colours; a custom colour takes the unknown fill
     show(u"full"_s);

@@ -31,17 +31,21 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_format.h"
+#include "pages/stats/kit_estimate_block.h"
 #include "run_task.h"
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"
 #include "time_tracking_fakes.h"
 #include "utils/dazz_shared_preferences.h"
+#include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
 #include "widget_helpers.h"
 #include "widgets/elapsed_time.h"
+#include "widgets/photo_thumbnail.h"
 #include "widgets/snack_bar.h"
 #include "widgets/time_entry/time_entry_breaks_bar.h"
 #include "widgets/time_entry/time_entry_editor.h"
+#include "widgets/time_entry/time_entry_timeline.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -152,8 +156,15 @@ TEST_F(TimeDisplaysTest, TheCardFollowsTheTimerAndGoesBeforeTheWrite)
     }
     m_locale.setLocale(u"en"_s);
 
+    EXPECT_FALSE(card->picture()->isVisibleTo(card));
+    m_repository.setKits({kit(u"sunset"_s, u"Sunset"_s)
+                              .copyWith({.imageUrl = u"https://photos.example/sunset.jpg"_s})});
+    EXPECT_TRUE(card->picture()->isVisibleTo(card));
+    EXPECT_EQ(card->picture()->url(), u"https://photos.example/sunset.jpg"_s);
+
     m_repository.setKits({});
     EXPECT_EQ(card->nameLabel()->text(), u"…"_s);
+    EXPECT_FALSE(card->picture()->isVisibleTo(card));
 
     m_repository.holdWrites();
     fireAndForget(stopDesktopTimer(card, services()), u"stop"_s);
@@ -249,6 +260,52 @@ TEST_F(TimeLogPaneTest, AnEmptyLogShowsTheEmptyScale)
     EXPECT_EQ(pane->chart()->scaleLabels(), (QStringList{u"1h"_s, u"2h"_s}));
     EXPECT_TRUE(child<QLabel>(*pane, u"noTimeLogged"_s)->isVisibleTo(pane));
     EXPECT_EQ(child<QLabel>(*pane, u"noTimeLogged"_s)->text(), u"No time logged yet"_s);
+}
+
+TEST_F(TimeLogPaneTest, TheEstimateShowsWithTheStatisticsFlag)
+{
+    class StatsOn final : public FeatureFlagSource
+    {
+    public:
+        bool isOn(const QString &flagKey) const override { return flagKey == u"dazzloom-stats"_s; }
+    } flags;
+
+    // three finished kits of 10,000 drills in 10 hours each set the pace
+    QList<Project> kits;
+    for (int i = 0; i < 3; ++i) {
+        const LocalDateTime day = LocalDateTime::fromFields(2024, 5 + i, 1, 9, 0);
+        kits.append(
+            Project(DrillType::Square,
+                    FullOrPartialDrillType::Full,
+                    ProjectStatusTypes::CompletedKept,
+                    {.documentID = u"done%1"_s.arg(i),
+                     .numberOfDrills = 10000,
+                     .dateFinished = day + 24h * 30,
+                     .workLogRecords = QList{WorkLogRecord(u"d%1"_s.arg(i), day, day + 10h)}}));
+    }
+    const LocalDateTime begun = LocalDateTime::fromFields(2025, 3, 1, 9, 0);
+    const Project sunset =
+        kit(u"sunset"_s, u"Sunset"_s, {WorkLogRecord(u"aaaaaaaaaa"_s, begun, begun + 3h + 20min)})
+            .copyWith({.numberOfDrills = 8000});
+    kits.append(sunset);
+    m_repository.setKits(kits);
+
+    auto *column = new QVBoxLayout(&m_window);
+    TimeLogPaneServices services{&m_repository, &m_timer, &m_clock, &m_analytics};
+    services.flags = &flags;
+    auto *pane = new DesktopTimeLogPane(services, sunset);
+    column->addWidget(pane);
+    m_window.show();
+    settle();
+    ASSERT_TRUE(pane->estimate()->isVisibleTo(pane));
+    EXPECT_EQ(child<QLabel>(*pane->estimate(), u"estimateHeadline"_s)->text(),
+              u"≈ 8 h at your pace"_s);
+
+    auto *without =
+        new DesktopTimeLogPane({&m_repository, &m_timer, &m_clock, &m_analytics}, sunset);
+    column->addWidget(without);
+    settle();
+    EXPECT_FALSE(without->estimate()->isVisibleTo(without));
 }
 
 TEST_F(TimeLogPaneTest, ADayOfEightHoursScalesByThree)
@@ -417,6 +474,162 @@ TEST_F(TimeDisplaysTest, TheBreaksBarSplitsTheTrackAndDrags)
     EXPECT_EQ(changed->breaks(), 60min); // 34 px of 400 is 15.3 minutes, in 5-minute steps
     QTest::keyClick(&bar, Qt::Key_Left);
     EXPECT_EQ(changed->breaks(), 55min);
+}
+
+// A slide ticker the test steps by hand, a frame at a time.
+class ManualTicker final : public FrameTicker
+{
+public:
+    void start(std::function<void(std::chrono::nanoseconds)> tick) override
+    {
+        m_tick = std::move(tick);
+        m_active = true;
+    }
+
+    void stop() override { m_active = false; }
+
+    bool isActive() const override { return m_active; }
+
+    void frameAt(std::chrono::nanoseconds elapsed)
+    {
+        if (m_active)
+            m_tick(elapsed);
+    }
+
+private:
+    std::function<void(std::chrono::nanoseconds)> m_tick;
+    bool m_active = false;
+};
+
+void dragMouse(QWidget *widget, QPoint from, QPoint to)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(to),
+                     QPointF(widget->mapToGlobal(to)),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(widget, &move);
+}
+
+// The editor's entry at 14:37 on a 450-px track: 13:00 to 15:30, 3 px a minute.
+class TimelineTest : public TimeDisplaysTest
+{
+protected:
+    TimelineTest()
+    {
+        auto ticker = std::make_unique<ManualTicker>();
+        m_ticker = ticker.get();
+        m_timeline = new TimeEntryTimeline(
+            [this](const TimeEntryDraft &next) {
+                m_changes.append(next);
+                m_timeline->setDraft(next, m_format);
+            },
+            &m_clock,
+            std::move(ticker),
+            &m_window);
+        m_timeline->setGeometry(
+            0, 0, 450 + 2 * TimeEntryTimeline::kInset, TimeEntryTimeline::kHeight);
+        m_timeline->setDraft(TimeEntryDraft(at1437() - 1h, at1437()), m_format);
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
+    }
+
+    // The widget point over minute `minutes` after 13:00.
+    QPoint atMinute(int minutes) const { return {TimeEntryTimeline::kInset + 3 * minutes, 40}; }
+
+    const TimeEntryDraft &draft() const { return m_changes.last(); }
+
+    TimeEntryFormat m_format = TimeEntryFormat::of(u"en"_s, false);
+    ManualTicker *m_ticker = nullptr;
+    TimeEntryTimeline *m_timeline = nullptr;
+    QList<TimeEntryDraft> m_changes;
+};
+
+TEST_F(TimelineTest, TheAxisLabelsItsTicksAndStripesTheFuture)
+{
+    EXPECT_EQ(m_timeline->window(),
+              TimelineWindow(at1437() - 97min, at1437() + 53min, 30)); // 13:00 to 15:30
+    // twelve-hour clocks label whole hours only
+    const QStringList english = m_timeline->tickLabels();
+    ASSERT_EQ(english.size(), 3);
+    EXPECT_TRUE(english.front().startsWith(u"1"_s) && english.front().endsWith(u"PM"_s))
+        << english.front().toStdString();
+    EXPECT_FALSE(english.front().contains(u':'));
+    EXPECT_TRUE(m_timeline->showsNowLabel());
+
+    m_timeline->setDraft(TimeEntryDraft(at1437() - 1h, at1437()),
+                         TimeEntryFormat::of(u"de"_s, false));
+    EXPECT_EQ(
+        m_timeline->tickLabels(),
+        (QStringList{u"13:00"_s, u"13:30"_s, u"14:00"_s, u"14:30"_s, u"15:00"_s, u"15:30"_s}));
+    writeScreenshot(*m_timeline, u"time_entry_timeline"_s, u"de"_s);
+
+    // past midnight a line and the day stand on the track
+    const LocalDateTime late = LocalDateTime::fromFields(2025, 3, 4, 22, 0);
+    m_timeline->setDraft(TimeEntryDraft(late, late + 4h), m_format);
+    EXPECT_EQ(m_timeline->window().midnights().size(), 1);
+    EXPECT_FALSE(m_timeline->showsNowLabel());
+    writeScreenshot(*m_timeline, u"time_entry_timeline_night"_s, u"en"_s);
+}
+
+TEST_F(TimelineTest, DragsStopAtNowAndKeepTheSessionsLength)
+{
+    // the end's handle pulled far right stops at now: the last 5-minute mark before it
+    dragMouse(m_timeline, atMinute(97), {m_timeline->width() - 2, 40});
+    EXPECT_EQ(draft().end(), at1437() - 2min);
+    EXPECT_EQ(m_timeline->slideSpeed(), 0);
+    EXPECT_FALSE(m_ticker->isActive());
+    QTest::mouseRelease(m_timeline, Qt::LeftButton, {}, {m_timeline->width() - 2, 40});
+    EXPECT_FALSE(m_timeline->dragged().has_value());
+
+    const Duration length = draft().length();
+    dragMouse(m_timeline, atMinute(60), atMinute(48)); // 12 minutes earlier
+    QTest::mouseRelease(m_timeline, Qt::LeftButton, {}, atMinute(48));
+    EXPECT_EQ(draft().start(), at1437() - 1h - 12min);
+    EXPECT_EQ(draft().length(), length);
+}
+
+TEST_F(TimelineTest, AStartPulledPastTheEdgeSlidesAtMostATenthOfASecondAFrame)
+{
+    dragMouse(m_timeline, atMinute(37), {0, 40}); // 22 px past the track's left end
+    // a pull of 28 + 22 px, of the 56 for full speed: 125 px/s to the left
+    EXPECT_DOUBLE_EQ(m_timeline->slideSpeed(), -125);
+    ASSERT_TRUE(m_ticker->isActive());
+    const LocalDateTime start = m_timeline->window().start();
+
+    m_ticker->frameAt(16ms); // 150 min × 125 px/s × 0.016 s over 450 px
+    EXPECT_EQ(m_timeline->window().start(), start - 40s);
+    m_ticker->frameAt(1016ms); // a frame of a whole second counts 0.1 s
+    EXPECT_EQ(m_timeline->window().start(), start - 40s - 250s);
+    EXPECT_EQ(draft().start(), LocalDateTime::fromFields(2025, 3, 5, 12, 55));
+
+    QTest::mouseRelease(m_timeline, Qt::LeftButton, {}, {0, 40});
+    EXPECT_FALSE(m_ticker->isActive());
+    EXPECT_EQ(m_timeline->slideSpeed(), 0);
+    EXPECT_EQ(m_timeline->window(), TimelineWindow::around(draft()));
+}
+
+TEST_F(TimelineTest, ArrowKeysNudgeTheFocusedHandle)
+{
+    m_timeline->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(m_timeline->focusedHandle(), TimelinePart::Start);
+    EXPECT_EQ(m_timeline->accessibleName(), u"Started"_s);
+    QTest::keyClick(m_timeline, Qt::Key_Left); // 13:32, snapped
+    EXPECT_EQ(draft().start(), LocalDateTime::fromFields(2025, 3, 5, 13, 30));
+
+    QTest::keyClick(m_timeline, Qt::Key_Tab);
+    EXPECT_EQ(m_timeline->focusedHandle(), TimelinePart::End);
+    EXPECT_EQ(m_timeline->accessibleName(), u"Ended"_s);
+    QTest::keyClick(m_timeline, Qt::Key_Left);
+    EXPECT_EQ(draft().end(), LocalDateTime::fromFields(2025, 3, 5, 14, 30));
+    QTest::keyClick(m_timeline, Qt::Key_Right);
+    QTest::keyClick(m_timeline, Qt::Key_Right); // would be 14:40: stops at now
+    EXPECT_EQ(draft().end(), at1437());
+    const qsizetype changes = m_changes.size();
+    QTest::keyClick(m_timeline, Qt::Key_Right);
+    EXPECT_EQ(m_changes.size(), changes);
 }
 
 TEST_F(HoursDialogTest, GermanScreenshots)

@@ -4,16 +4,20 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "blocs/running_timer_cubit.h"
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
 #include "desktop/projects/desktop_timer_actions.h"
+#include "desktop/shell/desktop_running_timer_card.h"
+#include "desktop/shell/desktop_shell.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "in_memory_preferences.h"
 #include "l10n/locale_service.h"
+#include "pages/initial/app_navigator.h"
 #include "repo_test_database.h"
 #include "repos/projects_repository_powersync.h"
 #include "services/projects_flow.h"
@@ -21,6 +25,7 @@
 #include "styles/theme_applier.h"
 #include "time_tracking_fakes.h"
 #include "utils/dazz_shared_preferences.h"
+#include "utils/user_scope.h"
 #include "widget_helpers.h"
 #include "widgets/snack_bar.h"
 #include "widgets/time_entry/time_entry_editor.h"
@@ -320,6 +325,139 @@ TEST_F(TimerCommandFailuresTest, AFailedPauseSaysTheTimerKeepsRunning)
     runTask(pauseDesktopTimer(m_from, m_timer.get()));
     EXPECT_EQ(message(), u"The pause couldn't be saved, so the timer keeps running."_s);
     EXPECT_TRUE(std::holds_alternative<RunningTimerRunning>(m_timer->state()));
+}
+
+// Clicks `target` where it shows, through the window, as a user does: the window finds the
+// widget under the pointer, so one standing over `target` takes the click instead.
+void clickWhereShown(QWidget *target)
+{
+    QWidget *window = target->window();
+    const QPoint at = target->mapTo(window, target->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// The sidebar card in the real shell, under the navigator, in a window with its layers, as
+// the app holds it; the timer and the kits come from the user's scope.
+class TimerCardInShellTest : public RepoTestDatabase, public TimerCommandsFixture
+{
+protected:
+    void SetUp() override
+    {
+        RepoTestDatabase::SetUp();
+        m_scope.registerFactory<ProjectsRepository>(
+            [this](UserScope &) { return std::make_unique<PowerSyncProjectsRepository>(m_db); });
+        m_scope.registerFactory<RunningTimerCubit>([this](UserScope &s) {
+            return std::make_unique<RunningTimerCubit>(
+                m_preferences, s.get<ProjectsRepository>(), m_timerClock, s.userId(), m_analytics);
+        });
+        m_scope.registerFactory<ProjectsFlow>(
+            [](UserScope &) { return std::make_unique<RecordingFlow>(); });
+        Project sunset(DrillType::Square,
+                       FullOrPartialDrillType::Full,
+                       ProjectStatusTypes::Started,
+                       {.documentID = u"sunset"_s, .projectName = u"Sunset"_s});
+        const auto stored = runTask(m_scope.get<ProjectsRepository>().insertProject(sunset));
+        m_kitId = std::get<Project>(stored).documentID().value_or(QString());
+        settle();
+
+        DesktopShellServices services;
+        services.analytics = &m_analytics;
+        services.clock = &m_timerClock;
+        DesktopPage projects;
+        projects.tabName = u"projects"_s;
+        projects.page = [](DesktopPageContext &) { return new QWidget; };
+        services.pages = {projects};
+        m_shellWindow = new QWidget;
+        auto *layout = new QVBoxLayout(m_shellWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *shell = new DesktopShell(m_scope, std::move(services), m_locale);
+        layout->addWidget(new AppNavigator(shell, m_timerClock, m_locale, {}, m_shellWindow));
+        new OverlayLayer(m_shellWindow);
+        new SnackBarHost(m_shellWindow);
+        m_shellWindow->resize(1280, 720);
+        m_shellWindow->show();
+        QApplication::setActiveWindow(m_shellWindow);
+        settle();
+    }
+
+    void TearDown() override
+    {
+        delete m_shellWindow;
+        m_scope.end();
+        RepoTestDatabase::TearDown();
+    }
+
+    RunningTimerCubit &timer() { return m_scope.get<RunningTimerCubit>(); }
+
+    QList<WorkLogRecord> workLog()
+    {
+        const auto kit = m_scope.get<ProjectsRepository>().projectByDocumentId(m_kitId);
+        return kit ? kit->workLogRecords() : QList<WorkLogRecord>{};
+    }
+
+    DesktopRunningTimerCard *card() const
+    {
+        return m_shellWindow->findChild<DesktopRunningTimerCard *>();
+    }
+
+    SnackBarHost *shownHost() const
+    {
+        for (SnackBarHost *host : m_shellWindow->findChildren<SnackBarHost *>()) {
+            if (host->isShowingMessage())
+                return host;
+        }
+        return nullptr;
+    }
+
+    UserScope m_scope{u"user-a"_s};
+    QWidget *m_shellWindow = nullptr;
+    QString m_kitId;
+};
+
+TEST_F(TimerCardInShellTest, UndoOfAStopFromTheCardBringsTheTimerBack)
+{
+    struct Case
+    {
+        Duration worked;
+        QString message;
+        int logged; // records the stop wrote
+    };
+
+    const Case cases[] = {
+        {59s, u"Under a minute, so not logged"_s, 0},
+        {72min, u"Added 1h 12m to Sunset"_s, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        timer().startTimer(m_kitId);
+        const RunningTimerState before = timer().state();
+        m_timerClock.advance(c.worked);
+        settle();
+        ASSERT_NE(card(), nullptr);
+        ASSERT_TRUE(card()->isVisible());
+
+        clickWhereShown(card()->stopButton());
+        settle();
+        pumpUntil([this] { return shownHost() != nullptr; });
+        SnackBarHost *host = shownHost();
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->label()->text(), c.message);
+        EXPECT_TRUE(std::holds_alternative<RunningTimerIdle>(timer().state()));
+        EXPECT_EQ(workLog().size(), c.logged);
+        EXPECT_FALSE(card()->isVisible());
+
+        ASSERT_TRUE(host->actionButton()->isVisible());
+        EXPECT_EQ(host->actionButton()->text(), u"Undo"_s);
+        clickWhereShown(host->actionButton());
+        settle();
+
+        EXPECT_FALSE(host->isShowingMessage());
+        EXPECT_EQ(timer().state(), before);
+        EXPECT_TRUE(workLog().isEmpty());
+        EXPECT_TRUE(card()->isVisible());
+        runTask(timer().discardTimer());
+        settle();
+    }
 }
 
 } // namespace

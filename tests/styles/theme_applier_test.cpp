@@ -50,8 +50,17 @@ TEST_F(ThemeApplierTest, StyleSheetColoursWidgetsByTheirProperties)
     setTone(error, Tone::Error);
     auto *primary = new QPushButton(u"go"_s, &window);
     setButtonVariant(primary, ButtonVariant::Primary);
+    auto *discard = new QPushButton(u"discard"_s, &window);
+    setButtonVariant(discard, ButtonVariant::Text);
+    setTone(discard, Tone::Error);
+    auto *plain = new QPushButton(u"more"_s, &window);
+    setButtonVariant(plain, ButtonVariant::Text);
     window.show();
 
+    EXPECT_EQ(discard->palette().color(QPalette::ButtonText), theme.errorText);
+    EXPECT_EQ(plain->palette().color(QPalette::ButtonText), theme.colors.primary);
+    discard->setEnabled(false);
+    EXPECT_EQ(discard->palette().color(QPalette::ButtonText), theme.colors.outline);
     EXPECT_EQ(muted->palette().color(QPalette::WindowText), theme.colors.onSurfaceVariant);
     EXPECT_EQ(error->palette().color(QPalette::WindowText), theme.colors.error);
     EXPECT_EQ(muted->font().pixelSize(), theme.text.bodySmall.pixelSize);

@@ -4,11 +4,21 @@
 
 #include "desktop/overlays/overlay_route.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
+#include "services/feature_flags.h"
+#include "utils/user_scope.h"
 #include "widgets/picture_input.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
+
+bool desktopCanvasSizesOn(UserScope &scope)
+{
+    if (!scope.isRegistered<FeatureFlags>())
+        return false;
+    const FeatureFlags *flags = &scope.get<FeatureFlags>();
+    return canvasSizesEnabled([flags](const QString &key) { return flags->isOn(key); });
+}
 
 QCoro::Task<std::optional<QString>> chooseCanvasPictureFile(QWidget *from)
 {

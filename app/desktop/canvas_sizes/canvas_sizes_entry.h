@@ -11,6 +11,12 @@ class QWidget;
 
 namespace dazz {
 
+class UserScope;
+
+// Whether the signed-in user's flags switch the canvas sizes entry points on; false without
+// flags.
+bool desktopCanvasSizesOn(UserScope &scope);
+
 // One image file from the platform's file dialog, or none when the user cancels.
 QCoro::Task<std::optional<QString>> chooseCanvasPictureFile(QWidget *from);
 

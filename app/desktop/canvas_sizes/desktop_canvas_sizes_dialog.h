@@ -79,6 +79,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // the dialog takes its size limit, not the least height its wrapped texts need, so that
+    // the picture step's drop area fills the small dialog
+    bool hasHeightForWidth() const override { return false; }
+
 private:
     CanvasStepNavigator *m_navigator;
     QVariantAnimation *m_grow;

@@ -19,14 +19,18 @@
 #include "pages/canvas_sizes/canvas_closeup_page.h"
 #include "pages/canvas_sizes/canvas_size_controls.h"
 #include "repos/projects_repository.h"
+#include "services/analytics_manager.h"
 #include "services/canvas_sizes/canvas_picture.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
+#include "services/photos/kit_photo.h"
+#include "services/photos/photo_outbox.h"
 #include "styles/canvas_sizes_colors.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
+#include "utils/user_scope.h"
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/message_dialog.h"
 
@@ -403,6 +407,30 @@ desktopKitDrillsSources(ProjectsRepository &kits,
     s.cropPage = &canvasCropPage;
     s.replacePhoto = std::move(replacePhoto);
     return s;
+}
+
+std::function<void(QWidget *from, const Project &kit)>
+desktopKitDrillsOpener(UserScope &scope, const LocaleService &locale)
+{
+    ProjectsRepository *kits = &scope.get<ProjectsRepository>();
+    ImageUploadsService *uploads = &scope.get<PhotoOutbox>().uploads();
+    const CanvasSizesSources sizes = scope.get<CanvasSizesSources>();
+    return [kits, uploads, sizes, &locale](QWidget *from, const Project &kit) {
+        const QString id = kit.documentID().value_or(QString());
+        KitDrillsSources sources =
+            desktopKitDrillsSources(*kits, sizes, &kitPhotoFile, [kits, uploads, id](QString file) {
+                return replaceKitPhoto(std::move(file), id, *kits, *uploads);
+            });
+        fireAndForget(startDesktopKitDrills(from,
+                                            kit,
+                                            std::move(sources),
+                                            locale,
+                                            [](const QString &source) {
+                                                AnalyticsManager::instance().canvasSizesOpened(
+                                                    source);
+                                            }),
+                      u"the kit in drills"_s);
+    };
 }
 
 QPushButton *desktopKitDrillsButton(bool triesSizes, const LocaleService &locale, QWidget *parent)

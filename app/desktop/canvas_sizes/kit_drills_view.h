@@ -22,6 +22,7 @@ class CanvasSizesDialog;
 class ProjectsRepository;
 struct CanvasSizesSources;
 class LocaleService;
+class UserScope;
 
 // What the kit-in-drills view uses of the kits, the photos and the crop page, so that tests
 // and the kit pages can put their own in.
@@ -116,6 +117,12 @@ desktopKitDrillsSources(ProjectsRepository &kits,
                         CanvasSizesSources sizes,
                         std::function<QCoro::Task<QString>(QString url)> kitPhotoFile,
                         std::function<QCoro::Task<bool>(QString cropped)> replacePhoto);
+
+// What the kit details' drills button runs: the kit in drills over the user's kits, the photo
+// cache and the cover replacement through the photo outbox's uploads. The scope must hold the
+// kits, the canvas sizes sources and the photo outbox.
+std::function<void(QWidget *from, const Project &kit)>
+desktopKitDrillsOpener(UserScope &scope, const LocaleService &locale);
 
 // The kit details' pill: "Try canvas sizes" when the kit tries sizes, else "See it in drills".
 QPushButton *desktopKitDrillsButton(bool triesSizes, const LocaleService &locale, QWidget *parent);

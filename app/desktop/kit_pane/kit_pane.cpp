@@ -8,17 +8,24 @@
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/project_viewer_controller.h"
 #include "blocs/running_timer_cubit.h"
+#include "desktop/canvas_sizes/canvas_sizes_entry.h"
+#include "desktop/canvas_sizes/kit_drills_view.h"
 #include "desktop/kit_colours/desktop_colors_pane.h"
 #include "desktop/kit_pane/kit_pane_hero.h"
 #include "desktop/kit_pane/kit_pane_overview.h"
+#include "desktop/kit_pane/kit_pane_sessions.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
+#include "desktop/overlays/overlay_route.h"
 #include "desktop/photos/desktop_photos_pane.h"
+#include "desktop/projects/desktop_hours_dialog.h"
 #include "desktop/projects/desktop_time_log_pane.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_draft.h"
 #include "repos/projects_repository.h"
 #include "services/account_preferences.h"
+#include "services/canvas_sizes/canvas_picture.h"
+#include "services/feature_flags.h"
 #include "services/photos/photo_outbox.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
@@ -27,6 +34,7 @@
 #include "utils/logger.h"
 #include "utils/url_launcher.h"
 #include "utils/user_scope.h"
+#include "widgets/photo_image_cache.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -67,6 +75,7 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
         };
     }
     services.colors = colors;
+    services.pictures = PhotoImageCache::instance(); // null before start-up
     if (const auto pane =
             colors ? desktopColorsInspectorPane(scope, locale, *colors) : std::nullopt) {
         services.panes.append(*pane);
@@ -74,10 +83,17 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
     // the photos tab needs the user's photo outbox, which a scope without uploads lacks
     if (scope.isRegistered<PhotoOutbox>())
         services.panes.append(desktopPhotosInspectorPane(photosPaneServicesFrom(scope, locale)));
+    if (desktopCanvasSizesOn(scope) && scope.isRegistered<CanvasSizesSources>()
+        && scope.isRegistered<PhotoOutbox>())
+        services.showInDrills = desktopKitDrillsOpener(scope, locale);
+    const FeatureFlagSource *flags =
+        scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
     services.panes.append({InspectorTab::Time,
-                           [projects = services.projects,
-                            timer = services.timer](const Project &kit, QWidget *parent) {
-                               return new DesktopTimeLogPane({projects, timer}, kit, parent);
+                           [projects = services.projects, timer = services.timer, flags](
+                               const Project &kit, QWidget *parent) {
+                               TimeLogPaneServices time{projects, timer};
+                               time.flags = flags;
+                               return new DesktopTimeLogPane(time, kit, parent);
                            }});
     return services;
 }
@@ -118,7 +134,7 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
         actions.edit = [this] { m_services.flow->editProject(this, this->project()); };
     auto *content = new QWidget;
     content->setObjectName(u"inspectorContent"_s);
-    m_hero = new InspectorHero(std::move(actions), timerButton, content);
+    m_hero = new InspectorHero(std::move(actions), timerButton, m_services.pictures, content);
     m_tabs = new InspectorTabStrip([this](InspectorTab tab) { showTab(tab); }, content);
     InspectorOverviewActions overviewActions;
     overviewActions.openLink = [this](const QString &link) {
@@ -127,11 +143,23 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
                  m_services.locale->localizations(),
                  link);
     };
+    if (m_services.showInDrills) {
+        overviewActions.showInDrills = [this](bool) {
+            m_services.showInDrills(this, this->project());
+        };
+    }
     overviewActions.viewColors = [this] {
         if (m_offered.contains(InspectorTab::Colors))
             showTab(InspectorTab::Colors);
     };
     m_overview = new InspectorOverview(*locale, m_services.colors, overviewActions, content);
+    m_sessions = new InspectorSessionsCard(
+        *m_services.timer,
+        clock,
+        *locale,
+        [this] { askPastTime(); },
+        [this] { showTab(InspectorTab::Time); });
+    m_overview->addTimeCard(m_sessions);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -145,6 +173,7 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content);
+    content->installEventFilter(this);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(m_scroll);
@@ -194,6 +223,19 @@ void DesktopProjectInspector::addPastTime(const TimeEntryDraft &entry)
         u"add past time from the inspector"_s);
 }
 
+void DesktopProjectInspector::askPastTime()
+{
+    HoursDialogOptions options;
+    options.title = m_services.locale->localizations().addHours();
+    options.clock = m_services.clock;
+    const QPointer<DesktopProjectInspector> alive(this);
+    options.save = [alive](const TimeEntryDraft &entry) {
+        if (alive)
+            alive->addPastTime(entry);
+    };
+    fireAndForget(showDesktopHoursDialog(this, std::move(options)), u"add past time"_s);
+}
+
 void DesktopProjectInspector::render(const Project &project)
 {
     const AppLocalizations &l10n = m_services.locale->localizations();
@@ -202,8 +244,10 @@ void DesktopProjectInspector::render(const Project &project)
     m_hero->render(l10n, project);
     m_tabs->render(l10n, project, m_offered, shown);
     m_overview->setVisible(shown == InspectorTab::Overview);
-    if (shown == InspectorTab::Overview)
+    if (shown == InspectorTab::Overview) {
         m_overview->render(project);
+        m_sessions->render(project);
+    }
     if (m_paneTab == shown)
         return;
     // a pane follows the kit itself; it is made anew only when its tab is chosen
@@ -217,6 +261,16 @@ void DesktopProjectInspector::render(const Project &project)
         static_cast<QVBoxLayout *>(content->layout())->insertWidget(3, m_pane);
         m_paneTab = shown;
     }
+}
+
+bool DesktopProjectInspector::eventFilter(QObject *watched, QEvent *event)
+{
+    // a pane is only as tall as its content: a press on the blank space below it still gives
+    // the pane its keys (Ctrl+V into the photos)
+    if (watched == m_scroll->widget() && event->type() == QEvent::MouseButtonPress && m_pane
+        && (m_pane->focusPolicy() & Qt::ClickFocus))
+        m_pane->setFocus(Qt::MouseFocusReason);
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopProjectInspector::openLink(QWidget *from,

@@ -22,9 +22,12 @@ class ColorCodesService;
 class Currency;
 class InspectorHero;
 class InspectorOverview;
+class InspectorSessionsCard;
 class InspectorTabStrip;
 class LocaleService;
+class PhotoImageCache;
 class ProjectViewerController;
+class PhotoImageCache;
 class ProjectsFlow;
 class ProjectsRepository;
 class RunningTimerCubit;
@@ -47,7 +50,10 @@ struct DesktopInspectorServices
     UrlLauncher *urls = nullptr;               // null: the system's
     Clock *clock = nullptr;                    // null: the system's
     AnalyticsManager *analytics = nullptr;     // null: the app's
+    PhotoImageCache *pictures = nullptr;       // null: the header shows no picture
     InspectorPanes panes = defaultInspectorPanes();
+    // set when canvas sizes are on: the size row's drills button
+    std::function<void(QWidget *from, const Project &kit)> showInDrills;
 };
 
 // The signed-in user's objects for the inspector: the kits, the timer, the flow, the account's
@@ -106,9 +112,13 @@ public:
     // The shown pane other than the overview, or null.
     QWidget *pane() const { return m_pane; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void render(const Project &project);
     void renderContent();
+    void askPastTime();
 
     DesktopInspectorServices m_services;
     std::unique_ptr<ProjectViewerController> m_controller;
@@ -118,6 +128,7 @@ private:
     InspectorHero *m_hero;
     InspectorTabStrip *m_tabs;
     InspectorOverview *m_overview;
+    InspectorSessionsCard *m_sessions;
     QPointer<QWidget> m_pane;
     std::optional<InspectorTab> m_paneTab;
     Subscription m_kit;

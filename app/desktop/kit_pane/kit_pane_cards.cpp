@@ -137,6 +137,11 @@ InspectorDetailRow::InspectorDetailRow(const QString &label,
     row->setSpacing(16);
     row->addWidget(name, 0, Qt::AlignTop);
     row->addWidget(m_value, 1);
+    if (m_options.trailing) {
+        m_options.trailing->setParent(this);
+        row->addSpacing(10 - row->spacing());
+        row->addWidget(m_options.trailing, 0, Qt::AlignVCenter);
+    }
 }
 
 bool InspectorDetailRow::eventFilter(QObject *watched, QEvent *event)

@@ -48,7 +48,8 @@ private:
 };
 
 // One label/value line of a card. The value runs `tap` when clicked (shown as a link) and
-// takes the faint look when muted; a divider follows unless it is the last row.
+// takes the faint look when muted; a trailing button stands 10 px after it; a divider follows
+// unless it is the last row.
 class InspectorDetailRow final : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
         std::function<void()> tap;
         bool last = false;
         bool muted = false;
+        QWidget *trailing = nullptr; // after the value, taken over by the row
     };
 
     InspectorDetailRow(const QString &label,

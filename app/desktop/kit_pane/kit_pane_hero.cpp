@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,7 +21,9 @@
 #include "utils/project_labels.h"
 #include "utils/status_colors.h"
 #include "utils/status_localizations.h"
+#include "widgets/blurred_fill_image.h"
 #include "widgets/elided_label.h"
+#include "widgets/full_screen_image.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -118,9 +121,39 @@ void InspectorTimerButton::press()
     }
 }
 
-InspectorHero::InspectorHero(Actions actions, InspectorTimerButton *timerButton, QWidget *parent)
+namespace {
+
+// The dark gradient over the picture, under the texts; clicks go through to the picture.
+class HeroShade final : public QWidget
+{
+public:
+    explicit HeroShade(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0, InspectorStyle::heroGradientTop());
+        shade.setColorAt(1, InspectorStyle::heroGradientBottom());
+        painter.fillRect(rect(), shade);
+    }
+};
+
+} // namespace
+
+InspectorHero::InspectorHero(Actions actions,
+                             InspectorTimerButton *timerButton,
+                             PhotoImageCache *pictures,
+                             QWidget *parent)
     : QWidget(parent)
     , m_actions(std::move(actions))
+    , m_pictures(pictures)
+    , m_shade(new HeroShade(this))
     , m_close(new QToolButton(this))
     , m_status(new QLabel(this))
     , m_name(new ElidedLabel(this))
@@ -130,6 +163,12 @@ InspectorHero::InspectorHero(Actions actions, InspectorTimerButton *timerButton,
 {
     setObjectName(u"inspectorHero"_s);
     setFixedHeight(kHeroHeight);
+    m_shade->lower();
+    if (pictures) {
+        m_picture = new BlurredFillImage(*pictures, this);
+        m_picture->setFillColor(appliedTheme().colors.surfaceContainerHighest);
+        m_picture->lower();
+    }
     m_close->setObjectName(u"closeButton"_s);
     m_close->setIcon(
         QIcon(iconPixmap(u"close"_s, InspectorStyle::heroText(), 18, devicePixelRatioF())));
@@ -186,6 +225,10 @@ InspectorHero::InspectorHero(Actions actions, InspectorTimerButton *timerButton,
 
 void InspectorHero::render(const AppLocalizations &l10n, const Project &project)
 {
+    if (m_picture) {
+        m_picture->setUrl(project.imageUrl().value_or(QString()));
+        m_picture->setCursor(m_picture->url().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    }
     const QColor fill = QColor::fromRgba(roleArgb(getStatusColor(project.status())));
     m_status->setStyleSheet(InspectorStyle::statusBadgeStyleSheet(fill));
     m_status->setText(LocalizedProjectStatus::localizedTitle(project.status(), l10n));
@@ -208,18 +251,34 @@ void InspectorHero::render(const AppLocalizations &l10n, const Project &project)
 void InspectorHero::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_picture)
+        m_picture->setGeometry(rect());
+    m_shade->setGeometry(rect());
     m_close->move(width() - 8 - m_close->width(), 8);
     m_close->raise();
+}
+
+void InspectorHero::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QWidget::mousePressEvent(event);
+}
+
+void InspectorHero::mouseReleaseEvent(QMouseEvent *event)
+{
+    // a click on the picture (the texts and buttons above it take their own)
+    const bool click = m_pressed && event->button() == Qt::LeftButton
+                       && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click && m_picture && !m_picture->url().isEmpty())
+        showFullScreenImage(this, *m_pictures, m_picture->url(), m_name->text());
+    QWidget::mouseReleaseEvent(event);
 }
 
 void InspectorHero::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), appliedTheme().colors.surfaceContainerHighest);
-    QLinearGradient shade(0, 0, 0, height());
-    shade.setColorAt(0, InspectorStyle::heroGradientTop());
-    shade.setColorAt(1, InspectorStyle::heroGradientBottom());
-    painter.fillRect(rect(), shade);
 }
 
 } // namespace dazz

@@ -15,7 +15,9 @@ class QToolButton;
 namespace dazz {
 
 class AppLocalizations;
+class BlurredFillImage;
 class Clock;
+class PhotoImageCache;
 class RunningTimerCubit;
 class TimerHandle;
 
@@ -59,8 +61,12 @@ public:
         std::function<void()> edit; // empty: no Edit button
     };
 
-    // `timerButton` (owned from here on) stands before Edit for collection kits.
-    InspectorHero(Actions actions, InspectorTimerButton *timerButton, QWidget *parent = nullptr);
+    // `timerButton` (owned from here on) stands before Edit for collection kits. Without a
+    // picture cache the picture area stays plain.
+    InspectorHero(Actions actions,
+                  InspectorTimerButton *timerButton,
+                  PhotoImageCache *pictures,
+                  QWidget *parent = nullptr);
 
     void render(const AppLocalizations &l10n, const Project &project);
 
@@ -76,12 +82,21 @@ public:
 
     QToolButton *closeButton() const { return m_close; }
 
+    // The kit's picture, or null without a picture cache.
+    BlurredFillImage *picture() const { return m_picture; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     Actions m_actions;
+    PhotoImageCache *m_pictures;
+    bool m_pressed = false;
+    BlurredFillImage *m_picture = nullptr;
+    QWidget *m_shade;
     QToolButton *m_close;
     QLabel *m_status;
     QLabel *m_name;

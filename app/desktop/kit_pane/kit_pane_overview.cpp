@@ -5,13 +5,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "desktop/canvas_sizes/kit_drills_view.h"
 #include "desktop/kit_pane/kit_pane_cards.h"
 #include "desktop/kit_pane/kit_pane_model.h"
+#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/currency.h"
+#include "services/canvas_sizes/canvas_size.h"
 #include "services/color_codes_service.h"
 #include "styles/kit_pane_style.h"
 #include "styles/style_properties.h"
@@ -109,16 +113,16 @@ InspectorOverview::InspectorOverview(LocaleService &locale,
     left->addWidget(m_details);
     left->addWidget(m_notes);
     left->addStretch(1);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(kGap);
-    right->addWidget(m_timeline);
-    right->addWidget(m_palette);
-    right->addStretch(1);
+    m_right = new QVBoxLayout;
+    m_right->setSpacing(kGap);
+    m_right->addWidget(m_timeline);
+    m_right->addWidget(m_palette);
+    m_right->addStretch(1);
     auto *columns = new QHBoxLayout;
     columns->setContentsMargins(kGap, kGap, kGap, kGap);
     columns->setSpacing(kGap);
     columns->addLayout(left, 115);
-    columns->addLayout(right, 100);
+    columns->addLayout(m_right, 100);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -127,6 +131,12 @@ InspectorOverview::InspectorOverview(LocaleService &locale,
 }
 
 InspectorOverview::~InspectorOverview() = default;
+
+void InspectorOverview::addTimeCard(QWidget *card)
+{
+    card->setParent(this);
+    m_right->insertWidget(0, card);
+}
 
 void InspectorOverview::render(const Project &project)
 {
@@ -156,13 +166,30 @@ void InspectorOverview::renderDetails()
         QString label;
         QString value;
         std::function<void()> tap;
+        bool muted = false;
+        QWidget *trailing = nullptr;
     };
 
+    const auto drillsButton = [this](bool triesSizes) -> QWidget * {
+        QPushButton *button = desktopKitDrillsButton(triesSizes, m_locale, nullptr);
+        connect(button, &QPushButton::clicked, this, [this, triesSizes] {
+            m_actions.showInDrills(triesSizes);
+        });
+        return button;
+    };
+    const CanvasKit canvasKit = canvasKitOf(project);
     QList<Row> rows;
-    if (const auto size = projectDimensionsLabel(l10n, project.dimensions()))
-        rows.append({l10n.size(), *size, {}});
-    else if (project.dimensions())
-        rows.append({l10n.size(), QString(), {}});
+    if (m_actions.showInDrills && kitTriesSizes(canvasKit)) {
+        rows.append({l10n.size(), l10n.notSet(), {}, true, drillsButton(true)});
+    } else if (project.dimensions()) {
+        QWidget *trailing =
+            m_actions.showInDrills && kitShowsInDrills(canvasKit) ? drillsButton(false) : nullptr;
+        rows.append({l10n.size(),
+                     projectDimensionsLabel(l10n, project.dimensions()).value_or(QString()),
+                     {},
+                     false,
+                     trailing});
+    }
     if (const QString artist = project.artistName().value_or(QString()); !artist.isEmpty())
         rows.append({l10n.artist(), artist, {}});
     rows.append(
@@ -183,7 +210,9 @@ void InspectorOverview::renderDetails()
         rows.append({l10n.soldPrice(), money(project, *sold), {}});
     for (qsizetype i = 0; i < rows.size(); ++i) {
         m_details->addRow(new InspectorDetailRow(
-            rows[i].label, rows[i].value, {rows[i].tap, i == rows.size() - 1, false}));
+            rows[i].label,
+            rows[i].value,
+            {rows[i].tap, i == rows.size() - 1, rows[i].muted, rows[i].trailing}));
     }
 }
 

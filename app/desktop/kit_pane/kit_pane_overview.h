@@ -9,6 +9,7 @@
 #include "models/project.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace dazz {
 
@@ -24,6 +25,9 @@ struct InspectorOverviewActions
 {
     std::function<void(const QString &link)> openLink;
     std::function<void()> viewColors;
+    // set when canvas sizes are on: shows the kit in drills (`triesSizes` for a kit without
+    // a complete size)
+    std::function<void(bool triesSizes)> showInDrills;
 };
 
 // The inspector's first tab: the headline figures, then the kit's details and notes beside
@@ -53,6 +57,9 @@ public:
 
     InspectorStatsStrip *statsStrip() const { return m_stats; }
 
+    // Shows `card` (owned from here on) at the top of the right column.
+    void addTimeCard(QWidget *card);
+
 private:
     void renderTimeline(const AppLocalizations &l10n);
     void renderPalette(const AppLocalizations &l10n);
@@ -68,6 +75,7 @@ private:
     InspectorCard *m_timeline;
     InspectorCard *m_palette;
     InspectorSwatches *m_swatches;
+    QVBoxLayout *m_right;
 };
 
 // The row of headline figures over the overview: time (collection kits), cost, colours,

@@ -15,6 +15,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_format.h"
+#include "pages/stats/kit_estimate_block.h"
+#include "repos/projects_repository.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/clock.h"
@@ -69,6 +71,15 @@ DesktopTimeLogPane::DesktopTimeLogPane(TimeLogPaneServices services,
     , m_monthly(new QPushButton(this))
     , m_modes(new QButtonGroup(this))
     , m_add(new QPushButton(this))
+    , m_estimate(new KitEstimateBlock(
+          [projects = services.projects]() -> const QList<Project> & {
+              return projects->projectItems();
+          },
+          services.flags,
+          clockOf(services),
+          currentLocaleService(),
+          true,
+          this))
     , m_chart(new WeeklyHoursChart(this))
     , m_empty(new QLabel(this))
     , m_model(new TimeLogModel(this))
@@ -125,6 +136,7 @@ DesktopTimeLogPane::DesktopTimeLogPane(TimeLogPaneServices services,
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
     column->addLayout(header);
+    column->addWidget(m_estimate);
     column->addWidget(m_chart);
     column->addWidget(m_empty);
     column->addWidget(m_list);
@@ -147,6 +159,7 @@ void DesktopTimeLogPane::render()
     const AppLocalizations &l10n = currentLocalizations();
     const TimeTrackingState &state = m_bloc->state();
     m_total->setProject(m_bloc->project());
+    m_estimate->render(m_bloc->project());
     m_totalCaption->setText(l10n.totalTime().toLower());
     m_daily->setText(l10n.dailyView());
     m_monthly->setText(l10n.monthlyView());

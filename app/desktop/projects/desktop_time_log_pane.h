@@ -15,6 +15,8 @@ namespace dazz {
 
 class AnalyticsManager;
 class Clock;
+class FeatureFlagSource;
+class KitEstimateBlock;
 class LiveLoggedTime;
 class ProjectsRepository;
 class RunningTimerCubit;
@@ -28,8 +30,9 @@ struct TimeLogPaneServices
 {
     ProjectsRepository *projects = nullptr;
     RunningTimerCubit *timer = nullptr;
-    Clock *clock = nullptr;                // null: the system's
-    AnalyticsManager *analytics = nullptr; // null: the app's
+    Clock *clock = nullptr;                   // null: the system's
+    AnalyticsManager *analytics = nullptr;    // null: the app's
+    const FeatureFlagSource *flags = nullptr; // null: no estimate block
 };
 
 // The inspector's time tab for one kit: its logged total, the daily or monthly sections of
@@ -52,6 +55,8 @@ public:
 
     QPushButton *addButton() const { return m_add; }
 
+    KitEstimateBlock *estimate() const { return m_estimate; }
+
     TimeTrackingBloc &bloc() const { return *m_bloc; }
 
     // The actions of the list's buttons, also for tests.
@@ -71,6 +76,7 @@ private:
     QPushButton *m_monthly;
     QButtonGroup *m_modes;
     QPushButton *m_add;
+    KitEstimateBlock *m_estimate;
     WeeklyHoursChart *m_chart;
     QLabel *m_empty;
     TimeLogModel *m_model;

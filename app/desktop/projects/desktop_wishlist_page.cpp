@@ -1,22 +1,27 @@
 #include "desktop/projects/desktop_wishlist_page.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/kit_list_source.h"
 #include "blocs/list_preferences.h"
 #include "blocs/person_tags_view.h"
 #include "blocs/wishlists_cubit.h"
+#include "desktop/canvas_sizes/canvas_sizes_entry.h"
+#include "desktop/overlays/overlay_route.h"
 #include "desktop/projects/desktop_projects_list_pane.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/kit_sections_view.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "services/analytics_manager.h"
 #include "services/canvas_sizes/canvas_picture.h"
-#include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/style_properties.h"
+#include "utils/fire_and_forget.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_search_field.h"
 #include "widgets/desktop_toolbar.h"
@@ -25,18 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace dazz {
 
-namespace {
-
-bool canvasSizesOn(UserScope &scope)
-{
-    if (!scope.isRegistered<FeatureFlags>())
-        return false;
-    const FeatureFlags *flags = &scope.get<FeatureFlags>();
-    return canvasSizesEnabled([flags](const QString &key) { return flags->isOn(key); });
-}
-
-} // namespace
-
 DesktopWishlistPage::DesktopWishlistPage(UserScope &scope,
                                          LocaleService &locale,
                                          DesktopInspectorFactory inspector,
@@ -44,7 +37,7 @@ DesktopWishlistPage::DesktopWishlistPage(UserScope &scope,
     // a narrower search leaves room for the canvas-sizes button
     : KitPageBase(scope,
                   std::move(inspector),
-                  {true, canvasSizesOn(scope) ? 208 : 250, u"heart_outline"_s},
+                  {true, desktopCanvasSizesOn(scope) ? 208 : 250, u"heart_outline"_s},
                   parent)
     , m_personTags(scope.get<PersonTagsView>())
     , m_locale(locale)
@@ -61,6 +54,8 @@ DesktopWishlistPage::DesktopWishlistPage(UserScope &scope,
     m_add->setObjectName(u"addToWishlist"_s);
     setButtonVariant(m_add, ButtonVariant::Primary);
     connect(m_add, &QPushButton::clicked, this, [this] { addKit(); });
+    if (desktopCanvasSizesOn(scope) && scope.isRegistered<CanvasSizesSources>())
+        addCanvasSizesButton(scope.get<CanvasSizesSources>());
     m_toolbar->addAction(m_search);
     m_toolbar->addAction(canvas);
     m_toolbar->addAction(m_viewSwitch);
@@ -83,6 +78,24 @@ DesktopWishlistPage::DesktopWishlistPage(UserScope &scope,
     renderTexts();
     render();
     startFollowingSelection();
+}
+
+void DesktopWishlistPage::addCanvasSizesButton(CanvasSizesSources sources)
+{
+    QToolButton *button = desktopCanvasSizesButton(m_locale, this);
+    m_canvasSlot->addWidget(button);
+    QPointer<DesktopWishlistPage> page(this);
+    sources.mounted = [page] { return !page.isNull(); };
+    connect(button, &QToolButton::clicked, this, [this, sources] {
+        fireAndForget(startDesktopCanvasSizes(this,
+                                              desktopCanvasPictureSources(sources),
+                                              m_locale,
+                                              [](const QString &source) {
+                                                  AnalyticsManager::instance().canvasSizesOpened(
+                                                      source);
+                                              }),
+                      u"the canvas sizes dialog"_s);
+    });
 }
 
 DesktopWishlistPage::~DesktopWishlistPage()

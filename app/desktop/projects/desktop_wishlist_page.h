@@ -11,6 +11,7 @@ namespace dazz {
 
 class LocaleService;
 class PersonTagsView;
+struct CanvasSizesSources;
 class UserScope;
 class WishlistsCubit;
 
@@ -39,6 +40,7 @@ protected:
     void refreshIcons() override;
 
 private:
+    void addCanvasSizesButton(CanvasSizesSources sources);
     void render();
     void renderTexts();
 

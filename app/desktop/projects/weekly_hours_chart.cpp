@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
@@ -27,6 +28,7 @@ constexpr int kLeftLabels = 32;
 constexpr int kBottomLabels = 30;
 constexpr int kBarWidth = 24;
 constexpr int kDays = 7;
+constexpr int kMotionMs = 150;
 
 QColor accent()
 {
@@ -42,8 +44,13 @@ QColor secondaryText()
 
 WeeklyHoursChart::WeeklyHoursChart(QWidget *parent)
     : QWidget(parent)
+    , m_motion(new QVariantAnimation(this))
 {
     setObjectName(u"weeklyHoursChart"_s);
+    m_motion->setDuration(kMotionMs);
+    m_motion->setStartValue(0.0);
+    m_motion->setEndValue(1.0);
+    connect(m_motion, &QVariantAnimation::valueChanged, this, [this] { update(); });
     setMouseTracking(true);
     setMinimumHeight(kTitleHeight + kTitleGap + kChartHeight);
 }
@@ -57,8 +64,33 @@ void WeeklyHoursChart::setData(const WeeklyChartData &data)
 {
     if (data == m_data)
         return;
+    m_fromShares = shownShares();
     m_data = data;
+    m_motion->stop();
+    m_motion->start();
     update();
+}
+
+QList<double> WeeklyHoursChart::targetShares() const
+{
+    const WeeklyChartScale scale = weeklyChartScale(m_data.maxHours);
+    QList<double> shares;
+    for (const DailyHoursData &day : m_data.days)
+        shares.append(std::clamp(day.hoursDecimal() / scale.top, 0.0, 1.0));
+    return shares;
+}
+
+QList<double> WeeklyHoursChart::shownShares() const
+{
+    QList<double> shares = targetShares();
+    if (m_motion->state() != QAbstractAnimation::Running)
+        return shares;
+    const double t = m_motion->currentValue().toDouble();
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        const double from = m_fromShares.value(i, 0.0);
+        shares[i] = from + (shares[i] - from) * t;
+    }
+    return shares;
 }
 
 QRect WeeklyHoursChart::plotRect() const
@@ -140,13 +172,14 @@ void WeeklyHoursChart::paintEvent(QPaintEvent *)
     }
     QColor track = appliedTheme().colors.outline;
     track.setAlphaF(0.25F);
+    const QList<double> shares = shownShares();
     for (int i = 0; i < m_data.days.size() && i < kDays; ++i) {
         const DailyHoursData &day = m_data.days[i];
         const QRect area = barArea(i);
         QPainterPath background;
         background.addRoundedRect(area, 4, 4);
         painter.fillPath(background, track);
-        const double share = std::clamp(day.hoursDecimal() / scale.top, 0.0, 1.0);
+        const double share = shares.value(i);
         const int height = int(area.height() * share);
         if (height > 0) {
             QColor fill = accent();

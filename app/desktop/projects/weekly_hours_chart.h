@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include "models/work_log_sections.h"
+
+class QVariantAnimation;
 
 namespace dazz {
 
 // The last seven days as bars of hours under a "Last 7 Days" title and the week's total.
 // Today's bar is drawn in the accent colour, the others fainter; hovering a bar shows that
-// day's total. Paints what it is given; UI thread.
+// day's total. Paints what it is given, the bars moving to new heights over 150 ms; UI thread.
 class WeeklyHoursChart final : public QWidget
 {
     Q_OBJECT
@@ -33,8 +36,14 @@ protected:
 
 private:
     QRect plotRect() const;
+    // Each day's bar as a share of the plot's height, as the data has it.
+    QList<double> targetShares() const;
+    // The shares painted: on their way from the last ones while the bars move.
+    QList<double> shownShares() const;
 
     WeeklyChartData m_data;
+    QList<double> m_fromShares;
+    QVariantAnimation *m_motion;
 };
 
 } // namespace dazz

@@ -20,6 +20,7 @@
 #include "utils/project_labels.h"
 #include "widgets/elapsed_time.h"
 #include "widgets/elided_label.h"
+#include "widgets/photo_thumbnail.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,7 @@ namespace dazz {
 namespace {
 constexpr int kRadius = 10;
 constexpr int kPicture = 22;
+constexpr qreal kPictureRadius = 4;
 
 QToolButton *iconButton(const QString &name, QWidget *parent)
 {
@@ -41,6 +43,7 @@ QToolButton *iconButton(const QString &name, QWidget *parent)
 
 DesktopRunningTimerCard::DesktopRunningTimerCard(DesktopTimerServices services,
                                                  Clock &clock,
+                                                 PhotoImageCache *images,
                                                  QWidget *parent)
     : QWidget(parent)
     , m_services(services)
@@ -51,6 +54,7 @@ DesktopRunningTimerCard::DesktopRunningTimerCard(DesktopTimerServices services,
     , m_pause(iconButton(u"timerCardPause"_s, this))
     , m_stop(iconButton(u"timerCardStop"_s, this))
     , m_picture(new QLabel(this))
+    , m_photo(new PhotoThumbnail(images, QString(), ImageFit::Cover, this))
     , m_name(new ElidedLabel(this))
     , m_discard(iconButton(u"timerCardDiscard"_s, this))
 {
@@ -68,6 +72,9 @@ DesktopRunningTimerCard::DesktopRunningTimerCard(DesktopTimerServices services,
     m_picture->setFixedSize(kPicture, kPicture);
     m_picture->setAlignment(Qt::AlignCenter);
     setSurface(m_picture, u"card"_s);
+    m_photo->setObjectName(u"timerCardPhoto"_s);
+    m_photo->setFixedSize(kPicture, kPicture);
+    m_photo->setCornerRadius(kPictureRadius);
     m_name->setObjectName(u"timerCardName"_s);
     setTextRole(m_name, TextRole::BodySmall);
     setTone(m_name, Tone::Muted);
@@ -83,6 +90,7 @@ DesktopRunningTimerCard::DesktopRunningTimerCard(DesktopTimerServices services,
     auto *second = new QHBoxLayout;
     second->setSpacing(6);
     second->addWidget(m_picture);
+    second->addWidget(m_photo);
     second->addWidget(m_name, 1);
     second->addWidget(m_discard);
     auto *column = new QVBoxLayout(this);
@@ -146,6 +154,10 @@ void DesktopRunningTimerCard::render()
     m_discard->setAccessibleName(l10n.discardTimer());
     m_kit = m_services.projects->projectByDocumentId(*projectId);
     m_name->setText(m_kit ? m_kit->projectName().value_or(QString()) : u"…"_s);
+    const QString imageUrl = m_kit ? m_kit->imageUrl().value_or(QString()) : QString();
+    m_photo->setUrl(imageUrl);
+    m_photo->setVisible(!imageUrl.isEmpty());
+    m_picture->setVisible(imageUrl.isEmpty());
     m_picture->setPixmap(
         iconPixmap(u"image"_s, appliedTheme().colors.outline, 13, devicePixelRatioF()));
     setAccessibleName(paused ? l10n.timerPaused() : l10n.timerRunning());

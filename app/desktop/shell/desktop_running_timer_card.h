@@ -15,6 +15,8 @@ namespace dazz {
 class Clock;
 class ElapsedTimerDisplay;
 class ElidedLabel;
+class PhotoImageCache;
+class PhotoThumbnail;
 class PulsingDot;
 
 // The sidebar's card of the running or paused timer: the session's time, pause or resume,
@@ -24,8 +26,12 @@ class DesktopRunningTimerCard final : public QWidget
 {
     Q_OBJECT
 public:
-    // Everything in `services` and `clock` outlives the card.
-    DesktopRunningTimerCard(DesktopTimerServices services, Clock &clock, QWidget *parent = nullptr);
+    // Everything in `services`, `clock` and `images` outlives the card; null `images` shows
+    // the kit's picture as a placeholder.
+    DesktopRunningTimerCard(DesktopTimerServices services,
+                            Clock &clock,
+                            PhotoImageCache *images = nullptr,
+                            QWidget *parent = nullptr);
     ~DesktopRunningTimerCard() override;
 
     ElapsedTimerDisplay *elapsed() const { return m_elapsed; }
@@ -37,6 +43,9 @@ public:
     QToolButton *stopButton() const { return m_stop; }
 
     QToolButton *discardButton() const { return m_discard; }
+
+    // The kit's picture, hidden when the kit or its picture is missing.
+    PhotoThumbnail *picture() const { return m_photo; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,6 +63,7 @@ private:
     QToolButton *m_pause;
     QToolButton *m_stop;
     QLabel *m_picture;
+    PhotoThumbnail *m_photo;
     ElidedLabel *m_name;
     QToolButton *m_discard;
     std::optional<Project> m_kit;

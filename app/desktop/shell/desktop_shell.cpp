@@ -20,6 +20,7 @@
 #include "styles/style_properties.h"
 #include "utils/clock.h"
 #include "utils/user_scope.h"
+#include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +85,8 @@ DesktopShell::DesktopShell(UserScope &scope,
             m_scope.isRegistered<ProjectsFlow>() ? &m_scope.get<ProjectsFlow>() : nullptr,
             m_services.clock};
         Clock &clock = m_services.clock ? *m_services.clock : systemClock();
-        m_sidebar->timerSlot()->addWidget(new DesktopRunningTimerCard(timer, clock));
+        m_sidebar->timerSlot()->addWidget(
+            new DesktopRunningTimerCard(timer, clock, PhotoImageCache::instance()));
     }
     if (m_services.updates)
         m_sidebar->updateSlot()->addWidget(new RestartToUpdateItem(*m_services.updates));

@@ -128,8 +128,10 @@ void DesktopStatsOverview::render(
     m_heading->setText(texts.heading());
     setStatsTextStyle(m_heading, look.mutedText, 14);
     m_figure->setText(
-        u"<span style=\"font-size:52px; font-weight:700; letter-spacing:-1.5px\">%1</span>"
-        "&nbsp;&nbsp;&nbsp;<span style=\"font-size:18px; font-weight:600\">%2</span>"_s.arg(
+        // the figure never breaks at its group separator; in a narrow card the label goes below
+        u"<span style=\"font-size:52px; font-weight:700; letter-spacing:-1.5px; "
+        "white-space:nowrap\">%1</span>&nbsp;&nbsp; <span style=\"font-size:18px; "
+        "font-weight:600; white-space:nowrap\">%2</span>"_s.arg(
             texts.finished().toHtmlEscaped(), texts.finishedLabel().toHtmlEscaped()));
     setStatsTextStyle(m_figure, look.text, 18);
     const std::optional<QString> split = texts.split();

@@ -25,6 +25,7 @@
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
+#include "widgets/dialog_answer.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -96,14 +97,12 @@ QtRecapPlatform::chooseSavePath(QWidget *from, QString title, QString fileName)
 {
     // opened, not exec()'d: the window stays alive while the user picks
     QPointer<QFileDialog> dialog = new QFileDialog(from ? from->window() : nullptr, title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(u"*.png"_s);
     dialog->selectFile(fileName);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->open();
-    const auto result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    const auto result = co_await dialogAnswer(dialog.data());
     if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         co_return std::nullopt;
     co_return dialog->selectedFiles().first();
@@ -116,10 +115,8 @@ QCoro::Task<bool> QtRecapPlatform::confirmReplace(QWidget *from, QString questio
                                                 question,
                                                 QMessageBox::Yes | QMessageBox::No,
                                                 from ? from->window() : nullptr);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::No);
-    box->open();
-    const auto result = co_await qCoro(box.data(), &QMessageBox::finished);
+    const auto result = co_await dialogAnswer(box.data());
     co_return box &&result == QMessageBox::Yes;
 }
 

@@ -38,6 +38,7 @@
 #include "utils/logger.h"
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/desktop_toolbar.h"
+#include "widgets/dialog_answer.h"
 
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
@@ -96,9 +97,7 @@ chooseExportPath(QWidget *parent, QString title, QString proposedName)
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(u"zip"_s);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const auto result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    const auto result = co_await dialogAnswer(dialog.data());
     if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         co_return std::nullopt;
     co_return dialog->selectedFiles().constFirst();
@@ -157,9 +156,7 @@ ExportPage::ExportPage(CollectionExportService &service,
                                 l10n.exportReplaceFile(QFileInfo(path).fileName()),
                                 QMessageBox::Yes | QMessageBox::No,
                                 owner ? owner->window() : nullptr);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-            const auto answer = co_await qCoro(box.data(), &QMessageBox::finished);
+            const auto answer = co_await dialogAnswer(box.data());
             co_return answer == QMessageBox::Yes;
         };
     }
@@ -410,7 +407,7 @@ void ExportPage::stop()
 QCoro::Task<CollectionExportResult> ExportPage::exportWithPhotos(const AppLocalizations &l10n)
 {
     if (m_kept && QFileInfo::exists(m_kept->file))
-        co_return *m_kept;
+        co_return CollectionExportResult(*m_kept); // a copy: QCoro would move the kept one out
     const QPointer<ExportPage> alive(this);
     auto control = std::make_shared<ExportControl>();
     m_control = control;

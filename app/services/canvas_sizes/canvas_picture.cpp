@@ -27,7 +27,9 @@ constexpr int kLongestSide = 2048;
 // Qt refuses pictures over 256 MB by default; photos of large cameras need more while decoding
 constexpr int kAllocationLimitMb = 1024;
 
-CanvasPicture decodePicture(const QString &path)
+} // namespace
+
+CanvasPicture readCanvasPicture(const QString &path, QSize largestGrid)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -41,26 +43,41 @@ CanvasPicture decodePicture(const QString &path)
     reader.setAllocationLimit(kAllocationLimitMb);
     const QSize original = reader.size();
     if (original.isValid()) {
-        const QSize target = canvasPictureTargetSize(original);
+        const QSize target = reader.format() == "jpeg"
+                                 ? canvasPictureDecodeSize(original, largestGrid)
+                                 : canvasPictureTargetSize(original);
         if (target != original)
             reader.setScaledSize(target);
     }
     QImage image = reader.read();
     if (image.isNull())
         throw CanvasPictureError(u"Cannot decode %1: %2"_s.arg(path, reader.errorString()));
-    image.convertTo(QImage::Format_RGBA8888);
+    // JPEGs decode to 0xffRRGGBB words: reordered straight into the pixel bytes, which spares
+    // a converted copy of the whole picture
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_RGBA8888);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         throw CanvasPictureError(u"The picture has no pixels"_s);
     const auto rowBytes = static_cast<qsizetype>(image.width()) * 4;
     QByteArray rgba(rowBytes * image.height(), Qt::Uninitialized);
     for (int y = 0; y < image.height(); ++y) {
-        std::copy_n(image.constScanLine(y), rowBytes, rgba.data() + rowBytes * y);
+        auto *out = reinterpret_cast<uchar *>(rgba.data() + rowBytes * y);
+        if (image.format() == QImage::Format_RGBA8888) {
+            std::copy_n(image.constScanLine(y), rowBytes, out);
+            continue;
+        }
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const bool opaque = image.format() == QImage::Format_RGB32;
+        for (int x = 0; x < image.width(); ++x, out += 4) {
+            out[0] = static_cast<uchar>(qRed(line[x]));
+            out[1] = static_cast<uchar>(qGreen(line[x]));
+            out[2] = static_cast<uchar>(qBlue(line[x]));
+            out[3] = opaque ? uchar{255} : static_cast<uchar>(qAlpha(line[x]));
+        }
     }
     PicturePixels pixels(std::move(rgba), image.width(), image.height());
     return {std::move(image), std::move(pixels)};
 }
-
-} // namespace
 
 QString CanvasPictureError::typeName() const
 {
@@ -76,9 +93,32 @@ QSize canvasPictureTargetSize(QSize original)
             std::max(1, static_cast<int>(std::round(h * factor)))};
 }
 
-QCoro::Task<CanvasPicture> loadCanvasPicture(const QString &path)
+QSize largestDrillGrid()
 {
-    return runInBackground<CanvasPicture>([path] { return decodePicture(path); });
+    constexpr double kLongestSideMm = 80 * 25.4;
+    const GridSize grid = drillGridSize(DrillShape::Square, kLongestSideMm, kLongestSideMm);
+    return {grid.columns, grid.rows};
+}
+
+QSize canvasPictureDecodeSize(QSize original, QSize largestGrid)
+{
+    const QSize limited = canvasPictureTargetSize(original);
+    const int needed = kDecodedPixelsPerDrill * std::max(largestGrid.width(), largestGrid.height());
+    for (const int denominator : {8, 4, 2}) {
+        // the sides JPEG's scaled decoding gives, rounded up
+        const QSize scaled((original.width() + denominator - 1) / denominator,
+                           (original.height() + denominator - 1) / denominator);
+        if (std::min(scaled.width(), scaled.height()) >= needed && scaled.width() <= limited.width()
+            && scaled.height() <= limited.height())
+            return scaled;
+    }
+    return limited;
+}
+
+QCoro::Task<CanvasPicture> loadCanvasPicture(const QString &path, QSize largestGrid)
+{
+    return runInBackground<CanvasPicture>(
+        [path, largestGrid] { return readCanvasPicture(path, largestGrid); });
 }
 
 bool canvasSizesEnabled(const std::function<bool(const QString &)> &isOn)

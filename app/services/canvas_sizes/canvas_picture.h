@@ -37,9 +37,24 @@ struct CanvasPicture
 // The decode size of a w × h picture: made smaller to fit 2048 pixels, never larger, never 0.
 QSize canvasPictureTargetSize(QSize original);
 
-// Decodes the picture on a background worker, shrinking while decoding and following the
-// EXIF orientation. Throws CanvasPictureError.
-QCoro::Task<CanvasPicture> loadCanvasPicture(const QString &path);
+// The largest grid of drills any canvas size can have (80 × 80 in of square drills).
+QSize largestDrillGrid();
+
+// The decode size of a w × h JPEG that only feeds grids up to `largestGrid` drills: the
+// smallest of 1/2, 1/4 and 1/8 (which JPEG decodes directly) that still leaves at least
+// kDecodedPixelsPerDrill pixels per drill across the shorter side; else the size of
+// canvasPictureTargetSize.
+QSize canvasPictureDecodeSize(QSize original, QSize largestGrid);
+inline constexpr int kDecodedPixelsPerDrill = 4;
+
+// Decodes the picture on the calling thread, shrinking while decoding and following the EXIF
+// orientation; a JPEG decodes smaller for a `largestGrid` that needs fewer pixels (see
+// canvasPictureDecodeSize). Throws CanvasPictureError.
+CanvasPicture readCanvasPicture(const QString &path, QSize largestGrid = largestDrillGrid());
+
+// readCanvasPicture on a background worker.
+QCoro::Task<CanvasPicture> loadCanvasPicture(const QString &path,
+                                             QSize largestGrid = largestDrillGrid());
 
 // Whether the entry points show (the kCanvasSizesFlag feature flag); false without a flag
 // service.

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <qcorofuture.h>
 
 #include <QImage>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "utils/background_task.h"
@@ -44,19 +46,53 @@ int threadCountOf(const DrillGridOptions &options)
 {
     if (options.threads > 0)
         return options.threads;
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    return std::max(1, QThread::idealThreadCount());
 }
 
-// Parts [0, n) is cut into: several per thread, so that a thread the system delays holds up
-// little; none when the input is too small to be worth a thread.
+// Parts [0, n) is cut into: many small ones per thread, so that on a busy machine a thread
+// the system stops while it holds a part holds up little; none when the input is too small
+// to be worth a thread.
 std::size_t partsFor(int threads, std::size_t n, std::size_t minPerPart)
 {
-    const std::size_t most = threads <= 1 ? 1 : static_cast<std::size_t>(threads) * 4;
+    const std::size_t most = threads <= 1 ? 1 : static_cast<std::size_t>(threads) * 32;
     return std::clamp<std::size_t>(n / std::max<std::size_t>(1, minPerPart), 1, most);
 }
 
+// One parallel step: the parts not yet claimed and those still running. Helpers hold it
+// shared, so one the pool starts late finds every part claimed and leaves without touching
+// the caller's work, which only lives while the caller waits.
+struct ParallelStep
+{
+    explicit ParallelStep(std::size_t partCount)
+        : parts(partCount)
+        , errors(partCount)
+    {}
+
+    const std::size_t parts;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> finished{0};
+    std::vector<std::exception_ptr> errors;
+    std::function<void(std::size_t part)> work;
+
+    // Runs parts until none is left to claim.
+    void claim()
+    {
+        for (std::size_t part = next++; part < parts; part = next++) {
+            try {
+                work(part);
+            } catch (...) {
+                errors[part] = std::current_exception();
+            }
+            if (++finished == parts)
+                finished.notify_all();
+        }
+    }
+};
+
 // Runs work(begin, end, part) over the parts of [0, n) (see partsFor) on up to `threads`
-// threads, the calling one included; each thread takes the next part not yet taken.
+// threads: the calling one and helpers from the process's thread pool, each taking the next
+// part not yet taken. Starts no thread of its own; a pool too busy to help only means the
+// caller does more of the parts.
 template <typename Work>
 void parallelFor(int threads, std::size_t n, std::size_t minPerPart, const Work &work)
 {
@@ -65,26 +101,18 @@ void parallelFor(int threads, std::size_t n, std::size_t minPerPart, const Work 
         work(std::size_t{0}, n, std::size_t{0});
         return;
     }
-    std::atomic<std::size_t> next{0};
-    std::vector<std::exception_ptr> errors(parts);
-    const auto run = [&] {
-        for (std::size_t part = next++; part < parts; part = next++) {
-            try {
-                work(n * part / parts, n * (part + 1) / parts, part);
-            } catch (...) {
-                errors[part] = std::current_exception();
-            }
-        }
+    auto step = std::make_shared<ParallelStep>(parts);
+    step->work = [&work, n, parts](std::size_t part) {
+        work(n * part / parts, n * (part + 1) / parts, part);
     };
     const std::size_t helpers = std::min<std::size_t>(parts, threads) - 1;
-    std::vector<std::thread> workers;
-    workers.reserve(helpers);
+    QThreadPool *pool = QThreadPool::globalInstance();
     for (std::size_t i = 0; i < helpers; ++i)
-        workers.emplace_back(run);
-    run();
-    for (auto &worker : workers)
-        worker.join();
-    for (const auto &error : errors) {
+        pool->start([step] { step->claim(); });
+    step->claim();
+    for (std::size_t done = step->finished; done < parts; done = step->finished)
+        step->finished.wait(done);
+    for (const auto &error : step->errors) {
         if (error)
             std::rethrow_exception(error);
     }
@@ -448,6 +476,176 @@ struct Shades
     }
 };
 
+// ---- nearest centre by buckets ----
+
+// The shades' Lab bounds cut into up to 16 × 16 × 16 buckets, and the bucket each shade is in.
+// Fixed for a build: every search for the nearest of a few centres over all the shades then
+// looks only at the centres that can be nearest to some point of the shade's bucket.
+struct ShadeBuckets
+{
+    std::array<std::int32_t, 3> low{};
+    std::array<std::int32_t, 3> width{};
+    std::int32_t side = 1;
+    std::vector<std::uint32_t> occupied;    // numbers of the buckets that hold shades, ascending
+    std::vector<std::uint32_t> slotOfShade; // position in `occupied` of each shade's bucket
+
+    static ShadeBuckets of(const std::vector<Lab> &lab)
+    {
+        ShadeBuckets buckets;
+        // about eight shades a bucket, so that sorting out the centres costs less than it saves
+        buckets.side = std::clamp(
+            static_cast<std::int32_t>(std::cbrt(static_cast<double>(lab.size()) / 8)), 1, 16);
+        std::array<std::int32_t, 3> high{};
+        for (int channel = 0; channel < 3; ++channel) {
+            buckets.low[channel] = std::numeric_limits<std::int32_t>::max();
+            high[channel] = std::numeric_limits<std::int32_t>::min();
+        }
+        for (const Lab &p : lab) {
+            const std::array<std::int32_t, 3> v{p.l, p.a, p.b};
+            for (int channel = 0; channel < 3; ++channel) {
+                buckets.low[channel] = std::min(buckets.low[channel], v[channel]);
+                high[channel] = std::max(high[channel], v[channel]);
+            }
+        }
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::int64_t range =
+                static_cast<std::int64_t>(high[channel]) - buckets.low[channel] + 1;
+            buckets.width[channel] = static_cast<std::int32_t>(
+                std::max<std::int64_t>(1, (range + buckets.side - 1) / buckets.side));
+        }
+        const auto count = static_cast<std::size_t>(buckets.side) * buckets.side * buckets.side;
+        std::vector<std::uint32_t> slotOfBucket(count, std::numeric_limits<std::uint32_t>::max());
+        buckets.slotOfShade.resize(lab.size());
+        std::vector<std::uint32_t> bucketOfShade(lab.size());
+        std::vector<char> used(count);
+        for (std::size_t i = 0; i < lab.size(); ++i) {
+            const std::uint32_t bucket = buckets.bucketOf(lab[i]);
+            bucketOfShade[i] = bucket;
+            used[bucket] = 1;
+        }
+        for (std::size_t bucket = 0; bucket < count; ++bucket) {
+            if (used[bucket]) {
+                slotOfBucket[bucket] = static_cast<std::uint32_t>(buckets.occupied.size());
+                buckets.occupied.push_back(static_cast<std::uint32_t>(bucket));
+            }
+        }
+        for (std::size_t i = 0; i < lab.size(); ++i)
+            buckets.slotOfShade[i] = slotOfBucket[bucketOfShade[i]];
+        return buckets;
+    }
+
+    std::uint32_t bucketOf(const Lab &p) const
+    {
+        const std::array<std::int32_t, 3> v{p.l, p.a, p.b};
+        std::uint32_t bucket = 0;
+        for (int channel = 0; channel < 3; ++channel) {
+            bucket = bucket * static_cast<std::uint32_t>(side)
+                     + static_cast<std::uint32_t>((v[channel] - low[channel]) / width[channel]);
+        }
+        return bucket;
+    }
+
+    // The smallest and largest corner of a bucket, per channel.
+    std::pair<std::array<std::int64_t, 3>, std::array<std::int64_t, 3>>
+    boundsOf(std::uint32_t bucket) const
+    {
+        std::array<std::int64_t, 3> lo{};
+        std::array<std::int64_t, 3> hi{};
+        for (int channel = 2; channel >= 0; --channel) {
+            const auto coordinate = static_cast<std::int64_t>(bucket % side);
+            bucket /= static_cast<std::uint32_t>(side);
+            lo[channel] = low[channel] + coordinate * width[channel];
+            hi[channel] = lo[channel] + width[channel] - 1;
+        }
+        return {lo, hi};
+    }
+};
+
+// The nearest of a few centres (at most 64) for each shade: the smallest squared distance, the
+// lowest index among equal ones (the answer of a plain scan in centre order). Each bucket lists
+// the centres whose nearest point of the bucket is not further than the nearest of all
+// centres' furthest points: no other centre can be nearest to, or tie for, a shade in it.
+class BucketSearch
+{
+public:
+    BucketSearch(const ShadeBuckets &buckets, const std::vector<Lab> &centres, int threads)
+        : m_buckets(buckets)
+        , m_centres(centres)
+        , m_stride(centres.size())
+        , m_counts(buckets.occupied.size())
+        , m_candidates(buckets.occupied.size() * centres.size())
+    {
+        parallelFor(
+            threads, buckets.occupied.size(), 64, [&](std::size_t from, std::size_t to, auto) {
+                std::vector<std::int64_t> nearestOf(m_stride);
+                for (std::size_t slot = from; slot < to; ++slot)
+                    sortOut(slot, nearestOf);
+            });
+    }
+
+    std::size_t nearest(std::size_t shade, const Lab &p) const
+    {
+        const std::size_t slot = m_buckets.slotOfShade[shade];
+        const std::uint8_t *candidate = m_candidates.data() + slot * m_stride;
+        const std::uint8_t *end = candidate + m_counts[slot];
+        std::size_t best = *candidate;
+        std::int64_t bestDistance = distance(p, m_centres[best]);
+        for (++candidate; candidate < end; ++candidate) {
+            const std::int64_t d = distance(p, m_centres[*candidate]);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = *candidate;
+            }
+        }
+        return best;
+    }
+
+private:
+    static std::int64_t distance(const Lab &p, const Lab &q)
+    {
+        const std::int64_t dl = p.l - q.l;
+        const std::int64_t da = p.a - q.a;
+        const std::int64_t db = p.b - q.b;
+        return dl * dl + da * da + db * db;
+    }
+
+    void sortOut(std::size_t slot, std::vector<std::int64_t> &nearestOf)
+    {
+        const auto [lo, hi] = m_buckets.boundsOf(m_buckets.occupied[slot]);
+        std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t k = 0; k < m_stride; ++k) {
+            const Lab &c = m_centres[k];
+            const std::array<std::int64_t, 3> v{c.l, c.a, c.b};
+            std::int64_t nearestSum = 0;
+            std::int64_t furthestSum = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                const std::int64_t below = lo[channel] - v[channel];
+                const std::int64_t above = v[channel] - hi[channel];
+                const std::int64_t gap = std::max<std::int64_t>({below, above, 0});
+                const std::int64_t reach =
+                    std::max(v[channel] - lo[channel], hi[channel] - v[channel]);
+                nearestSum += gap * gap;
+                furthestSum += reach * reach;
+            }
+            nearestOf[k] = nearestSum;
+            limit = std::min(limit, furthestSum);
+        }
+        std::uint8_t *out = m_candidates.data() + slot * m_stride;
+        std::uint8_t count = 0;
+        for (std::size_t k = 0; k < m_stride; ++k) {
+            if (nearestOf[k] <= limit)
+                out[count++] = static_cast<std::uint8_t>(k);
+        }
+        m_counts[slot] = count;
+    }
+
+    const ShadeBuckets &m_buckets;
+    const std::vector<Lab> &m_centres;
+    std::size_t m_stride;
+    std::vector<std::uint8_t> m_counts;
+    std::vector<std::uint8_t> m_candidates;
+};
+
 // ---- median cut ----
 
 std::int32_t channelValue(const Lab &lab, int channel)
@@ -591,25 +789,27 @@ struct Accumulator
     {}
 };
 
-std::vector<Lab>
-pickColors(const Shades &shades, std::vector<Lab> centres, const DrillGridOptions &options)
+std::vector<Lab> pickColors(const Shades &shades,
+                            const ShadeBuckets &buckets,
+                            std::vector<Lab> centres,
+                            const DrillGridOptions &options)
 {
     const int threads = threadCountOf(options);
     const std::size_t n = shades.colors.size();
-    constexpr std::size_t kMinPerPart = 8192;
+    constexpr std::size_t kMinPerPart = 4096;
     std::vector<std::int64_t> weights(centres.size());
     for (int pass = 0; pass < kMeansPasses; ++pass) {
         throwIfCancelled(options);
         // integer sums add up the same in any order, so the parts merge exactly
         std::vector<Accumulator> parts(partsFor(threads, n, kMinPerPart),
                                        Accumulator(centres.size()));
-        const NearestSearch search(centres);
+        const BucketSearch search(buckets, centres, threads);
         parallelFor(
             threads, n, kMinPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
                 Accumulator &acc = parts[part];
                 for (std::size_t i = from; i < to; ++i) {
                     const Lab &lab = shades.lab[i];
-                    const std::size_t k = search.nearest(lab);
+                    const std::size_t k = search.nearest(i, lab);
                     const std::int64_t count = shades.counts[i];
                     acc.weights[k] += count;
                     acc.sums[k][0] += count * lab.l;
@@ -723,7 +923,9 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
     const Spans rows = spansOf(size.rows, crop.top, crop.height, pixels.height());
     const Buffer<std::uint32_t> cells = shrink(pixels, columns, rows, options);
     const Shades shades = Shades::of(cells, options);
-    const std::vector<Lab> palette = pickColors(shades, medianCut(shades, options), options);
+    const ShadeBuckets buckets = ShadeBuckets::of(shades.lab);
+    const std::vector<Lab> palette =
+        pickColors(shades, buckets, medianCut(shades, options), options);
     throwIfCancelled(options);
 
     const std::vector<Lab> setLab = colorSetLab(request.colorSet);
@@ -734,7 +936,7 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
         candidateLab.push_back(setLab[index]);
 
     // nearest candidate per distinct colour; the full distance decides, first among equals
-    const NearestSearch search(candidateLab);
+    const BucketSearch search(buckets, candidateLab, threadCountOf(options));
     std::vector<std::uint8_t> shadeCandidate(shades.colors.size());
     parallelFor(threadCountOf(options),
                 shades.colors.size(),
@@ -742,7 +944,7 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
                 [&](std::size_t from, std::size_t to, auto) {
                     for (std::size_t i = from; i < to; ++i) {
                         shadeCandidate[i] =
-                            static_cast<std::uint8_t>(search.nearest(shades.lab[i]));
+                            static_cast<std::uint8_t>(search.nearest(i, shades.lab[i]));
                     }
                 });
     std::vector<char> used(candidates.size());

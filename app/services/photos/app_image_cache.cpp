@@ -180,14 +180,17 @@ QCoro::Task<QString> AppImageCacheManager::fileFor(QString url)
         co_return *cached;
 
     const std::weak_ptr<bool> alive = m_alive;
-    if (const auto running = m_pending.value(url)) {
+    // not declared in the if: g++ 12 loses a condition's variable across the suspension
+    const std::shared_ptr<Pending> running = m_pending.value(url);
+    if (running) {
         Enqueue wait{&running->waiters.handles};
         co_await wait;
         if (alive.expired() || !*alive.lock())
             throw ImageCacheError(u"the image cache closed"_s);
         if (running->error)
             std::rethrow_exception(running->error);
-        co_return running->path;
+        // a copy: QCoro moves from a non-const lvalue, and every waiter reads this path
+        co_return QString(running->path);
     }
 
     auto pending = std::make_shared<Pending>();

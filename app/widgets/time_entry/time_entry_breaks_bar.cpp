@@ -12,6 +12,7 @@
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/formatting_helpers.h"
+#include "widgets/time_entry/time_entry_timeline.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -146,16 +147,13 @@ void TimeEntryBreaksBar::paintEvent(QPaintEvent *)
                          Qt::AlignCenter,
                          shortDurationLabel(l10n, m_draft.worked()));
     }
-    const QRect area = handleRect();
-    const QRectF bar(area.center().x() - kHandleBar / 2.0 - 2, 0, kHandleBar + 4, kHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.outlineVariant);
-    painter.drawRoundedRect(bar, bar.width() / 2, bar.width() / 2);
-    painter.setBrush(colors.surface);
-    painter.drawRoundedRect(bar.adjusted(2, 2, -2, -2), kHandleBar / 2.0, kHandleBar / 2.0);
-    painter.setBrush(colors.outline);
-    const QRectF grip(bar.center().x() - 1.5, bar.center().y() - kHeight * 0.15, 3, kHeight * 0.3);
-    painter.drawRoundedRect(grip, 2, 2);
+    drawHandleBar(painter,
+                  handleRect().center().x(),
+                  kHandleBar,
+                  kHeight,
+                  colors.surface,
+                  colors.outlineVariant,
+                  colors.outline);
 }
 
 } // namespace dazz

@@ -18,6 +18,7 @@
 #include "utils/formatting_helpers.h"
 #include "widgets/time_entry/clock_format.h"
 #include "widgets/time_entry/time_entry_breaks_bar.h"
+#include "widgets/time_entry/time_entry_timeline.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -27,6 +28,8 @@ namespace dazz {
 namespace {
 constexpr Duration kQuickLengths[] = {30min, 1h, 2h, 3h};
 constexpr Duration kFirstBreak = 15min;
+constexpr int kSideInset = 24;
+constexpr int kTrackInset = TimeEntryTimeline::kInset;
 
 qint64 wholeMinutes(Duration duration)
 {
@@ -117,6 +120,10 @@ TimeEntryEditor::TimeEntryEditor(TimeEntryDraft draft,
     , m_removeBreaks(new QPushButton(m_breaksOpenPart))
     , m_breaksBar(new TimeEntryBreaksBar([this](const TimeEntryDraft &next) { change(next); },
                                          m_breaksOpenPart))
+    , m_timeline(new TimeEntryTimeline([this](const TimeEntryDraft &next) { change(next); },
+                                       m_options.clock,
+                                       m_options.slideTicker ? m_options.slideTicker() : nullptr,
+                                       this))
 {
     setObjectName(u"timeEntryEditor"_s);
     m_previousDay->setObjectName(u"previousDay"_s);
@@ -205,7 +212,7 @@ TimeEntryEditor::TimeEntryEditor(TimeEntryDraft draft,
         render();
     });
     auto *openRow = new QHBoxLayout;
-    openRow->setContentsMargins(0, 0, 0, 0);
+    openRow->setContentsMargins(kTrackInset, 0, kTrackInset, 0);
     openRow->addWidget(m_breaksHeader, 1);
     openRow->addWidget(m_removeBreaks);
     auto *openColumn = new QVBoxLayout(m_breaksOpenPart);
@@ -214,20 +221,30 @@ TimeEntryEditor::TimeEntryEditor(TimeEntryDraft draft,
     openColumn->addWidget(m_breaksBar);
     auto *breaksColumn = new QVBoxLayout(m_breaks);
     breaksColumn->setContentsMargins(0, 8, 0, 0);
-    breaksColumn->addWidget(m_addBreak);
-    breaksColumn->addWidget(hint);
+    auto *closedPart = new QVBoxLayout;
+    closedPart->setContentsMargins(kTrackInset, 0, kTrackInset, 0);
+    closedPart->addWidget(m_addBreak);
+    closedPart->addWidget(hint);
+    breaksColumn->addLayout(closedPart);
     breaksColumn->addWidget(m_breaksOpenPart);
     m_breaks->setVisible(m_options.allowBreaks);
 
+    // the timeline and the breaks bar reach nearer the sides, so that their tracks line up
+    // with the fields
+    auto *fields = new QVBoxLayout;
+    fields->setContentsMargins(kTrackInset, 0, kTrackInset, 0);
+    fields->setSpacing(8);
+    fields->addLayout(dayRow);
+    fields->addWidget(workedCaption);
+    fields->addWidget(m_worked);
+    fields->addWidget(m_status);
+    fields->addLayout(lengths);
+    fields->addLayout(times);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 0, 24, 0);
+    column->setContentsMargins(kSideInset - kTrackInset, 0, kSideInset - kTrackInset, 0);
     column->setSpacing(8);
-    column->addLayout(dayRow);
-    column->addWidget(workedCaption);
-    column->addWidget(m_worked);
-    column->addWidget(m_status);
-    column->addLayout(lengths);
-    column->addLayout(times);
+    column->addLayout(fields);
+    column->addWidget(m_timeline);
     column->addWidget(m_breaks);
     render();
 }
@@ -317,6 +334,7 @@ void TimeEntryEditor::render()
     m_breaks->findChild<QLabel *>(u"addBreakHint"_s)->setVisible(!m_breaksOpen);
     m_breaksOpenPart->setVisible(m_breaksOpen);
     m_breaksBar->setDraft(m_draft);
+    m_timeline->setDraft(m_draft, fmt);
     // the bar names the breaks itself when its breaks part is wide enough
     const bool barLabels = TimeEntryBreaksBar::labelsBreaks(m_draft, m_breaksBar->trackWidth());
     m_breaksHeader->setText(barLabels ? l10n.timeEntryBreaks()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -18,7 +19,9 @@ class QToolButton;
 namespace dazz {
 
 class Clock;
+class FrameTicker;
 class TimeEntryBreaksBar;
+class TimeEntryTimeline;
 
 // One typed clock time. Enter and leaving the field commit; a text that cannot be read is
 // dropped (the shown time comes back once the focus leaves). UI thread.
@@ -56,6 +59,8 @@ public:
         const Clock *clock = nullptr; // null: the system's
         // Answers the chosen day, or none; empty: the day button does nothing.
         std::function<QCoro::Task<std::optional<QDate>>(QWidget *anchor, QDate day)> pickDay;
+        // Makes the ticker of the timeline's slide; empty: 16 ms on the system clock.
+        std::function<std::unique_ptr<FrameTicker>()> slideTicker;
     };
 
     TimeEntryEditor(TimeEntryDraft draft,
@@ -74,6 +79,8 @@ public:
     QLabel *statusLabel() const { return m_status; }
 
     TimeEntryBreaksBar *breaksBar() const { return m_breaksBar; }
+
+    TimeEntryTimeline *timeline() const { return m_timeline; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -107,6 +114,7 @@ private:
     QLabel *m_breaksHeader;
     QPushButton *m_removeBreaks;
     TimeEntryBreaksBar *m_breaksBar;
+    TimeEntryTimeline *m_timeline;
 };
 
 } // namespace dazz

@@ -230,6 +230,8 @@ TEST_F(CanvasSizesDialogTest, AnEmptyClipboardSaysSoUntilTheNextPicture)
     open();
     ASSERT_TRUE(m_window.findChild<CanvasPictureStep *>(u"canvasPictureStep"_s));
     EXPECT_FALSE(dialog().isLarge());
+    // the small dialog's full height, not the least its texts need: the drop area fills it
+    EXPECT_GE(dialog().height(), CanvasSizesDialog::kSmall.height() - 4);
     QTest::keyClick(&step(), Qt::Key_V, Qt::ControlModifier);
     settle();
     EXPECT_EQ(step().errorText(), u"No image on the clipboard"_s);

@@ -6,15 +6,21 @@
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "fake_streaming_client.h"
 #include "l10n/app_localizations_lookup.h"
 #include "services/collection_export/export_photos.h"
 #include "services/color_codes_service.h"
 #include "settings_test_support.h"
+#include "started_task.h"
 #include "styles/theme_applier.h"
 
 using namespace Qt::StringLiterals;
@@ -217,10 +223,13 @@ TEST_F(ExportPageTest, ADismissedSaveWithPhotosOffersTheSameArchiveAgain)
     EXPECT_THAT(m_events.named(u"export_completed"_s).value(0).contains(u"outcome=cancelled"_s),
                 true);
 
+    // dismissed again: still the same archive, however often it is offered
+    clickExport();
     m_saveAs = u"Photos"_s;
     clickExport();
-    ASSERT_EQ(m_proposed.size(), 2);
+    ASSERT_EQ(m_proposed.size(), 3);
     EXPECT_EQ(m_proposed[0], m_proposed[1]);
+    EXPECT_EQ(m_proposed[0], m_proposed[2]);
     EXPECT_THAT(m_awake, ElementsAre(true, false)); // no new run
     EXPECT_THAT(messages(), ElementsAre(u"Saved as Photos.zip"_s));
     EXPECT_TRUE(m_requestTimes.empty());
@@ -313,6 +322,29 @@ TEST_F(ExportPageTest, MissingPhotosAreToldWithoutTheErrorColour)
                                         u"wishlist_count=0 photo_count=3 stock_count=0 "
                                         u"custom_color_count=0 size_bytes="_s));
     EXPECT_TRUE(completed[0].endsWith(u" outcome=saved photos_missing=3"_s));
+}
+
+TEST(ExportSaveDialogTest, TheRealDialogGivesTheNameTypedAndSaved)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"collection.zip"_s);
+    QWidget window;
+    window.show();
+
+    StartedTask<std::optional<QString>> chosen(
+        chooseExportPath(&window, u"Export collection"_s, u"DazzLoom collection.zip"_s));
+    auto *dialog = window.findChild<QFileDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), u"DazzLoom collection.zip"_s);
+    name->setText(target);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    clickFromTheEventLoop(buttons->button(QDialogButtonBox::Save));
+    ASSERT_TRUE(chosen.ended());
+    EXPECT_EQ(chosen.value(), target);
 }
 
 TEST(ExportSizeTextTest, MegabytesAndGigabytes)
