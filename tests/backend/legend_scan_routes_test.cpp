@@ -122,7 +122,7 @@ TEST_F(LegendScanRoutesTest, ReadsACleanLegendRowByRow)
         ASSERT_LT(line, lines.size());
         EXPECT_EQ(row["code"], lines[line].code.toStdString());
         EXPECT_TRUE(row["mark"].is_null());
-        if (!row["symbol"].is_object())
+        if (!row.contains("symbol"))
             continue;
         symbols += row["symbol"]["char"] == lines[line].symbol.toStdString() ? 1 : 0;
         QImage glyph;
