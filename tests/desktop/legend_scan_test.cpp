@@ -65,6 +65,32 @@ AssetReader catalogueReader()
     };
 }
 
+// Counts the requests that have ended, so a test can wait for the fire-and-forget report.
+class CountingHttpClient final : public HttpClient
+{
+public:
+    explicit CountingHttpClient(HttpClient &inner)
+        : m_inner(inner)
+    {}
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override
+    {
+        try {
+            HttpResponse response = co_await m_inner.send(std::move(request));
+            ++ended;
+            co_return response;
+        } catch (...) {
+            ++ended;
+            throw;
+        }
+    }
+
+    int ended = 0;
+
+private:
+    HttpClient &m_inner;
+};
+
 class LegendScanDialogTest : public test::RepoTestDatabase
 {
 protected:
@@ -430,8 +456,9 @@ TEST_F(LegendScanDialogTest, ReadsARenderedLegendWithTheStandIn)
     test::useFastPasswordHashing(backend);
     test::AccountApi accounts(backend);
     const auto account = accounts.signUp("reader@example.com");
-    QNetworkAccessManager network;
-    NetworkHttpClient http(network, systemClock());
+    QNetworkAccessManager networkAccess;
+    NetworkHttpClient network(networkAccess, systemClock());
+    CountingHttpClient http(network);
     m_result.reset();
     fireAndForget(test::keepResult(
                       showDesktopLegendScan(
@@ -456,6 +483,8 @@ TEST_F(LegendScanDialogTest, ReadsARenderedLegendWithTheStandIn)
     EXPECT_EQ(std::get<LegendScanAdded>(**m_result).added.colors, ready);
     settle();
     EXPECT_EQ(kitColors().size(), ready + 1);
+    // the outcome report ends before the client goes
+    pumpUntil([&http] { return http.ended == 2; });
 }
 
 TEST_F(LegendScanDialogTest, Screenshots)
@@ -470,9 +499,8 @@ TEST_F(LegendScanDialogTest, Screenshots)
         test::writeScreenshot(m_window, u"legend_scan_crop"_s, language);
         m_http.setHandler({}); // the answer waits
         press(dialog, u"legendReadColors"_s);
-        pumpUntil([dialog] {
-            return std::holds_alternative<LegendScanReading>(dialog->cubit().state());
-        });
+        // the picture is encoded on a worker before the request goes out
+        pumpUntil([this] { return m_http.pendingCount() == 1; });
         test::settle();
         test::writeScreenshot(m_window, u"legend_scan_reading"_s, language);
         m_http.release(HttpResponse{200, {}, QByteArray::fromStdString(checkAnswer().dump()), {}});

@@ -298,6 +298,13 @@ void LegendScanDialog::render(const LegendScanState &state)
             m_step->deleteLater();
         }
         m_step = buildStep(state);
+        // the crop, reading and failure steps keep their height whatever their texts need
+        if (std::holds_alternative<LegendScanCropping>(state)
+            || std::holds_alternative<LegendScanReading>(state)
+            || std::holds_alternative<LegendScanFailed>(state)) {
+            const QWidget *top = window();
+            m_step->setMinimumHeight(steppedBodyHeight(top ? top->height() : kDialogHeight));
+        }
         m_body->addWidget(m_step);
         m_shown = state;
         m_built = true;
@@ -530,8 +537,9 @@ void LegendScanDialog::close()
 
 void LegendScanDialog::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange && m_built) {
-        // colours are taken when the parts are built
+    // colours are taken when the parts are built; the crop step keeps its frame and turn
+    if (event->type() == QEvent::PaletteChange && m_built
+        && !std::holds_alternative<LegendScanCropping>(m_cubit->state())) {
         m_built = false;
         QMetaObject::invokeMethod(this, [this] { render(m_cubit->state()); }, Qt::QueuedConnection);
     }
