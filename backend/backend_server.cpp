@@ -21,6 +21,7 @@
 #include "events_routes.h"
 #include "feature_flags_routes.h"
 #include "health_routes.h"
+#include "legend_scan_routes.h"
 #include "photo_routes.h"
 #include "remote_config_routes.h"
 #include "storage.h"
@@ -61,6 +62,7 @@ constexpr std::array kRouteModules = {
     RegisterRoutes{&registerCrashRoutes},
     RegisterRoutes{&registerDesktopUpdateRoutes},
     RegisterRoutes{&registerPhotoRoutes},
+    RegisterRoutes{&registerLegendScanRoutes},
 };
 
 void answerFailure(const httplib::Request &request,

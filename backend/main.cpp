@@ -1,5 +1,6 @@
 // dazz_backend --port <N> --data <dir> [--allow-all-desktop] [--allow-desktop <e-mail>]...
-//              [--seed-kits <e-mail> <n>]: the stand-in backend for development and tests.
+//              [--seed-kits <e-mail> <n>] [--legend-scan-limit <n>]: the stand-in backend for
+//              development and tests.
 
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "backend_context.h"
 #include "backend_server.h"
+#include "legend_scan_routes.h"
 #include "seed_kits.h"
 
 namespace {
@@ -24,16 +26,19 @@ struct Arguments
     dazz::backend::AccountOptions accounts;
     std::string seedEmail;
     int seedCount = 0;
+    int legendScanLimit = dazz::backend::kLegendScanDefaultHourlyLimit;
 };
 
 void printUsage(std::ostream &out)
 {
     out << "usage: dazz_backend --port <0-65535> --data <folder> [--allow-all-desktop]\n"
            "                    [--allow-desktop <e-mail>]... [--seed-kits <e-mail> <n>]\n"
+           "                    [--legend-scan-limit <n>]\n"
            "  --port 0 picks a free port; the first line printed names it.\n"
            "  --allow-all-desktop admits every account to the desktop app.\n"
            "  --allow-desktop admits the account with that e-mail address.\n"
-           "  --seed-kits gives that (signed-up) account n (up to 65535) more varied kits.\n";
+           "  --seed-kits gives that (signed-up) account n (up to 65535) more varied kits.\n"
+           "  --legend-scan-limit sets the legend scans per account and hour (30).\n";
 }
 
 std::optional<int> parsePort(std::string_view text)
@@ -75,6 +80,11 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
             arguments.port = *port;
         } else if (name == "--data" && !value.empty()) {
             arguments.dataDir = std::filesystem::path(value);
+        } else if (name == "--legend-scan-limit") {
+            const auto limit = parsePort(value); // a whole number up to 65535, as a port
+            if (!limit)
+                return std::nullopt;
+            arguments.legendScanLimit = *limit;
         } else if (name == "--allow-desktop" && !value.empty()) {
             arguments.accounts.desktopAllowList.emplace_back(value);
         } else {
@@ -109,6 +119,7 @@ int main(int argc, char **argv)
         server.emplace(
             dazz::backend::BackendOptions{arguments->port, arguments->dataDir, true, {}});
         server->context().setAccountOptions(arguments->accounts);
+        dazz::backend::setLegendScanHourlyLimit(server->context(), arguments->legendScanLimit);
         if (arguments->seedCount > 0) {
             dazz::backend::seedKits(
                 server->context().storage(), arguments->seedEmail, arguments->seedCount);

@@ -12,6 +12,8 @@ packages=(
     # libraries
     libsqlite3-dev nlohmann-json3-dev libzip-dev zipcmp zipmerge ziptool libcpp-httplib-dev libssl-dev
     libheif-dev
+    # the stand-in's legend reader
+    libtesseract-dev tesseract-ocr-eng libleptonica-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # pictures for review, fonts

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +19,8 @@
 #include "desktop/leftovers/spares_review.h"
 #include "desktop/overlays/desktop_overlays.h"
 #include "utils/fire_and_forget.h"
+#include "pages/legend_scan/desktop_add_colors_button.h"
+#include "pages/legend_scan/legend_scan_entry.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "repos/custom_colors_repository.h"
@@ -61,7 +64,7 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     , m_actions(std::move(actions))
     , m_count(new QLabel(this))
     , m_pill(new QLabel(this))
-    , m_addColors(new QPushButton(this))
+    , m_addColors(new DesktopAddColorsButton(this))
     , m_more(new QToolButton(this))
     , m_menu(new QMenu(this))
     , m_finished(new QWidget(this))
@@ -90,7 +93,6 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     m_empty->setObjectName(u"noColorsText"_s);
     setTextRole(m_count, TextRole::BodySmall);
     setFontWeight(m_count, 600);
-    setButtonVariant(m_addColors, ButtonVariant::Outlined);
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setMenu(m_menu);
     m_more->setAutoRaise(true);
@@ -131,10 +133,12 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     column->addLayout(m_groups);
     column->addStretch(1);
 
-    connect(m_addColors, &QPushButton::clicked, this, [this] {
+    connect(m_addColors, &DesktopAddColorsButton::pickByHand, this, [this] {
         if (m_actions.pickColors)
             m_actions.pickColors(this, m_controller->project());
     });
+    if (m_actions.setUpAddColors)
+        m_actions.setUpAddColors(m_addColors, this);
     connect(m_finishedButton, &QPushButton::clicked, this, [this] {
         if (m_actions.addLeftovers)
             m_actions.addLeftovers(this, m_controller, u"card"_s);
@@ -168,8 +172,7 @@ void DesktopColorsPane::render(const ProjectColorsState &state)
     m_pill->setVisible(!state.flagged.isEmpty());
     m_pill->setText(l10n.needAttentionCount(int(state.flagged.size())));
     m_pill->setStyleSheet(pillStyle(palette.issue));
-    m_addColors->setText(l10n.addColors());
-    m_addColors->setIcon(icon(u"add"_s, Tone::Default, 18)); // in the theme's colour
+    m_addColors->render(); // its text and the theme's icon colour
     m_more->setIcon(icon(u"more_horiz"_s, Tone::Muted, 18));
     m_addColors->setVisible(bool(m_actions.pickColors));
     m_more->setVisible(bool(m_actions.addLeftovers));
@@ -293,6 +296,26 @@ desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorC
                         return new ProjectLeftoversPage(shared, opened, locale);
                     },
                     u"Add Leftovers"_s);
+            };
+            actions.setUpAddColors = [&scope, &locale, &colors, controller, picker](
+                                         DesktopAddColorsButton *button, QWidget *pane) {
+                const QPointer<QWidget> from(pane);
+                connectLegendScanEntry(
+                    button,
+                    pane,
+                    controller,
+                    [from, picker, controller] {
+                        if (!from)
+                            return;
+                        QStringList present;
+                        for (const BagsRequiredRecord &record : controller->project().bagsRequired())
+                            present.append(record.colorId());
+                        showDesktopColorsPicker(from, picker, present,
+                                                controller->project().documentID().value_or(QString()));
+                    },
+                    scope,
+                    locale,
+                    colors);
             };
             auto *pane = new DesktopColorsPane(controller, locale, actions, parent);
             pane->setObjectName(u"colors-"_s + kit.documentID().value_or(QString()));

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace dazz {
 
 class BagTileGrid;
+class DesktopAddColorsButton;
 class SparesReviewBanner;
 class DesktopSectionHeading;
 class LocaleService;
@@ -36,6 +37,8 @@ struct DesktopColorsPaneActions
     // Opens the leftovers page; the text names the entry point ("menu", "card").
     std::function<void(QWidget *from, std::shared_ptr<ProjectColorsController>, QString entry)>
         addLeftovers;
+    // Adds the other ways to the add button (the legend scan); pressing it picks otherwise.
+    std::function<void(DesktopAddColorsButton *button, QWidget *pane)> setUpAddColors;
 };
 
 // The kit inspector's colours tab: the colour count, the colours that need attention and one
@@ -76,7 +79,7 @@ private:
     DesktopColorsPaneActions m_actions;
     QLabel *m_count;
     QLabel *m_pill;
-    QPushButton *m_addColors;
+    DesktopAddColorsButton *m_addColors;
     QToolButton *m_more;
     QMenu *m_menu;
     QWidget *m_finished;

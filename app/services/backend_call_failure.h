@@ -1,0 +1,37 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+
+#include <QString>
+
+namespace dazz {
+
+// Why a call of a feature's backend endpoint (legend scan, kit check, autofill) gave no
+// answer to read. Each client maps the cause to its own failure kinds.
+enum class BackendCallCause
+{
+    NotSignedIn, // no token: nothing was sent
+    Token,       // the token request failed
+    Transport,   // no answer: connection, I/O or the total deadline
+    Status,      // an answer with a status other than 200
+    Unexpected,  // anything else before an answer
+};
+
+struct BackendCallFailure
+{
+    BackendCallCause cause = BackendCallCause::Unexpected;
+    int status = 0;   // for Status
+    QString detail{}; // for logs: the error's text; never a token
+
+    friend bool operator==(const BackendCallFailure &, const BackendCallFailure &) = default;
+};
+
+// The cause behind an exception thrown while asking for the token or waiting for the answer:
+// AuthException → Token; NetworkError, a time-out or a file/I-O error → Transport; else
+// Unexpected.
+BackendCallFailure classifyBackendCallError(const std::exception &error);
+// None for 200; otherwise the Status failure.
+std::optional<BackendCallFailure> classifyBackendCallStatus(int status);
+
+} // namespace dazz

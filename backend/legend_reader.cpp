@@ -1,0 +1,404 @@
+#include "legend_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace dazz::backend {
+namespace {
+
+struct Line
+{
+    std::vector<const OcrWord *> words;
+    double center = 0;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+double centerY(const OcrWord &word)
+{
+    return (word.top + word.bottom) / 2.0;
+}
+
+int wordHeightOf(const OcrWord &word)
+{
+    return std::max(1, word.bottom - word.top);
+}
+
+template <typename T>
+T median(std::vector<T> values)
+{
+    if (values.empty())
+        return T{};
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Code points of UTF-8 text.
+std::size_t glyphCount(const std::string &text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::optional<long> numberOf(const std::string &code)
+{
+    long value = 0;
+    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (error != std::errc() || end != code.data() + code.size())
+        return std::nullopt;
+    return value;
+}
+
+std::size_t editDistance(const std::string &a, const std::string &b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// Lines by box: a word joins the line whose centre lies within half a word height of its own.
+std::vector<Line> linesOf(const std::vector<OcrWord> &words, double wordHeight)
+{
+    std::vector<const OcrWord *> sorted;
+    for (const OcrWord &word : words) {
+        if (!word.text.empty())
+            sorted.push_back(&word);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const OcrWord *a, const OcrWord *b) {
+        return centerY(*a) < centerY(*b);
+    });
+    std::vector<Line> lines;
+    for (const OcrWord *word : sorted) {
+        if (lines.empty() || std::abs(centerY(*word) - lines.back().center) > wordHeight / 2) {
+            lines.push_back({{word}, centerY(*word), word->left, word->top, word->right, word->bottom});
+            continue;
+        }
+        Line &line = lines.back();
+        line.words.push_back(word);
+        line.center += (centerY(*word) - line.center) / static_cast<double>(line.words.size());
+        line.left = std::min(line.left, word->left);
+        line.top = std::min(line.top, word->top);
+        line.right = std::max(line.right, word->right);
+        line.bottom = std::max(line.bottom, word->bottom);
+    }
+    for (Line &line : lines) {
+        std::sort(line.words.begin(), line.words.end(), [](const OcrWord *a, const OcrWord *b) {
+            return a->left < b->left;
+        });
+    }
+    return lines;
+}
+
+// Columns by the words' left edges: a gap wider than `gap` starts a new column. Gives each
+// column's left edge, left to right.
+std::vector<int> columnsOf(const std::vector<Line> &lines, double gap)
+{
+    std::vector<int> lefts;
+    for (const Line &line : lines) {
+        for (const OcrWord *word : line.words)
+            lefts.push_back(word->left);
+    }
+    std::sort(lefts.begin(), lefts.end());
+    std::vector<int> columns;
+    int previous = 0;
+    for (const int left : lefts) {
+        if (columns.empty() || left - previous > gap)
+            columns.push_back(left);
+        previous = left;
+    }
+    return columns;
+}
+
+std::size_t columnOf(const std::vector<int> &columns, int left)
+{
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] <= left)
+            column = i;
+    }
+    return column;
+}
+
+} // namespace
+
+LegendReader::LegendReader(std::set<std::string> catalogue)
+    : m_catalogue(std::move(catalogue))
+{}
+
+std::string LegendReader::normalised(const std::string &code)
+{
+    std::string out;
+    for (const char c : code) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+std::optional<std::string> LegendReader::known(const std::string &code) const
+{
+    std::string key = normalised(code);
+    if (m_catalogue.contains(key))
+        return key;
+    return std::nullopt;
+}
+
+std::vector<std::string> LegendReader::correctionsOf(const std::string &code) const
+{
+    static const std::map<char, std::vector<char>> kConfusions{
+        {'O', {'0'}}, {'0', {'O'}}, {'L', {'1'}}, {'I', {'1'}}, {'1', {'L', 'I'}},
+        {'S', {'5'}}, {'5', {'S'}}, {'B', {'8'}}, {'8', {'B'}}};
+    // 'l' reads as upper-case 'L' once normalised
+    const std::string key = normalised(code);
+    std::set<std::string> found;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const auto confusion = kConfusions.find(key[i]);
+        if (confusion == kConfusions.end())
+            continue;
+        for (const char other : confusion->second) {
+            std::string variant = key;
+            variant[i] = other;
+            if (m_catalogue.contains(variant))
+                found.insert(variant);
+        }
+    }
+    return {found.begin(), found.end()};
+}
+
+LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, int height) const
+{
+    LegendReading reading;
+    if (std::max(width, height) < kMinLongSide) {
+        reading.status = "too_small";
+        return reading;
+    }
+    std::vector<int> heights;
+    for (const OcrWord &word : words) {
+        if (!word.text.empty())
+            heights.push_back(wordHeightOf(word));
+    }
+    if (heights.empty()) {
+        // print this small reads as nothing at all: the user must come closer, not look again
+        reading.status = std::min(width, height) < kMinLongSide ? "too_small" : "nothing_found";
+        return reading;
+    }
+    const double wordHeight = median(heights);
+    const std::vector<Line> lines = linesOf(words, wordHeight);
+    std::vector<int> lineHeights;
+    for (const Line &line : lines)
+        lineHeights.push_back(line.bottom - line.top);
+    if (median(lineHeights) < kMinLineHeight) {
+        reading.status = "too_small";
+        return reading;
+    }
+
+    const std::vector<int> columns = columnsOf(lines, wordHeight * 1.2);
+    std::vector<int> hits(columns.size(), 0);
+    std::vector<int> singles(columns.size(), 0);
+    std::vector<int> counts(columns.size(), 0);
+    for (const Line &line : lines) {
+        for (const OcrWord *word : line.words) {
+            const std::size_t column = columnOf(columns, word->left);
+            ++counts[column];
+            if (known(word->text) || correctionsOf(word->text).size() == 1)
+                ++hits[column];
+            if (glyphCount(word->text) == 1)
+                ++singles[column];
+        }
+    }
+    const auto best = std::max_element(hits.begin(), hits.end());
+    if (best == hits.end() || *best == 0) {
+        reading.status = "nothing_found";
+        return reading;
+    }
+    const auto codeColumn = static_cast<std::size_t>(std::distance(hits.begin(), best));
+    std::optional<std::size_t> symbolColumn;
+    for (std::size_t column = 0; column < codeColumn; ++column) {
+        if (counts[column] > 0 && singles[column] * 2 >= counts[column]) {
+            symbolColumn = column;
+            break;
+        }
+    }
+
+    struct Pending
+    {
+        LegendReadRow row;
+        const OcrWord *code = nullptr;
+        std::optional<std::string> sure; // the catalogue code when it reads sure so far
+    };
+    std::vector<Pending> pending;
+    for (const Line &line : lines) {
+        Pending entry;
+        const OcrWord *symbol = nullptr;
+        for (const OcrWord *word : line.words) {
+            const std::size_t column = columnOf(columns, word->left);
+            if (column == codeColumn && !entry.code)
+                entry.code = word;
+            else if (symbolColumn && column == *symbolColumn && !symbol)
+                symbol = word;
+        }
+        const bool looksLikeCode
+            = entry.code
+              && (known(entry.code->text) || !correctionsOf(entry.code->text).empty()
+                  || std::any_of(entry.code->text.begin(), entry.code->text.end(), [](char c) {
+                         return std::isdigit(static_cast<unsigned char>(c));
+                     }));
+        if (!looksLikeCode)
+            entry.code = nullptr;
+        if (!entry.code && !(symbol && glyphCount(symbol->text) == 1))
+            continue; // a heading or a stray count
+        LegendReadRow &row = entry.row;
+        row.box[0] = static_cast<double>(line.left) / width;
+        row.box[1] = static_cast<double>(line.top) / height;
+        row.box[2] = static_cast<double>(line.right) / width;
+        row.box[3] = static_cast<double>(line.bottom) / height;
+        if (symbol) {
+            row.symbol = LegendReadSymbol{symbol->text,
+                                          symbol->confidence >= kSureConfidence,
+                                          symbol->left,
+                                          symbol->top,
+                                          symbol->right,
+                                          symbol->bottom};
+        }
+        if (!entry.code) {
+            row.mark = "not_read";
+        } else {
+            const std::string &text = entry.code->text;
+            row.read = text;
+            const bool confident = entry.code->confidence >= kSureConfidence;
+            if (const auto code = known(text); code && confident) {
+                row.code = *code;
+                entry.sure = *code;
+            } else if (code) {
+                row.code = *code;
+                row.mark = "check";
+            } else if (const auto corrected = correctionsOf(text); corrected.size() == 1) {
+                row.code = corrected.front();
+                row.mark = "corrected";
+                entry.sure = corrected.front();
+            } else if (confident) {
+                row.code = normalised(text);
+                row.mark = "unknown";
+            } else {
+                row.mark = "check";
+            }
+        }
+        pending.push_back(std::move(entry));
+    }
+    if (pending.empty()) {
+        reading.status = "nothing_found";
+        return reading;
+    }
+
+    // Legends list their codes in ascending order: find the longest ascending run of the sure
+    // numeric codes; a sure code off that run was misread and needs a check.
+    std::vector<std::size_t> numeric;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (pending[i].sure && numberOf(*pending[i].sure))
+            numeric.push_back(i);
+    }
+    std::vector<std::size_t> length(numeric.size(), 1);
+    std::vector<std::ptrdiff_t> previous(numeric.size(), -1);
+    for (std::size_t i = 0; i < numeric.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (*numberOf(*pending[numeric[j]].sure) < *numberOf(*pending[numeric[i]].sure)
+                && length[j] + 1 > length[i]) {
+                length[i] = length[j] + 1;
+                previous[i] = static_cast<std::ptrdiff_t>(j);
+            }
+        }
+    }
+    std::vector<bool> onRun(pending.size(), false);
+    const bool ascending = numeric.size() >= 3;
+    if (ascending) {
+        auto at = static_cast<std::ptrdiff_t>(
+            std::distance(length.begin(), std::max_element(length.begin(), length.end())));
+        // only a mostly ascending legend has runs to break
+        if (length[static_cast<std::size_t>(at)] * 10 >= numeric.size() * 6) {
+            while (at >= 0) {
+                onRun[numeric[static_cast<std::size_t>(at)]] = true;
+                at = previous[static_cast<std::size_t>(at)];
+            }
+            for (const std::size_t i : numeric) {
+                if (!onRun[i]) {
+                    pending[i].row.mark = "check";
+                    pending[i].sure.reset();
+                }
+            }
+        } else {
+            std::fill(onRun.begin(), onRun.end(), true);
+        }
+    }
+
+    std::vector<long> catalogueNumbers;
+    for (const std::string &code : m_catalogue) {
+        if (const auto number = numberOf(code))
+            catalogueNumbers.push_back(*number);
+    }
+    std::sort(catalogueNumbers.begin(), catalogueNumbers.end());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        LegendReadRow &row = pending[i].row;
+        if (row.mark != "check")
+            continue;
+        // candidates lie between the sure neighbours on the run
+        std::optional<long> low;
+        std::optional<long> high;
+        for (std::size_t j = i; j-- > 0;) {
+            if (onRun[j] && pending[j].sure) {
+                low = numberOf(*pending[j].sure);
+                break;
+            }
+        }
+        for (std::size_t j = i + 1; j < pending.size(); ++j) {
+            if (onRun[j] && pending[j].sure) {
+                high = numberOf(*pending[j].sure);
+                break;
+            }
+        }
+        if (!low || !high)
+            continue;
+        std::vector<std::string> between;
+        for (const long number : catalogueNumbers) {
+            if (number > *low && number < *high)
+                between.push_back(std::to_string(number));
+        }
+        const std::string readText = row.read ? normalised(*row.read) : std::string();
+        std::stable_sort(between.begin(), between.end(), [&readText](const auto &a, const auto &b) {
+            return editDistance(a, readText) < editDistance(b, readText);
+        });
+        // a code that reads right but not surely is the likeliest of all
+        if (row.code && numberOf(*row.code) && *numberOf(*row.code) > *low
+            && *numberOf(*row.code) < *high) {
+            std::erase(between, *row.code);
+            between.insert(between.begin(), *row.code);
+        }
+        if (between.size() > kMaxCandidates)
+            between.resize(kMaxCandidates);
+        std::sort(between.begin(), between.end(), [](const auto &a, const auto &b) {
+            return *numberOf(a) < *numberOf(b);
+        });
+        row.candidates = std::move(between);
+    }
+    for (Pending &entry : pending)
+        reading.rows.push_back(std::move(entry.row));
+    return reading;
+}
+
+} // namespace dazz::backend

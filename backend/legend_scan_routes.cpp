@@ -1,0 +1,392 @@
+#include "legend_scan_routes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include <httplib.h>
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <QByteArray>
+
+#include "backend_context.h"
+#include "json_helpers.h"
+#include "legend_reader.h"
+#include "password_hasher.h"
+
+namespace dazz::backend {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxEngines = 2;
+constexpr int kSymbolSide = 64;
+
+// Owns a PIX and destroys it.
+struct PixPtr
+{
+    PIX *pix = nullptr;
+    explicit PixPtr(PIX *p = nullptr)
+        : pix(p)
+    {}
+    PixPtr(const PixPtr &) = delete;
+    PixPtr &operator=(const PixPtr &) = delete;
+    ~PixPtr()
+    {
+        if (pix)
+            pixDestroy(&pix);
+    }
+};
+
+// At most kMaxEngines Tesseract engines, made on demand and reused: starting one reads the
+// language data, which costs far more than a page.
+class OcrEnginePool
+{
+public:
+    class Lease
+    {
+    public:
+        Lease(OcrEnginePool &pool, std::unique_ptr<tesseract::TessBaseAPI> engine)
+            : m_pool(pool)
+            , m_engine(std::move(engine))
+        {}
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        ~Lease() { m_pool.giveBack(std::move(m_engine)); }
+
+        tesseract::TessBaseAPI &engine() { return *m_engine; }
+
+    private:
+        OcrEnginePool &m_pool;
+        std::unique_ptr<tesseract::TessBaseAPI> m_engine;
+    };
+
+    // None when no engine can start.
+    std::optional<Lease> lease()
+    {
+        std::unique_lock lock(m_mutex);
+        m_available.wait(lock, [this] { return !m_idle.empty() || m_made < kMaxEngines; });
+        if (!m_idle.empty()) {
+            auto engine = std::move(m_idle.back());
+            m_idle.pop_back();
+            return std::optional<Lease>(std::in_place, *this, std::move(engine));
+        }
+        ++m_made;
+        lock.unlock();
+        // a page's work must not fan out over every core of a shared machine
+        setenv("OMP_THREAD_LIMIT", "1", 0);
+        auto engine = std::make_unique<tesseract::TessBaseAPI>();
+        if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+            std::cerr << "backend: legend scan: Tesseract has no English language data "
+                         "(install tesseract-ocr-eng)"
+                      << std::endl;
+            lock.lock();
+            --m_made;
+            m_available.notify_one();
+            return std::nullopt;
+        }
+        engine->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        return std::optional<Lease>(std::in_place, *this, std::move(engine));
+    }
+
+private:
+    void giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine)
+    {
+        engine->Clear();
+        const std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(engine));
+        m_available.notify_one();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_available;
+    std::vector<std::unique_ptr<tesseract::TessBaseAPI>> m_idle;
+    std::size_t m_made = 0;
+};
+
+struct ScanRecord
+{
+    std::string uid;
+    bool reported = false;
+};
+
+struct LegendScanService
+{
+    std::mutex mutex;
+    int hourlyLimit = kLegendScanDefaultHourlyLimit;
+    std::map<std::string, std::deque<SteadyClock::time_point>> recent; // by account
+    std::map<std::string, ScanRecord> scans;                            // by scan id
+    OcrEnginePool engines;
+    LegendReader reader{builtInLegendCatalogue()};
+};
+
+std::mutex g_servicesMutex;
+std::map<const BackendContext *, std::weak_ptr<LegendScanService>> g_services;
+
+std::shared_ptr<LegendScanService> serviceOf(BackendContext &context)
+{
+    const std::lock_guard lock(g_servicesMutex);
+    return g_services.at(&context).lock();
+}
+
+// True when the account may scan now; counts the scan.
+bool takeScan(LegendScanService &service, const std::string &uid)
+{
+    const std::lock_guard lock(service.mutex);
+    auto &times = service.recent[uid];
+    const auto now = SteadyClock::now();
+    while (!times.empty() && now - times.front() >= std::chrono::hours(1))
+        times.pop_front();
+    if (static_cast<int>(times.size()) >= service.hourlyLimit)
+        return false;
+    times.push_back(now);
+    return true;
+}
+
+std::string symbolPicture(PIX *page, const LegendReadSymbol &symbol)
+{
+    const int pad = 2;
+    BOX *box = boxCreate(std::max(0, symbol.left - pad),
+                         std::max(0, symbol.top - pad),
+                         symbol.right - symbol.left + 2 * pad,
+                         symbol.bottom - symbol.top + 2 * pad);
+    PixPtr cut(pixClipRectangle(page, box, nullptr));
+    boxDestroy(&box);
+    if (!cut.pix)
+        return {};
+    const int w = static_cast<int>(pixGetWidth(cut.pix));
+    const int h = static_cast<int>(pixGetHeight(cut.pix));
+    const float scale = std::min(1.0f, static_cast<float>(kSymbolSide) / std::max(w, h));
+    PixPtr small(scale < 1.0f ? pixScale(cut.pix, scale, scale) : pixClone(cut.pix));
+    l_uint8 *bytes = nullptr;
+    size_t size = 0;
+    if (!small.pix || pixWriteMemPng(&bytes, &size, small.pix, 0.0f) != 0)
+        return {};
+    const QByteArray encoded
+        = QByteArray(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(size)).toBase64();
+    lept_free(bytes);
+    return encoded.toStdString();
+}
+
+// The glyph before each line that has none: one character read in the strip left of the line.
+void readSymbols(tesseract::TessBaseAPI &engine, PIX *page, LegendReading &reading)
+{
+    const int width = static_cast<int>(pixGetWidth(page));
+    const int height = static_cast<int>(pixGetHeight(page));
+    engine.SetImage(page);
+    engine.SetSourceResolution(300);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
+    for (LegendReadRow &row : reading.rows) {
+        if (row.symbol)
+            continue;
+        const int top = static_cast<int>(row.box[1] * height);
+        const int bottom = static_cast<int>(row.box[3] * height);
+        const int right = static_cast<int>(row.box[0] * width) - 4;
+        const int pad = std::max(2, (bottom - top) / 4);
+        if (right < 8 || bottom <= top)
+            continue;
+        const int y = std::max(0, top - pad);
+        const int h = std::min(height, bottom + pad) - y;
+        engine.SetRectangle(0, y, right, h);
+        std::unique_ptr<char[]> text(engine.GetUTF8Text());
+        if (!text)
+            continue;
+        std::string glyph(text.get());
+        std::erase_if(glyph, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        if (glyph.empty() || (static_cast<unsigned char>(glyph[0]) < 0x80 && glyph.size() != 1))
+            continue;
+        int left = 0;
+        int glyphTop = 0;
+        int glyphRight = 0;
+        int glyphBottom = 0;
+        std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+        if (it && it->BoundingBox(tesseract::RIL_SYMBOL, &left, &glyphTop, &glyphRight, &glyphBottom)) {
+            row.symbol = LegendReadSymbol{glyph,
+                                          engine.MeanTextConf() >= LegendReader::kSureConfidence,
+                                          left, glyphTop, glyphRight, glyphBottom};
+        }
+    }
+    engine.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+}
+
+Json rowJson(const LegendReadRow &row, PIX *page)
+{
+    Json json = Json::object();
+    json["code"] = row.code ? Json(*row.code) : Json(nullptr);
+    json["read"] = row.read ? Json(*row.read) : Json(nullptr);
+    json["mark"] = row.mark.empty() ? Json(nullptr) : Json(row.mark);
+    json["candidates"] = row.candidates;
+    json["box"] = Json::array({row.box[0], row.box[1], row.box[2], row.box[3]});
+    if (row.symbol) {
+        Json symbol = Json::object();
+        symbol["char"] = row.symbol->character;
+        symbol["mark"] = row.symbol->sure ? Json(nullptr) : Json("check");
+        if (const std::string picture = symbolPicture(page, *row.symbol); !picture.empty())
+            symbol["picture"] = picture;
+        json["symbol"] = std::move(symbol);
+    }
+    return json;
+}
+
+void handleScan(LegendScanService &service,
+                BackendContext &context,
+                const httplib::Request &request,
+                httplib::Response &response)
+{
+    const std::string uid = context.requireUser(request);
+    static const std::set<std::string> kSources{"file", "paste", "drop"};
+    if (!kSources.contains(request.get_param_value("source")))
+        throw HttpFailure(400, "INVALID_SOURCE");
+    const std::string type = request.get_header_value("Content-Type");
+    if (type.substr(0, type.find(';')) != "image/jpeg")
+        throw HttpFailure(415, "JPEG_ONLY");
+    if (request.body.size() > kLegendScanMaxBytes)
+        throw HttpFailure(413, "TOO_LARGE");
+    if (!takeScan(service, uid))
+        throw HttpFailure(429, "TOO_MANY_SCANS");
+
+    PixPtr photo(pixReadMem(reinterpret_cast<const l_uint8 *>(request.body.data()),
+                            request.body.size()));
+    if (!photo.pix)
+        throw HttpFailure(400, "UNREADABLE_IMAGE");
+    PixPtr gray(pixConvertTo8(photo.pix, 0));
+    if (!gray.pix)
+        throw HttpFailure(400, "UNREADABLE_IMAGE");
+    // shadows and uneven light become a flat background, then the page is turned straight
+    const bool large = pixGetWidth(gray.pix) >= 50 && pixGetHeight(gray.pix) >= 50;
+    PixPtr even(large ? pixBackgroundNormSimple(gray.pix, nullptr, nullptr) : pixClone(gray.pix));
+    PixPtr page(pixDeskew(even.pix ? even.pix : gray.pix, 0));
+    PIX *const read = page.pix ? page.pix : (even.pix ? even.pix : gray.pix);
+    const int width = static_cast<int>(pixGetWidth(read));
+    const int height = static_cast<int>(pixGetHeight(read));
+
+    std::vector<OcrWord> words;
+    if (std::max(width, height) >= LegendReader::kMinLongSide) {
+        auto lease = service.engines.lease();
+        if (!lease)
+            throw HttpFailure(503, "OCR_UNAVAILABLE");
+        tesseract::TessBaseAPI &engine = lease->engine();
+        engine.SetImage(read);
+        engine.SetSourceResolution(300);
+        if (engine.Recognize(nullptr) == 0) {
+            std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+            if (it) {
+                do {
+                    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+                    if (!text)
+                        continue;
+                    OcrWord word;
+                    word.text = text.get();
+                    word.confidence = it->Confidence(tesseract::RIL_WORD);
+                    it->BoundingBox(
+                        tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom);
+                    words.push_back(std::move(word));
+                } while (it->Next(tesseract::RIL_WORD));
+            }
+        }
+    }
+    LegendReading reading = service.reader.read(words, width, height);
+    if (!reading.rows.empty()) {
+        // sparse text passes over lone glyphs: read each line's symbol left of its code
+        auto lease = service.engines.lease();
+        if (lease)
+            readSymbols(lease->engine(), read, reading);
+    }
+
+    const std::string scanId = toHex(randomBytes(16));
+    {
+        const std::lock_guard lock(service.mutex);
+        service.scans[scanId] = ScanRecord{uid, false};
+    }
+    Json rows = Json::array();
+    for (const LegendReadRow &row : reading.rows)
+        rows.push_back(rowJson(row, read));
+    sendJson(response, {{"scanId", scanId}, {"status", reading.status}, {"rows", rows}});
+}
+
+bool validOutcome(const Json &body)
+{
+    static const std::set<std::string> kHows{
+        "in_kit", "left_out", "unticked", "picked", "typed", "custom"};
+    const auto result = body.find("result");
+    if (result == body.end() || !result->is_string()
+        || (*result != "added" && *result != "closed")) {
+        return false;
+    }
+    const auto rows = body.find("rows");
+    if (rows == body.end() || !rows->is_array())
+        return false;
+    for (const Json &row : *rows) {
+        if (!row.is_object() || !row.contains("index") || !row["index"].is_number_integer()
+            || !row.contains("final") || !(row["final"].is_null() || row["final"].is_string())
+            || !row.contains("how") || !row["how"].is_string()
+            || !kHows.contains(row["how"].get<std::string>())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void handleOutcome(LegendScanService &service,
+                   BackendContext &context,
+                   const httplib::Request &request,
+                   httplib::Response &response)
+{
+    const std::string uid = context.requireUser(request);
+    const Json body = parseJsonObject(request);
+    if (!validOutcome(body))
+        throw HttpFailure(400, "INVALID_OUTCOME");
+    const std::lock_guard lock(service.mutex);
+    const auto found = service.scans.find(request.matches[1]);
+    // another account's scan is not told apart from a missing one
+    if (found == service.scans.end() || found->second.uid != uid)
+        throw HttpFailure(404, "SCAN_NOT_FOUND");
+    if (found->second.reported)
+        throw HttpFailure(409, "OUTCOME_ALREADY_REPORTED");
+    found->second.reported = true;
+    sendJson(response, Json::object());
+}
+
+} // namespace
+
+void registerLegendScanRoutes(BackendContext &context)
+{
+    const auto service = std::make_shared<LegendScanService>();
+    {
+        const std::lock_guard lock(g_servicesMutex);
+        std::erase_if(g_services, [](const auto &entry) { return entry.second.expired(); });
+        g_services[&context] = service;
+    }
+    context.limitBody("/api/legend-scan", kLegendScanMaxBytes);
+    BackendContext *const ctx = &context;
+    context.server().Post(
+        "/api/legend-scan",
+        [service, ctx](const httplib::Request &request, httplib::Response &response) {
+            handleScan(*service, *ctx, request, response);
+        });
+    context.server().Post(
+        R"(/api/legend-scan/(.+)/outcome)",
+        [service, ctx](const httplib::Request &request, httplib::Response &response) {
+            handleOutcome(*service, *ctx, request, response);
+        });
+}
+
+void setLegendScanHourlyLimit(BackendContext &context, int limit)
+{
+    const auto service = serviceOf(context);
+    const std::lock_guard lock(service->mutex);
+    service->hourlyLimit = limit;
+}
+
+} // namespace dazz::backend

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+namespace dazz::backend {
+
+class BackendContext;
+
+// The legend reader, a local stand-in for the maker's service:
+// - POST /api/legend-scan?projectId=&source=&platform=&version= (bearer) with a JPEG body:
+//   401 without a valid token, 400 for a source other than file/paste/drop, 415 for another
+//   content type, 413 above 10 MiB, 429 past the hourly limit of the account, 400 for a body
+//   that does not decode, 503 when no OCR engine can start (no language data; logged).
+//   Otherwise {"scanId", "status", "rows"}: Leptonica evens the lighting and deskews, Tesseract
+//   gives the words and LegendReader the rows.
+// - POST /api/legend-scan/<scanId>/outcome (bearer) {"result": "added"|"closed", "rows":
+//   [{"index", "final", "how"}]}: 200 once; 400 for a bad body, 404 for an unknown scan or one
+//   of another account, 409 for a second report.
+// Scans are kept in memory while the server runs.
+void registerLegendScanRoutes(BackendContext &context);
+
+// Scans allowed per account in any hour (--legend-scan-limit; 30 unless set).
+void setLegendScanHourlyLimit(BackendContext &context, int limit);
+
+inline constexpr std::size_t kLegendScanMaxBytes = std::size_t{10} * 1024 * 1024;
+inline constexpr int kLegendScanDefaultHourlyLimit = 30;
+
+} // namespace dazz::backend

@@ -1,0 +1,133 @@
+// Reading legend rows out of OCR words, one table per kind of mark.
+#include "legend_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace dazz::backend {
+namespace {
+
+// A legend of lines 40 px apart: symbol at x 20, code at x 120, count at x 300.
+struct Line
+{
+    const char *symbol;
+    const char *code;
+    double confidence = 95;
+    const char *count = "12";
+};
+
+std::vector<OcrWord> wordsOf(const std::vector<Line> &lines, int wordHeight = 24)
+{
+    std::vector<OcrWord> words;
+    int top = 10;
+    for (const Line &line : lines) {
+        if (line.symbol && *line.symbol)
+            words.push_back({line.symbol, 93, 20, top, 20 + wordHeight / 2, top + wordHeight});
+        if (line.code && *line.code)
+            words.push_back({line.code, line.confidence, 120, top, 190, top + wordHeight});
+        if (line.count && *line.count)
+            words.push_back({line.count, 96, 300, top, 350, top + wordHeight});
+        top += 40;
+    }
+    return words;
+}
+
+class LegendReaderTest : public testing::Test
+{
+protected:
+    LegendReading read(const std::vector<Line> &lines, int width = 600, int height = 900)
+    {
+        return m_reader.read(wordsOf(lines), width, height);
+    }
+
+    LegendReader m_reader{{"150", "151", "152", "153", "154", "155", "156", "160", "310", "311",
+                           "312", "B5200", "BLANC", "ECRU", "800", "801", "802", "803", "804",
+                           "805"}};
+};
+
+TEST_F(LegendReaderTest, SureCodesHaveNoMarkAndCountsAreNoCodes)
+{
+    // the counts 310 and 150 are codes too; the code column has more hits
+    const auto reading = read({{"A", "150", 95, "310"},
+                               {"B", "151", 95, "150"},
+                               {"C", "152", 95, "7"},
+                               {"D", "Blanc", 95, "9"}});
+    EXPECT_EQ(reading.status, "ok");
+    ASSERT_EQ(reading.rows.size(), 4);
+    std::vector<std::string> codes;
+    for (const auto &row : reading.rows) {
+        EXPECT_EQ(row.mark, "");
+        codes.push_back(row.code.value_or("-"));
+    }
+    EXPECT_THAT(codes, ElementsAre("150", "151", "152", "BLANC"));
+    EXPECT_EQ(reading.rows[0].symbol->character, "A");
+    // the first line's box: from the symbol to the count, 10..34 px down
+    EXPECT_DOUBLE_EQ(reading.rows[0].box[0], 20.0 / 600);
+    EXPECT_DOUBLE_EQ(reading.rows[0].box[1], 10.0 / 900);
+    EXPECT_DOUBLE_EQ(reading.rows[0].box[2], 350.0 / 600);
+    EXPECT_DOUBLE_EQ(reading.rows[0].box[3], 34.0 / 900);
+}
+
+TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
+{
+    const struct
+    {
+        const char *name;
+        Line line;
+        const char *mark;
+        std::optional<std::string> code;
+        std::vector<std::string> candidates;
+    } cases[] = {
+        {"one confusion to one code", {"X", "l53", 95}, "corrected", "153", {}},
+        {"S for 5", {"X", "1S3", 95}, "corrected", "153", {}},
+        {"8 for B", {"X", "85200", 95}, "corrected", "B5200", {}},
+        {"unsure known code", {"X", "153", 50}, "check", "153", {"153", "154", "155"}},
+        {"confident unknown code", {"X", "9999", 95}, "unknown", "9999", {}},
+        {"unsure unknown code", {"X", "1x3", 40}, "check", std::nullopt, {"153", "154", "155"}},
+        {"a break in the run", {"X", "310", 95}, "check", "310", {"153", "154", "155"}},
+        {"symbol without a code", {"X", "", 95}, "not_read", std::nullopt, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reading = read({{"A", "150"}, {"B", "151"}, {"C", "152"}, c.line,
+                                   {"E", "156"}, {"F", "160"}});
+        ASSERT_EQ(reading.rows.size(), 6);
+        const LegendReadRow &row = reading.rows[3];
+        EXPECT_EQ(row.mark, c.mark);
+        EXPECT_EQ(row.code, c.code);
+        EXPECT_EQ(row.candidates, c.candidates);
+        EXPECT_EQ(row.symbol->character, "X");
+        for (const std::size_t sure : {0, 1, 2, 4, 5})
+            EXPECT_EQ(reading.rows[sure].mark, "") << sure;
+    }
+}
+
+TEST_F(LegendReaderTest, SizesAndEmptyPictures)
+{
+    EXPECT_EQ(m_reader.read(wordsOf({{"A", "150"}}), 299, 200).status, "too_small");
+    EXPECT_EQ(m_reader.read(wordsOf({{"A", "150"}, {"B", "151"}}, 10), 600, 900).status,
+              "too_small");
+    EXPECT_EQ(m_reader.read({}, 600, 900).status, "nothing_found");
+    EXPECT_EQ(m_reader.read({}, 200, 400).status, "too_small");
+    const auto noCodes = read({{"A", "hello", 95, "world"}, {"B", "more", 95, "text"}});
+    EXPECT_EQ(noCodes.status, "nothing_found");
+    EXPECT_THAT(noCodes.rows, IsEmpty());
+}
+
+TEST(LegendCatalogueTest, HoldsTheReadCataloguesCodes)
+{
+    const auto &codes = builtInLegendCatalogue();
+    EXPECT_TRUE(codes.contains("310"));
+    EXPECT_TRUE(codes.contains("BLANC"));
+    EXPECT_TRUE(codes.contains("B5200"));
+    EXPECT_TRUE(codes.contains("ABB5200"));
+    EXPECT_TRUE(codes.contains("FDBLANC"));
+    EXPECT_FALSE(codes.contains("CODE"));
+    EXPECT_GT(codes.size(), 1000);
+}
+
+} // namespace
+} // namespace dazz::backend
