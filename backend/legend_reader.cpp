@@ -66,7 +66,8 @@ std::size_t editDistance(const std::string &a, const std::string &b)
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = up;
         }
     }
@@ -87,7 +88,8 @@ std::vector<Line> linesOf(const std::vector<OcrWord> &words, double wordHeight)
     std::vector<Line> lines;
     for (const OcrWord *word : sorted) {
         if (lines.empty() || std::abs(centerY(*word) - lines.back().center) > wordHeight / 2) {
-            lines.push_back({{word}, centerY(*word), word->left, word->top, word->right, word->bottom});
+            lines.push_back(
+                {{word}, centerY(*word), word->left, word->top, word->right, word->bottom});
             continue;
         }
         Line &line = lines.back();
@@ -162,9 +164,15 @@ std::optional<std::string> LegendReader::known(const std::string &code) const
 
 std::vector<std::string> LegendReader::correctionsOf(const std::string &code) const
 {
-    static const std::map<char, std::vector<char>> kConfusions{
-        {'O', {'0'}}, {'0', {'O'}}, {'L', {'1'}}, {'I', {'1'}}, {'1', {'L', 'I'}},
-        {'S', {'5'}}, {'5', {'S'}}, {'B', {'8'}}, {'8', {'B'}}};
+    static const std::map<char, std::vector<char>> kConfusions{{'O', {'0'}},
+                                                               {'0', {'O'}},
+                                                               {'L', {'1'}},
+                                                               {'I', {'1'}},
+                                                               {'1', {'L', 'I'}},
+                                                               {'S', {'5'}},
+                                                               {'5', {'S'}},
+                                                               {'B', {'8'}},
+                                                               {'8', {'B'}}};
     // 'l' reads as upper-case 'L' once normalised
     const std::string key = normalised(code);
     std::set<std::string> found;
@@ -243,6 +251,7 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
         const OcrWord *code = nullptr;
         std::optional<std::string> sure; // the catalogue code when it reads sure so far
     };
+
     std::vector<Pending> pending;
     for (const Line &line : lines) {
         Pending entry;
@@ -254,12 +263,12 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
             else if (symbolColumn && column == *symbolColumn && !symbol)
                 symbol = word;
         }
-        const bool looksLikeCode
-            = entry.code
-              && (known(entry.code->text) || !correctionsOf(entry.code->text).empty()
-                  || std::any_of(entry.code->text.begin(), entry.code->text.end(), [](char c) {
-                         return std::isdigit(static_cast<unsigned char>(c));
-                     }));
+        const bool looksLikeCode =
+            entry.code
+            && (known(entry.code->text) || !correctionsOf(entry.code->text).empty()
+                || std::any_of(entry.code->text.begin(), entry.code->text.end(), [](char c) {
+                       return std::isdigit(static_cast<unsigned char>(c));
+                   }));
         if (!looksLikeCode)
             entry.code = nullptr;
         if (!entry.code && !(symbol && glyphCount(symbol->text) == 1))

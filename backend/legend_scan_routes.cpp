@@ -37,11 +37,14 @@ constexpr int kSymbolSide = 64;
 struct PixPtr
 {
     PIX *pix = nullptr;
+
     explicit PixPtr(PIX *p = nullptr)
         : pix(p)
     {}
+
     PixPtr(const PixPtr &) = delete;
     PixPtr &operator=(const PixPtr &) = delete;
+
     ~PixPtr()
     {
         if (pix)
@@ -61,8 +64,10 @@ public:
             : m_pool(pool)
             , m_engine(std::move(engine))
         {}
+
         Lease(const Lease &) = delete;
         Lease &operator=(const Lease &) = delete;
+
         ~Lease() { m_pool.giveBack(std::move(m_engine)); }
 
         tesseract::TessBaseAPI &engine() { return *m_engine; }
@@ -126,7 +131,7 @@ struct LegendScanService
     std::mutex mutex;
     int hourlyLimit = kLegendScanDefaultHourlyLimit;
     std::map<std::string, std::deque<SteadyClock::time_point>> recent; // by account
-    std::map<std::string, ScanRecord> scans;                            // by scan id
+    std::map<std::string, ScanRecord> scans;                           // by scan id
     OcrEnginePool engines;
     LegendReader reader{builtInLegendCatalogue()};
 };
@@ -173,8 +178,8 @@ std::string symbolPicture(PIX *page, const LegendReadSymbol &symbol)
     size_t size = 0;
     if (!small.pix || pixWriteMemPng(&bytes, &size, small.pix, 0.0f) != 0)
         return {};
-    const QByteArray encoded
-        = QByteArray(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(size)).toBase64();
+    const QByteArray encoded =
+        QByteArray(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(size)).toBase64();
     lept_free(bytes);
     return encoded.toStdString();
 }
@@ -211,10 +216,15 @@ void readSymbols(tesseract::TessBaseAPI &engine, PIX *page, LegendReading &readi
         int glyphRight = 0;
         int glyphBottom = 0;
         std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
-        if (it && it->BoundingBox(tesseract::RIL_SYMBOL, &left, &glyphTop, &glyphRight, &glyphBottom)) {
+        if (it
+            && it->BoundingBox(
+                tesseract::RIL_SYMBOL, &left, &glyphTop, &glyphRight, &glyphBottom)) {
             row.symbol = LegendReadSymbol{glyph,
                                           engine.MeanTextConf() >= LegendReader::kSureConfidence,
-                                          left, glyphTop, glyphRight, glyphBottom};
+                                          left,
+                                          glyphTop,
+                                          glyphRight,
+                                          glyphBottom};
         }
     }
     engine.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
@@ -256,8 +266,8 @@ void handleScan(LegendScanService &service,
     if (!takeScan(service, uid))
         throw HttpFailure(429, "TOO_MANY_SCANS");
 
-    PixPtr photo(pixReadMem(reinterpret_cast<const l_uint8 *>(request.body.data()),
-                            request.body.size()));
+    PixPtr photo(
+        pixReadMem(reinterpret_cast<const l_uint8 *>(request.body.data()), request.body.size()));
     if (!photo.pix)
         throw HttpFailure(400, "UNREADABLE_IMAGE");
     PixPtr gray(pixConvertTo8(photo.pix, 0));

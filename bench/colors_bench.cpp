@@ -20,8 +20,8 @@
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"
 #include "sync/sync_database.h"
-#include "utils/dazz_shared_preferences.h"
 #include "utils/clock.h"
+#include "utils/dazz_shared_preferences.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,8 +52,8 @@ struct ColorsPageRig
     {
         QCoro::waitFor(colors.colorsFuture());
         QCoro::waitFor(preferences.initialize());
-        database = QCoro::waitFor(
-            SyncDatabase::open(dir.filePath(u"user.db"_s), dazzSyncSchema(), {}));
+        database =
+            QCoro::waitFor(SyncDatabase::open(dir.filePath(u"user.db"_s), dazzSyncSchema(), {}));
         projects = std::make_unique<PowerSyncProjectsRepository>(database);
         stock = std::make_unique<PowerSyncDrillsStockRepository>(database);
         custom = std::make_unique<PowerSyncCustomColorsRepository>(u"user"_s, database);

@@ -18,11 +18,11 @@ ColorDetailsState ColorDetailsState::initial(DrillType drillType, ColorCodeItem 
 QString describe(const ColorDetailsState &state)
 {
     return u"ColorDetailsState(drillTypeValue: %1, textBagsInStock: %2, projects: %3 kits, "
-           u"colorCodeItem: %4)"_s.arg(enumText(state.drillTypeValue),
-                                      state.textBagsInStock,
-                                      QString::number(state.projects.size()),
-                                      state.colorCodeItem.colorCode.value_or(
-                                          state.colorCodeItem.colorId));
+           u"colorCodeItem: %4)"_s.arg(
+               enumText(state.drillTypeValue),
+               state.textBagsInStock,
+               QString::number(state.projects.size()),
+               state.colorCodeItem.colorCode.value_or(state.colorCodeItem.colorId));
 }
 
 ColorDetailsCubit::ColorDetailsCubit(ColorCodeItem color,
@@ -68,11 +68,10 @@ void ColorDetailsCubit::watchAll()
         });
     m_stockSubscription = m_stock.stockRecordsStream().listen([this](const StockRecords &records) {
         const QString &colorId = state().colorCodeItem.colorId;
-        const auto found = std::find_if(records.cbegin(), records.cend(), [&](const auto &r) {
-            return r.colorId == colorId;
-        });
-        m_stockRecord = found == records.cend() ? std::nullopt
-                                                : std::optional<CombinedStockRecord>(*found);
+        const auto found = std::find_if(
+            records.cbegin(), records.cend(), [&](const auto &r) { return r.colorId == colorId; });
+        m_stockRecord =
+            found == records.cend() ? std::nullopt : std::optional<CombinedStockRecord>(*found);
         if (!m_stockRecord)
             return;
         // a stored value replaces whatever the field holds, unsaved typing included

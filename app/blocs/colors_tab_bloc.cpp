@@ -230,7 +230,8 @@ void ColorsTabBloc::rebuild()
         // each code's number read once, and a stable sort: equal numbers keep table order
         numbers.resize(std::size_t(cells.size()));
         for (qsizetype i = 0; i < cells.size(); ++i)
-            numbers[std::size_t(i)] = colorCodeNumber(cells[i].colorCodeItem.colorCode.value_or(QString()));
+            numbers[std::size_t(i)] =
+                colorCodeNumber(cells[i].colorCodeItem.colorCode.value_or(QString()));
         order.resize(std::size_t(cells.size()));
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {

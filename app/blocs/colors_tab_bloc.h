@@ -59,11 +59,11 @@ using ColorSections = QList<SectionWithColors>;
 
 // Every drill type in the order the colours tab lists and weighs them.
 inline constexpr std::array<DrillType, 6> kColorsTabDrillTypes{DrillType::Round,
-                                                                DrillType::Square,
-                                                                DrillType::Special,
-                                                                DrillType::CrystalRound,
-                                                                DrillType::CrystalSquare,
-                                                                DrillType::CrystalSpecial};
+                                                               DrillType::Square,
+                                                               DrillType::Special,
+                                                               DrillType::CrystalRound,
+                                                               DrillType::CrystalSquare,
+                                                               DrillType::CrystalSpecial};
 
 // The name of the custom colours' section, the same in every language.
 inline constexpr auto kCustomColorsSectionName = u"Custom Colors";

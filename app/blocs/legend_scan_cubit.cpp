@@ -221,9 +221,9 @@ QCoro::Task<> LegendScanCubit::runRead(LegendPicture picture)
         else
             ++toCheck;
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        m_services.clock->elapsed() - started)
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock->elapsed() - started)
+            .count();
     m_services.analytics->legendScanResult(wireText(answer.status),
                                            review->rows().size(),
                                            review->ready().size(),
@@ -364,9 +364,9 @@ QCoro::Task<std::optional<LegendColorsAdded>> LegendScanCubit::add()
         co_return std::nullopt;
     m_finished = true;
     if (m_scanId) {
-        fireAndForget(m_services.api->reportOutcome(
-                          *m_scanId, LegendOutcomeResult::Added, review.outcome()),
-                      u"legend scan outcome"_s);
+        fireAndForget(
+            m_services.api->reportOutcome(*m_scanId, LegendOutcomeResult::Added, review.outcome()),
+            u"legend scan outcome"_s);
     }
     m_services.analytics->legendScanApplied(
         added->count, review.fixedCount(), review.openCount(), review.untickedCount());
@@ -384,8 +384,8 @@ QCoro::Task<int> LegendScanCubit::saveSymbols(KitSymbols symbols)
     try {
         co_await m_services.symbols->put(kit, symbols);
     } catch (const std::exception &error) {
-        logger().warning(u"The symbols of kit %1 were not saved: %2"_s.arg(
-            kit, describeException(error)));
+        logger().warning(
+            u"The symbols of kit %1 were not saved: %2"_s.arg(kit, describeException(error)));
         co_return 0;
     }
     int shown = 0;

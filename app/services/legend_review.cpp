@@ -135,8 +135,7 @@ std::optional<LegendOutcomeRow> LegendReviewRow::outcome() const
         if (isOpen())
             return LegendOutcomeRow{index, std::nullopt, LegendOutcomeHow::LeftOut};
         const QString code = newColor ? newColor->code : codeOf(*color);
-        return LegendOutcomeRow{
-            index, code, fix ? outcomeHow(*fix) : LegendOutcomeHow::Typed};
+        return LegendOutcomeRow{index, code, fix ? outcomeHow(*fix) : LegendOutcomeHow::Typed};
     }
     if (inKit)
         return LegendOutcomeRow{index, std::nullopt, LegendOutcomeHow::InKit};
@@ -165,17 +164,18 @@ LegendReviewPtr LegendReview::of(const QList<LegendRow> &rows,
         row.index = static_cast<int>(i);
         row.row = rows[i];
         const auto mark = row.row.mark;
-        const bool matchable = !mark || *mark == LegendRowMark::Corrected
-                               || *mark == LegendRowMark::Unknown;
+        const bool matchable =
+            !mark || *mark == LegendRowMark::Corrected || *mark == LegendRowMark::Unknown;
         if (matchable && row.row.code)
             row.color = lists->colorOfRead(*row.row.code);
         row.toCheck = !row.color;
         row.inKit = row.color && kitColorIds.contains(row.color->colorId);
         reviewed.append(std::move(row));
     }
-    return std::make_shared<const LegendReview>(
-        Token{}, std::move(reviewed), std::move(lists),
-        std::make_shared<const QSet<QString>>(kitColorIds));
+    return std::make_shared<const LegendReview>(Token{},
+                                                std::move(reviewed),
+                                                std::move(lists),
+                                                std::make_shared<const QSet<QString>>(kitColorIds));
 }
 
 std::optional<ColorCodeItem> LegendReview::colorOfTyped(const QString &code) const
@@ -245,8 +245,8 @@ QList<LegendReviewRow> LegendReview::toAdd() const
     for (const LegendReviewRow &row : m_rows) {
         if (!row.willBeAdded())
             continue;
-        const QString key = row.color ? row.color->colorId
-                                      : u"new:"_s + row.newColor->code.trimmed().toUpper();
+        const QString key =
+            row.color ? row.color->colorId : u"new:"_s + row.newColor->code.trimmed().toUpper();
         if (seen.contains(key))
             continue;
         seen.insert(key);
@@ -277,8 +277,9 @@ QList<LegendOutcomeRow> LegendReview::outcome() const
     return out;
 }
 
-LegendReviewPtr LegendReview::replaced(
-    int index, const std::function<LegendReviewRow(const LegendReviewRow &)> &edit) const
+LegendReviewPtr
+LegendReview::replaced(int index,
+                       const std::function<LegendReviewRow(const LegendReviewRow &)> &edit) const
 {
     const auto found = std::find_if(
         m_rows.begin(), m_rows.end(), [index](const auto &row) { return row.index == index; });
@@ -320,11 +321,11 @@ LegendReviewPtr LegendReview::settled(int index, const QString &code) const
         next.newColor.reset();
         next.ticked = true;
         next.inKit = m_kitColorIds->contains(found->colorId);
-        const bool isCandidate
-            = std::any_of(row.row.candidates.begin(), row.row.candidates.end(), [&](const QString &c) {
-                  const auto candidate = colorOfTyped(c);
-                  return candidate && candidate->colorId == found->colorId;
-              });
+        const bool isCandidate = std::any_of(
+            row.row.candidates.begin(), row.row.candidates.end(), [&](const QString &c) {
+                const auto candidate = colorOfTyped(c);
+                return candidate && candidate->colorId == found->colorId;
+            });
         next.fix = isCandidate ? LegendRowFix::Picked : LegendRowFix::Typed;
         return next;
     });

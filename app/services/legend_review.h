@@ -130,7 +130,8 @@ public:
     LegendReviewPtr toggled(int index) const;
 
 private:
-    LegendReviewPtr replaced(int index, const std::function<LegendReviewRow(const LegendReviewRow &)> &edit) const;
+    LegendReviewPtr
+    replaced(int index, const std::function<LegendReviewRow(const LegendReviewRow &)> &edit) const;
 
     QList<LegendReviewRow> m_rows;
     std::shared_ptr<const LegendColorLists> m_lists;

@@ -68,9 +68,9 @@ std::optional<QByteArray> symbolPicture(const Json &json)
     const auto found = json.find("picture");
     if (found == json.end() || !found->is_string() || found->get_ref<const std::string &>().empty())
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        QByteArray::fromStdString(found->get<std::string>()),
-        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(found->get<std::string>()),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty()
         || decoded.decoded.size() > LegendSymbol::kMaxPictureBytes) {
         return std::nullopt;
@@ -224,9 +224,9 @@ std::optional<LegendSymbol> LegendSymbol::fromJson(const Json &json)
     symbol.picture = symbolPicture(json);
     const Json &mark = json.at("mark");
     if (!mark.is_null()) {
-        symbol.mark = fromWireText(mark, std::array{LegendSymbolMark::Check,
-                                                    LegendSymbolMark::NotRead})
-                          .value_or(LegendSymbolMark::Check);
+        symbol.mark =
+            fromWireText(mark, std::array{LegendSymbolMark::Check, LegendSymbolMark::NotRead})
+                .value_or(LegendSymbolMark::Check);
     }
     return symbol;
 }
@@ -272,7 +272,7 @@ LegendScanAnswer LegendScanAnswer::fromJson(const Json &json)
                                                      LegendScanStatus::TooSmall,
                                                      LegendScanStatus::NothingFound});
     if (!known) {
-        const std::string shown = status == json.end() ? std::string("null")
+        const std::string shown = status == json.end()  ? std::string("null")
                                   : status->is_string() ? status->get<std::string>()
                                                         : status->dump();
         throw std::runtime_error("Unknown status " + shown);
@@ -293,13 +293,16 @@ LegendScanAnswer LegendScanAnswer::fromJson(const Json &json)
 
 QString LegendOutcomeRow::toString() const
 {
-    return u"LegendOutcomeRow(%1, %2, %3)"_s.arg(index)
-        .arg(finalCode.value_or(u"null"_s), wireText(how));
+    return u"LegendOutcomeRow(%1, %2, %3)"_s.arg(index).arg(finalCode.value_or(u"null"_s),
+                                                            wireText(how));
 }
 
 size_t qHash(const LegendOutcomeRow &row, size_t seed) noexcept
 {
-    return qHashMulti(seed, row.index, row.finalCode.value_or(QString()), row.finalCode.has_value(),
+    return qHashMulti(seed,
+                      row.index,
+                      row.finalCode.value_or(QString()),
+                      row.finalCode.has_value(),
                       static_cast<int>(row.how));
 }
 
@@ -350,11 +353,11 @@ LegendScanApi::sendScan(QByteArray jpeg, QString projectId, LegendScanSource sou
         throw LegendScanException(LegendScanFailure::Server);
     const QByteArray bearer = bearerOf(*token);
     const QString version = co_await m_version();
-    const QByteArray query = "projectId=" + queryValue(projectId) + "&source="
-                             + queryValue(wireText(source)) + "&platform=windows&version="
-                             + queryValue(version);
-    HttpRequest request = HttpRequest::post(
-        QUrl(m_backendUrl + u"/api/legend-scan?"_s + QString::fromLatin1(query)));
+    const QByteArray query = "projectId=" + queryValue(projectId)
+                             + "&source=" + queryValue(wireText(source))
+                             + "&platform=windows&version=" + queryValue(version);
+    HttpRequest request =
+        HttpRequest::post(QUrl(m_backendUrl + u"/api/legend-scan?"_s + QString::fromLatin1(query)));
     request.withHeader("authorization", bearer);
     request.withHeader("content-type", "image/jpeg");
     request.body = std::move(jpeg);
@@ -442,7 +445,8 @@ QCoro::Task<QByteArray> encodeLegendPicture(QImage picture, const PhotoEncoder *
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size()
             || !file.flush()) {
-            throw FileReadError(u"the legend picture could not be written: "_s + file.errorString());
+            throw FileReadError(u"the legend picture could not be written: "_s
+                                + file.errorString());
         }
         file.close();
         const PhotoEncoder own{};

@@ -80,7 +80,7 @@ QString wireText(LegendScanStatus status);
 QString wireText(LegendRowMark mark);
 QString wireText(LegendSymbolMark mark);
 QString wireText(LegendOutcomeHow how);
-QString wireText(LegendOutcomeResult result); // "added", "closed"
+QString wireText(LegendOutcomeResult result);   // "added", "closed"
 QString failureName(LegendScanFailure failure); // "offline", "server", "limit", "badImage"
 
 // A scan that gave no usable answer, with the one kind the screens show.
@@ -115,8 +115,8 @@ struct LegendSymbol
 // One line of the legend as the backend read it.
 struct LegendRow
 {
-    std::optional<QString> code; // the corrected code when mark is Corrected
-    std::optional<QString> read; // what the photo shows, before any correction
+    std::optional<QString> code;       // the corrected code when mark is Corrected
+    std::optional<QString> read;       // what the photo shows, before any correction
     std::optional<LegendRowMark> mark; // none: the backend is sure
     QList<QString> candidates;
     QRectF box; // fractions 0..1 of the picture, left/top/right/bottom; empty when none
@@ -176,14 +176,14 @@ public:
     // Throws LegendScanException only.
     QCoro::Task<LegendScanAnswer> scan(QByteArray jpeg, QString projectId, LegendScanSource source);
     // Never throws; logs a warning when the report is not delivered.
-    QCoro::Task<> reportOutcome(QString scanId,
-                                LegendOutcomeResult result,
-                                QList<LegendOutcomeRow> rows);
+    QCoro::Task<>
+    reportOutcome(QString scanId, LegendOutcomeResult result, QList<LegendOutcomeRow> rows);
 
 private:
     QCoro::Task<LegendScanAnswer>
     sendScan(QByteArray jpeg, QString projectId, LegendScanSource source);
-    QCoro::Task<> sendOutcome(QString scanId, LegendOutcomeResult result, QList<LegendOutcomeRow> rows);
+    QCoro::Task<>
+    sendOutcome(QString scanId, LegendOutcomeResult result, QList<LegendOutcomeRow> rows);
 
     HttpClient &m_http;
     Clock &m_clock;

@@ -22,6 +22,7 @@ class DateField final : public QWidget
     Q_OBJECT
 public:
     static QDate firstDay() { return {2015, 8, 1}; }
+
     static QDate lastDay() { return {2101, 1, 1}; }
 
     explicit DateField(QWidget *parent = nullptr);
@@ -29,6 +30,7 @@ public:
     // `text` is the day as the caller writes it; none shows `placeholder`.
     void setDay(std::optional<QDate> day, const QString &text);
     void setTexts(const QString &placeholder, const QString &clearTip);
+
     void setToday(QDate today) { m_today = today; }
 
     std::optional<QDate> day() const { return m_day; }

@@ -47,7 +47,8 @@ void paintKitSymbolSwatch(QPainter &painter,
     } else if (symbol->character) {
         QFont font = painter.font();
         // not scaled by the user's text size: the glyph belongs to the swatch
-        font.setPixelSize(std::max(1, qRound(side * (symbol->character->size() < 2 ? 0.62 : 0.44))));
+        font.setPixelSize(
+            std::max(1, qRound(side * (symbol->character->size() < 2 ? 0.62 : 0.44))));
         font.setWeight(QFont::Bold);
         painter.setFont(font);
         painter.setPen(ink);

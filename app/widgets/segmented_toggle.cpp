@@ -110,9 +110,8 @@ void SegmentedToggle::setLabels(const QStringList &labels)
             group->addButton(segment);
             layout()->addWidget(segment);
             m_segments.append(segment);
-            connect(segment, &QToolButton::clicked, this, [this, i] {
-                Q_EMIT segmentClicked(int(i));
-            });
+            connect(
+                segment, &QToolButton::clicked, this, [this, i] { Q_EMIT segmentClicked(int(i)); });
         }
     }
     for (qsizetype i = 0; i < labels.size(); ++i) {

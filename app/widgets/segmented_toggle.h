@@ -40,6 +40,7 @@ public:
 
     void setLabels(const QStringList &labels);
     void setSelected(int index);
+
     int selected() const { return m_selected; }
 
     QWidget *choice(int index) const;

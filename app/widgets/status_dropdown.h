@@ -20,6 +20,7 @@ public:
     void setStatuses(const QList<ProjectStatusTypes> &statuses,
                      const QStringList &titles,
                      ProjectStatusTypes current);
+
     QList<ProjectStatusTypes> statuses() const { return m_statuses; }
 
     ProjectStatusTypes current() const { return m_current; }

@@ -43,9 +43,9 @@ protected:
         return m_reader.read(wordsOf(lines), width, height);
     }
 
-    LegendReader m_reader{{"150", "151", "152", "153", "154", "155", "156", "160", "310", "311",
-                           "312", "B5200", "BLANC", "ECRU", "800", "801", "802", "803", "804",
-                           "805"}};
+    LegendReader m_reader{{"150", "151", "152", "153", "154",   "155",   "156",
+                           "160", "310", "311", "312", "B5200", "BLANC", "ECRU",
+                           "800", "801", "802", "803", "804",   "805"}};
 };
 
 TEST_F(LegendReaderTest, SureCodesHaveNoMarkAndCountsAreNoCodes)
@@ -90,10 +90,11 @@ TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
         {"a break in the run", {"X", "310", 95}, "check", "310", {"153", "154", "155"}},
         {"symbol without a code", {"X", "", 95}, "not_read", std::nullopt, {}},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto reading = read({{"A", "150"}, {"B", "151"}, {"C", "152"}, c.line,
-                                   {"E", "156"}, {"F", "160"}});
+        const auto reading =
+            read({{"A", "150"}, {"B", "151"}, {"C", "152"}, c.line, {"E", "156"}, {"F", "160"}});
         ASSERT_EQ(reading.rows.size(), 6);
         const LegendReadRow &row = reading.rows[3];
         EXPECT_EQ(row.mark, c.mark);

@@ -40,7 +40,9 @@ protected:
         const auto result = m_http.Post(
             ("/api/legend-scan?projectId=k1&source=" + source + "&platform=windows&version=1")
                 .c_str(),
-            headers, body, type.c_str());
+            headers,
+            body,
+            type.c_str());
         AccountApi::Answer answer;
         if (!result)
             return answer;
@@ -72,6 +74,7 @@ protected:
 TEST_F(LegendScanRoutesTest, ChecksTheRequestBeforeReading)
 {
     const std::string jpeg = jpegOf(renderLegend(sampleLegend())).toStdString();
+
     const struct
     {
         const char *name;
@@ -87,6 +90,7 @@ TEST_F(LegendScanRoutesTest, ChecksTheRequestBeforeReading)
         {"png", jpeg, m_alice.idToken, "file", "image/png", 415},
         {"not a picture", "not a jpeg at all", m_alice.idToken, "paste", "image/jpeg", 400},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(scan(c.body, c.token, c.source, c.type).status, c.status);
@@ -96,8 +100,7 @@ TEST_F(LegendScanRoutesTest, ChecksTheRequestBeforeReading)
     ASSERT_TRUE(socket.connected());
     ASSERT_TRUE(socket.send("POST /api/legend-scan?source=file HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                             "Authorization: Bearer "
-                            + m_alice.idToken
-                            + "\r\nContent-Type: image/jpeg\r\nContent-Length: "
+                            + m_alice.idToken + "\r\nContent-Type: image/jpeg\r\nContent-Length: "
                             + std::to_string(backend::kLegendScanMaxBytes + 1) + "\r\n\r\n"));
     ASSERT_TRUE(socket.waitFor("\r\n\r\n", std::chrono::seconds(20)));
     EXPECT_EQ(socket.received().substr(0, 12), "HTTP/1.1 413");
@@ -126,9 +129,9 @@ TEST_F(LegendScanRoutesTest, ReadsACleanLegendRowByRow)
             continue;
         symbols += row["symbol"]["char"] == lines[line].symbol.toStdString() ? 1 : 0;
         QImage glyph;
-        ASSERT_TRUE(glyph.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(
-                                           row["symbol"].value("picture", ""))),
-                                       "PNG"));
+        ASSERT_TRUE(glyph.loadFromData(
+            QByteArray::fromBase64(QByteArray::fromStdString(row["symbol"].value("picture", ""))),
+            "PNG"));
         EXPECT_LE(std::max(glyph.width(), glyph.height()), 64);
     }
     EXPECT_GE(symbols, 14);
@@ -137,9 +140,9 @@ TEST_F(LegendScanRoutesTest, ReadsACleanLegendRowByRow)
 TEST_F(LegendScanRoutesTest, MarksWhatAPoorPhotoMisreads)
 {
     const QList<LegendLine> lines = sampleLegend();
-    const Json answer
-        = read(renderLegend(lines, {.turnDegrees = 3, .shaded = true, .noised = true, .blurred = true}),
-               70);
+    const Json answer = read(
+        renderLegend(lines, {.turnDegrees = 3, .shaded = true, .noised = true, .blurred = true}),
+        70);
     EXPECT_EQ(answer["status"], "ok");
     int exact = 0;
     for (const Json &row : answer["rows"]) {
@@ -189,6 +192,7 @@ TEST_F(LegendScanRoutesTest, TakesOneOutcomePerScanOfItsAccount)
     const std::string scanId = read(small)["scanId"];
     const Json good{{"result", "closed"},
                     {"rows", {{{"index", 0}, {"final", nullptr}, {"how", "left_out"}}}}};
+
     const struct
     {
         const char *name;
@@ -197,9 +201,11 @@ TEST_F(LegendScanRoutesTest, TakesOneOutcomePerScanOfItsAccount)
         {"no result", {{"rows", Json::array()}}},
         {"odd result", {{"result", "kept"}, {"rows", Json::array()}}},
         {"rows not a list", {{"result", "added"}, {"rows", 3}}},
-        {"odd how", {{"result", "added"}, {"rows", {{{"index", 0}, {"final", nullptr}, {"how", "x"}}}}}},
+        {"odd how",
+         {{"result", "added"}, {"rows", {{{"index", 0}, {"final", nullptr}, {"how", "x"}}}}}},
         {"no final", {{"result", "added"}, {"rows", {{{"index", 0}, {"how", "typed"}}}}}},
     };
+
     for (const auto &c : bad) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(outcome(scanId, m_alice.idToken, c.body), 400);

@@ -28,8 +28,8 @@ protected:
         std::optional<ColorCodeItem> color = isColorIdForCustomColor(colorId)
                                                  ? m_custom->colorById(colorId)
                                                  : m_colorCodes.colorById(colorId);
-        m_cubit = std::make_unique<ColorDetailsCubit>(
-            *color, *m_custom, type, *m_stock, *m_projects);
+        m_cubit =
+            std::make_unique<ColorDetailsCubit>(*color, *m_custom, type, *m_stock, *m_projects);
         return *m_cubit;
     }
 
@@ -66,6 +66,7 @@ TEST_F(ColorDetailsCubitTest, StepsByHalfABagAndStopsAtZero)
         bool up;
         QString shown;
     };
+
     const Case cases[] = {
         {u"2.5"_s, true, u"3"_s},
         {u"1"_s, false, u"0.5"_s},

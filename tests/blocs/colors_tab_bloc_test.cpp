@@ -84,6 +84,7 @@ TEST_F(ColorsTabBlocTest, FollowsMostStockedThenMostKitsWithoutAStoredChoice)
         int squareWishes;
         DrillType expected;
     };
+
     const Case cases[] = {
         {"nothing at all", 0, 0, 0, DrillType::Round},
         {"equal stock, more Round kits", 3, 5, 0, DrillType::Round},
@@ -133,6 +134,7 @@ TEST_F(ColorsTabBlocTest, AStoredDrillTypeMustMatchExactly)
         DrillType shown;
         bool chosen;
     };
+
     const Case cases[] = {
         {u"CrystalSquare"_s, DrillType::CrystalSquare, true},
         {u"crystalSquare"_s, DrillType::Square, false},
@@ -181,11 +183,13 @@ TEST_F(ColorsTabBlocTest, StockFilterKeepsByTheBagsOfTheShownType)
               {u"321"_s, DrillType::Round, 0},
               {u"3865"_s, DrillType::Square, 2}});
     bloc.onSwitchedDrillType(DrillType::Round);
+
     struct Case
     {
         FilterLeftoversOptionEnum filter;
         QStringList dmcCodes;
     };
+
     const Case cases[] = {
         {FilterLeftoversOptionEnum::InStockOnly, {u"310"_s}},
         {FilterLeftoversOptionEnum::OutOfStockOnly,
@@ -206,19 +210,23 @@ TEST_F(ColorsTabBlocTest, StockFilterKeepsByTheBagsOfTheShownType)
 TEST_F(ColorsTabBlocTest, SearchMatchesCodesAndNamesButNotCatalogues)
 {
     ColorsTabBloc &bloc = makeBloc();
+
     struct Case
     {
         QString text;
         QStringList dmcCodes;
         int abCells;
     };
+
     const Case cases[] = {
         {u"blanc"_s, {u"BLANC"_s, u"3865"_s}, 0},
         {u"DMC"_s, {}, 0},
         {u"aurora"_s, {}, 0},
         {u" red"_s, {u"321"_s}, 0}, // not trimmed: "Christmas Red", not "Red Alt"
         {u"OPAL"_s, {}, 1},
-        {QString(), {u"Ecru"_s, u"BLANC"_s, u"310"_s, u"A321"_s, u"321"_s, u"3865"_s, u"B5200"_s}, 1},
+        {QString(),
+         {u"Ecru"_s, u"BLANC"_s, u"310"_s, u"A321"_s, u"321"_s, u"3865"_s, u"B5200"_s},
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -239,14 +247,9 @@ TEST_F(ColorsTabBlocTest, CellsSortByTheirCodesNumberKeepingTableOrderOnTies)
     EXPECT_EQ(colorCodeNumber(u"123456789012345678901234"_s), 0) << "too long to read";
     EXPECT_EQ(colorCodeNumber(u"\u0663\u0661\u0660"_s), 0) << "only the digits 0 to 9";
     makeBloc();
-    EXPECT_EQ(codesOf(*sectionNamed(sections(), u"DMC"_s)),
-              (QStringList{u"Ecru"_s,
-                           u"BLANC"_s,
-                           u"310"_s,
-                           u"A321"_s,
-                           u"321"_s,
-                           u"3865"_s,
-                           u"B5200"_s}));
+    EXPECT_EQ(
+        codesOf(*sectionNamed(sections(), u"DMC"_s)),
+        (QStringList{u"Ecru"_s, u"BLANC"_s, u"310"_s, u"A321"_s, u"321"_s, u"3865"_s, u"B5200"_s}));
 }
 
 TEST_F(ColorsTabBlocTest, CellsJoinStockAndKitsOfTheShownType)

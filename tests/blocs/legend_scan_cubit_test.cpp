@@ -2,10 +2,9 @@
 // sends, what adding writes, what is reported and how a failed add recovers.
 #include "blocs/legend_scan_cubit.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "blocs/project_colors_controller.h"
 #include "fake_clock.h"
@@ -107,10 +106,14 @@ protected:
         const auto stored = test::runTask(m_projects->insertProject(kit));
         settle();
         m_kitId = *std::get<Project>(stored).documentID();
-        m_controller = ProjectColorsController::make(
-            {m_custom.get(), m_stock.get(), m_projects.get(), &m_colorCodes, &m_analytics,
-             &m_clock, nullptr},
-            *m_projects->projectByDocumentId(m_kitId));
+        m_controller = ProjectColorsController::make({m_custom.get(),
+                                                      m_stock.get(),
+                                                      m_projects.get(),
+                                                      &m_colorCodes,
+                                                      &m_analytics,
+                                                      &m_clock,
+                                                      nullptr},
+                                                     *m_projects->projectByDocumentId(m_kitId));
         m_controller->watchAll();
         m_symbols = std::make_unique<LocalKitSymbolsStore>([this] { return m_folder.path(); });
     }
@@ -150,7 +153,8 @@ protected:
             co_return "JPEG-" + QByteArray::number(m_encodings);
         };
         services.scanned = [this] { ++m_scanned; };
-        m_cubit = std::make_unique<LegendScanCubit>(std::move(services), LegendScanEntry::ColorsButton);
+        m_cubit =
+            std::make_unique<LegendScanCubit>(std::move(services), LegendScanEntry::ColorsButton);
         return *m_cubit;
     }
 
@@ -234,8 +238,7 @@ TEST_F(LegendScanCubitTest, ARetryAfterOfflineResendsTheKeptJpeg)
     const auto *failed = std::get_if<LegendScanFailed>(&scan.state());
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->problem, LegendScanProblem::Offline);
-    EXPECT_EQ(std::get<QString>(m_events.last(u"legend_scan_failed"_s, u"reason"_s)),
-              u"offline"_s);
+    EXPECT_EQ(std::get<QString>(m_events.last(u"legend_scan_failed"_s, u"reason"_s)), u"offline"_s);
     EXPECT_THAT(legendFailureActions(failed->problem),
                 ElementsAre(LegendFailureAction::Retry, LegendFailureAction::PickByHand));
 
@@ -248,8 +251,7 @@ TEST_F(LegendScanCubitTest, ARetryAfterOfflineResendsTheKeptJpeg)
     ASSERT_EQ(m_http.requests().size(), 2);
     EXPECT_EQ(m_http.requests()[1].body, m_http.requests()[0].body);
     EXPECT_EQ(m_events.count(u"legend_scan_started"_s), 2);
-    EXPECT_EQ(std::get<QString>(m_events.last(u"legend_scan_started"_s, u"source"_s)),
-              u"drop"_s);
+    EXPECT_EQ(std::get<QString>(m_events.last(u"legend_scan_started"_s, u"source"_s)), u"drop"_s);
 
     // a retry outside a failure does nothing; a new crop encodes again
     test::runTask(scan.retry());
@@ -270,6 +272,7 @@ TEST_F(LegendScanCubitTest, AnswersWithoutRowsFail)
         {"nothing_found", LegendScanProblem::NothingFound},
         {"too_small", LegendScanProblem::TooSmall},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
         m_events.events.clear();
@@ -288,16 +291,14 @@ TEST_F(LegendScanCubitTest, AnswersWithoutRowsFail)
 
 TEST_F(LegendScanCubitTest, TwoRowsOfOneNewCodeMakeOneCustomColour)
 {
-    auto &scan = checking({{"status", "ok"},
-                           {"scanId", "s1"},
-                           {"rows",
-                            {rowJson("?", "check"), rowJson("?", "check"), rowJson("310"),
-                             rowJson("311")}}});
+    auto &scan = checking(
+        {{"status", "ok"},
+         {"scanId", "s1"},
+         {"rows", {rowJson("?", "check"), rowJson("?", "check"), rowJson("310"), rowJson("311")}}});
     scan.settleWithNewColor(0, {u" x12"_s, u"First"_s, 0xFF00FF00});
     scan.settleWithNewColor(1, {u"X12 "_s, u"Second"_s, {}});
     EXPECT_EQ(m_events.count(u"legend_scan_row_fixed"_s), 2);
-    EXPECT_EQ(std::get<QString>(m_events.last(u"legend_scan_row_fixed"_s, u"how"_s)),
-              u"custom"_s);
+    EXPECT_EQ(std::get<QString>(m_events.last(u"legend_scan_row_fixed"_s, u"how"_s)), u"custom"_s);
 
     const auto added = test::runTask(scan.add());
     settle();
@@ -350,8 +351,8 @@ TEST_F(LegendScanCubitTest, SavesOneSymbolPerColourUnlessSymbolsAreOff)
 
 TEST_F(LegendScanCubitTest, NothingToAddGoesBackToTheCheck)
 {
-    auto &scan = checking({{"status", "ok"}, {"scanId", "s"},
-                           {"rows", {rowJson("311"), rowJson("?", "check")}}});
+    auto &scan = checking(
+        {{"status", "ok"}, {"scanId", "s"}, {"rows", {rowJson("311"), rowJson("?", "check")}}});
     EXPECT_FALSE(test::runTask(scan.add()));
     const auto *shown = std::get_if<LegendScanChecking>(&scan.state());
     ASSERT_TRUE(shown);
@@ -380,8 +381,8 @@ TEST_F(LegendScanCubitTest, LeavingReportsClosedOnceAndOnlyWithAScanId)
 
 TEST_F(LegendScanCubitTest, AFailingAddRecovers)
 {
-    auto &scan = checking({{"status", "ok"}, {"scanId", "s"},
-                           {"rows", {rowJson("310"), rowJson("?", "check")}}});
+    auto &scan = checking(
+        {{"status", "ok"}, {"scanId", "s"}, {"rows", {rowJson("310"), rowJson("?", "check")}}});
     scan.settleWithNewColor(1, {u"Q1"_s, {}, {}});
     exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON projects BEGIN "
          u"SELECT RAISE(ABORT, 'disk full'); END"_s);

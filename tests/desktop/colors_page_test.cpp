@@ -23,8 +23,8 @@
 #include "desktop/kit_colours/color_swatch_tile.h"
 #include "desktop/kit_colours/custom_color_dialog.h"
 #include "desktop/overlays/overlay_layer.h"
-#include "desktop/projects/kit_page_parts.h"
 #include "desktop/overlays/overlay_route.h"
+#include "desktop/projects/kit_page_parts.h"
 #include "desktop/shell/desktop_sidebar.h"
 #include "desktop_test_support.h"
 #include "l10n/locale_service.h"
@@ -126,8 +126,8 @@ protected:
     DesktopColorsPage &showPage(const ColorCodesService *colors = nullptr)
     {
         const ColorCodesService &codes = colors ? *colors : m_colorCodes;
-        m_bloc = std::make_unique<ColorsTabBloc>(
-            *m_custom, *m_stock, *m_projects, codes, m_preferences);
+        m_bloc =
+            std::make_unique<ColorsTabBloc>(*m_custom, *m_stock, *m_projects, codes, m_preferences);
         m_bloc->watchAll();
         m_filters = new ColorsSidebarFilters(*m_bloc, *m_stock, *m_custom, codes, m_locale);
         m_sidebar->showFiltersPanel(m_sidebar->addFiltersPanel(m_filters));
@@ -140,10 +140,7 @@ protected:
         return *m_page;
     }
 
-    QString subtitle() const
-    {
-        return test::child<QLabel>(*m_page, u"toolbarSubtitle"_s)->text();
-    }
+    QString subtitle() const { return test::child<QLabel>(*m_page, u"toolbarSubtitle"_s)->text(); }
 
     bool noMatchesShown() const
     {
@@ -251,12 +248,14 @@ TEST_F(ColorsPageTest, TilesShowBagsAndKits)
     storeKit(DrillType::Round, {u"310"_s});
     storeKit(DrillType::Round, {u"321"_s, u"321"_s});
     showPage();
+
     struct Case
     {
         QString colorId;
         QString badge;
         QString caption;
     };
+
     const Case cases[] = {
         {u"310"_s, u"0.5"_s, u"1 project"_s},
         {u"321"_s, u"3"_s, u"2 projects"_s},
@@ -292,8 +291,8 @@ TEST_F(ColorsPageTest, TheSameCellsChangeInPlaceAndANewListKeepsTheFirstVisibleC
     const QModelIndex first = wall->indexAt(QPoint(60, ColorsWallView::kMetrics.headerHeight + 60));
     ASSERT_TRUE(first.isValid());
     const QString firstId = first.data(SwatchIdRole).toString();
-    const int firstY =
-        wall->tileRect(first.parent().row(), first.row()).top() - wall->verticalScrollBar()->value();
+    const int firstY = wall->tileRect(first.parent().row(), first.row()).top()
+                       - wall->verticalScrollBar()->value();
     QTest::keyClicks(page.searchField()->lineEdit(), u"shade"_s);
     test::settle();
     EXPECT_EQ(resets.count(), 1);
@@ -451,7 +450,10 @@ TEST_F(ColorsPageTest, InspectorListsKitsAndOpensThemAfterWriting)
     field()->setFocus();
     field()->selectAll();
     QTest::keyClicks(field(), u"4"_s);
-    QTest::mouseClick(kits->viewport(), Qt::LeftButton, {}, kits->visualRect(kits->model()->index(1, 0)).center());
+    QTest::mouseClick(kits->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      kits->visualRect(kits->model()->index(1, 0)).center());
     test::settle();
     EXPECT_THAT(m_flow.opened, ElementsAre(u"Half Bag"_s));
     EXPECT_EQ(m_storedWhenOpened, 4) << "written before the kit opens";

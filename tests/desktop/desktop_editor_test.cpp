@@ -29,8 +29,8 @@
 #include "repos/projects_repository_powersync.h"
 #include "widget_helpers.h"
 #include "widgets/date_field.h"
-#include "widgets/star_rating.h"
 #include "widgets/segmented_toggle.h"
+#include "widgets/star_rating.h"
 #include "widgets/status_dropdown.h"
 
 using namespace Qt::StringLiterals;
@@ -91,10 +91,7 @@ protected:
         return m_editor;
     }
 
-    QLineEdit *edit(ProjectTextField field) const
-    {
-        return m_editor->field(field)->lineEdit();
-    }
+    QLineEdit *edit(ProjectTextField field) const { return m_editor->field(field)->lineEdit(); }
 
     QString headerError() const
     {
@@ -146,6 +143,7 @@ TEST_F(DesktopEditorTest, ShowsEachModesTitleLabelsColumnAndFooter)
         QString shopLabel;
         bool details;
     };
+
     const std::vector<Case> cases{
         {false, false, u"Add Project"_s, u"Obtained From"_s, true},
         {false, true, u"Edit Project"_s, u"Obtained From"_s, true},
@@ -255,6 +253,7 @@ TEST_F(DesktopEditorTest, FailedSaveStaysOpenWithItsReasonAndTexts)
         bool stored;
         QString reason;
     };
+
     const std::vector<Case> cases{
         {"insert refused", false, u"Saving was refused. Sign in again and try once more."_s},
         {"update failed", true, u"It couldn't be written on this computer. Try again."_s},
@@ -341,7 +340,8 @@ TEST_F(DesktopEditorTest, DropUploadsTheFirstPictureAndCropFollowsState)
     }
     EditorImageSlot *slot = m_editor->columns().imageSlot;
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1]),
+    data.setUrls({QUrl::fromLocalFile(files[0]),
+                  QUrl::fromLocalFile(files[1]),
                   QUrl::fromLocalFile(files[2])});
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(slot, &enter);
@@ -401,8 +401,7 @@ TEST_F(DesktopEditorTest, StatusEntriesAndTheAbandonedDateRow)
     delete m_editor;
     test::settle();
 
-    open(false,
-         storeKit(storedKit(false).copyWith({.status = ProjectStatusTypes::Abandoned})));
+    open(false, storeKit(storedKit(false).copyWith({.status = ProjectStatusTypes::Abandoned})));
     dropdown = m_editor->findChild<StatusDropdown *>();
     EXPECT_EQ(dropdown->count(), 9);
     EXPECT_EQ(dropdown->currentText(), dropdown->itemText(dropdown->count() - 1));
@@ -467,7 +466,7 @@ TEST_F(DesktopEditorTest, Screenshots)
                     kit = storeKit(storedKit(wishlist));
                 open(wishlist, kit);
                 const QString name = u"editor_%1_%2"_s.arg(wishlist ? u"wish"_s : u"kit"_s,
-                                                            stored ? u"edit"_s : u"add"_s);
+                                                           stored ? u"edit"_s : u"add"_s);
                 test::writeScreenshot(m_window.window, name, language);
                 if (!stored && !wishlist) {
                     m_editor->requestSave();

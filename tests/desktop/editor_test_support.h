@@ -73,8 +73,10 @@ public:
 
     void start(const QString &text, KitAutofillSource source) override
     {
-        m_calls->started.append(
-            text + (source == KitAutofillSource::Shortcut ? QStringLiteral(" shortcut") : QStringLiteral(" field")));
+        m_calls->started.append(text
+                                + (source == KitAutofillSource::Shortcut
+                                       ? QStringLiteral(" shortcut")
+                                       : QStringLiteral(" field")));
     }
 
     void onSaved() override { ++m_calls->saved; }

@@ -100,8 +100,9 @@ protected:
     {
         QStringList ids;
         for (int i = 0; i < count; ++i) {
-            ids.append(m_custom->addNewCustomColor(0xFF336699U, u"C%1"_s.arg(i), u"Blue %1"_s.arg(i))
-                           .colorId);
+            ids.append(
+                m_custom->addNewCustomColor(0xFF336699U, u"C%1"_s.arg(i), u"Blue %1"_s.arg(i))
+                    .colorId);
         }
         finish();
         return ids;
@@ -189,12 +190,14 @@ TEST_F(LeftoversTest, TypedAmountsReadAsBags)
     row->chip(4)->click();
     QLineEdit *field = row->typedField();
     ASSERT_TRUE(field->isVisible());
+
     struct Case
     {
         QString typed;
         QString shown;
         double bags;
     };
+
     const std::vector<Case> cases{
         {u"1,5"_s, u"1,5"_s, 1.5},
         {u"2.25"_s, u"2.25"_s, 2.3},
@@ -240,8 +243,8 @@ TEST_F(LeftoversTest, ChipsSummaryAddAndUndo)
     EXPECT_FALSE(page->row(u"321"_s)->typedField()->isVisible());
     EXPECT_EQ(page->row(u"310"_s)->stock()->text(), u"now 2½"_s);
 
-    SnackBarHost *host = m_window.findChild<ProjectLeftoversPage *>()->parentWidget()
-                             ->findChild<SnackBarHost *>();
+    SnackBarHost *host =
+        m_window.findChild<ProjectLeftoversPage *>()->parentWidget()->findChild<SnackBarHost *>();
     ASSERT_NE(host, nullptr);
     host->actionButton()->click();
     finish();
@@ -297,12 +300,22 @@ TEST_F(LeftoversTest, FinishPromptTitlesAndAnswers)
         QString title;
         QString question;
     };
+
     const std::vector<Case> cases{
-        {u"Sunset"_s, ProjectStatusTypes::CompletedKept, 12, u"Sunset is finished"_s,
+        {u"Sunset"_s,
+         ProjectStatusTypes::CompletedKept,
+         12,
+         u"Sunset is finished"_s,
          u"Put what's left of its 12 colors back into your spares?"_s},
-        {QString(), ProjectStatusTypes::Abandoned, 1, u"Abandoned"_s,
+        {QString(),
+         ProjectStatusTypes::Abandoned,
+         1,
+         u"Abandoned"_s,
          u"Put what's left of its 1 color back into your spares?"_s},
-        {QString(), ProjectStatusTypes::CompletedSold, 2, u"Finished"_s,
+        {QString(),
+         ProjectStatusTypes::CompletedSold,
+         2,
+         u"Finished"_s,
          u"Put what's left of its 2 colors back into your spares?"_s},
     };
     for (const Case &c : cases) {
@@ -341,6 +354,7 @@ TEST_F(LeftoversTest, BannerNeedsThreeColoursOnlyUnderOneOtherType)
         int special;
         std::optional<DrillType> review;
     };
+
     const std::vector<Case> cases{
         {3, 0, DrillType::Round},
         {2, 0, std::nullopt},

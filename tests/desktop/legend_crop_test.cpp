@@ -2,14 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 
+#include "pages/initial/theme_seam.h"
 #include "pages/legend_scan/legend_crop_view.h"
 #include "pages/legend_scan/legend_scan_parts.h"
 #include "run_task.h"
-#include "pages/initial/theme_seam.h"
 #include "widgets/crop_editor.h"
 #include "widgets/kit_symbol_swatch.h"
 
@@ -22,6 +22,7 @@ namespace {
 TEST(CutLegendPictureTest, SizesAndTurns)
 {
     const QImage photo(4000, 3000, QImage::Format_RGB32);
+
     const struct
     {
         const char *name;
@@ -38,6 +39,7 @@ TEST(CutLegendPictureTest, SizesAndTurns)
         {"thinnest frame", photo, QRectF(0, 10, 3000, 1), 0, QSize(2400, 1)},
         {"frame partly outside", photo, QRectF(3500, 2500, 1000, 1000), 0, QSize(500, 500)},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cutLegendPictureNow(c.picture, c.rect, c.turns).size(), c.size);
@@ -106,6 +108,7 @@ TEST(CutLegendPictureTest, OneCutAtATime)
 TEST(LegendPicturePartTest, SourceRectStaysInsideThePicture)
 {
     const QSize picture(200, 100);
+
     const struct
     {
         QRectF rect;
@@ -115,6 +118,7 @@ TEST(LegendPicturePartTest, SourceRectStaysInsideThePicture)
         {QRectF(0.5, 0.5, 0, 0), QRect(100, 50, 1, 1)},
         {QRectF(QPointF(1.2, 1.2), QPointF(1.5, 1.5)), QRect(199, 99, 1, 1)},
     };
+
     for (const auto &c : cases)
         EXPECT_EQ(LegendPicturePart::sourceRect(picture, c.rect), c.expected) << c.rect.x();
 }

@@ -1,9 +1,8 @@
 // The legend scan dialog over a kit in the real local database: its steps and their keys,
 // the check and its row sheets, each failure, and a whole scan read by the stand-in backend.
-#include <nlohmann/json.hpp>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -57,7 +56,11 @@ AssetReader catalogueReader()
             QByteArray table = "id;code;name;hex\r\n";
             for (const test::LegendLine &line : test::sampleLegend())
                 table += line.code.toLatin1() + ";" + line.code.toLatin1() + ";Shade "
-                         + line.code.toLatin1() + ";#" + QByteArray::number(0x203040 + line.code.toInt() * 997, 16).right(6).rightJustified(6, '0') + "\r\n";
+                         + line.code.toLatin1() + ";#"
+                         + QByteArray::number(0x203040 + line.code.toInt() * 997, 16)
+                               .right(6)
+                               .rightJustified(6, '0')
+                         + "\r\n";
             table += "310;310;Black;#000000\r\n311;311;Navy;#1A2A6C\r\n312;312;Blue;#2F5DA8\r\n";
             return table;
         }
@@ -105,7 +108,8 @@ protected:
         m_stock = std::make_unique<PowerSyncDrillsStockRepository>(m_db);
         m_custom = std::make_unique<PowerSyncCustomColorsRepository>(u"user"_s, m_db);
         settle();
-        const Project kit(DrillType::Round, FullOrPartialDrillType::Full,
+        const Project kit(DrillType::Round,
+                          FullOrPartialDrillType::Full,
                           ProjectStatusTypes::Started,
                           {.projectName = u"Harbour"_s,
                            .bagsRequired = QList<BagsRequiredRecord>{
@@ -113,10 +117,13 @@ protected:
         const auto stored = test::runTask(m_projects->insertProject(kit));
         settle();
         m_kitId = *std::get<Project>(stored).documentID();
-        m_controller = ProjectColorsController::make(
-            {m_custom.get(), m_stock.get(), m_projects.get(), &m_colorCodes, &m_analytics,
-             &m_clock},
-            *m_projects->projectByDocumentId(m_kitId));
+        m_controller = ProjectColorsController::make({m_custom.get(),
+                                                      m_stock.get(),
+                                                      m_projects.get(),
+                                                      &m_colorCodes,
+                                                      &m_analytics,
+                                                      &m_clock},
+                                                     *m_projects->projectByDocumentId(m_kitId));
         m_controller->watchAll();
         m_window.resize(1100, 860);
         auto *column = new QVBoxLayout(&m_window);
@@ -156,10 +163,13 @@ protected:
         services.analytics = &m_analytics;
         services.clock = &systemClock();
         services.api = std::make_unique<LegendScanApi>(
-            http, systemClock(), std::move(base),
+            http,
+            systemClock(),
+            std::move(base),
             [token] { return test::readyTask(std::optional<QString>(token)); },
             [] { return test::readyTask(u"1.0"_s); });
-        return std::make_unique<LegendScanCubit>(std::move(services), LegendScanEntry::ColorsButton);
+        return std::make_unique<LegendScanCubit>(std::move(services),
+                                                 LegendScanEntry::ColorsButton);
     }
 
     LegendScanPickers pickers()
@@ -177,9 +187,10 @@ protected:
             return HttpResponse{status, {}, QByteArray::fromStdString(body.dump()), {}};
         });
         m_result.reset();
-        fireAndForget(test::keepResult(showDesktopLegendScan(m_page, cubit(m_http, u"https://b"_s, u"t"_s),
-                                                            m_locale, pickers()),
-                                       &m_result),
+        fireAndForget(test::keepResult(
+                          showDesktopLegendScan(
+                              m_page, cubit(m_http, u"https://b"_s, u"t"_s), m_locale, pickers()),
+                          &m_result),
                       u"test"_s);
         test::settle();
         return m_page->window()->findChild<LegendScanDialog *>();
@@ -223,10 +234,13 @@ protected:
         return ids;
     }
 
-    static Json rowOf(const char *code, std::optional<const char *> mark = {},
+    static Json rowOf(const char *code,
+                      std::optional<const char *> mark = {},
                       std::vector<std::string> candidates = {})
     {
-        Json row{{"code", code}, {"read", code}, {"candidates", candidates},
+        Json row{{"code", code},
+                 {"read", code},
+                 {"candidates", candidates},
                  {"box", {0.05, 0.1, 0.9, 0.14}}};
         if (mark)
             row["mark"] = *mark;
@@ -238,8 +252,12 @@ protected:
         return {{"status", "ok"},
                 {"scanId", "s1"},
                 {"rows",
-                 {rowOf("154"), rowOf("224"), rowOf("311"), rowOf("33S", "check", {"335", "336"}),
-                  rowOf("Q77", "unknown"), rowOf("503", "corrected")}}};
+                 {rowOf("154"),
+                  rowOf("224"),
+                  rowOf("311"),
+                  rowOf("33S", "check", {"335", "336"}),
+                  rowOf("Q77", "unknown"),
+                  rowOf("503", "corrected")}}};
     }
 
     LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
@@ -301,15 +319,28 @@ TEST_F(LegendScanDialogTest, EachFailureOffersItsActions)
         QStringList buttons; // main action last
     } cases[] = {
         {"limit", 429, {}, u"Too many scans for now"_s, {u"Try again"_s, u"Pick from the lists"_s}},
-        {"server", 500, {}, u"Reading isn't available right now"_s,
+        {"server",
+         500,
+         {},
+         u"Reading isn't available right now"_s,
          {u"Pick from the lists"_s, u"Try again"_s}},
-        {"bad image", 415, {}, u"This photo can't be read"_s,
+        {"bad image",
+         415,
+         {},
+         u"This photo can't be read"_s,
          {u"Pick from the lists"_s, u"Choose another photo"_s}},
-        {"too small", 200, {{"status", "too_small"}}, u"The legend is too small in this photo"_s,
+        {"too small",
+         200,
+         {{"status", "too_small"}},
+         u"The legend is too small in this photo"_s,
          {u"Pick from the lists"_s, u"Crop this photo"_s, u"Choose another photo"_s}},
-        {"nothing", 200, {{"status", "ok"}}, u"No color codes found"_s,
+        {"nothing",
+         200,
+         {{"status", "ok"}},
+         u"No color codes found"_s,
          {u"Pick from the lists"_s, u"Choose another photo"_s, u"Turn or crop this photo"_s}},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LegendScanDialog *dialog = open(c.status, c.body);
@@ -317,15 +348,16 @@ TEST_F(LegendScanDialogTest, EachFailureOffersItsActions)
         ASSERT_TRUE(std::holds_alternative<LegendScanFailed>(dialog->cubit().state()));
         EXPECT_EQ(test::child<QLabel>(*dialog, u"legendFailureTitle"_s)->text(), c.title);
         QStringList shown;
-        for (auto *button : dialog->findChild<QWidget *>(u"legendFailureStep"_s)
-                                ->findChildren<QPushButton *>()) {
+        for (auto *button :
+             dialog->findChild<QWidget *>(u"legendFailureStep"_s)->findChildren<QPushButton *>()) {
             if (button->objectName().startsWith(u"legendFailureAction"_s))
                 shown.append(button->text());
         }
         EXPECT_EQ(shown, c.buttons);
         pasteKey(dialog); // nothing past the photo step
         EXPECT_TRUE(std::holds_alternative<LegendScanFailed>(dialog->cubit().state()));
-        press(dialog, u"legendFailureAction%1"_s.arg(static_cast<int>(LegendFailureAction::PickByHand)));
+        press(dialog,
+              u"legendFailureAction%1"_s.arg(static_cast<int>(LegendFailureAction::PickByHand)));
         ASSERT_TRUE(m_result && *m_result);
         EXPECT_TRUE(std::holds_alternative<LegendScanPickByHand>(**m_result));
         test::settle();
@@ -341,11 +373,13 @@ TEST_F(LegendScanDialogTest, ChecksSettlesAndAdds)
               u"6 rows found · 1 is already in this kit"_s);
     auto *add = test::child<QPushButton>(*dialog, u"legendScanAdd"_s);
     EXPECT_EQ(add->text(), u"Add 3 colors"_s);
-    EXPECT_EQ(test::child<QLabel>(*dialog, u"legendToCheckHeading"_s)->text(), u"CHECK THESE · 2"_s);
+    EXPECT_EQ(test::child<QLabel>(*dialog, u"legendToCheckHeading"_s)->text(),
+              u"CHECK THESE · 2"_s);
 
     // the row to check: its candidate settles it
     press(dialog, u"legendCandidate_335"_s);
-    EXPECT_EQ(test::child<QLabel>(*dialog, u"legendToCheckHeading"_s)->text(), u"CHECK THESE · 1"_s);
+    EXPECT_EQ(test::child<QLabel>(*dialog, u"legendToCheckHeading"_s)->text(),
+              u"CHECK THESE · 1"_s);
     // the unknown code: made a custom colour in its sheet
     press(dialog, u"legendAddAsCustom"_s);
     auto *sheet = m_window.findChild<QWidget *>(u"legendCustomColorSheet"_s);
@@ -409,11 +443,13 @@ TEST_F(LegendScanDialogTest, CheckStacksBelow760Pixels)
         test::settle();
         EXPECT_EQ(check.isSideBySide(), width >= 760);
     }
+
     const struct
     {
         int width;
         int columns;
     } columns[] = {{379, 1}, {380, 2}, {760, 4}, {2000, 4}, {10, 1}};
+
     for (const auto &c : columns)
         EXPECT_EQ(DesktopLegendCheck::readyColumnsFor(c.width), c.columns) << c.width;
     EXPECT_EQ(LegendScanDialog::steppedBodyHeight(385), 260);
@@ -464,7 +500,8 @@ TEST_F(LegendScanDialogTest, ReadsARenderedLegendWithTheStandIn)
                       showDesktopLegendScan(
                           m_page,
                           cubit(http, backend.baseUrl(), QString::fromStdString(account.idToken)),
-                          m_locale, pickers()),
+                          m_locale,
+                          pickers()),
                       &m_result),
                   u"test"_s);
     test::settle();

@@ -47,13 +47,16 @@ protected:
         {u"Aurora Borealis"_s, {item(u"ab_310"_s, u"AB310"_s)}},
         {u"Fairy Dust"_s, {}},
         {u"DMC"_s,
-         {item(u"dmc_310"_s, u"310"_s, u"Black"_s), item(u"dmc_311"_s, u"311"_s),
-          item(u"dmc_312"_s, u"312"_s, u"Navy"_s), item(u"dmc_Blanc"_s, u"Blanc"_s),
+         {item(u"dmc_310"_s, u"310"_s, u"Black"_s),
+          item(u"dmc_311"_s, u"311"_s),
+          item(u"dmc_312"_s, u"312"_s, u"Navy"_s),
+          item(u"dmc_Blanc"_s, u"Blanc"_s),
           item(u"dmc_dup"_s, u"310"_s)}},
         {u"Diamond Dotz"_s, {item(u"dd_77"_s, u"DD 77"_s)}},
     };
     QList<ColorCodeItem> m_custom{item(u"custom_a"_s, u"X12"_s, u"Mine"_s),
-                                  item(u"custom_b"_s, u"310"_s), item(u"custom_c"_s, u"  "_s)};
+                                  item(u"custom_b"_s, u"310"_s),
+                                  item(u"custom_c"_s, u"  "_s)};
     std::shared_ptr<const LegendColorLists> m_lists =
         std::make_shared<const LegendColorLists>(m_catalogues, m_custom);
 };
@@ -75,6 +78,7 @@ TEST_F(LegendReviewTest, MatchesReadCodesByMarkAndList)
         {"diamond dotz only when typed", row(u"DD77"_s), std::nullopt},
         {"no code", row(std::nullopt), std::nullopt},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto reviewed = review({c.row})->rows()[0];
@@ -88,9 +92,9 @@ TEST_F(LegendReviewTest, MatchesReadCodesByMarkAndList)
 
 TEST_F(LegendReviewTest, GroupsAndCounts)
 {
-    const auto r = review({row(u"310"_s), row(u"311"_s), row(u"9999"_s, LegendRowMark::Check),
-                           row(u"312"_s)},
-                          {u"dmc_311"_s});
+    const auto r =
+        review({row(u"310"_s), row(u"311"_s), row(u"9999"_s, LegendRowMark::Check), row(u"312"_s)},
+               {u"dmc_311"_s});
     EXPECT_EQ(r->ready().size(), 2);
     EXPECT_EQ(r->alreadyInKit().size(), 1);
     EXPECT_EQ(r->toCheck().size(), 1);
@@ -104,8 +108,9 @@ TEST_F(LegendReviewTest, GroupsAndCounts)
 
 TEST_F(LegendReviewTest, EditsThatChangeNothingGiveTheSameReview)
 {
-    const auto r = review({row(u"310"_s), row(u"311"_s), row(u"x"_s, LegendRowMark::Check)},
-                          {u"dmc_311"_s});
+    const auto r =
+        review({row(u"310"_s), row(u"311"_s), row(u"x"_s, LegendRowMark::Check)}, {u"dmc_311"_s});
+
     const struct
     {
         const char *name;
@@ -120,6 +125,7 @@ TEST_F(LegendReviewTest, EditsThatChangeNothingGiveTheSameReview)
         {"reopen an open row", r->reopened(2)},
         {"blank new colour", r->settledWithNewColor(2, {u"  "_s, {}, {}})},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.edited, r);
@@ -130,8 +136,9 @@ TEST_F(LegendReviewTest, EditsThatChangeNothingGiveTheSameReview)
 
 TEST_F(LegendReviewTest, SettlingPicksTypesOrMakesACustomColour)
 {
-    const auto r = review({row(u"31l"_s, LegendRowMark::Check, {u"311"_s, u"312"_s})},
-                          {u"dmc_311"_s});
+    const auto r =
+        review({row(u"31l"_s, LegendRowMark::Check, {u"311"_s, u"312"_s})}, {u"dmc_311"_s});
+
     const struct
     {
         const char *name;
@@ -141,22 +148,50 @@ TEST_F(LegendReviewTest, SettlingPicksTypesOrMakesACustomColour)
         bool inKit;
         std::optional<LegendOutcomeRow> outcome;
     } cases[] = {
-        {"a candidate", r->settled(0, u"312"_s), u"dmc_312"_s, LegendRowFix::Picked, false,
+        {"a candidate",
+         r->settled(0, u"312"_s),
+         u"dmc_312"_s,
+         LegendRowFix::Picked,
+         false,
          LegendOutcomeRow{0, u"312"_s, LegendOutcomeHow::Picked}},
-        {"a candidate typed with blanks", r->settled(0, u" 3 12 "_s), u"dmc_312"_s,
-         LegendRowFix::Picked, false, LegendOutcomeRow{0, u"312"_s, LegendOutcomeHow::Picked}},
-        {"a candidate in the kit", r->settled(0, u"311"_s), u"dmc_311"_s, LegendRowFix::Picked,
-         true, LegendOutcomeRow{0, u"311"_s, LegendOutcomeHow::Picked}},
-        {"another code", r->settled(0, u"blanc"_s), u"dmc_Blanc"_s, LegendRowFix::Typed, false,
+        {"a candidate typed with blanks",
+         r->settled(0, u" 3 12 "_s),
+         u"dmc_312"_s,
+         LegendRowFix::Picked,
+         false,
+         LegendOutcomeRow{0, u"312"_s, LegendOutcomeHow::Picked}},
+        {"a candidate in the kit",
+         r->settled(0, u"311"_s),
+         u"dmc_311"_s,
+         LegendRowFix::Picked,
+         true,
+         LegendOutcomeRow{0, u"311"_s, LegendOutcomeHow::Picked}},
+        {"another code",
+         r->settled(0, u"blanc"_s),
+         u"dmc_Blanc"_s,
+         LegendRowFix::Typed,
+         false,
          LegendOutcomeRow{0, u"Blanc"_s, LegendOutcomeHow::Typed}},
-        {"diamond dotz", r->settled(0, u"DD77"_s), u"dd_77"_s, LegendRowFix::Typed, false,
+        {"diamond dotz",
+         r->settled(0, u"DD77"_s),
+         u"dd_77"_s,
+         LegendRowFix::Typed,
+         false,
          LegendOutcomeRow{0, u"DD 77"_s, LegendOutcomeHow::Typed}},
-        {"new colour of a known code", r->settledWithNewColor(0, {u"310"_s, u"n"_s, 1}),
-         u"dmc_310"_s, LegendRowFix::Typed, false,
+        {"new colour of a known code",
+         r->settledWithNewColor(0, {u"310"_s, u"n"_s, 1}),
+         u"dmc_310"_s,
+         LegendRowFix::Typed,
+         false,
          LegendOutcomeRow{0, u"310"_s, LegendOutcomeHow::Typed}},
-        {"new colour", r->settledWithNewColor(0, {u"Q9"_s, {}, {}}), std::nullopt,
-         LegendRowFix::Custom, false, LegendOutcomeRow{0, u"Q9"_s, LegendOutcomeHow::Custom}},
+        {"new colour",
+         r->settledWithNewColor(0, {u"Q9"_s, {}, {}}),
+         std::nullopt,
+         LegendRowFix::Custom,
+         false,
+         LegendOutcomeRow{0, u"Q9"_s, LegendOutcomeHow::Custom}},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.edited, r);
@@ -180,7 +215,8 @@ TEST_F(LegendReviewTest, SettlingPicksTypesOrMakesACustomColour)
 
 TEST_F(LegendReviewTest, AddsEachColourAndNewCodeOnceByItsFirstRow)
 {
-    const auto r = review({withSymbol(row(u"310"_s), u"A"_s), withSymbol(row(u"310"_s), u"B"_s),
+    const auto r = review({withSymbol(row(u"310"_s), u"A"_s),
+                           withSymbol(row(u"310"_s), u"B"_s),
                            withSymbol(row(u"?"_s, LegendRowMark::Check), u"C"_s),
                            withSymbol(row(u"?"_s, LegendRowMark::Check), u"D"_s),
                            withSymbol(row(u"311"_s), u"E"_s)},

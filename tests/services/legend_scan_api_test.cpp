@@ -2,10 +2,9 @@
 // as one of four kinds.
 #include "services/legend_scan_api.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QBuffer>
 #include <QDir>
@@ -106,15 +105,17 @@ TEST_F(LegendScanApiTest, SendsTheJpegWithTwoHeadersAndTheQueryInOrder)
         LegendScanSource source;
         QByteArray query;
     } cases[] = {
-        {u"kit 1/ä"_s, LegendScanSource::Paste,
+        {u"kit 1/ä"_s,
+         LegendScanSource::Paste,
          "projectId=kit%201%2F%C3%A4&source=paste&platform=windows&version=1.9.1%2B125"},
-        {QString(), LegendScanSource::File,
+        {QString(),
+         LegendScanSource::File,
          "projectId=&source=file&platform=windows&version=1.9.1%2B125"},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.query.toStdString());
-        m_http.setHandler(
-            [](const HttpRequest &) { return answer(200, R"({"status":"ok"})"); });
+        m_http.setHandler([](const HttpRequest &) { return answer(200, R"({"status":"ok"})"); });
         test::runTask(api().scan("JPEG", c.projectId, c.source));
         const HttpRequest &sent = m_http.requests().back();
         EXPECT_EQ(sent.method, HttpMethod::Post);
@@ -143,6 +144,7 @@ TEST_F(LegendScanApiTest, EachFailureEndsAsOneKind)
         {"401", 401, LegendScanFailure::Server, "Legend scan answered 401"},
         {"201", 201, LegendScanFailure::Server, "Legend scan answered 201"},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const test::LogCapture log;
@@ -219,6 +221,7 @@ TEST_F(LegendScanApiTest, UnreadableAnswersFailWholeAsServer)
         {R"({"status":"ok","rows":[{"candidates":"310"}]})", "\"candidates\" is not a list"},
         {"not json", "legend scan answer"},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.body);
         const test::LogCapture log;
@@ -268,6 +271,7 @@ TEST_F(LegendScanApiTest, ReadsRowFields)
         {Json("0 0 1 1"), QRectF()},
         {Json::array({-0.5, 0.2, 1.5, 0.3}), QRectF(QPointF(0, 0.2), QPointF(1, 0.3))},
     };
+
     for (const auto &b : boxes) {
         SCOPED_TRACE(b.box.dump());
         EXPECT_EQ(oneRow({{"box", b.box}}).box, b.expected);
@@ -298,21 +302,29 @@ TEST_F(LegendScanApiTest, ReadsSymbols)
         {"no mark key", {{"char", "A"}}, std::nullopt},
         {"not an object", Json("A"), std::nullopt},
         {"sure", {{"char", "A"}, {"mark", nullptr}}, LegendSymbol{u"A"_s, {}, {}, {}}},
-        {"odd mark", {{"char", ""}, {"outline", "M 1 1"}, {"mark", "x"}},
+        {"odd mark",
+         {{"char", ""}, {"outline", "M 1 1"}, {"mark", "x"}},
          LegendSymbol{{}, u"M 1 1"_s, {}, LegendSymbolMark::Check}},
-        {"picture", {{"mark", "not_read"}, {"picture", png}},
+        {"picture",
+         {{"mark", "not_read"}, {"picture", png}},
          LegendSymbol{{}, {}, tinyPng(), LegendSymbolMark::NotRead}},
-        {"not base64", {{"char", "A"}, {"mark", nullptr}, {"picture", "%%%"}},
+        {"not base64",
+         {{"char", "A"}, {"mark", nullptr}, {"picture", "%%%"}},
          LegendSymbol{u"A"_s, {}, {}, {}}},
-        {"empty picture", {{"char", "A"}, {"mark", nullptr}, {"picture", ""}},
+        {"empty picture",
+         {{"char", "A"}, {"mark", nullptr}, {"picture", ""}},
          LegendSymbol{u"A"_s, {}, {}, {}}},
-        {"too large", {{"char", "A"}, {"mark", nullptr}, {"picture", bigPng.toBase64().toStdString()}},
+        {"too large",
+         {{"char", "A"}, {"mark", nullptr}, {"picture", bigPng.toBase64().toStdString()}},
          LegendSymbol{u"A"_s, {}, {}, {}}},
-        {"not a picture", {{"char", "A"}, {"mark", nullptr}, {"picture", "aGVsbG8="}},
+        {"not a picture",
+         {{"char", "A"}, {"mark", nullptr}, {"picture", "aGVsbG8="}},
          LegendSymbol{u"A"_s, {}, {}, {}}},
-        {"another format", {{"char", "A"}, {"mark", nullptr}, {"picture", gif.toBase64().toStdString()}},
+        {"another format",
+         {{"char", "A"}, {"mark", nullptr}, {"picture", gif.toBase64().toStdString()}},
          LegendSymbol{u"A"_s, {}, {}, {}}},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(oneRow({{"code", "1"}, {"symbol", c.symbol}}).symbol, c.expected);
@@ -322,10 +334,10 @@ TEST_F(LegendScanApiTest, ReadsSymbols)
 TEST_F(LegendScanApiTest, ReportsTheOutcomeToOneEncodedSegment)
 {
     m_http.setHandler([](const HttpRequest &) { return answer(200); });
-    test::runTask(api().reportOutcome(u"a/b c"_s,
-                                      LegendOutcomeResult::Closed,
-                                      {{0, std::nullopt, LegendOutcomeHow::InKit},
-                                       {2, u"X12"_s, LegendOutcomeHow::Custom}}));
+    test::runTask(api().reportOutcome(
+        u"a/b c"_s,
+        LegendOutcomeResult::Closed,
+        {{0, std::nullopt, LegendOutcomeHow::InKit}, {2, u"X12"_s, LegendOutcomeHow::Custom}}));
     ASSERT_EQ(m_http.requests().size(), 1);
     const HttpRequest &sent = m_http.requests()[0];
     EXPECT_EQ(sent.url.toString(QUrl::FullyEncoded),
@@ -387,6 +399,7 @@ TEST(BackendCallFailureTest, ClassifiesTokenTransportAndStatus)
         {"file", [] { throw FileReadError(u"gone"_s); }, BackendCallCause::Transport},
         {"other", [] { throw std::runtime_error("boom"); }, BackendCallCause::Unexpected},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         try {

@@ -26,17 +26,17 @@ struct LegendLine
 // Twenty lines of DMC codes in ascending order; some counts are DMC codes too.
 inline QList<LegendLine> sampleLegend()
 {
-    const char *const codes[] = {"154", "224", "335", "414", "503", "597", "666",
-                                 "732", "778", "815", "841", "913", "945", "975",
+    const char *const codes[] = {"154",  "224",  "335",  "414",  "503",  "597", "666",
+                                 "732",  "778",  "815",  "841",  "913",  "945", "975",
                                  "3041", "3362", "3733", "3778", "3816", "3838"};
-    const char *const counts[] = {"310", "1250", "820", "415", "96", "3021", "744", "150",
-                                  "2210", "600", "38", "1875", "702", "466", "1102", "93",
-                                  "5120", "327", "888", "2405"};
+    const char *const counts[] = {"310",  "1250", "820",  "415", "96",   "3021", "744",
+                                  "150",  "2210", "600",  "38",  "1875", "702",  "466",
+                                  "1102", "93",   "5120", "327", "888",  "2405"};
     const QString symbols = QStringLiteral("ABCDEFGHJKMNPRTUVWXY");
     QList<LegendLine> lines;
     for (int i = 0; i < 20; ++i) {
-        lines.append({QString(symbols[i]), QString::fromLatin1(codes[i]),
-                      QString::fromLatin1(counts[i])});
+        lines.append(
+            {QString(symbols[i]), QString::fromLatin1(codes[i]), QString::fromLatin1(counts[i])});
     }
     return lines;
 }
@@ -104,7 +104,8 @@ inline QImage renderLegend(const QList<LegendLine> &lines, const LegendLook &loo
             for (int x = 0; x < photo.width(); ++x) {
                 const int n = noise(random);
                 const QRgb p = line[x];
-                line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255),
+                line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255),
+                               std::clamp(qGreen(p) + n, 0, 255),
                                std::clamp(qBlue(p) + n, 0, 255));
             }
         }

@@ -1,8 +1,8 @@
 // The shared editor controls: star rating picks, the date field's range and clear button,
 // choice buttons and segments that report without changing what they show.
-#include <gmock/gmock.h>
-
 #include <algorithm>
+
+#include <gmock/gmock.h>
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -45,8 +45,12 @@ TEST_F(EditorControlsTest, StarClickPicksNPlusOneAndDragRoundsThePosition)
         qreal x;
         int rating;
     };
-    for (const Case c : {Case{-30, 0}, Case{size * 0.4, 0}, Case{size * 2.6, 3},
-                         Case{size * 4.4, 4}, Case{size * 9.0, 5}}) {
+
+    for (const Case c : {Case{-30, 0},
+                         Case{size * 0.4, 0},
+                         Case{size * 2.6, 3},
+                         Case{size * 4.4, 4},
+                         Case{size * 9.0, 5}}) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(stars.ratingAt(c.x), c.rating);
     }

@@ -73,9 +73,8 @@ void InspectorSwatch::paintEvent(QPaintEvent *)
 {
     const ColorScheme &scheme = appliedTheme().colors;
     QPainter painter(this);
-    painter.fillRect(rect(),
-                     m_color.color ? QColor::fromRgba(*m_color.color)
-                                   : scheme.surfaceContainerHighest);
+    painter.fillRect(
+        rect(), m_color.color ? QColor::fromRgba(*m_color.color) : scheme.surfaceContainerHighest);
     const QColor text = textColor();
     QFont font = this->font();
     font.setPointSize(22);
@@ -87,8 +86,9 @@ void InspectorSwatch::paintEvent(QPaintEvent *)
     const QRect area = rect().adjusted(18, 0, -18, -14);
     painter.drawText(area,
                      Qt::AlignLeft | Qt::AlignBottom,
-                     QFontMetrics(font).elidedText(
-                         m_color.colorCode.value_or(m_color.colorId), Qt::ElideRight, area.width()));
+                     QFontMetrics(font).elidedText(m_color.colorCode.value_or(m_color.colorId),
+                                                   Qt::ElideRight,
+                                                   area.width()));
 }
 
 std::optional<QString>

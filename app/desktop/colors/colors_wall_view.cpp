@@ -41,12 +41,10 @@ void ColorsWallView::paintHeader(QPainter &painter, int section, const QRect &re
                                         9);
     const bool open = index.data(ColorsWallModel::SectionExpandedRole).toBool();
     const QColor arrow = appliedTheme().colors.onSurfaceVariant;
-    painter.drawPixmap(rect.right() - kMetrics.sidePadding - 18,
-                       rect.center().y() - 9,
-                       iconPixmap(open ? u"expand_more"_s : u"chevron_right"_s,
-                                  arrow,
-                                  18,
-                                  devicePixelRatioF()));
+    painter.drawPixmap(
+        rect.right() - kMetrics.sidePadding - 18,
+        rect.center().y() - 9,
+        iconPixmap(open ? u"expand_more"_s : u"chevron_right"_s, arrow, 18, devicePixelRatioF()));
     painter.restore();
 }
 

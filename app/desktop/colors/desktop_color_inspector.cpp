@@ -167,7 +167,8 @@ DesktopColorInspector::DesktopColorInspector(const ColorCodeItem &color,
     m_kits->viewport()->setAutoFillBackground(false);
     m_kits->setCursor(Qt::PointingHandCursor);
     setSurface(m_kits, u"listPane"_s);
-    connect(m_kits, &QListView::clicked, this, [this](const QModelIndex &index) { openKit(index); });
+    connect(
+        m_kits, &QListView::clicked, this, [this](const QModelIndex &index) { openKit(index); });
     if (m_services.images) {
         connect(m_services.images, &ImageSource::ready, m_kits->viewport(), [this] {
             m_kits->viewport()->update();
@@ -208,9 +209,8 @@ DesktopColorInspector::DesktopColorInspector(const ColorCodeItem &color,
 
     setTabOrder(m_minus, m_field);
     setTabOrder(m_field, m_plus);
-    connect(&m_services.locale, &LocaleService::changed, this, [this] {
-        render(m_cubit->state());
-    });
+    connect(
+        &m_services.locale, &LocaleService::changed, this, [this] { render(m_cubit->state()); });
     m_subscription = m_cubit->listen([this](const ColorDetailsState &state) { render(state); });
     render(m_cubit->state());
 }

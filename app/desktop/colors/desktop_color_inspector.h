@@ -36,8 +36,8 @@ struct ColorInspectorServices
     DrillsStockRepository &stock;
     ProjectsRepository &projects;
     LocaleService &locale;
-    ProjectsFlow *flow = nullptr;     // null: kit rows open nothing
-    ImageSource *images = nullptr;    // null: placeholders
+    ProjectsFlow *flow = nullptr;  // null: kit rows open nothing
+    ImageSource *images = nullptr; // null: placeholders
 };
 
 // The pane right of the colours wall for one colour and drill type: the swatch, the bags in

@@ -88,9 +88,8 @@ DesktopColorsPage::DesktopColorsPage(ColorsTabBloc &bloc,
         renderTexts();
     });
 
-    bindDesktopShortcut(this, Qt::Key_F, [this] {
-        m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason);
-    });
+    bindDesktopShortcut(
+        this, Qt::Key_F, [this] { m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason); });
     bindDesktopShortcut(this, Qt::Key_N, [this] { newCustomColor(); });
     bindDesktopKey(this, Qt::Key_Escape, [this] { select(std::nullopt); });
 

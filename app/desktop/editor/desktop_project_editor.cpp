@@ -1,8 +1,8 @@
 #include "desktop/editor/desktop_project_editor.h"
 
-#include <QGuiApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -100,14 +100,14 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
     const std::optional<Project> &stored = m_controller->syncedProject().value();
     m_storedName = stored ? stored->projectName().value_or(QString()) : QString();
 
-    const EditorContext context{*m_controller, *m_bindings, m_services.locale, m_autofill.get(),
-                                m_services.flags};
+    const EditorContext context{
+        *m_controller, *m_bindings, m_services.locale, m_autofill.get(), m_services.flags};
     ImageSlotActions actions;
     actions.pick = [this] { pickPicture(); };
     actions.drop = [this](const QStringList &pictures) { dropPictures(pictures); };
     const bool tagsShown = m_services.tagsAvailable && flagOn(kTagsFlag);
-    m_columns = buildEditorColumns(
-        context, actions, m_controller->showsProjectDetailsSection(), tagsShown);
+    m_columns =
+        buildEditorColumns(context, actions, m_controller->showsProjectDetailsSection(), tagsShown);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -130,9 +130,7 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
         m_footer = new EditorFooter(this);
         column->addWidget(divider(Qt::Horizontal, this));
         column->addWidget(m_footer);
-        connect(m_footer->deleteButton(), &QPushButton::clicked, this, [this] {
-            requestDelete();
-        });
+        connect(m_footer->deleteButton(), &QPushButton::clicked, this, [this] { requestDelete(); });
     }
 
     connect(m_header->saveButton(), &QPushButton::clicked, this, [this] { requestSave(); });
@@ -270,8 +268,10 @@ QCoro::Task<> DesktopProjectEditor::save()
             using O = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<O, ProjectSaveValidationFailed>) {
                 problem = EditorSaveProblem::FormErrors;
-            } else if constexpr (std::is_same_v<O, ProjectSaveInsertFailed>
-                                 || std::is_same_v<O, ProjectSaveUpdateFailed>) {
+            } else if constexpr (
+                std::is_same_v<
+                    O,
+                    ProjectSaveInsertFailed> || std::is_same_v<O, ProjectSaveUpdateFailed>) {
                 problem = o.error == ProjectSaveError::Refused ? EditorSaveProblem::Refused
                                                                : EditorSaveProblem::WriteFailed;
             } else if constexpr (std::is_same_v<O, ProjectSaveInserted>) {
@@ -279,9 +279,9 @@ QCoro::Task<> DesktopProjectEditor::save()
                     m_autofill->onSaved();
                 finish(ProjectEditorInserted{o.project});
             } else {
-                finish(ProjectEditorUpdated{
-                    o.movedBetweenLists,
-                    o.offersLeftovers ? std::optional(o.project) : std::nullopt});
+                finish(ProjectEditorUpdated{o.movedBetweenLists,
+                                            o.offersLeftovers ? std::optional(o.project)
+                                                              : std::nullopt});
             }
         },
         outcome);
@@ -314,8 +314,8 @@ QCoro::Task<bool> DesktopProjectEditor::mayDropEdits()
     const AppLocalizations &l10n = m_services.locale.localizations();
     const bool discard = co_await askDesktopQuestion(
         this,
-        DesktopQuestion{l10n.discardChangesTitle(), QString(), l10n.keepEditing(),
-                        l10n.discard(), true});
+        DesktopQuestion{
+            l10n.discardChangesTitle(), QString(), l10n.keepEditing(), l10n.discard(), true});
     if (!self)
         co_return false;
     m_asking = false;
@@ -362,8 +362,8 @@ QCoro::Task<> DesktopProjectEditor::remove()
     const AppLocalizations &l10n = m_services.locale.localizations();
     const bool yes = co_await askDesktopQuestion(
         this,
-        DesktopQuestion{l10n.confirmDeleteProject(), QString(), l10n.cancel(), l10n.deleteText(),
-                        true});
+        DesktopQuestion{
+            l10n.confirmDeleteProject(), QString(), l10n.cancel(), l10n.deleteText(), true});
     if (!self)
         co_return;
     m_asking = false;

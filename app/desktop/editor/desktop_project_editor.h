@@ -74,11 +74,17 @@ public:
     ProjectEditorController &controller() const { return *m_controller; }
 
     EditorHeader *header() const { return m_header; }
+
     EditorFooter *footer() const { return m_footer; }
+
     const EditorColumns &columns() const { return m_columns; }
+
     EditorTextField *field(ProjectTextField field) const;
+
     bool isSaving() const { return m_saving; }
+
     bool hasFinished() const { return m_finished; }
+
     std::optional<EditorSaveProblem> saveProblem() const { return m_problem; }
 
     // The header's actions and the keys': one save at a time; cancel asks first when there

@@ -94,9 +94,8 @@ DesktopSectionHeading *heading(const EditorContext &context,
                                std::function<QString(const AppLocalizations &)> text)
 {
     auto *title = new DesktopSectionHeading(QMargins(0, 6, 0, 0), parent);
-    context.onTexts(title, [title, text](const AppLocalizations &l10n) {
-        title->setHeading(text(l10n));
-    });
+    context.onTexts(title,
+                    [title, text](const AppLocalizations &l10n) { title->setHeading(text(l10n)); });
     return title;
 }
 
@@ -113,9 +112,8 @@ QWidget *labeled(const EditorContext &context,
     auto *label = new QLabel(frame);
     setTextRole(label, TextRole::LabelLarge);
     setTone(label, Tone::Muted);
-    context.onTexts(label, [label, text](const AppLocalizations &l10n) {
-        label->setText(text(l10n));
-    });
+    context.onTexts(label,
+                    [label, text](const AppLocalizations &l10n) { label->setText(text(l10n)); });
     column->addWidget(label);
     column->addWidget(control);
     return frame;
@@ -258,9 +256,8 @@ EditorColumns buildEditorColumns(const EditorContext &context,
     left->addWidget(columns.imageSlot);
     if (QWidget *hint = kitCoverMatchHint(context))
         left->addWidget(hint);
-    left->addWidget(heading(context, columns.left, [](const AppLocalizations &l10n) {
-        return l10n.notesAndRating();
-    }));
+    left->addWidget(heading(
+        context, columns.left, [](const AppLocalizations &l10n) { return l10n.notesAndRating(); }));
     left->addWidget(field(columns.left, F::Notes));
     auto *ratingRow = new QHBoxLayout;
     auto *ratingLabel = new QLabel(columns.left);
@@ -287,18 +284,18 @@ EditorColumns buildEditorColumns(const EditorContext &context,
     columns.middle = new QWidget;
     columns.middle->setObjectName(u"middleColumn"_s);
     QVBoxLayout *middle = columnLayout(columns.middle);
-    middle->addWidget(heading(context, columns.middle, [](const AppLocalizations &l10n) {
-        return l10n.basicInfo();
-    }));
+    middle->addWidget(heading(
+        context, columns.middle, [](const AppLocalizations &l10n) { return l10n.basicInfo(); }));
     middle->addWidget(field(columns.middle, F::ProjectName));
     auto *size = new QHBoxLayout;
     size->setSpacing(12);
     size->addWidget(field(columns.middle, F::Width), 1, Qt::AlignTop);
     size->addWidget(field(columns.middle, F::Height), 1, Qt::AlignTop);
-    size->addWidget(labeled(context,
-                            columns.middle,
-                            [](const AppLocalizations &l10n) { return l10n.unit(); },
-                            new EditorUnitToggle(context)),
+    size->addWidget(labeled(
+                        context,
+                        columns.middle,
+                        [](const AppLocalizations &l10n) { return l10n.unit(); },
+                        new EditorUnitToggle(context)),
                     0,
                     Qt::AlignTop);
     middle->addLayout(size);
@@ -356,28 +353,32 @@ EditorColumns buildEditorColumns(const EditorContext &context,
     right->addWidget(heading(context, columns.right, [](const AppLocalizations &l10n) {
         return l10n.projectDetails();
     }));
-    right->addWidget(labeled(context,
-                             columns.right,
-                             [](const AppLocalizations &l10n) { return l10n.drillType(); },
-                             new EditorDrillTypeChips(context)));
-    right->addWidget(labeled(context,
-                             columns.right,
-                             [](const AppLocalizations &l10n) { return l10n.coverage(); },
-                             new EditorCoverageToggle(context)));
-    right->addWidget(labeled(context,
-                             columns.right,
-                             [](const AppLocalizations &l10n) { return l10n.status(); },
-                             new EditorStatusDropdown(context)));
+    right->addWidget(labeled(
+        context,
+        columns.right,
+        [](const AppLocalizations &l10n) { return l10n.drillType(); },
+        new EditorDrillTypeChips(context)));
+    right->addWidget(labeled(
+        context,
+        columns.right,
+        [](const AppLocalizations &l10n) { return l10n.coverage(); },
+        new EditorCoverageToggle(context)));
+    right->addWidget(labeled(
+        context,
+        columns.right,
+        [](const AppLocalizations &l10n) { return l10n.status(); },
+        new EditorStatusDropdown(context)));
     if (tagsShown) {
         if (QWidget *tags = kitTagsField(context)) {
             right->addWidget(labeled(
-                context, columns.right, [](const AppLocalizations &l10n) { return l10n.tags(); },
+                context,
+                columns.right,
+                [](const AppLocalizations &l10n) { return l10n.tags(); },
                 tags));
         }
     }
-    right->addWidget(heading(context, columns.right, [](const AppLocalizations &l10n) {
-        return l10n.dates();
-    }));
+    right->addWidget(
+        heading(context, columns.right, [](const AppLocalizations &l10n) { return l10n.dates(); }));
     auto date = [&](std::function<QString(const AppLocalizations &)> label,
                     const QString &name,
                     KitDateReader reader,
@@ -386,46 +387,43 @@ EditorColumns buildEditorColumns(const EditorContext &context,
         control->setObjectName(name);
         return labeled(context, columns.right, std::move(label), control);
     };
-    right->addLayout(pair(
-        date([](const AppLocalizations &l10n) { return l10n.dateOrdered(); },
-             u"dateOrdered"_s,
-             [](const Project &kit) { return kit.dateOrdered(); },
-             [](const Project &kit, std::optional<LocalDateTime> d) {
-                 return kit.copyWith({.dateOrdered = d});
-             }),
-        date([](const AppLocalizations &l10n) { return l10n.dateReceived(); },
-             u"dateReceived"_s,
-             [](const Project &kit) { return kit.dateReceived(); },
-             [](const Project &kit, std::optional<LocalDateTime> d) {
-                 return kit.copyWith({.dateReceived = d});
-             })));
-    right->addLayout(pair(
-        date([](const AppLocalizations &l10n) { return l10n.dateStarted(); },
-             u"dateStarted"_s,
-             [](const Project &kit) { return kit.dateStarted(); },
-             [](const Project &kit, std::optional<LocalDateTime> d) {
-                 return kit.copyWith({.dateStarted = d});
-             }),
-        date([](const AppLocalizations &l10n) { return l10n.dateFinished(); },
-             u"dateFinished"_s,
-             [](const Project &kit) { return kit.dateFinished(); },
-             [](const Project &kit, std::optional<LocalDateTime> d) {
-                 return kit.copyWith({.dateFinished = d});
-             })));
+    right->addLayout(pair(date([](const AppLocalizations &l10n) { return l10n.dateOrdered(); },
+                               u"dateOrdered"_s,
+                               [](const Project &kit) { return kit.dateOrdered(); },
+                               [](const Project &kit, std::optional<LocalDateTime> d) {
+                                   return kit.copyWith({.dateOrdered = d});
+                               }),
+                          date([](const AppLocalizations &l10n) { return l10n.dateReceived(); },
+                               u"dateReceived"_s,
+                               [](const Project &kit) { return kit.dateReceived(); },
+                               [](const Project &kit, std::optional<LocalDateTime> d) {
+                                   return kit.copyWith({.dateReceived = d});
+                               })));
+    right->addLayout(pair(date([](const AppLocalizations &l10n) { return l10n.dateStarted(); },
+                               u"dateStarted"_s,
+                               [](const Project &kit) { return kit.dateStarted(); },
+                               [](const Project &kit, std::optional<LocalDateTime> d) {
+                                   return kit.copyWith({.dateStarted = d});
+                               }),
+                          date([](const AppLocalizations &l10n) { return l10n.dateFinished(); },
+                               u"dateFinished"_s,
+                               [](const Project &kit) { return kit.dateFinished(); },
+                               [](const Project &kit, std::optional<LocalDateTime> d) {
+                                   return kit.copyWith({.dateFinished = d});
+                               })));
     auto *abandoned = new QWidget(columns.right);
     abandoned->setObjectName(u"abandonedRow"_s);
     auto *abandonedRow = new QHBoxLayout(abandoned);
     abandonedRow->setContentsMargins(0, 0, 0, 0);
     abandonedRow->setSpacing(12);
-    abandonedRow->addWidget(
-        date([](const AppLocalizations &l10n) { return l10n.dateAbandoned(); },
-             u"dateAbandoned"_s,
-             [](const Project &kit) { return kit.dateAbandoned(); },
-             [](const Project &kit, std::optional<LocalDateTime> d) {
-                 return kit.copyWith({.dateAbandoned = d});
-             }),
-        1,
-        Qt::AlignTop);
+    abandonedRow->addWidget(date([](const AppLocalizations &l10n) { return l10n.dateAbandoned(); },
+                                 u"dateAbandoned"_s,
+                                 [](const Project &kit) { return kit.dateAbandoned(); },
+                                 [](const Project &kit, std::optional<LocalDateTime> d) {
+                                     return kit.copyWith({.dateAbandoned = d});
+                                 }),
+                            1,
+                            Qt::AlignTop);
     abandonedRow->addStretch(1);
     right->addWidget(abandoned);
     right->addStretch(1);
@@ -434,9 +432,8 @@ EditorColumns buildEditorColumns(const EditorContext &context,
         controller.editedProject(),
         [](const Project &kit) { return kit.status() == ProjectStatusTypes::Abandoned; },
         [abandoned](bool shown) { abandoned->setVisible(shown); }));
-    QObject::connect(abandoned, &QObject::destroyed, [abandonedFollow] {
-        abandonedFollow->cancel();
-    });
+    QObject::connect(
+        abandoned, &QObject::destroyed, [abandonedFollow] { abandonedFollow->cancel(); });
     return columns;
 }
 

@@ -36,10 +36,15 @@ public:
     ProjectTextField field() const { return m_field; }
 
     QLabel *label() const { return m_label; }
+
     QLineEdit *lineEdit() const { return m_line; }
+
     QPlainTextEdit *textEdit() const { return m_text; }
+
     QLabel *errorLabel() const { return m_error; }
+
     QLabel *prefix() const { return m_prefix; }
+
     QWidget *box() const;
 
     void setLabelText(const QString &label);

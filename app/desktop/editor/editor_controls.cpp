@@ -8,8 +8,8 @@
 
 #include "blocs/project_editor_controller.h"
 #include "l10n/app_localizations.h"
-#include "models/drill_type_order.h"
 #include "l10n/locale_service.h"
+#include "models/drill_type_order.h"
 #include "pages/settings/currency_picker.h"
 #include "repos/projects_repository.h"
 #include "styles/icons.h"
@@ -28,7 +28,6 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 
 namespace {
-
 
 constexpr std::array kCoverages{FullOrPartialDrillType::Full, FullOrPartialDrillType::Partial};
 
@@ -67,9 +66,8 @@ EditorUnitToggle::EditorUnitToggle(const EditorContext &context, QWidget *parent
         const SizeMeasureUnit unit = index == 1 ? SizeMeasureUnit::Inch : SizeMeasureUnit::Cm;
         const std::optional<PictureDimensions> &now = kit.dimensions();
         controller->updateEditedProject(kit.copyWith(
-            {.dimensions = PictureDimensions(now ? now->width() : std::nullopt,
-                                             now ? now->height() : std::nullopt,
-                                             unit)}));
+            {.dimensions = PictureDimensions(
+                 now ? now->width() : std::nullopt, now ? now->height() : std::nullopt, unit)}));
     });
     m_follow = followDistinct(controller->editedProject(), unitOf, [this](SizeMeasureUnit unit) {
         m_toggle->setSelected(unit == SizeMeasureUnit::Inch ? 1 : 0);

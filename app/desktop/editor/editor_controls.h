@@ -45,6 +45,7 @@ class EditorUnitToggle final : public QWidget
     Q_OBJECT
 public:
     EditorUnitToggle(const EditorContext &context, QWidget *parent = nullptr);
+
     SegmentedToggle *toggle() const { return m_toggle; }
 
 private:
@@ -58,6 +59,7 @@ class EditorCoverageToggle final : public QWidget
     Q_OBJECT
 public:
     EditorCoverageToggle(const EditorContext &context, QWidget *parent = nullptr);
+
     SegmentedToggle *toggle() const { return m_toggle; }
 
 private:
@@ -71,6 +73,7 @@ class EditorDrillTypeChips final : public QWidget
     Q_OBJECT
 public:
     EditorDrillTypeChips(const EditorContext &context, QWidget *parent = nullptr);
+
     ChoiceButtons *choices() const { return m_choices; }
 
 private:
@@ -85,6 +88,7 @@ class EditorStatusDropdown final : public QWidget
     Q_OBJECT
 public:
     EditorStatusDropdown(const EditorContext &context, QWidget *parent = nullptr);
+
     StatusDropdown *dropdown() const { return m_dropdown; }
 
 private:
@@ -107,6 +111,7 @@ public:
                     KitDateReader reader,
                     KitDateWriter writer,
                     QWidget *parent = nullptr);
+
     DateField *field() const { return m_field; }
 
 private:
@@ -127,6 +132,7 @@ class EditorCurrencySelect final : public QWidget
     Q_OBJECT
 public:
     EditorCurrencySelect(const EditorContext &context, QWidget *parent = nullptr);
+
     QPushButton *button() const { return m_button; }
 
 private:
@@ -146,6 +152,7 @@ class EditorTotalCost final : public QWidget
     Q_OBJECT
 public:
     EditorTotalCost(const EditorContext &context, QWidget *parent = nullptr);
+
     QLabel *amount() const { return m_amount; }
 
 private:

@@ -84,8 +84,8 @@ void ShortcutButton::paintEvent(QPaintEvent *)
     const QFontMetrics labelMetrics(labelFont);
     const QFont small = hintFont(font());
     const QFontMetrics hintMetrics(small);
-    const int content = labelMetrics.horizontalAdvance(m_label) + 8
-                        + hintMetrics.horizontalAdvance(m_hint);
+    const int content =
+        labelMetrics.horizontalAdvance(m_label) + 8 + hintMetrics.horizontalAdvance(m_hint);
     int x = (width() - content) / 2;
     painter.setPen(ink);
     painter.setFont(labelFont);

@@ -19,6 +19,7 @@ public:
     ShortcutButton(bool primary, QString hint, QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
+
     QString label() const { return m_label; }
 
     QSize sizeHint() const override;
@@ -46,10 +47,15 @@ public:
     void setButtonLabels(const QString &cancel, const QString &save);
 
     QLabel *title() const { return m_title; }
+
     QLabel *subtitle() const { return m_subtitle; }
+
     QLabel *error() const { return m_error; }
+
     QLabel *reason() const { return m_reason; }
+
     ShortcutButton *cancelButton() const { return m_cancel; }
+
     ShortcutButton *saveButton() const { return m_save; }
 
 private:
@@ -68,6 +74,7 @@ class EditorFooter final : public QWidget
 public:
     explicit EditorFooter(QWidget *parent = nullptr);
     void setLabel(const QString &deleteLabel);
+
     QPushButton *deleteButton() const { return m_delete; }
 
 private:

@@ -160,10 +160,10 @@ EditorImageSlot::EditorImageSlot(const EditorContext &context,
         render();
     });
     ProjectEditorController &controller = context.controller;
-    m_follows.push_back(controller.imageEditState().listen(
-        [this](const ProjectImageEditState &) { render(); }));
-    m_follows.push_back(controller.pendingCover().listen(
-        [this](const std::optional<QString> &) { render(); }));
+    m_follows.push_back(
+        controller.imageEditState().listen([this](const ProjectImageEditState &) { render(); }));
+    m_follows.push_back(
+        controller.pendingCover().listen([this](const std::optional<QString> &) { render(); }));
     m_follows.push_back(controller.coverError().listen(
         [this](const std::optional<CoverUploadError> &) { render(); }));
 }

@@ -54,12 +54,17 @@ public:
     bool isOutlined() const;
     // The canvas-sizes flag decides whether the picture offers a crop; none hides it.
     void setCrop(std::function<void()> crop);
+
     QPushButton *cropButton() const { return m_crop; }
+
     QPushButton *changeButton() const { return m_change; }
+
     QLabel *waitingMark() const { return m_waiting; }
+
     QLabel *errorLabel() const { return m_error; }
 
     bool hasHeightForWidth() const override { return true; }
+
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 

@@ -18,11 +18,10 @@
 #include "desktop/leftovers/project_leftovers_page.h"
 #include "desktop/leftovers/spares_review.h"
 #include "desktop/overlays/desktop_overlays.h"
-#include "utils/fire_and_forget.h"
-#include "pages/legend_scan/desktop_add_colors_button.h"
-#include "pages/legend_scan/legend_scan_entry.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "pages/legend_scan/desktop_add_colors_button.h"
+#include "pages/legend_scan/legend_scan_entry.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository.h"
@@ -34,6 +33,7 @@
 #include "styles/theme_applier.h"
 #include "utils/clock.h"
 #include "utils/dazz_shared_preferences.h"
+#include "utils/fire_and_forget.h"
 #include "utils/project_colour_labels.h"
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
@@ -308,10 +308,14 @@ desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorC
                         if (!from)
                             return;
                         QStringList present;
-                        for (const BagsRequiredRecord &record : controller->project().bagsRequired())
+                        for (const BagsRequiredRecord &record :
+                             controller->project().bagsRequired())
                             present.append(record.colorId());
-                        showDesktopColorsPicker(from, picker, present,
-                                                controller->project().documentID().value_or(QString()));
+                        showDesktopColorsPicker(
+                            from,
+                            picker,
+                            present,
+                            controller->project().documentID().value_or(QString()));
                     },
                     scope,
                     locale,

@@ -35,7 +35,9 @@ public:
                 const std::optional<QString> &typed);
 
     AmountChip *chip(int index) const; // 0 to 3 the amounts, 4 "Other"
+
     QLineEdit *typedField() const { return m_field; }
+
     QLabel *stock() const { return m_stock; }
 
 Q_SIGNALS:

@@ -44,9 +44,9 @@ QWidget *promptContent(const Project &kit, const AppLocalizations &l10n)
     content->setObjectName(u"finishLeftoversPrompt"_s);
     content->setFixedWidth(kPromptWidth);
     auto *heading = desktopDialogTitle(title, u"promptTitle"_s, content);
-    auto *text = new QLabel(
-        l10n.finishPromptQuestion(int(kit.bagsRequired().size())) + u' ' + l10n.finishPromptLater(),
-        content);
+    auto *text = new QLabel(l10n.finishPromptQuestion(int(kit.bagsRequired().size())) + u' '
+                                + l10n.finishPromptLater(),
+                            content);
     text->setObjectName(u"promptText"_s);
     text->setWordWrap(true);
     setTone(text, Tone::Muted);
@@ -56,7 +56,8 @@ QWidget *promptContent(const Project &kit, const AppLocalizations &l10n)
     auto *add = new QPushButton(l10n.addLeftovers(), content);
     add->setObjectName(u"addLeftovers"_s);
     setButtonVariant(add, ButtonVariant::Primary);
-    QObject::connect(notNow, &QPushButton::clicked, content, [content] { popRoute(content, false); });
+    QObject::connect(
+        notNow, &QPushButton::clicked, content, [content] { popRoute(content, false); });
     QObject::connect(add, &QPushButton::clicked, content, [content] { popRoute(content, true); });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -156,10 +157,12 @@ void DesktopLeftoversOfferHost::openLeftoversPage(const Project &project)
     // the page owns a controller: make it only where it can be shown
     if (!m_navigator || !OverlayLayer::nearest(m_navigator))
         return;
-    ProjectLeftoversPage *page = ProjectLeftoversPage::withOwnController(m_scope, m_locale, project);
+    ProjectLeftoversPage *page =
+        ProjectLeftoversPage::withOwnController(m_scope, m_locale, project);
     if (!page)
         return;
-    openDesktopPageDialog(m_navigator, [page] { return page; }, u"Add Leftovers"_s);
+    openDesktopPageDialog(
+        m_navigator, [page] { return page; }, u"Add Leftovers"_s);
 }
 
 void startDesktopLeftoversOffer(QWidget *navigator,

@@ -83,7 +83,9 @@ ColoursPageBar::ColoursPageBar(QWidget *parent)
     row->addLayout(titles, 1);
 }
 
-void ColoursPageBar::setTexts(const AppLocalizations &l10n, const QString &title, const Project &kit)
+void ColoursPageBar::setTexts(const AppLocalizations &l10n,
+                              const QString &title,
+                              const Project &kit)
 {
     m_title->setText(title);
     m_subtitle->setText(coloursPageSubtitle(l10n, kit));
@@ -93,7 +95,8 @@ void ColoursPageBar::setTexts(const AppLocalizations &l10n, const QString &title
 
 QString coloursPageSubtitle(const AppLocalizations &l10n, const Project &kit)
 {
-    const QString drills = l10n.drillTypeDrills(FilterLocalizations::drillTypeTitle(l10n, kit.drillType()));
+    const QString drills =
+        l10n.drillTypeDrills(FilterLocalizations::drillTypeTitle(l10n, kit.drillType()));
     const QString name = kit.projectName().value_or(QString());
     return name.isEmpty() ? drills : name + u" · "_s + drills;
 }

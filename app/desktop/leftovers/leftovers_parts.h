@@ -38,6 +38,7 @@ class AmountChip final : public QPushButton
 public:
     AmountChip(const QString &label, const QString &accessibleLabel, QWidget *parent = nullptr);
     void setSelected(bool selected);
+
     bool isSelected() const { return m_selected; }
 
 private:
@@ -54,6 +55,7 @@ public:
     void setTexts(const AppLocalizations &l10n, const QString &title, const Project &kit);
 
     QToolButton *closeButton() const { return m_close; }
+
     QLabel *title() const { return m_title; }
 
 private:

@@ -227,7 +227,8 @@ void ProjectLeftoversPage::render(const ProjectColorsState &state)
     const AppLocalizations &l10n = m_locale.localizations();
     m_bar->setTexts(l10n, l10n.addLeftovers(), state.project);
     const bool hasColours = !state.allSections.isEmpty();
-    m_intro->setText(hasColours ? l10n.leftoversIntro(FilterLocalizations::drillTypeTitle(l10n, state.project.drillType()))
+    m_intro->setText(hasColours ? l10n.leftoversIntro(
+                         FilterLocalizations::drillTypeTitle(l10n, state.project.drillType()))
                                 : l10n.noColorsYet());
     m_setAll->setVisible(hasColours);
     m_setAllLabel->setText(l10n.setEveryColorTo());
@@ -257,8 +258,8 @@ void ProjectLeftoversPage::rebuildList(const ProjectColorsState &state)
     while (QLayoutItem *item = m_listLayout->takeAt(0))
         delete item;
     for (const ProjectColorsSection &section : state.allSections) {
-        auto *header = new QLabel(
-            section.title + u" · "_s + QString::number(section.colors.size()), m_list);
+        auto *header =
+            new QLabel(section.title + u" · "_s + QString::number(section.colors.size()), m_list);
         header->setObjectName(u"sectionHeader"_s);
         header->setAttribute(Qt::WA_StyledBackground);
         header->setProperty("sectionBand", true);
@@ -357,9 +358,9 @@ void ProjectLeftoversPage::renderPicks()
         }
     }
     const double total = m_picks.total();
-    m_summary->setText(total > 0 ? l10n.leftoversSummary(m_picks.count(),
-                                                         bagsAmountLabel(l10n, total))
-                                 : l10n.nothingToAddYet());
+    m_summary->setText(total > 0
+                           ? l10n.leftoversSummary(m_picks.count(), bagsAmountLabel(l10n, total))
+                           : l10n.nothingToAddYet());
     m_add->setEnabled(total > 0 && !m_adding);
 }
 
@@ -376,7 +377,8 @@ void ProjectLeftoversPage::typeAmount(const QString &colorId)
         return;
     const double amount = m_picks.amountOf(colorId);
     m_picks.typed.append(
-        {colorId, amount > 0 ? formattedDouble(std::optional(amount)).value_or(QString()) : QString()});
+        {colorId,
+         amount > 0 ? formattedDouble(std::optional(amount)).value_or(QString()) : QString()});
     renderPicks();
 }
 
@@ -443,7 +445,8 @@ QCoro::Task<> ProjectLeftoversPage::add()
     show(LeftoverPicks{});
     if (SnackBarHost *host = SnackBarHost::nearest(this))
         host->hideMessage();
-    const QString drill = FilterLocalizations::drillTypeTitle(l10n, controller->state().project.drillType());
+    const QString drill =
+        FilterLocalizations::drillTypeTitle(l10n, controller->state().project.drillType());
     const QString text =
         l10n.leftoversAddedMessage(added->colours, bagsAmountLabel(l10n, added->bags), drill);
     ColourUndo undo = added->undo;
@@ -473,10 +476,13 @@ QCoro::Task<> ProjectLeftoversPage::close()
     if (m_picks.total() > 0) {
         m_asking = true;
         const AppLocalizations &l10n = m_locale.localizations();
-        const bool discard = co_await askDesktopQuestion(
-            this,
-            DesktopQuestion{l10n.discardChangesTitle(), l10n.leftoversNotAddedMessage(),
-                            l10n.keepEditing(), l10n.discard(), true});
+        const bool discard =
+            co_await askDesktopQuestion(this,
+                                        DesktopQuestion{l10n.discardChangesTitle(),
+                                                        l10n.leftoversNotAddedMessage(),
+                                                        l10n.keepEditing(),
+                                                        l10n.discard(),
+                                                        true});
         if (!self)
             co_return;
         m_asking = false;

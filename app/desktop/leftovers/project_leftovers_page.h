@@ -72,20 +72,25 @@ public:
 
     // The page on a colours controller of its own (entry "prompt") for the kit's latest copy;
     // the controller is disposed with the page. The kit must have a document id.
-    static ProjectLeftoversPage *withOwnController(UserScope &scope,
-                                                   LocaleService &locale,
-                                                   const Project &kit);
+    static ProjectLeftoversPage *
+    withOwnController(UserScope &scope, LocaleService &locale, const Project &kit);
 
     const LeftoverPicks &picks() const { return m_picks; }
 
     QSize sizeHint() const override { return {520, 700}; }
 
     QPushButton *addButton() const { return m_add; }
+
     QLabel *summary() const { return m_summary; }
+
     QLabel *intro() const { return m_intro; }
+
     QWidget *setAllRow() const { return m_setAll; }
+
     QScrollArea *scrollArea() const { return m_scroll; }
+
     QLabel *pinnedHeader() const { return m_pinned; }
+
     // The built row of a colour, or null while it has not scrolled into view.
     LeftoverRow *row(const QString &colorId) const;
     int builtRowCount() const;

@@ -89,8 +89,9 @@ void SparesReviewBanner::render()
     const AppLocalizations &l10n = m_locale.localizations();
     m_icon->setPixmap(iconPixmap(u"info"_s, toneColor(Tone::Primary), 20, devicePixelRatioF()));
     if (m_review) {
-        m_text->setText(l10n.sparesOnlyUnderType(int(m_review->colors.size()),
-                                                 FilterLocalizations::drillTypeTitle(l10n, m_review->drillType)));
+        m_text->setText(l10n.sparesOnlyUnderType(
+            int(m_review->colors.size()),
+            FilterLocalizations::drillTypeTitle(l10n, m_review->drillType)));
     }
     m_action->setText(l10n.review());
     setAccessibleName(m_text->text() + u' ' + m_action->text());
@@ -193,11 +194,12 @@ void SparesReviewRow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-ProjectSparesReviewPage::ProjectSparesReviewPage(std::shared_ptr<ProjectColorsController> controller,
-                                                 SparesReview review,
-                                                 LocaleService &locale,
-                                                 std::function<void(const SparesMoved &)> moved,
-                                                 QWidget *parent)
+ProjectSparesReviewPage::ProjectSparesReviewPage(
+    std::shared_ptr<ProjectColorsController> controller,
+    SparesReview review,
+    LocaleService &locale,
+    std::function<void(const SparesMoved &)> moved,
+    QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
     , m_review(std::move(review))
@@ -310,8 +312,8 @@ void ProjectSparesReviewPage::renderButtons()
     for (const auto &[id, row] : m_rows)
         row->setTicked(m_ticked.contains(id));
     const double bags = tickedBags();
-    m_change->setText(
-        l10n.changeBagsToType(bagsAmountLabel(l10n, bags), FilterLocalizations::drillTypeTitle(l10n, m_kitType)));
+    m_change->setText(l10n.changeBagsToType(bagsAmountLabel(l10n, bags),
+                                            FilterLocalizations::drillTypeTitle(l10n, m_kitType)));
     m_change->setEnabled(bags > 0 && !m_moving);
 }
 
@@ -365,15 +367,16 @@ QCoro::Task<> openSparesReview(QWidget *from,
     if (!*moved || !opener)
         co_return;
     const AppLocalizations &l10n = locale.localizations();
-    const QString kitType = FilterLocalizations::drillTypeTitle(l10n, controller->state().project.drillType());
+    const QString kitType =
+        FilterLocalizations::drillTypeTitle(l10n, controller->state().project.drillType());
     if (SnackBarHost *host = SnackBarHost::nearest(opener))
         host->hideMessage();
     ColourUndo undo = (*moved)->undo;
-    showSnackBar(opener,
-                 l10n.sparesMoved(bagsAmountLabel(l10n, (*moved)->bags), kitType),
-                 SnackBarAction{l10n.undo(),
-                                [undo] { fireAndForget(runUndo(undo), u"spares undo"_s); }},
-                 kUndoShown);
+    showSnackBar(
+        opener,
+        l10n.sparesMoved(bagsAmountLabel(l10n, (*moved)->bags), kitType),
+        SnackBarAction{l10n.undo(), [undo] { fireAndForget(runUndo(undo), u"spares undo"_s); }},
+        kUndoShown);
 }
 
 } // namespace dazz

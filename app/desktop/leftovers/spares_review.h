@@ -29,6 +29,7 @@ public:
     SparesReviewBanner(LocaleService &locale, std::function<void()> tap, QWidget *parent = nullptr);
 
     void setReview(const SparesReview &review);
+
     QLabel *text() const { return m_text; }
 
 protected:
@@ -56,6 +57,7 @@ public:
     void setTicked(bool ticked);
     void setTexts(const QString &otherType, double bags, const QString &kitType);
     bool isTicked() const;
+
     QCheckBox *checkBox() const { return m_check; }
 
 Q_SIGNALS:
@@ -87,10 +89,14 @@ public:
     QSize sizeHint() const override { return {520, 620}; }
 
     const QSet<QString> &ticked() const { return m_ticked; }
+
     double tickedBags() const;
     void toggle(const QString &colorId);
+
     QPushButton *changeButton() const { return m_change; }
+
     QPushButton *keepButton() const { return m_keep; }
+
     SparesReviewRow *row(const QString &colorId) const;
 
     void change();

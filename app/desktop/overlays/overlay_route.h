@@ -77,6 +77,7 @@ public:
     // Clicks outside the content, and Esc: closes the route unless its rule blocks, or runs
     // the dismiss handler when the content set one (it then decides whether to close).
     void barrierTapped();
+
     void setDismissHandler(std::function<void()> handler) { m_dismiss = std::move(handler); }
 
     // Closes this route and those above it, after the frame, whenever the window size it saw

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "blocs/colors_tab_bloc.h"
-#include "services/color_codes_service.h"
 #include "blocs/deep_links_cubit.h"
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/running_timer_cubit.h"
@@ -19,6 +18,7 @@
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
+#include "services/color_codes_service.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/style_properties.h"

@@ -49,8 +49,10 @@ public:
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(12);
         auto *glyph = new QLabel(this);
-        glyph->setPixmap(iconPixmap(iconName, highlighted ? legend.accentText : kit.secondaryText,
-                                    22, devicePixelRatioF()));
+        glyph->setPixmap(iconPixmap(iconName,
+                                    highlighted ? legend.accentText : kit.secondaryText,
+                                    22,
+                                    devicePixelRatioF()));
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
@@ -133,8 +135,8 @@ void DesktopAddColorsButton::press()
         return;
     }
     const QPointer<DesktopAddColorsButton> self(this);
-    m_menu = openDesktopPopover(this, [self] { return self ? self->buildMenu() : new QWidget; },
-                                false);
+    m_menu = openDesktopPopover(
+        this, [self] { return self ? self->buildMenu() : new QWidget; }, false);
 }
 
 QWidget *DesktopAddColorsButton::buildMenu()
@@ -146,11 +148,19 @@ QWidget *DesktopAddColorsButton::buildMenu()
     auto *column = new QVBoxLayout(menu);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
-    auto *scanWay = new WayItem(u"photo_camera"_s, l10n.legendScanDesktopMenuScan(), m_mark,
-                                l10n.legendScanDesktopMenuScanText(), true, menu);
+    auto *scanWay = new WayItem(u"photo_camera"_s,
+                                l10n.legendScanDesktopMenuScan(),
+                                m_mark,
+                                l10n.legendScanDesktopMenuScanText(),
+                                true,
+                                menu);
     scanWay->setObjectName(u"addColorsScanWay"_s);
-    auto *pickWay = new WayItem(u"grid_view"_s, l10n.legendScanDesktopMenuPick(), std::nullopt,
-                                l10n.legendScanDesktopMenuPickText(), false, menu);
+    auto *pickWay = new WayItem(u"grid_view"_s,
+                                l10n.legendScanDesktopMenuPick(),
+                                std::nullopt,
+                                l10n.legendScanDesktopMenuPickText(),
+                                false,
+                                menu);
     pickWay->setObjectName(u"addColorsPickWay"_s);
     column->addWidget(scanWay);
     column->addWidget(pickWay);

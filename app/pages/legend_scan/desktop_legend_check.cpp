@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -42,14 +42,15 @@ std::optional<QString> nameText(const LegendReviewRow &row)
     return row.color ? row.color->colorName : std::nullopt;
 }
 
-QLabel *colorText(const QString &code, const std::optional<QString> &name, bool muted, QWidget *parent)
+QLabel *
+colorText(const QString &code, const std::optional<QString> &name, bool muted, QWidget *parent)
 {
     const auto &kit = ProjectColorsPalette::current();
     QString html = u"<span style=\"font-weight:600;color:%1\">%2</span>"_s.arg(
         (muted ? kit.secondaryText : kit.text).name(), code.toHtmlEscaped());
     if (name && !name->isEmpty()) {
         html += u" <span style=\"color:%1\">%2</span>"_s.arg(kit.secondaryText.name(),
-                                                            name->toHtmlEscaped());
+                                                             name->toHtmlEscaped());
     }
     auto *label = new QLabel(html, parent);
     label->setTextFormat(Qt::RichText);
@@ -169,8 +170,8 @@ void DesktopLegendCheck::build()
     auto *side = new QVBoxLayout(m_photoSide);
     side->setContentsMargins(16, 16, 16, 16);
     side->setSpacing(10);
-    auto *photo = new LegendPicturePart(m_picture, QRectF(0, 0, 1, 1), PictureFit::Contain,
-                                        Qt::AlignCenter, m_photoSide);
+    auto *photo = new LegendPicturePart(
+        m_picture, QRectF(0, 0, 1, 1), PictureFit::Contain, Qt::AlignCenter, m_photoSide);
     photo->setObjectName(u"legendCheckPhoto"_s);
     QList<QRectF> marks;
     for (const LegendReviewRow &row : review.rows()) {
@@ -222,13 +223,15 @@ void DesktopLegendCheck::build()
     const QList<LegendReviewRow> toCheck = review.toCheck();
     if (!toCheck.isEmpty()) {
         const int open = review.openCount();
-        QLabel *heading = open == 0
-                              ? legendHeading(l10n.legendScanChecked() + u" · "_s
-                                                  + QString::number(toCheck.size()),
-                                              QColor(), m_list)
-                              : legendHeading(l10n.legendScanCheckThese() + u" · "_s
-                                                  + QString::number(open),
-                                              kit.issue, m_list);
+        QLabel *heading =
+            open == 0
+                ? legendHeading(l10n.legendScanChecked() + u" · "_s
+                                    + QString::number(toCheck.size()),
+                                QColor(),
+                                m_list)
+                : legendHeading(l10n.legendScanCheckThese() + u" · "_s + QString::number(open),
+                                kit.issue,
+                                m_list);
         heading->setObjectName(u"legendToCheckHeading"_s);
         column->addWidget(heading);
         for (const LegendReviewRow &row : toCheck)
@@ -238,8 +241,8 @@ void DesktopLegendCheck::build()
 
     const QList<LegendReviewRow> ready = review.ready();
     if (!ready.isEmpty()) {
-        const auto ticked = std::count_if(ready.begin(), ready.end(),
-                                          [](const auto &row) { return row.ticked; });
+        const auto ticked =
+            std::count_if(ready.begin(), ready.end(), [](const auto &row) { return row.ticked; });
         QLabel *heading = legendHeading(
             l10n.legendScanReadyToAdd() + u" · "_s + QString::number(ticked), QColor(), m_list);
         heading->setObjectName(u"legendReadyHeading"_s);
@@ -249,14 +252,16 @@ void DesktopLegendCheck::build()
         m_ready->setVerticalSpacing(2);
         for (const LegendReviewRow &row : ready) {
             const int index = row.index;
-            m_readyRows.append(new ReadyRow(row, [this, index] { m_actions.toggle(index); }, m_list));
+            m_readyRows.append(new ReadyRow(
+                row, [this, index] { m_actions.toggle(index); }, m_list));
         }
         column->addLayout(m_ready);
         layoutReady(1);
         for (const LegendReviewRow &row : ready) {
             if (row.row.mark != LegendRowMark::Corrected || !row.row.read)
                 continue;
-            auto *note = new QLabel(l10n.legendScanCorrectedCode(codeText(row), *row.row.read), m_list);
+            auto *note =
+                new QLabel(l10n.legendScanCorrectedCode(codeText(row), *row.row.read), m_list);
             note->setObjectName(u"legendCorrectedNote%1"_s.arg(row.index));
             note->setWordWrap(true);
             setTextRole(note, TextRole::BodySmall);
@@ -270,9 +275,10 @@ void DesktopLegendCheck::build()
 
     const QList<LegendReviewRow> inKit = review.alreadyInKit();
     if (!inKit.isEmpty()) {
-        QLabel *heading = legendHeading(l10n.legendScanAlreadyInKit() + u" · "_s
-                                            + QString::number(inKit.size()),
-                                        QColor(), m_list);
+        QLabel *heading =
+            legendHeading(l10n.legendScanAlreadyInKit() + u" · "_s + QString::number(inKit.size()),
+                          QColor(),
+                          m_list);
         heading->setObjectName(u"legendInKitHeading"_s);
         column->addWidget(heading);
         auto *pills = new QWidget(m_list);
@@ -311,15 +317,16 @@ QWidget *DesktopLegendCheck::buildOpenRow(const LegendReviewRow &row)
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(12);
     if (row.row.box.width() > 0 && row.row.box.height() > 0) {
-        auto *cut = new LegendPicturePart(m_picture, row.row.box, PictureFit::Cover,
-                                          Qt::AlignRight | Qt::AlignVCenter, box);
+        auto *cut = new LegendPicturePart(
+            m_picture, row.row.box, PictureFit::Cover, Qt::AlignRight | Qt::AlignVCenter, box);
         cut->setFixedSize(112, 32);
         line->addWidget(cut, 0, Qt::AlignTop);
     }
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     const auto mark = row.row.mark;
-    const bool unlisted = !mark || *mark == LegendRowMark::Corrected || *mark == LegendRowMark::Unknown;
+    const bool unlisted =
+        !mark || *mark == LegendRowMark::Corrected || *mark == LegendRowMark::Unknown;
     QString sentence;
     if (unlisted) {
         const QString code = row.row.code.value_or(row.row.read.value_or(QString()));
@@ -327,8 +334,8 @@ QWidget *DesktopLegendCheck::buildOpenRow(const LegendReviewRow &row)
     } else if (!row.row.read) {
         sentence = l10n.legendScanRowNotRead(row.index + 1).toHtmlEscaped();
     } else {
-        sentence = legendBoldPart(l10n.legendScanRowReads(row.index + 1, *row.row.read),
-                                  *row.row.read, kit.text);
+        sentence = legendBoldPart(
+            l10n.legendScanRowReads(row.index + 1, *row.row.read), *row.row.read, kit.text);
     }
     auto *text = new QLabel(sentence, box);
     text->setObjectName(u"legendOpenRowText"_s);
@@ -344,8 +351,9 @@ QWidget *DesktopLegendCheck::buildOpenRow(const LegendReviewRow &row)
         auto *custom = new QPushButton(l10n.legendScanAddAsCustom(), buttons);
         custom->setObjectName(u"legendAddAsCustom"_s);
         setButtonVariant(custom, ButtonVariant::Outlined);
-        connect(custom, &QPushButton::clicked, this,
-                [this, shown] { openCustomColor(shown, std::nullopt); });
+        connect(custom, &QPushButton::clicked, this, [this, shown] {
+            openCustomColor(shown, std::nullopt);
+        });
         flow->addWidget(custom);
     } else {
         for (const QString &candidate : row.row.candidates) {
@@ -366,8 +374,9 @@ QWidget *DesktopLegendCheck::buildOpenRow(const LegendReviewRow &row)
                 }())));
             }
             const int index = row.index;
-            connect(chip, &QPushButton::clicked, this,
-                    [this, index, candidate] { m_actions.settle(index, candidate); });
+            connect(chip, &QPushButton::clicked, this, [this, index, candidate] {
+                m_actions.settle(index, candidate);
+            });
             flow->addWidget(chip);
         }
         QPushButton *other = row.row.candidates.isEmpty()
@@ -397,7 +406,7 @@ QWidget *DesktopLegendCheck::buildSettledRow(const LegendReviewRow &row)
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     column->addWidget(colorText(codeText(row), nameText(row), row.inKit, box));
-    const QString sentence = row.inKit      ? l10n.legendScanRowInKit(row.index + 1)
+    const QString sentence = row.inKit       ? l10n.legendScanRowInKit(row.index + 1)
                              : !row.newColor ? l10n.legendScanRowPicked(row.index + 1)
                                              : l10n.legendScanRowCustom(row.index + 1);
     auto *said = new QLabel(sentence, box);
@@ -421,7 +430,8 @@ void DesktopLegendCheck::layoutReady(int columns)
     for (QWidget *row : m_readyRows)
         m_ready->removeWidget(row);
     for (qsizetype i = 0; i < m_readyRows.size(); ++i)
-        m_ready->addWidget(m_readyRows[i], static_cast<int>(i / columns), static_cast<int>(i % columns));
+        m_ready->addWidget(
+            m_readyRows[i], static_cast<int>(i / columns), static_cast<int>(i % columns));
     for (int c = 0; c < 4; ++c)
         m_ready->setColumnStretch(c, c < columns ? 1 : 0);
 }
@@ -451,14 +461,15 @@ void DesktopLegendCheck::openRow(const LegendReviewRow &row)
 {
     const QPointer<DesktopLegendCheck> self(this);
     LegendReviewRow shown = row;
-    auto *sheet = new LegendRowSheet(m_picture, row, m_review, [self, shown](const LegendRowChoice &choice) {
-        if (!self)
-            return;
-        if (const auto *ask = std::get_if<LegendRowAskCustom>(&choice))
-            self->openCustomColor(shown, ask->code);
-        else
-            self->apply(shown, choice);
-    });
+    auto *sheet =
+        new LegendRowSheet(m_picture, row, m_review, [self, shown](const LegendRowChoice &choice) {
+            if (!self)
+                return;
+            if (const auto *ask = std::get_if<LegendRowAskCustom>(&choice))
+                self->openCustomColor(shown, ask->code);
+            else
+                self->apply(shown, choice);
+        });
     openLegendRowDialog(this, u"Legend Row"_s, sheet);
 }
 
@@ -467,11 +478,11 @@ void DesktopLegendCheck::openCustomColor(const LegendReviewRow &row, std::option
     const QPointer<DesktopLegendCheck> self(this);
     const QString start = code.value_or(row.row.code.value_or(row.row.read.value_or(QString())));
     LegendReviewRow shown = row;
-    auto *sheet = new LegendCustomColorSheet(m_picture, row, m_review, start, m_locale,
-                                             [self, shown](const LegendRowChoice &choice) {
-                                                 if (self)
-                                                     self->apply(shown, choice);
-                                             });
+    auto *sheet = new LegendCustomColorSheet(
+        m_picture, row, m_review, start, m_locale, [self, shown](const LegendRowChoice &choice) {
+            if (self)
+                self->apply(shown, choice);
+        });
     openLegendRowDialog(this, u"Legend Custom Color"_s, sheet);
 }
 

@@ -227,9 +227,8 @@ LegendScanDialog::LegendScanDialog(std::unique_ptr<LegendScanCubit> cubit,
 
     connect(m_close, &QToolButton::clicked, this, [this] { leave(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { leave(); });
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        fireAndForget(add(), u"legend scan add"_s);
-    });
+    connect(
+        m_add, &QPushButton::clicked, this, [this] { fireAndForget(add(), u"legend scan add"_s); });
     connect(&m_locale, &LocaleService::changed, this, [this] {
         m_built = false;
         render(m_cubit->state());
@@ -248,13 +247,15 @@ LegendScanDialog::~LegendScanDialog()
 QSize LegendScanDialog::sizeHint() const
 {
     const LegendScanState &state = m_cubit->state();
-    const int width = std::holds_alternative<LegendScanChecking>(state) ? kCheckWidth : kDialogWidth;
+    const int width =
+        std::holds_alternative<LegendScanChecking>(state) ? kCheckWidth : kDialogWidth;
     const bool stepped = std::holds_alternative<LegendScanCropping>(state)
                          || std::holds_alternative<LegendScanReading>(state)
                          || std::holds_alternative<LegendScanFailed>(state);
     const QWidget *top = window();
     const int windowHeight = top ? top->height() : kDialogHeight;
-    const int height = stepped ? kHeaderHeight + 1 + steppedBodyHeight(windowHeight) : kDialogHeight;
+    const int height =
+        stepped ? kHeaderHeight + 1 + steppedBodyHeight(windowHeight) : kDialogHeight;
     return {width, height};
 }
 
@@ -350,8 +351,8 @@ void LegendScanDialog::renderHeader(const LegendScanState &state)
         delete item->widget();
         delete item;
     }
-    const QString labels[] = {l10n.legendScanStepPhoto(), l10n.legendScanStepCrop(),
-                              l10n.legendScanStepCheck()};
+    const QString labels[] = {
+        l10n.legendScanStepPhoto(), l10n.legendScanStepCrop(), l10n.legendScanStepCheck()};
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
             marks->addWidget(stepLine(m_steps));
@@ -424,8 +425,8 @@ QWidget *LegendScanDialog::buildStep(const LegendScanState &state)
             scan->settleWithNewColor(index, std::move(color));
         };
         actions.reopen = [scan](int index) { scan->reopen(index); };
-        step = new DesktopLegendCheck(checking->image, checking->review, std::move(actions),
-                                      m_locale, this);
+        step = new DesktopLegendCheck(
+            checking->image, checking->review, std::move(actions), m_locale, this);
     }
     return step;
 }
@@ -541,7 +542,8 @@ void LegendScanDialog::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_built
         && !std::holds_alternative<LegendScanCropping>(m_cubit->state())) {
         m_built = false;
-        QMetaObject::invokeMethod(this, [this] { render(m_cubit->state()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { render(m_cubit->state()); }, Qt::QueuedConnection);
     }
     QWidget::changeEvent(event);
 }
@@ -556,14 +558,21 @@ OverlayRoute *openDesktopLegendScan(QWidget *from,
         return nullptr;
     auto *dialog = new LegendScanDialog(std::move(cubit), std::move(pickers), locale);
     QFrame *frame = overlaySurface(u"legendScanFrame"_s, u"pageDialog"_s, dialog);
-    OverlayRoute *route = pushDialogOverlay(*layer, u"Legend Scan"_s, BarrierRule::Block, frame,
-                                            QSize(kCheckWidth, kDialogHeight), kPageDialogInset);
+    OverlayRoute *route = pushDialogOverlay(*layer,
+                                            u"Legend Scan"_s,
+                                            BarrierRule::Block,
+                                            frame,
+                                            QSize(kCheckWidth, kDialogHeight),
+                                            kPageDialogInset);
     dialog->setFocus();
     return route;
 }
 
-QCoro::Task<std::optional<LegendScanResult>> showDesktopLegendScan(
-    QWidget *from, std::unique_ptr<LegendScanCubit> cubit, LocaleService &locale, LegendScanPickers pickers)
+QCoro::Task<std::optional<LegendScanResult>>
+showDesktopLegendScan(QWidget *from,
+                      std::unique_ptr<LegendScanCubit> cubit,
+                      LocaleService &locale,
+                      LegendScanPickers pickers)
 {
     OverlayRoute *route = openDesktopLegendScan(from, std::move(cubit), locale, std::move(pickers));
     if (!route)

@@ -109,8 +109,8 @@ QWidget *rowPiece(const LegendPicture &picture, const LegendRow &row, bool wide,
         band = std::pair((box.top() - shown.top()) / shown.height(),
                          (box.bottom() - shown.top()) / shown.height());
     }
-    auto *part = new LegendPicturePart(picture, shown, PictureFit::Contain,
-                                       Qt::AlignLeft | Qt::AlignVCenter, parent);
+    auto *part = new LegendPicturePart(
+        picture, shown, PictureFit::Contain, Qt::AlignLeft | Qt::AlignVCenter, parent);
     part->setObjectName(u"legendRowPiece"_s);
     part->setBand(band);
     part->setHeightLimit(wide ? 132 : 48);
@@ -137,11 +137,11 @@ QWidget *colorLine(const ColorCodeItem &item, const QString &code, int side, QWi
     row->setSpacing(10);
     row->addWidget(new KitSymbolSwatch(item, std::nullopt, side, line));
     const auto &kit = ProjectColorsPalette::current();
-    QString html = u"<span style=\"font-weight:600;color:%1\">%2</span>"_s.arg(kit.text.name(),
-                                                                             code.toHtmlEscaped());
+    QString html = u"<span style=\"font-weight:600;color:%1\">%2</span>"_s.arg(
+        kit.text.name(), code.toHtmlEscaped());
     if (item.colorName && !item.colorName->isEmpty())
         html += u" <span style=\"color:%1\">%2</span>"_s.arg(kit.secondaryText.name(),
-                                                            item.colorName->toHtmlEscaped());
+                                                             item.colorName->toHtmlEscaped());
     auto *label = new QLabel(html, line);
     label->setObjectName(u"legendColorLabel"_s);
     label->setTextFormat(Qt::RichText);
@@ -308,7 +308,8 @@ void LegendRowSheet::render()
     auto *foundLayout = new QVBoxLayout(m_found);
     foundLayout->setContentsMargins(0, 0, 0, 0);
     if (found)
-        foundLayout->addWidget(colorLine(*found, found->colorCode.value_or(found->colorId), 36, m_found));
+        foundLayout->addWidget(
+            colorLine(*found, found->colorCode.value_or(found->colorId), 36, m_found));
     m_found->setVisible(found.has_value());
     m_notListed->setVisible(notListed);
     m_notListed->setText(notListed ? l10n.legendScanCodeNotInLists(typed) : QString());
@@ -447,8 +448,8 @@ void LegendCustomColorSheet::pickColor()
         return;
     auto *picker = new MaterialPalettePicker(m_color.value_or(kDefaultPickedColor), m_locale);
     QFrame *frame = overlaySurface(u"legendPaletteDialog"_s, u"pageDialog"_s, picker);
-    OverlayRoute *route =
-        pushDialogOverlay(*layer, u"Pick Color"_s, BarrierRule::Dismiss, frame, kColorDialogMax, 24);
+    OverlayRoute *route = pushDialogOverlay(
+        *layer, u"Pick Color"_s, BarrierRule::Dismiss, frame, kColorDialogMax, 24);
     const QPointer<LegendCustomColorSheet> self(this);
     const QPointer<OverlayRoute> shown(route);
     connect(picker, &MaterialPalettePicker::picked, picker, [self, shown](std::uint32_t color) {

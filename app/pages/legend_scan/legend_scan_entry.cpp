@@ -38,8 +38,8 @@ QCoro::Task<> runScan(QPointer<QWidget> pane,
                       LocaleService *locale,
                       std::function<void()> pickByHand)
 {
-    const std::optional<LegendScanResult> result
-        = co_await showDesktopLegendScan(pane, std::move(cubit), *locale);
+    const std::optional<LegendScanResult> result =
+        co_await showDesktopLegendScan(pane, std::move(cubit), *locale);
     if (pane && result)
         showLegendScanOutcome(pane, *result, *locale, pickByHand);
 }
@@ -67,7 +67,8 @@ std::unique_ptr<LegendScanCubit> makeScan(std::shared_ptr<ProjectColorsControlle
         services.symbols = &registry.get<KitSymbolsStore>();
     services.analytics = &AnalyticsManager::instance();
     services.clock = &systemClock();
-    AuthTokenSource *auth = registry.isRegistered<AuthClient>() ? &registry.get<AuthClient>() : nullptr;
+    AuthTokenSource *auth =
+        registry.isRegistered<AuthClient>() ? &registry.get<AuthClient>() : nullptr;
     services.api = std::make_unique<LegendScanApi>(
         registry.get<HttpClient>(),
         systemClock(),
@@ -130,14 +131,17 @@ void connectLegendScanEntry(DesktopAddColorsButton *button,
     render();
     QObject::connect(button, &DesktopAddColorsButton::pickByHand, button, pickByHand);
     const QPointer<QWidget> host(pane);
-    QObject::connect(button, &DesktopAddColorsButton::scan, button,
-                     [host, controller, pickByHand, &scope, &locale, &colors, seen] {
-                         if (!host || !scope.isRegistered<CustomColorsRepository>())
-                             return;
-                         fireAndForget(runScan(host, makeScan(controller, scope, colors, seen),
-                                               &locale, pickByHand),
-                                       u"legend scan"_s);
-                     });
+    QObject::connect(
+        button,
+        &DesktopAddColorsButton::scan,
+        button,
+        [host, controller, pickByHand, &scope, &locale, &colors, seen] {
+            if (!host || !scope.isRegistered<CustomColorsRepository>())
+                return;
+            fireAndForget(
+                runScan(host, makeScan(controller, scope, colors, seen), &locale, pickByHand),
+                u"legend scan"_s);
+        });
 }
 
 } // namespace dazz

@@ -50,11 +50,8 @@ QRectF aligned(QSizeF size, const QRectF &within, Qt::Alignment alignment)
 
 } // namespace
 
-LegendPicturePart::LegendPicturePart(LegendPicture picture,
-                                     QRectF rect,
-                                     PictureFit fit,
-                                     Qt::Alignment alignment,
-                                     QWidget *parent)
+LegendPicturePart::LegendPicturePart(
+    LegendPicture picture, QRectF rect, PictureFit fit, Qt::Alignment alignment, QWidget *parent)
     : QWidget(parent)
     , m_picture(std::move(picture))
     , m_rect(rect)
@@ -127,20 +124,20 @@ void LegendPicturePart::paintEvent(QPaintEvent *)
     const QRect source = sourceRect(m_picture.image->size(), m_rect);
     const QRectF area(QPointF(0, 0), QSizeF(size()));
     // a covering fit overflows the widget: the alignment decides which end stays
-    const QRectF destination = aligned(fitted(source.size(), area.size(), m_fit).size(), area,
-                                       m_alignment);
+    const QRectF destination =
+        aligned(fitted(source.size(), area.size(), m_fit).size(), area, m_alignment);
     const QRectF sourcePart(source);
     painter.setClipRect(area);
     painter.drawImage(destination, *m_picture.image, sourcePart);
 
     if (m_band) {
         const double scale = destination.height() / sourcePart.height();
-        const double bandTop
-            = (m_band->first * source.height() - (sourcePart.top() - source.top())) * scale
-              + destination.top();
-        const double bandBottom
-            = (m_band->second * source.height() - (sourcePart.top() - source.top())) * scale
-              + destination.top();
+        const double bandTop =
+            (m_band->first * source.height() - (sourcePart.top() - source.top())) * scale
+            + destination.top();
+        const double bandBottom =
+            (m_band->second * source.height() - (sourcePart.top() - source.top())) * scale
+            + destination.top();
         const QColor shade = LegendScanColors::current().bandShade;
         painter.fillRect(QRectF(QPointF(destination.left(), destination.top()),
                                 QPointF(destination.right(), bandTop)),
@@ -150,9 +147,9 @@ void LegendPicturePart::paintEvent(QPaintEvent *)
                          shade);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(QPointF(destination.left(), bandTop),
-                                QPointF(destination.right(), bandBottom))
-                             .adjusted(1.25, 1.25, -1.25, -1.25));
+        painter.drawRect(
+            QRectF(QPointF(destination.left(), bandTop), QPointF(destination.right(), bandBottom))
+                .adjusted(1.25, 1.25, -1.25, -1.25));
     }
     if (!m_marks.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing);

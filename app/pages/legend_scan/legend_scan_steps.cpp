@@ -72,8 +72,10 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
         painter.fillPath(shape, m_dragging ? kit.highlight : theme.surfaceContainerLow);
-        paintDashedBorder(painter, QRectF(rect()).adjusted(1, 1, -1, -1),
-                          m_dragging ? theme.primary : theme.outline, m_dragging ? 2 : 1.5);
+        paintDashedBorder(painter,
+                          QRectF(rect()).adjusted(1, 1, -1, -1),
+                          m_dragging ? theme.primary : theme.outline,
+                          m_dragging ? 2 : 1.5);
     }
 
 private:
@@ -105,8 +107,8 @@ QWidget *backdropPicture(const LegendPicture &picture, bool veiled, QWidget *par
     area->setPalette(colors);
     auto *layout = new QVBoxLayout(area);
     layout->setContentsMargins(12, 12, 12, 12);
-    auto *part = new LegendPicturePart(picture, QRectF(0, 0, 1, 1), PictureFit::Contain,
-                                       Qt::AlignCenter, area);
+    auto *part = new LegendPicturePart(
+        picture, QRectF(0, 0, 1, 1), PictureFit::Contain, Qt::AlignCenter, area);
     layout->addWidget(part);
     if (veiled) {
         // the veil is a child over the picture, sized with it
@@ -118,6 +120,7 @@ QWidget *backdropPicture(const LegendPicture &picture, bool veiled, QWidget *par
         veil->setPalette(shade);
         veil->setAttribute(Qt::WA_TransparentForMouseEvents);
         veil->setGeometry(part->rect());
+
         class Follow final : public QObject
         {
         public:
@@ -125,6 +128,7 @@ QWidget *backdropPicture(const LegendPicture &picture, bool veiled, QWidget *par
                 : QObject(veilWidget)
                 , m_veil(veilWidget)
             {}
+
             bool eventFilter(QObject *watched, QEvent *event) override
             {
                 if (event->type() == QEvent::Resize)
@@ -135,6 +139,7 @@ QWidget *backdropPicture(const LegendPicture &picture, bool veiled, QWidget *par
         private:
             QWidget *m_veil;
         };
+
         part->installEventFilter(new Follow(veil));
     }
     return area;
@@ -147,26 +152,55 @@ LegendFailureInfo LegendFailureInfo::of(const AppLocalizations &l10n, LegendScan
     const QList<LegendFailureAction> actions = legendFailureActions(problem);
     switch (problem) {
     case LegendScanProblem::TooSmall:
-        return {u"zoom_in"_s, true, l10n.legendScanTooSmallTitle(), l10n.legendScanTooSmallText(),
-                {}, l10n.legendScanLongLegendNote(), actions};
+        return {u"zoom_in"_s,
+                true,
+                l10n.legendScanTooSmallTitle(),
+                l10n.legendScanTooSmallText(),
+                {},
+                l10n.legendScanLongLegendNote(),
+                actions};
     case LegendScanProblem::NothingFound:
-        return {u"error_outline"_s, true, l10n.legendScanNothingTitle(),
+        return {u"error_outline"_s,
+                true,
+                l10n.legendScanNothingTitle(),
                 l10n.legendScanNothingText(),
-                {l10n.legendScanNothingCheckTable(), l10n.legendScanNothingCheckUpright(),
+                {l10n.legendScanNothingCheckTable(),
+                 l10n.legendScanNothingCheckUpright(),
                  l10n.legendScanNothingCheckSharp()},
-                std::nullopt, actions};
+                std::nullopt,
+                actions};
     case LegendScanProblem::Offline:
-        return {u"cloud_off"_s, false, l10n.legendScanOfflineTitle(), l10n.legendScanOfflineText(),
-                {}, std::nullopt, actions};
+        return {u"cloud_off"_s,
+                false,
+                l10n.legendScanOfflineTitle(),
+                l10n.legendScanOfflineText(),
+                {},
+                std::nullopt,
+                actions};
     case LegendScanProblem::Server:
-        return {u"cloud_off"_s, false, l10n.legendScanServerTitle(), l10n.legendScanServerText(),
-                {}, std::nullopt, actions};
+        return {u"cloud_off"_s,
+                false,
+                l10n.legendScanServerTitle(),
+                l10n.legendScanServerText(),
+                {},
+                std::nullopt,
+                actions};
     case LegendScanProblem::Limit:
-        return {u"hourglass_empty"_s, false, l10n.legendScanLimitTitle(),
-                l10n.legendScanLimitText(), {}, std::nullopt, actions};
+        return {u"hourglass_empty"_s,
+                false,
+                l10n.legendScanLimitTitle(),
+                l10n.legendScanLimitText(),
+                {},
+                std::nullopt,
+                actions};
     case LegendScanProblem::BadImage:
-        return {u"broken_image"_s, false, l10n.legendScanBadImageTitle(),
-                l10n.legendScanBadImageTextDesktop(), {}, std::nullopt, actions};
+        return {u"broken_image"_s,
+                false,
+                l10n.legendScanBadImageTitle(),
+                l10n.legendScanBadImageTextDesktop(),
+                {},
+                std::nullopt,
+                actions};
     }
     return {};
 }
@@ -213,14 +247,15 @@ QWidget *buildLegendPhotoStep(const std::optional<QString> &message,
     badge->setObjectName(u"legendUploadIcon"_s);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(56, 56);
-    badge->setPixmap(iconPixmap(u"upload"_s, LegendScanColors::current().accentText, 28,
-                                badge->devicePixelRatioF()));
+    badge->setPixmap(iconPixmap(
+        u"upload"_s, LegendScanColors::current().accentText, 28, badge->devicePixelRatioF()));
     inside->addWidget(badge, 0, Qt::AlignHCenter);
     QLabel *dropHere = text(l10n.legendScanDropHere(), TextRole::TitleSmall, Tone::Default, drop);
     setFontWeight(dropHere, 600);
     dropHere->setAlignment(Qt::AlignCenter);
     inside->addWidget(dropHere);
-    QLabel *orPaste = text(l10n.legendScanOrPaste(u"Ctrl+V"_s), TextRole::BodySmall, Tone::Muted, drop);
+    QLabel *orPaste =
+        text(l10n.legendScanOrPaste(u"Ctrl+V"_s), TextRole::BodySmall, Tone::Muted, drop);
     orPaste->setAlignment(Qt::AlignCenter);
     inside->addWidget(orPaste);
     auto *chooseButton = new QPushButton(l10n.legendScanChooseFile(), drop);
@@ -247,24 +282,30 @@ QWidget *buildLegendPhotoStep(const std::optional<QString> &message,
 
     auto *tips = new QHBoxLayout;
     tips->setSpacing(16);
-    tips->addWidget(tip(l10n.legendScanDesktopTipLegendTitle(), l10n.legendScanDesktopTipLegendText(), page), 1);
-    tips->addWidget(tip(l10n.legendScanDesktopTipUprightTitle(), l10n.legendScanDesktopTipUprightText(), page), 1);
-    tips->addWidget(tip(l10n.legendScanDesktopTipGlareTitle(), l10n.legendScanDesktopTipGlareText(), page), 1);
+    tips->addWidget(
+        tip(l10n.legendScanDesktopTipLegendTitle(), l10n.legendScanDesktopTipLegendText(), page),
+        1);
+    tips->addWidget(
+        tip(l10n.legendScanDesktopTipUprightTitle(), l10n.legendScanDesktopTipUprightText(), page),
+        1);
+    tips->addWidget(
+        tip(l10n.legendScanDesktopTipGlareTitle(), l10n.legendScanDesktopTipGlareText(), page), 1);
     column->addLayout(tips);
     auto *divider = new QFrame(page);
     divider->setFrameShape(QFrame::HLine);
     divider->setObjectName(u"divider"_s);
     column->addWidget(divider);
     column->addWidget(text(l10n.legendScanPhotoNote() + u" "_s + l10n.legendScanDesktopNoPhoto(),
-                           TextRole::BodySmall, Tone::Muted, page));
+                           TextRole::BodySmall,
+                           Tone::Muted,
+                           page));
     column->addStretch(1);
     scroll->setWidget(page);
     return scroll;
 }
 
-QWidget *buildLegendReadingStep(const LegendPicture &picture,
-                                std::function<void()> cancel,
-                                QWidget *parent)
+QWidget *
+buildLegendReadingStep(const LegendPicture &picture, std::function<void()> cancel, QWidget *parent)
 {
     const AppLocalizations &l10n = currentLocalizations();
     auto *step = new QWidget(parent);
@@ -279,7 +320,9 @@ QWidget *buildLegendReadingStep(const LegendPicture &picture,
     row->setSpacing(10);
     row->addWidget(new DesktopButtonSpinner(leading));
     QLabel *reading = text(l10n.legendScanReading() + u" "_s + l10n.legendScanReadingHint(),
-                           TextRole::BodyMedium, Tone::Default, leading);
+                           TextRole::BodyMedium,
+                           Tone::Default,
+                           leading);
     reading->setObjectName(u"legendReadingText"_s);
     row->addWidget(reading, 1);
     auto *cancelButton = new QPushButton(l10n.cancel(), step);
@@ -314,8 +357,8 @@ QWidget *buildLegendFailureStep(const LegendPicture &picture,
     side->setPalette(sideColors);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(12, 12, 12, 12);
-    sideLayout->addWidget(new LegendPicturePart(picture, QRectF(0, 0, 1, 1), PictureFit::Contain,
-                                                Qt::AlignCenter, side));
+    sideLayout->addWidget(new LegendPicturePart(
+        picture, QRectF(0, 0, 1, 1), PictureFit::Contain, Qt::AlignCenter, side));
     content->addWidget(side);
     auto *divider = new QFrame(step);
     divider->setFrameShape(QFrame::VLine);
@@ -338,8 +381,8 @@ QWidget *buildLegendFailureStep(const LegendPicture &picture,
     badgeColors.setColor(QPalette::Window,
                          info.warning ? kit.issueBackground : theme.surfaceContainerHighest);
     badge->setPalette(badgeColors);
-    badge->setPixmap(iconPixmap(info.icon, info.warning ? kit.issue : theme.onSurface, 22,
-                                badge->devicePixelRatioF()));
+    badge->setPixmap(iconPixmap(
+        info.icon, info.warning ? kit.issue : theme.onSurface, 22, badge->devicePixelRatioF()));
     details->addWidget(badge);
     QLabel *title = text(info.title, TextRole::TitleMedium, Tone::Default, page);
     title->setObjectName(u"legendFailureTitle"_s);
@@ -347,9 +390,12 @@ QWidget *buildLegendFailureStep(const LegendPicture &picture,
     details->addWidget(title);
     details->addWidget(text(info.text, TextRole::BodyMedium, Tone::Default, page));
     for (const QString &check : info.checks) {
-        QLabel *bullet = text(u"<span style=\"color:%1\">●</span>&nbsp;&nbsp;"_s.arg(kit.issue.name())
-                                  + check.toHtmlEscaped(),
-                              TextRole::BodyMedium, Tone::Default, page);
+        QLabel *bullet =
+            text(u"<span style=\"color:%1\">●</span>&nbsp;&nbsp;"_s.arg(kit.issue.name())
+                     + check.toHtmlEscaped(),
+                 TextRole::BodyMedium,
+                 Tone::Default,
+                 page);
         bullet->setTextFormat(Qt::RichText);
         details->addWidget(bullet);
     }

@@ -33,9 +33,8 @@ struct LegendFailureInfo
     QList<LegendFailureAction> actions;
 
     static LegendFailureInfo of(const AppLocalizations &l10n, LegendScanProblem problem);
-    static QString labelOf(const AppLocalizations &l10n,
-                           LegendFailureAction action,
-                           LegendScanProblem problem);
+    static QString
+    labelOf(const AppLocalizations &l10n, LegendFailureAction action, LegendScanProblem problem);
 };
 
 // The photo step: the drop area with its buttons and message, the tips and the note.
@@ -44,9 +43,8 @@ QWidget *buildLegendPhotoStep(const std::optional<QString> &message,
                               std::function<void(const QString &file)> dropped,
                               QWidget *parent);
 
-QWidget *buildLegendReadingStep(const LegendPicture &picture,
-                                std::function<void()> cancel,
-                                QWidget *parent);
+QWidget *
+buildLegendReadingStep(const LegendPicture &picture, std::function<void()> cancel, QWidget *parent);
 
 QWidget *buildLegendFailureStep(const LegendPicture &picture,
                                 LegendScanProblem problem,
