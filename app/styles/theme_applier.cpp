@@ -148,14 +148,12 @@ QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius:
     padding: 4px; selection-background-color: %5; selection-color: %7; }
 QPlainTextEdit:focus { border-color: %5; }
 *[sectionBand="true"] { background: %8; color: %2; font-weight: 600; padding: 6px 20px; }
-QPushButton[variant="text"][tone="error"] { color: %9; }
 )"_s.arg(css(in.filled ? in.fill : c.surface), css(c.onSurface), css(in.enabledBorder))
         .arg(in.cornerRadius)
         .arg(css(in.focusedBorder),
              css(alpha(c.primary, 0.08)),
              css(c.onPrimary),
-             css(c.surfaceContainerHigh),
-             css(theme.errorText));
+             css(c.surfaceContainerHigh));
 }
 
 } // namespace
