@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "desktop/colors/desktop_color_inspector.h"
+#include "desktop/colors/desktop_color_panel.h"
 #include "utils/subscription.h"
 
 class QHBoxLayout;

@@ -1,4 +1,4 @@
-#include "desktop/colors/color_inspector_parts.h"
+#include "desktop/colors/color_panel_parts.h"
 
 #include <QPainter>
 #include <QToolButton>

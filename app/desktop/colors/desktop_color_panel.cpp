@@ -1,4 +1,4 @@
-#include "desktop/colors/desktop_color_inspector.h"
+#include "desktop/colors/desktop_color_panel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "blocs/color_details_cubit.h"
-#include "desktop/colors/color_inspector_parts.h"
+#include "desktop/colors/color_panel_parts.h"
 #include "desktop/kit_colours/custom_color_dialog.h"
 #include "desktop/projects/image_source.h"
 #include "l10n/app_localizations.h"
