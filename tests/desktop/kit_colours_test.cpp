@@ -489,6 +489,7 @@ TEST_F(KitColoursTest, InspectorPaneOverTheSignedInObjects)
     test::settle();
     ASSERT_TRUE(dialogOpen());
     EXPECT_EQ(m_layer->top()->name(), u"Colors Picker"_s);
+    EXPECT_EQ(m_layer->routes().size(), 1) << "one press, one picker";
     m_layer->popAll();
     delete made;
     test::settle();
