@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -241,31 +242,76 @@ const std::vector<double> &overWhiteTable()
     return table;
 }
 
-// Weighted channel sums of one source row, three per output column.
-void lineSums(const uchar *row,
-              const Spans &columns,
-              const std::vector<double> &overWhite,
-              double *out)
+// The channel values of a pixel as the average takes them.
+struct Opaque
+{
+    const double *levels; // the opaque row of the table: level v is v
+
+    double value(const uchar *pixel, int channel) const { return levels[pixel[channel]]; }
+};
+
+struct OverWhite
+{
+    const double *table;
+
+    double value(const uchar *pixel, int channel) const
+    {
+        return table[static_cast<std::size_t>(pixel[3]) * 256 + pixel[channel]];
+    }
+};
+
+// Weighted channel sums of one source row, three per output column. The sums add the pixels
+// left to right as the definition does; a weight of 1 only leaves out multiplications that
+// change nothing.
+template <typename Values>
+void lineSumsOf(const uchar *row, const Spans &columns, const Values &values, double *out)
 {
     const std::size_t n = columns.first.size();
     for (std::size_t c = 0; c < n; ++c) {
-        double r = 0;
-        double g = 0;
-        double b = 0;
         const std::int32_t first = columns.first[c];
         const std::int32_t last = columns.last[c];
-        for (std::int32_t x = first; x <= last; ++x) {
-            const uchar *pixel = row + static_cast<std::ptrdiff_t>(x) * 4;
-            const double weight = columns.weightOf(c, x);
-            const std::size_t alphaBase = static_cast<std::size_t>(pixel[3]) * 256;
-            r += weight * overWhite[alphaBase + pixel[0]];
-            g += weight * overWhite[alphaBase + pixel[1]];
-            b += weight * overWhite[alphaBase + pixel[2]];
+        const uchar *pixel = row + static_cast<std::ptrdiff_t>(first) * 4;
+        const double firstWeight = columns.firstWeight[c];
+        double r = firstWeight * values.value(pixel, 0);
+        double g = firstWeight * values.value(pixel, 1);
+        double b = firstWeight * values.value(pixel, 2);
+        if (last != first) {
+            for (pixel += 4; pixel < row + static_cast<std::ptrdiff_t>(last) * 4; pixel += 4) {
+                r += values.value(pixel, 0);
+                g += values.value(pixel, 1);
+                b += values.value(pixel, 2);
+            }
+            const double lastWeight = columns.lastWeight[c];
+            r += lastWeight * values.value(pixel, 0);
+            g += lastWeight * values.value(pixel, 1);
+            b += lastWeight * values.value(pixel, 2);
         }
         out[c * 3] = r;
         out[c * 3 + 1] = g;
         out[c * 3 + 2] = b;
     }
+}
+
+// Most pictures have no transparency: their rows skip the table.
+void lineSums(const uchar *row,
+              std::size_t rowBytes,
+              const Spans &columns,
+              const std::vector<double> &overWhite,
+              double *out)
+{
+    // all pixels at once, so that the check vectorises
+    std::uint32_t together = 0xFFFFFFFF;
+    for (std::size_t offset = 0; offset < rowBytes; offset += 4) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, row + offset, 4);
+        together &= pixel;
+    }
+    uchar alphas[4];
+    std::memcpy(alphas, &together, 4);
+    if (alphas[3] == 255)
+        lineSumsOf(row, columns, Opaque{overWhite.data() + std::size_t{255} * 256}, out);
+    else
+        lineSumsOf(row, columns, OverWhite{overWhite.data()}, out);
 }
 
 std::uint32_t channelOf(double sum, double area)
@@ -294,7 +340,11 @@ void shrink(const PicturePixels &pixels,
             std::fill(sums.begin(), sums.end(), 0.0);
             for (std::int32_t y = rows.first[r]; y <= rows.last[r]; ++y) {
                 if (y != lineRow) {
-                    lineSums(bytes + stride * y, columns, overWhite, line.data());
+                    lineSums(bytes + stride * y,
+                             static_cast<std::size_t>(stride),
+                             columns,
+                             overWhite,
+                             line.data());
                     lineRow = y;
                 }
                 const double weight = rows.weightOf(r, y);
