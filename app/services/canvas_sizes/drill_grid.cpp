@@ -35,9 +35,17 @@ constexpr int kMeansPasses = 8;
 // Results must match the defined arithmetic to the last bit: plain double operations in the
 // written order, std::round (half away from zero) and std::pow for powers (or a quicker way
 // that provably rounds to the same integers, see labOf).
+// std::round (half away from zero) for values well inside int's range, without the library
+// call: the difference to the truncated value is exact.
 int roundToInt(double value)
 {
-    return static_cast<int>(std::round(value));
+    auto whole = static_cast<int>(value);
+    const double fraction = value - whole;
+    if (fraction >= 0.5)
+        ++whole;
+    else if (fraction <= -0.5)
+        --whole;
+    return whole;
 }
 
 void throwIfCancelled(const DrillGridOptions &options)
@@ -403,21 +411,24 @@ const std::array<double, 256> &linearLight()
 // The cube root from a first guess read off the float's bits and two Halley steps: off
 // std::pow(t, 1/3) by under 1e-14 over the curve's range (0.008856 … 1.1], about five times
 // faster, which counts with hundreds of thousands of distinct colours per build.
-double quickCubeRoot(double t)
+struct QuickCubeRoot
 {
-    const auto bits = std::bit_cast<std::uint64_t>(t) / 3 + 0x2A9F7893782DA1CEULL;
-    double y = std::bit_cast<double>(bits);
-    for (int step = 0; step < 2; ++step) {
-        const double cube = y * y * y;
-        y = y * (cube + 2 * t) / (2 * cube + t);
+    double operator()(double t) const
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(t) / 3 + 0x2A9F7893782DA1CEULL;
+        double y = std::bit_cast<double>(bits);
+        for (int step = 0; step < 2; ++step) {
+            const double cube = y * y * y;
+            y = y * (cube + 2 * t) / (2 * cube + t);
+        }
+        return y;
     }
-    return y;
-}
+};
 
-double exactCubeRoot(double t)
+struct ExactCubeRoot
 {
-    return std::pow(t, 1.0 / 3);
-}
+    double operator()(double t) const { return std::pow(t, 1.0 / 3); }
+};
 
 // L, a and b times 128, before rounding.
 template <typename CubeRoot>
@@ -446,9 +457,9 @@ std::array<double, 3> scaledLabOf(std::uint32_t rgb, CubeRoot cubeRoot)
 Lab labOf(std::uint32_t rgb)
 {
     const auto nearHalf = [](double v) { return std::abs(v - std::floor(v) - 0.5) < 1e-6; };
-    std::array<double, 3> scaled = scaledLabOf(rgb, quickCubeRoot);
+    std::array<double, 3> scaled = scaledLabOf(rgb, QuickCubeRoot{});
     if (std::ranges::any_of(scaled, nearHalf))
-        scaled = scaledLabOf(rgb, exactCubeRoot);
+        scaled = scaledLabOf(rgb, ExactCubeRoot{});
     return {roundToInt(scaled[0]), roundToInt(scaled[1]), roundToInt(scaled[2])};
 }
 
@@ -595,9 +606,10 @@ struct ShadeBuckets
     {
         ShadeBuckets &buckets = *this;
         buckets.occupied.clear();
-        // about eight shades a bucket, so that sorting out the centres costs less than it saves
+        // about eight shades a bucket, so that sorting out the centres costs less than it saves;
+        // beyond 32 a side the sorting out costs more than the smaller buckets save
         buckets.side = std::clamp(
-            static_cast<std::int32_t>(std::cbrt(static_cast<double>(lab.size()) / 8)), 1, 16);
+            static_cast<std::int32_t>(std::cbrt(static_cast<double>(lab.size()) / 8)), 1, 32);
         std::array<std::int32_t, 3> high{};
         for (int channel = 0; channel < 3; ++channel) {
             buckets.low[channel] = std::numeric_limits<std::int32_t>::max();
@@ -749,11 +761,6 @@ private:
 
 // ---- median cut ----
 
-std::int32_t channelValue(const Lab &lab, int channel)
-{
-    return channel == 0 ? lab.l : channel == 1 ? lab.a : lab.b;
-}
-
 struct Box
 {
     std::size_t start = 0;
@@ -780,10 +787,16 @@ struct Box
     }
 };
 
-Box boxOver(std::size_t start,
-            std::size_t end,
-            const Buffer<std::uint32_t> &order,
-            const Shades &shades)
+// A shade as the median cut moves it around: the boxes only ever depend on which shades they
+// hold, so the cut reorders copies of the shades themselves, read front to back, rather than
+// an order of positions into them.
+struct CountedLab
+{
+    std::array<std::int32_t, 3> lab;
+    std::uint32_t count;
+};
+
+Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades)
 {
     Box box;
     box.start = start;
@@ -791,12 +804,11 @@ Box boxOver(std::size_t start,
     box.mins.fill(std::numeric_limits<std::int32_t>::max());
     box.maxs.fill(std::numeric_limits<std::int32_t>::min());
     for (std::size_t i = start; i < end; ++i) {
-        const std::uint32_t shade = order[i];
-        const std::int64_t count = shades.counts[shade];
-        const Lab &lab = shades.lab[shade];
+        const CountedLab &shade = shades[i];
+        const std::int64_t count = shade.count;
         box.weight += count;
         for (int channel = 0; channel < 3; ++channel) {
-            const std::int32_t value = channelValue(lab, channel);
+            const std::int32_t value = shade.lab[static_cast<std::size_t>(channel)];
             box.sums[channel] += count * value;
             box.mins[channel] = std::min(box.mins[channel], value);
             box.maxs[channel] = std::max(box.maxs[channel], value);
@@ -805,17 +817,18 @@ Box boxOver(std::size_t start,
     return box;
 }
 
-std::int32_t
-splitValueOf(const Box &box, int channel, const Buffer<std::uint32_t> &order, const Shades &shades)
+// `bins` is scratch space.
+std::int32_t splitValueOf(const Box &box,
+                          int channel,
+                          const Buffer<CountedLab> &shades,
+                          std::vector<std::int64_t> &bins)
 {
     const std::int32_t low = box.mins[channel];
     const std::int32_t high = box.maxs[channel];
-    std::vector<std::int64_t> bins(static_cast<std::size_t>(high - low) + 1);
-    for (std::size_t i = box.start; i < box.end; ++i) {
-        const std::uint32_t shade = order[i];
-        bins[static_cast<std::size_t>(channelValue(shades.lab[shade], channel) - low)] +=
-            shades.counts[shade];
-    }
+    const auto c = static_cast<std::size_t>(channel);
+    bins.assign(static_cast<std::size_t>(high - low) + 1, 0);
+    for (std::size_t i = box.start; i < box.end; ++i)
+        bins[static_cast<std::size_t>(shades[i].lab[c] - low)] += shades[i].count;
     std::int32_t split = low;
     std::int64_t bestScore = std::numeric_limits<std::int64_t>::max();
     std::int64_t running = 0;
@@ -832,14 +845,17 @@ splitValueOf(const Box &box, int channel, const Buffer<std::uint32_t> &order, co
     return split;
 }
 
-// `order` is scratch space.
+// `cut` is scratch space.
 std::vector<Lab>
-medianCut(const Shades &shades, Buffer<std::uint32_t> &order, const DrillGridOptions &options)
+medianCut(const Shades &shades, Buffer<CountedLab> &cut, const DrillGridOptions &options)
 {
-    order.resize(shades.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::vector<Box> boxes{boxOver(0, order.size(), order, shades)};
+    cut.resize(shades.size());
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const Lab &lab = shades.lab[i];
+        cut[i] = {{lab.l, lab.a, lab.b}, shades.counts[i]};
+    }
+    std::vector<Box> boxes{boxOver(0, cut.size(), cut)};
+    std::vector<std::int64_t> bins;
     while (boxes.size() < kMaxColors) {
         throwIfCancelled(options);
         std::size_t chosen = boxes.size();
@@ -852,19 +868,20 @@ medianCut(const Shades &shades, Buffer<std::uint32_t> &order, const DrillGridOpt
             break;
         const Box box = boxes[chosen];
         const int channel = box.widestChannel();
-        const std::int32_t split = splitValueOf(box, channel, order, shades);
+        const std::int32_t split = splitValueOf(box, channel, cut, bins);
+        const auto c = static_cast<std::size_t>(channel);
         std::size_t lower = box.start;
         std::size_t upper = box.end; // one past the upper index
         while (lower < upper) {
-            if (channelValue(shades.lab[order[lower]], channel) > split) {
+            if (cut[lower].lab[c] > split) {
                 --upper;
-                std::swap(order[lower], order[upper]);
+                std::swap(cut[lower], cut[upper]);
             } else {
                 ++lower;
             }
         }
-        boxes[chosen] = boxOver(box.start, lower, order, shades);
-        boxes.push_back(boxOver(lower, box.end, order, shades));
+        boxes[chosen] = boxOver(box.start, lower, cut);
+        boxes.push_back(boxOver(lower, box.end, cut));
     }
     std::vector<Lab> means;
     means.reserve(boxes.size());
@@ -979,7 +996,7 @@ struct Workspace
     Buffer<std::uint64_t> spareKeys;
     Shades shades;
     ShadeBuckets buckets;
-    Buffer<std::uint32_t> order;
+    Buffer<CountedLab> cut;
     Buffer<std::uint8_t> shadeCandidate;
 };
 
@@ -1091,7 +1108,7 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
     ShadeBuckets &buckets = workspace->buckets;
     buckets.sortOut(shades.lab);
     const std::vector<Lab> palette =
-        pickColors(shades, buckets, medianCut(shades, workspace->order, options), options);
+        pickColors(shades, buckets, medianCut(shades, workspace->cut, options), options);
     throwIfCancelled(options);
 
     const std::vector<Lab> setLab = colorSetLab(request.colorSet);
