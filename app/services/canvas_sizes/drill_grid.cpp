@@ -796,24 +796,33 @@ struct CountedLab
     std::uint32_t count;
 };
 
-Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades)
+Box emptyBox(std::size_t start, std::size_t end)
 {
     Box box;
     box.start = start;
     box.end = end;
     box.mins.fill(std::numeric_limits<std::int32_t>::max());
     box.maxs.fill(std::numeric_limits<std::int32_t>::min());
-    for (std::size_t i = start; i < end; ++i) {
-        const CountedLab &shade = shades[i];
-        const std::int64_t count = shade.count;
-        box.weight += count;
-        for (int channel = 0; channel < 3; ++channel) {
-            const std::int32_t value = shade.lab[static_cast<std::size_t>(channel)];
-            box.sums[channel] += count * value;
-            box.mins[channel] = std::min(box.mins[channel], value);
-            box.maxs[channel] = std::max(box.maxs[channel], value);
-        }
+    return box;
+}
+
+void addTo(Box &box, const CountedLab &shade)
+{
+    const std::int64_t count = shade.count;
+    box.weight += count;
+    for (int channel = 0; channel < 3; ++channel) {
+        const std::int32_t value = shade.lab[static_cast<std::size_t>(channel)];
+        box.sums[channel] += count * value;
+        box.mins[channel] = std::min(box.mins[channel], value);
+        box.maxs[channel] = std::max(box.maxs[channel], value);
     }
+}
+
+Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades)
+{
+    Box box = emptyBox(start, end);
+    for (std::size_t i = start; i < end; ++i)
+        addTo(box, shades[i]);
     return box;
 }
 
@@ -872,16 +881,23 @@ medianCut(const Shades &shades, Buffer<CountedLab> &cut, const DrillGridOptions 
         const auto c = static_cast<std::size_t>(channel);
         std::size_t lower = box.start;
         std::size_t upper = box.end; // one past the upper index
+        // each shade is placed once: the halves' statistics come along
+        Box below = emptyBox(box.start, box.start);
+        Box above = emptyBox(box.end, box.end);
         while (lower < upper) {
             if (cut[lower].lab[c] > split) {
                 --upper;
                 std::swap(cut[lower], cut[upper]);
+                addTo(above, cut[upper]);
             } else {
+                addTo(below, cut[lower]);
                 ++lower;
             }
         }
-        boxes[chosen] = boxOver(box.start, lower, cut);
-        boxes.push_back(boxOver(lower, box.end, cut));
+        below.end = lower;
+        above.start = lower;
+        boxes[chosen] = below;
+        boxes.push_back(above);
     }
     std::vector<Lab> means;
     means.reserve(boxes.size());
