@@ -371,18 +371,39 @@ void shrink(const PicturePixels &pixels,
 
 // ---- shades: the distinct shrunk colours with their counts and Lab values ----
 
-// Sorts (colour << 32 | cell) keys by their 24-bit colour, keeping cells in order.
-void radixSortByColor(Buffer<std::uint64_t> &keys, Buffer<std::uint64_t> &buffer)
+constexpr std::size_t kMinKeysPerPart = 16384;
+
+// Sorts (colour << 32 | cell) keys by their 24-bit colour, keeping cells in order. Each pass
+// counts the digits part by part, so that every part knows where its keys go and the parts
+// scatter at the same time; a stable sort however many parts there are.
+void radixSortByColor(Buffer<std::uint64_t> &keys, Buffer<std::uint64_t> &buffer, int threads)
 {
-    buffer.resize(keys.size());
+    const std::size_t n = keys.size();
+    buffer.resize(n);
+    const std::size_t parts = partsFor(threads, n, kMinKeysPerPart);
+    std::vector<std::array<std::size_t, 256>> offsets(parts);
     for (int shift = 32; shift < 56; shift += 8) {
-        std::array<std::size_t, 257> offsets{};
-        for (const std::uint64_t key : keys)
-            ++offsets[((key >> shift) & 0xFF) + 1];
-        for (std::size_t i = 1; i < offsets.size(); ++i)
-            offsets[i] += offsets[i - 1];
-        for (const std::uint64_t key : keys)
-            buffer[offsets[(key >> shift) & 0xFF]++] = key;
+        parallelFor(
+            threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                std::array<std::size_t, 256> &counts = offsets[part];
+                counts.fill(0);
+                for (std::size_t i = from; i < to; ++i)
+                    ++counts[(keys[i] >> shift) & 0xFF];
+            });
+        std::size_t start = 0;
+        for (std::size_t digit = 0; digit < 256; ++digit) {
+            for (std::size_t part = 0; part < parts; ++part) {
+                const std::size_t count = offsets[part][digit];
+                offsets[part][digit] = start;
+                start += count;
+            }
+        }
+        parallelFor(
+            threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                std::array<std::size_t, 256> &next = offsets[part];
+                for (std::size_t i = from; i < to; ++i)
+                    buffer[next[(keys[i] >> shift) & 0xFF]++] = keys[i];
+            });
         keys.swap(buffer);
     }
 }
@@ -559,39 +580,63 @@ struct Shades
                  const DrillGridOptions &options)
     {
         // sorting cell numbers along with the colours finds each cell's shade without a search
-        keys.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            keys[i] = (static_cast<std::uint64_t>(cells[i]) << 32) | i;
-        radixSortByColor(keys, spare);
-        shadeOfCell.resize(cells.size());
-        colors.resize(cells.size()); // room for every cell having a colour of its own
-        counts.resize(cells.size());
-        std::size_t shades = 0;
-        for (std::size_t i = 0; i < keys.size(); ++shades) {
-            const auto color = static_cast<std::uint32_t>(keys[i] >> 32);
-            const auto shade = static_cast<std::uint32_t>(shades);
-            std::size_t j = i;
-            for (; j < keys.size() && static_cast<std::uint32_t>(keys[j] >> 32) == color; ++j)
-                shadeOfCell[keys[j] & 0xFFFFFFFF] = shade;
-            colors[shades] = color;
-            counts[shades] = static_cast<std::uint32_t>(j - i);
-            i = j;
-        }
+        const int threads = threadCountOf(options);
+        const std::size_t n = cells.size();
+        keys.resize(n);
+        parallelFor(threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, auto) {
+            for (std::size_t i = from; i < to; ++i)
+                keys[i] = (static_cast<std::uint64_t>(cells[i]) << 32) | i;
+        });
+        radixSortByColor(keys, spare, threads);
+        throwIfCancelled(options);
+        const auto colorAt = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(keys[i] >> 32);
+        };
+        const auto startsShade = [&](std::size_t i) {
+            return i == 0 || colorAt(i) != colorAt(i - 1);
+        };
+        // the shades each part starts, then their numbers from the parts before
+        std::vector<std::size_t> firstShade(partsFor(threads, n, kMinKeysPerPart) + 1);
+        parallelFor(
+            threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                std::size_t starts = 0;
+                for (std::size_t i = from; i < to; ++i)
+                    starts += startsShade(i) ? 1 : 0;
+                firstShade[part + 1] = starts;
+            });
+        for (std::size_t part = 1; part < firstShade.size(); ++part)
+            firstShade[part] += firstShade[part - 1];
+        const std::size_t shades = firstShade.back();
+        shadeOfCell.resize(n);
         colors.resize(shades);
         counts.resize(shades);
+        parallelFor(
+            threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                std::size_t shade = firstShade[part] - 1; // wraps; the first start brings it back
+                for (std::size_t i = from; i < to; ++i) {
+                    if (startsShade(i)) {
+                        ++shade;
+                        std::size_t end = i + 1;
+                        while (end < n && colorAt(end) == colorAt(i))
+                            ++end;
+                        colors[shade] = colorAt(i);
+                        counts[shade] = static_cast<std::uint32_t>(end - i);
+                    }
+                    shadeOfCell[keys[i] & 0xFFFFFFFF] = static_cast<std::uint32_t>(shade);
+                }
+            });
         throwIfCancelled(options);
         lab.resize(shades);
-        parallelFor(
-            threadCountOf(options), shades, 4096, [&](std::size_t from, std::size_t to, auto) {
-                for (std::size_t i = from; i < to; ++i)
-                    lab[i] = labOf(colors[i]);
-            });
+        parallelFor(threads, shades, 4096, [&](std::size_t from, std::size_t to, auto) {
+            for (std::size_t i = from; i < to; ++i)
+                lab[i] = labOf(colors[i]);
+        });
     }
 };
 
 // ---- nearest centre by buckets ----
 
-// The shades' Lab bounds cut into up to 16 × 16 × 16 buckets, and the bucket each shade is in.
+// The shades' Lab bounds cut into up to 32 × 32 × 32 buckets, and the bucket each shade is in.
 // Fixed for a build: every search for the nearest of a few centres over all the shades then
 // looks only at the centres that can be nearest to some point of the shade's bucket.
 struct ShadeBuckets
@@ -796,33 +841,24 @@ struct CountedLab
     std::uint32_t count;
 };
 
-Box emptyBox(std::size_t start, std::size_t end)
+Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades)
 {
     Box box;
     box.start = start;
     box.end = end;
     box.mins.fill(std::numeric_limits<std::int32_t>::max());
     box.maxs.fill(std::numeric_limits<std::int32_t>::min());
-    return box;
-}
-
-void addTo(Box &box, const CountedLab &shade)
-{
-    const std::int64_t count = shade.count;
-    box.weight += count;
-    for (int channel = 0; channel < 3; ++channel) {
-        const std::int32_t value = shade.lab[static_cast<std::size_t>(channel)];
-        box.sums[channel] += count * value;
-        box.mins[channel] = std::min(box.mins[channel], value);
-        box.maxs[channel] = std::max(box.maxs[channel], value);
+    for (std::size_t i = start; i < end; ++i) {
+        const CountedLab &shade = shades[i];
+        const std::int64_t count = shade.count;
+        box.weight += count;
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::int32_t value = shade.lab[static_cast<std::size_t>(channel)];
+            box.sums[channel] += count * value;
+            box.mins[channel] = std::min(box.mins[channel], value);
+            box.maxs[channel] = std::max(box.maxs[channel], value);
+        }
     }
-}
-
-Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades)
-{
-    Box box = emptyBox(start, end);
-    for (std::size_t i = start; i < end; ++i)
-        addTo(box, shades[i]);
     return box;
 }
 
@@ -881,23 +917,16 @@ medianCut(const Shades &shades, Buffer<CountedLab> &cut, const DrillGridOptions 
         const auto c = static_cast<std::size_t>(channel);
         std::size_t lower = box.start;
         std::size_t upper = box.end; // one past the upper index
-        // each shade is placed once: the halves' statistics come along
-        Box below = emptyBox(box.start, box.start);
-        Box above = emptyBox(box.end, box.end);
         while (lower < upper) {
             if (cut[lower].lab[c] > split) {
                 --upper;
                 std::swap(cut[lower], cut[upper]);
-                addTo(above, cut[upper]);
             } else {
-                addTo(below, cut[lower]);
                 ++lower;
             }
         }
-        below.end = lower;
-        above.start = lower;
-        boxes[chosen] = below;
-        boxes.push_back(above);
+        boxes[chosen] = boxOver(box.start, lower, cut);
+        boxes.push_back(boxOver(lower, box.end, cut));
     }
     std::vector<Lab> means;
     means.reserve(boxes.size());
