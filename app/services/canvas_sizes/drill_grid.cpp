@@ -841,6 +841,10 @@ struct CountedLab
     std::uint32_t count;
 };
 
+// Large boxes are cut in parts on several threads; their integer statistics and counts merge
+// exactly, and the halves hold the same shades whichever way the partition runs.
+constexpr std::size_t kMinShadesPerCutPart = 32768;
+
 Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades)
 {
     Box box;
@@ -862,18 +866,58 @@ Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades
     return box;
 }
 
+Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades, int threads)
+{
+    const std::size_t n = end - start;
+    std::vector<Box> parts(partsFor(threads, n, kMinShadesPerCutPart));
+    if (parts.size() == 1)
+        return boxOver(start, end, shades);
+    parallelFor(
+        threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+            parts[part] = boxOver(start + from, start + to, shades);
+        });
+    Box box = parts.front();
+    box.end = end;
+    for (std::size_t part = 1; part < parts.size(); ++part) {
+        box.weight += parts[part].weight;
+        for (int channel = 0; channel < 3; ++channel) {
+            box.sums[channel] += parts[part].sums[channel];
+            box.mins[channel] = std::min(box.mins[channel], parts[part].mins[channel]);
+            box.maxs[channel] = std::max(box.maxs[channel], parts[part].maxs[channel]);
+        }
+    }
+    return box;
+}
+
 // `bins` is scratch space.
 std::int32_t splitValueOf(const Box &box,
                           int channel,
                           const Buffer<CountedLab> &shades,
-                          std::vector<std::int64_t> &bins)
+                          std::vector<std::int64_t> &bins,
+                          int threads)
 {
     const std::int32_t low = box.mins[channel];
     const std::int32_t high = box.maxs[channel];
     const auto c = static_cast<std::size_t>(channel);
-    bins.assign(static_cast<std::size_t>(high - low) + 1, 0);
-    for (std::size_t i = box.start; i < box.end; ++i)
-        bins[static_cast<std::size_t>(shades[i].lab[c] - low)] += shades[i].count;
+    const auto binCount = static_cast<std::size_t>(high - low) + 1;
+    const std::size_t n = box.end - box.start;
+    const std::size_t parts = partsFor(threads, n, kMinShadesPerCutPart);
+    std::vector<std::vector<std::int64_t>> partBins(parts - 1);
+    bins.assign(binCount, 0);
+    parallelFor(
+        threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+            std::vector<std::int64_t> *own = &bins;
+            if (part > 0) {
+                own = &partBins[part - 1];
+                own->assign(binCount, 0);
+            }
+            for (std::size_t i = box.start + from; i < box.start + to; ++i)
+                (*own)[static_cast<std::size_t>(shades[i].lab[c] - low)] += shades[i].count;
+        });
+    for (const std::vector<std::int64_t> &part : partBins) {
+        for (std::size_t bin = 0; bin < binCount; ++bin)
+            bins[bin] += part[bin];
+    }
     std::int32_t split = low;
     std::int64_t bestScore = std::numeric_limits<std::int64_t>::max();
     std::int64_t running = 0;
@@ -890,16 +934,84 @@ std::int32_t splitValueOf(const Box &box,
     return split;
 }
 
-// `cut` is scratch space.
-std::vector<Lab>
-medianCut(const Shades &shades, Buffer<CountedLab> &cut, const DrillGridOptions &options)
+// Moves the box's shades with channel values up to `split` to its front; returns where the
+// rest starts. `spare` is scratch space as large as `shades`.
+std::size_t partitionBox(const Box &box,
+                         std::size_t channel,
+                         std::int32_t split,
+                         Buffer<CountedLab> &shades,
+                         Buffer<CountedLab> &spare,
+                         int threads)
 {
-    cut.resize(shades.size());
-    for (std::size_t i = 0; i < cut.size(); ++i) {
-        const Lab &lab = shades.lab[i];
-        cut[i] = {{lab.l, lab.a, lab.b}, shades.counts[i]};
+    const std::size_t n = box.end - box.start;
+    const std::size_t parts = partsFor(threads, n, kMinShadesPerCutPart);
+    if (parts == 1) {
+        std::size_t lower = box.start;
+        std::size_t upper = box.end; // one past the upper index
+        while (lower < upper) {
+            if (shades[lower].lab[channel] > split) {
+                --upper;
+                std::swap(shades[lower], shades[upper]);
+            } else {
+                ++lower;
+            }
+        }
+        return lower;
     }
-    std::vector<Box> boxes{boxOver(0, cut.size(), cut)};
+    // count each part's lower shades, then every part copies its shades to their places
+    std::vector<std::size_t> lowerOf(parts);
+    parallelFor(
+        threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+            std::size_t lower = 0;
+            for (std::size_t i = box.start + from; i < box.start + to; ++i)
+                lower += shades[i].lab[channel] <= split ? 1 : 0;
+            lowerOf[part] = lower;
+        });
+    std::vector<std::size_t> nextLower(parts);
+    std::vector<std::size_t> nextUpper(parts);
+    std::size_t lowerEnd = box.start;
+    for (std::size_t part = 0; part < parts; ++part)
+        lowerEnd += lowerOf[part];
+    std::size_t lower = box.start;
+    std::size_t upper = lowerEnd;
+    for (std::size_t part = 0; part < parts; ++part) {
+        nextLower[part] = lower;
+        nextUpper[part] = upper;
+        lower += lowerOf[part];
+        upper += n * (part + 1) / parts - n * part / parts - lowerOf[part];
+    }
+    parallelFor(
+        threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+            for (std::size_t i = box.start + from; i < box.start + to; ++i) {
+                const bool isLower = shades[i].lab[channel] <= split;
+                spare[isLower ? nextLower[part]++ : nextUpper[part]++] = shades[i];
+            }
+        });
+    parallelFor(threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, auto) {
+        std::copy(spare.begin() + box.start + from,
+                  spare.begin() + box.start + to,
+                  shades.begin() + box.start + from);
+    });
+    return lowerEnd;
+}
+
+// `cut` and `spare` are scratch space.
+std::vector<Lab> medianCut(const Shades &shades,
+                           Buffer<CountedLab> &cut,
+                           Buffer<CountedLab> &spare,
+                           const DrillGridOptions &options)
+{
+    const int threads = threadCountOf(options);
+    cut.resize(shades.size());
+    spare.resize(shades.size());
+    parallelFor(
+        threads, cut.size(), kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, auto) {
+            for (std::size_t i = from; i < to; ++i) {
+                const Lab &lab = shades.lab[i];
+                cut[i] = {{lab.l, lab.a, lab.b}, shades.counts[i]};
+            }
+        });
+    std::vector<Box> boxes{boxOver(0, cut.size(), cut, threads)};
     std::vector<std::int64_t> bins;
     while (boxes.size() < kMaxColors) {
         throwIfCancelled(options);
@@ -913,20 +1025,11 @@ medianCut(const Shades &shades, Buffer<CountedLab> &cut, const DrillGridOptions 
             break;
         const Box box = boxes[chosen];
         const int channel = box.widestChannel();
-        const std::int32_t split = splitValueOf(box, channel, cut, bins);
-        const auto c = static_cast<std::size_t>(channel);
-        std::size_t lower = box.start;
-        std::size_t upper = box.end; // one past the upper index
-        while (lower < upper) {
-            if (cut[lower].lab[c] > split) {
-                --upper;
-                std::swap(cut[lower], cut[upper]);
-            } else {
-                ++lower;
-            }
-        }
-        boxes[chosen] = boxOver(box.start, lower, cut);
-        boxes.push_back(boxOver(lower, box.end, cut));
+        const std::int32_t split = splitValueOf(box, channel, cut, bins, threads);
+        const std::size_t lower =
+            partitionBox(box, static_cast<std::size_t>(channel), split, cut, spare, threads);
+        boxes[chosen] = boxOver(box.start, lower, cut, threads);
+        boxes.push_back(boxOver(lower, box.end, cut, threads));
     }
     std::vector<Lab> means;
     means.reserve(boxes.size());
@@ -1042,6 +1145,7 @@ struct Workspace
     Shades shades;
     ShadeBuckets buckets;
     Buffer<CountedLab> cut;
+    Buffer<CountedLab> spareCut;
     Buffer<std::uint8_t> shadeCandidate;
 };
 
@@ -1152,8 +1256,8 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
     shades.collect(cells, workspace->keys, workspace->spareKeys, options);
     ShadeBuckets &buckets = workspace->buckets;
     buckets.sortOut(shades.lab);
-    const std::vector<Lab> palette =
-        pickColors(shades, buckets, medianCut(shades, workspace->cut, options), options);
+    const std::vector<Lab> palette = pickColors(
+        shades, buckets, medianCut(shades, workspace->cut, workspace->spareCut, options), options);
     throwIfCancelled(options);
 
     const std::vector<Lab> setLab = colorSetLab(request.colorSet);

@@ -289,6 +289,22 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          "2da3,c3d449,ef6de1,4b3666,c8ce89,a072c8,42de52,f2a2e9,9dab67,1d2720,5833b7,06d79"
          "2,d9abab,32d26d,ad2fbe,cda7be,26ad9a,6e437e,e39fe3,42bb41,319cd6,f185c0,9eaad3,0"
          "4dca9, 4fb9194da2134d2e"},
+        // enough distinct colours that the sort and the median cut run in parts
+        {"noise one pixel per drill, 300 x 240",
+         [] {
+             return generated(300, 240, 9, [](int, int, Lcg &r) {
+                 return rgba(r.next(256), r.next(256), r.next(256));
+             });
+         },
+         750,
+         600,
+         DrillShape::Square,
+         test::shippedDmcColours,
+         "300x240 835b8b,a37ba7,5a8fb8,b33b4b,253b73,aebf79,5c184e,dbb3cb,53976a,ddd8cb,07"
+         "731b,47a72f,9ecf34,9c2462,e55c1f,fdd755,827b30,bcb34c,13477d,466a8e,bb051f,21306"
+         "3,dbbe7f,628a28,c7e666,1b9d6b,a64510,a2d6ad,59c7b4,a9e2d8,8e9078,4b3c2a,956f7c,4"
+         "06a3a,1e1108,c54989,e8879b,384c5e,d98978,e74967,f3478b,e0e868,72375d,6c3a6e,b0c0"
+         "da,14aad0,04c4ca,559392,f29746,68251a, ab46674306976268"},
     };
     for (const Fixture &fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
