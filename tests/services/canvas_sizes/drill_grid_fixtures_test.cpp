@@ -70,6 +70,14 @@ quint32 noisyField(int x, int y, Lcg &random, int width, int height)
                 x % 7 == 0 ? 200 : 255);
 }
 
+// A random colour every pixel.
+PicturePixels noise(int width, int height, quint32 seed)
+{
+    return generated(width, height, seed, [](int, int, Lcg &random) {
+        return rgba(random.next(256), random.next(256), random.next(256));
+    });
+}
+
 // Flat patches with diagonal edges: cells on the edges mix two colours.
 quint32 patches(int x, int y, Lcg &)
 {
@@ -198,11 +206,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          "0202020a0614140202000b14141420090202180d0c061102020e0c131420050509180c0c0c190502"
          "0e0c0c0c200505051e180c0c1d061f"},
         {"noise one pixel per drill, 20 x 15",
-         [] {
-             return generated(20, 15, 3, [](int, int, Lcg &r) {
-                 return rgba(r.next(256), r.next(256), r.next(256));
-             });
-         },
+         [] { return noise(20, 15, 3); },
          50,
          37.5,
          DrillShape::Square,
@@ -291,11 +295,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          "4dca9, 4fb9194da2134d2e"},
         // enough distinct colours that the sort and the median cut run in parts
         {"noise one pixel per drill, 300 x 240",
-         [] {
-             return generated(300, 240, 9, [](int, int, Lcg &r) {
-                 return rgba(r.next(256), r.next(256), r.next(256));
-             });
-         },
+         [] { return noise(300, 240, 9); },
          750,
          600,
          DrillShape::Square,
