@@ -627,7 +627,7 @@ struct Shades
             });
         throwIfCancelled(options);
         lab.resize(shades);
-        parallelFor(threads, shades, 4096, [&](std::size_t from, std::size_t to, auto) {
+        parallelFor(threads, shades, 1024, [&](std::size_t from, std::size_t to, auto) {
             for (std::size_t i = from; i < to; ++i)
                 lab[i] = labOf(colors[i]);
         });
@@ -734,7 +734,7 @@ public:
         , m_candidates(buckets.occupied.size() * centres.size())
     {
         parallelFor(
-            threads, buckets.occupied.size(), 64, [&](std::size_t from, std::size_t to, auto) {
+            threads, buckets.occupied.size(), 16, [&](std::size_t from, std::size_t to, auto) {
                 std::vector<std::int64_t> nearestOf(m_stride);
                 for (std::size_t slot = from; slot < to; ++slot)
                     sortOut(slot, nearestOf);
@@ -1062,7 +1062,7 @@ std::vector<Lab> pickColors(const Shades &shades,
 {
     const int threads = threadCountOf(options);
     const std::size_t n = shades.colors.size();
-    constexpr std::size_t kMinPerPart = 4096;
+    constexpr std::size_t kMinPerPart = 1024;
     std::vector<std::int64_t> weights(centres.size());
     for (int pass = 0; pass < kMeansPasses; ++pass) {
         throwIfCancelled(options);
@@ -1272,7 +1272,7 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
     Buffer<std::uint8_t> &shadeCandidate = workspace->shadeCandidate;
     shadeCandidate.resize(shades.size());
     parallelFor(
-        threadCountOf(options), shades.size(), 4096, [&](std::size_t from, std::size_t to, auto) {
+        threadCountOf(options), shades.size(), 1024, [&](std::size_t from, std::size_t to, auto) {
             for (std::size_t i = from; i < to; ++i) {
                 shadeCandidate[i] = static_cast<std::uint8_t>(search.nearest(i, shades.lab[i]));
             }
