@@ -69,7 +69,7 @@ const QList<quint32> &colorSet()
 
 const char *threadsLabel(std::int64_t threads)
 {
-    return threads == 1 ? "1 thread" : "all cores";
+    return threads == 1 ? "1 thread" : "free cores";
 }
 
 // The grid step alone, from decoded pixels.
@@ -120,7 +120,7 @@ void gridFromPhotoFile(benchmark::State &state)
 }
 
 // 40 × 30 cm (120 × 160 drills turned like the landscape picture) and 80 × 80 inch
-// (813 × 813); threads 1 = single thread, 0 = all cores.
+// (813 × 813); threads 1 = single thread, 0 = the cores free when a build starts.
 void gridSizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgNames({"w_mm", "h_mm", "threads"})

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -54,11 +55,32 @@ void throwIfCancelled(const DrillGridOptions &options)
         throw DrillGridCancelled();
 }
 
+// The cores no other thread is running on just now. On a machine busy with other work, our
+// threads mostly wait for each other's parts, so a build there takes only the free cores, as
+// `make -l` does. Linux counts the runnable threads, the caller's own among them, in
+// /proc/loadavg; elsewhere every core counts as free.
+int freeCores(int cores)
+{
+#ifdef Q_OS_LINUX
+    if (std::FILE *file = std::fopen("/proc/loadavg", "r")) {
+        double averages[3] = {};
+        int running = 0;
+        int total = 0;
+        const int read = std::fscanf(
+            file, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &running, &total);
+        std::fclose(file);
+        if (read == 5)
+            return std::clamp(cores - (running - 1), 1, cores);
+    }
+#endif
+    return cores;
+}
+
 int threadCountOf(const DrillGridOptions &options)
 {
     if (options.threads > 0)
         return options.threads;
-    return std::max(1, QThread::idealThreadCount());
+    return freeCores(std::max(1, QThread::idealThreadCount()));
 }
 
 // Parts [0, n) is cut into: many small ones per thread, so that on a busy machine a thread
@@ -1239,10 +1261,12 @@ canvasCrop(int pictureWidth, int pictureHeight, double canvasWidthMm, double can
     return {0, (ph - height) / 2, pw, height};
 }
 
-DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions &options)
+DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions &requested)
 {
     if (request.colorSet.isEmpty())
         throw DrillGridArgumentError(u"The color set is empty"_s);
+    // the free cores counted once, at the start
+    const DrillGridOptions options{threadCountOf(requested), requested.cancelled};
     const PicturePixels &pixels = request.pixels;
     const GridSize size = drillGridSize(request.shape, request.widthMm, request.heightMm);
     const CropRect crop =

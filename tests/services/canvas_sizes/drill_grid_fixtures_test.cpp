@@ -315,7 +315,8 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
                                        fixture.colorSet()};
         const DrillGrid single = buildDrillGrid(request, DrillGridOptions{1, {}});
         EXPECT_EQ(digestOf(single), fixture.expected);
-        EXPECT_EQ(buildDrillGrid(request, DrillGridOptions{0, {}}), single);
+        // a fixed count: 0 takes only the free cores, one on a busy machine
+        EXPECT_EQ(buildDrillGrid(request, DrillGridOptions{8, {}}), single);
     }
 }
 
