@@ -745,6 +745,8 @@ struct ShadeBuckets
 // lowest index among equal ones (the answer of a plain scan in centre order). Each bucket lists
 // the centres whose nearest point of the bucket is not further than the nearest of all
 // centres' furthest points: no other centre can be nearest to, or tie for, a shade in it.
+// The list runs from the centre nearest to the bucket outwards, so a search stops at the first
+// centre whose distance to the bucket alone is above the best found.
 class BucketSearch
 {
 public:
@@ -754,6 +756,7 @@ public:
         , m_stride(centres.size())
         , m_counts(buckets.occupied.size())
         , m_candidates(buckets.occupied.size() * centres.size())
+        , m_reaches(buckets.occupied.size() * centres.size())
     {
         parallelFor(
             threads, buckets.occupied.size(), 16, [&](std::size_t from, std::size_t to, auto) {
@@ -768,11 +771,13 @@ public:
         const std::size_t slot = m_buckets.slotOfShade[shade];
         const std::uint8_t *candidate = m_candidates.data() + slot * m_stride;
         const std::uint8_t *end = candidate + m_counts[slot];
+        const std::int64_t *reach = m_reaches.data() + slot * m_stride;
         std::size_t best = *candidate;
         std::int64_t bestDistance = distance(p, m_centres[best]);
-        for (++candidate; candidate < end; ++candidate) {
+        for (++candidate, ++reach; candidate < end && *reach <= bestDistance;
+             ++candidate, ++reach) {
             const std::int64_t d = distance(p, m_centres[*candidate]);
-            if (d < bestDistance) {
+            if (d < bestDistance || (d == bestDistance && *candidate < best)) {
                 bestDistance = d;
                 best = *candidate;
             }
@@ -816,6 +821,12 @@ private:
             if (nearestOf[k] <= limit)
                 out[count++] = static_cast<std::uint8_t>(k);
         }
+        std::sort(out, out + count, [&](std::uint8_t x, std::uint8_t y) {
+            return nearestOf[x] < nearestOf[y] || (nearestOf[x] == nearestOf[y] && x < y);
+        });
+        std::int64_t *reaches = m_reaches.data() + slot * m_stride;
+        for (std::uint8_t i = 0; i < count; ++i)
+            reaches[i] = nearestOf[out[i]];
         m_counts[slot] = count;
     }
 
@@ -824,6 +835,7 @@ private:
     std::size_t m_stride;
     std::vector<std::uint8_t> m_counts;
     std::vector<std::uint8_t> m_candidates;
+    std::vector<std::int64_t> m_reaches; // each candidate's squared distance to the bucket
 };
 
 // ---- median cut ----
