@@ -724,21 +724,6 @@ struct ShadeBuckets
         }
         return bucket;
     }
-
-    // The smallest and largest corner of a bucket, per channel.
-    std::pair<std::array<std::int64_t, 3>, std::array<std::int64_t, 3>>
-    boundsOf(std::uint32_t bucket) const
-    {
-        std::array<std::int64_t, 3> lo{};
-        std::array<std::int64_t, 3> hi{};
-        for (int channel = 2; channel >= 0; --channel) {
-            const auto coordinate = static_cast<std::int64_t>(bucket % side);
-            bucket /= static_cast<std::uint32_t>(side);
-            lo[channel] = low[channel] + coordinate * width[channel];
-            hi[channel] = lo[channel] + width[channel] - 1;
-        }
-        return {lo, hi};
-    }
 };
 
 // The nearest of a few centres (at most 64) for each shade: the smallest squared distance, the
@@ -758,6 +743,7 @@ public:
         , m_candidates(buckets.occupied.size() * centres.size())
         , m_reaches(buckets.occupied.size() * centres.size())
     {
+        measureAxes();
         parallelFor(
             threads, buckets.occupied.size(), 16, [&](std::size_t from, std::size_t to, auto) {
                 std::vector<std::int64_t> nearestOf(m_stride);
@@ -794,26 +780,46 @@ private:
         return dl * dl + da * da + db * db;
     }
 
+    // A bucket's squared distances to a centre are sums over the three channels, and along
+    // one channel a bucket only has `side` places: the terms are worked out once a build.
+    void measureAxes()
+    {
+        const auto side = static_cast<std::size_t>(m_buckets.side);
+        m_gaps.resize(3 * side * m_stride);
+        m_spans.resize(3 * side * m_stride);
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            for (std::size_t place = 0; place < side; ++place) {
+                const std::int64_t lo =
+                    m_buckets.low[channel]
+                    + static_cast<std::int64_t>(place) * m_buckets.width[channel];
+                const std::int64_t hi = lo + m_buckets.width[channel] - 1;
+                for (std::size_t k = 0; k < m_stride; ++k) {
+                    const Lab &c = m_centres[k];
+                    const std::int64_t v = channel == 0 ? c.l : channel == 1 ? c.a : c.b;
+                    const std::int64_t gap = std::max<std::int64_t>({lo - v, v - hi, 0});
+                    const std::int64_t reach = std::max(v - lo, hi - v);
+                    const std::size_t at = (channel * side + place) * m_stride + k;
+                    m_gaps[at] = gap * gap;
+                    m_spans[at] = reach * reach;
+                }
+            }
+        }
+    }
+
     void sortOut(std::size_t slot, std::vector<std::int64_t> &nearestOf)
     {
-        const auto [lo, hi] = m_buckets.boundsOf(m_buckets.occupied[slot]);
+        const auto side = static_cast<std::size_t>(m_buckets.side);
+        std::uint32_t bucket = m_buckets.occupied[slot];
+        std::array<std::size_t, 3> rows{}; // where each channel's terms for this bucket start
+        for (std::size_t channel = 3; channel-- > 0;) {
+            rows[channel] = (channel * side + bucket % side) * m_stride;
+            bucket /= static_cast<std::uint32_t>(side);
+        }
         std::int64_t limit = std::numeric_limits<std::int64_t>::max();
         for (std::size_t k = 0; k < m_stride; ++k) {
-            const Lab &c = m_centres[k];
-            const std::array<std::int64_t, 3> v{c.l, c.a, c.b};
-            std::int64_t nearestSum = 0;
-            std::int64_t furthestSum = 0;
-            for (int channel = 0; channel < 3; ++channel) {
-                const std::int64_t below = lo[channel] - v[channel];
-                const std::int64_t above = v[channel] - hi[channel];
-                const std::int64_t gap = std::max<std::int64_t>({below, above, 0});
-                const std::int64_t reach =
-                    std::max(v[channel] - lo[channel], hi[channel] - v[channel]);
-                nearestSum += gap * gap;
-                furthestSum += reach * reach;
-            }
-            nearestOf[k] = nearestSum;
-            limit = std::min(limit, furthestSum);
+            nearestOf[k] = m_gaps[rows[0] + k] + m_gaps[rows[1] + k] + m_gaps[rows[2] + k];
+            limit =
+                std::min(limit, m_spans[rows[0] + k] + m_spans[rows[1] + k] + m_spans[rows[2] + k]);
         }
         std::uint8_t *out = m_candidates.data() + slot * m_stride;
         std::uint8_t count = 0;
@@ -836,6 +842,8 @@ private:
     std::vector<std::uint8_t> m_counts;
     std::vector<std::uint8_t> m_candidates;
     std::vector<std::int64_t> m_reaches; // each candidate's squared distance to the bucket
+    std::vector<std::int64_t> m_gaps;    // per channel, place and centre: squared gap
+    std::vector<std::int64_t> m_spans;   // the same for the furthest point
 };
 
 // ---- median cut ----
