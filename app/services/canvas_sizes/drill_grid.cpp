@@ -755,9 +755,9 @@ public:
     std::size_t nearest(std::size_t shade, const Lab &p) const
     {
         const std::size_t slot = m_buckets.slotOfShade[shade];
-        const std::uint8_t *candidate = m_candidates.data() + slot * m_stride;
+        const std::uint8_t *candidate = m_candidates.begin() + slot * m_stride;
         const std::uint8_t *end = candidate + m_counts[slot];
-        const std::int64_t *reach = m_reaches.data() + slot * m_stride;
+        const std::int64_t *reach = m_reaches.begin() + slot * m_stride;
         std::size_t best = *candidate;
         std::int64_t bestDistance = distance(p, m_centres[best]);
         for (++candidate, ++reach; candidate < end && *reach <= bestDistance;
@@ -821,7 +821,7 @@ private:
             limit =
                 std::min(limit, m_spans[rows[0] + k] + m_spans[rows[1] + k] + m_spans[rows[2] + k]);
         }
-        std::uint8_t *out = m_candidates.data() + slot * m_stride;
+        std::uint8_t *out = m_candidates.begin() + slot * m_stride;
         std::uint8_t count = 0;
         for (std::size_t k = 0; k < m_stride; ++k) {
             if (nearestOf[k] <= limit)
@@ -830,7 +830,7 @@ private:
         std::sort(out, out + count, [&](std::uint8_t x, std::uint8_t y) {
             return nearestOf[x] < nearestOf[y] || (nearestOf[x] == nearestOf[y] && x < y);
         });
-        std::int64_t *reaches = m_reaches.data() + slot * m_stride;
+        std::int64_t *reaches = m_reaches.begin() + slot * m_stride;
         for (std::uint8_t i = 0; i < count; ++i)
             reaches[i] = nearestOf[out[i]];
         m_counts[slot] = count;
@@ -840,10 +840,10 @@ private:
     const std::vector<Lab> &m_centres;
     std::size_t m_stride;
     std::vector<std::uint8_t> m_counts;
-    std::vector<std::uint8_t> m_candidates;
-    std::vector<std::int64_t> m_reaches; // each candidate's squared distance to the bucket
-    std::vector<std::int64_t> m_gaps;    // per channel, place and centre: squared gap
-    std::vector<std::int64_t> m_spans;   // the same for the furthest point
+    Buffer<std::uint8_t> m_candidates; // only each bucket's first m_counts are written
+    Buffer<std::int64_t> m_reaches;    // each candidate's squared distance to the bucket
+    std::vector<std::int64_t> m_gaps;  // per channel, place and centre: squared gap
+    std::vector<std::int64_t> m_spans; // the same for the furthest point
 };
 
 // ---- median cut ----
