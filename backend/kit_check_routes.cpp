@@ -96,7 +96,10 @@ std::optional<CoverFeatures> featuresOfFile(const fs::path &file)
 
 struct KitCheckService
 {
-    KitCheckService() { worker = std::thread([this] { work(); }); }
+    KitCheckService()
+    {
+        worker = std::thread([this] { work(); });
+    }
 
     ~KitCheckService()
     {
@@ -286,8 +289,8 @@ void handleCheck(KitCheckService &service,
         const auto file = ownPhotoFile(context, request, url->get<std::string>(), uid);
         std::error_code error;
         const auto size = file ? fs::file_size(*file, error) : std::uintmax_t{0};
-        const auto modified = file && !error ? fs::last_write_time(*file, error)
-                                             : fs::file_time_type{};
+        const auto modified =
+            file && !error ? fs::last_write_time(*file, error) : fs::file_time_type{};
         if (!file || error) {
             ++preparing;
             continue;

@@ -52,7 +52,7 @@ public:
     static constexpr double kStrongShare = 0.3;
     static constexpr int kPossibleInliers = 12;
     static constexpr int kWeakInliers = 6;
-    static constexpr int kHashBits = 12;    // at most this many differing hash bits: weak
+    static constexpr int kHashBits = 12;       // at most this many differing hash bits: weak
     static constexpr int kPlainKeyPoints = 40; // fewer ORB points: the cover is too plain
 
     // `gray` is 8-bit grey, `stride` bytes a row.

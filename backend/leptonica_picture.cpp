@@ -12,8 +12,7 @@ PixPtr::~PixPtr()
 
 PixPtr decodeGrayPicture(std::string_view bytes)
 {
-    const PixPtr photo(
-        pixReadMem(reinterpret_cast<const l_uint8 *>(bytes.data()), bytes.size()));
+    const PixPtr photo(pixReadMem(reinterpret_cast<const l_uint8 *>(bytes.data()), bytes.size()));
     if (!photo.pix)
         return PixPtr();
     return PixPtr(pixConvertTo8(photo.pix, 0));

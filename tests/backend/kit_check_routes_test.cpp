@@ -40,11 +40,11 @@ protected:
         httplib::Headers headers;
         if (!token.empty())
             headers.emplace("Authorization", "Bearer " + token);
-        const auto result = m_http.Post(
-            ("/api/kit-check?" + query + "&platform=windows&version=1").c_str(),
-            headers,
-            body,
-            type.c_str());
+        const auto result =
+            m_http.Post(("/api/kit-check?" + query + "&platform=windows&version=1").c_str(),
+                        headers,
+                        body,
+                        type.c_str());
         AccountApi::Answer answer;
         if (!result)
             return answer;
@@ -71,7 +71,8 @@ protected:
         const QByteArray jpeg = jpegOf(cover, 85);
         out.write(jpeg.constData(), jpeg.size());
         out.close();
-        kitWithLink(uid, id, m_backend.baseUrl().toStdString() + "/photos/" + uid + "/" + id + ".jpg");
+        kitWithLink(
+            uid, id, m_backend.baseUrl().toStdString() + "/photos/" + uid + "/" + id + ".jpg");
     }
 
     void kitWithLink(const std::string &uid, const std::string &id, const Json &imageUrl)

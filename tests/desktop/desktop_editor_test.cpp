@@ -25,12 +25,12 @@
 #include "desktop/editor/editor_image_slot.h"
 #include "desktop/overlays/overlay_route.h"
 #include "editor_test_support.h"
+#include "pages/editor/project_editor_text_bindings.h"
 #include "pages/kit_check/kit_check_compare_page.h"
 #include "pages/kit_check/kit_cover_match_hint.h"
-#include "pages/editor/project_editor_text_bindings.h"
 #include "repo_test_database.h"
-#include "started_task.h"
 #include "repos/projects_repository_powersync.h"
+#include "started_task.h"
 #include "widget_helpers.h"
 #include "widgets/date_field.h"
 #include "widgets/photo_thumbnail.h"
@@ -521,6 +521,7 @@ TEST_F(DesktopEditorTest, CoverMatchHintNamesTheKitAndTakesTheAnswer)
     const QTemporaryDir dir;
     const QString cover = dir.filePath(u"cover.png"_s);
     QImage(40, 60, QImage::Format_RGB32).save(cover);
+
     const struct
     {
         QString name;
@@ -529,6 +530,7 @@ TEST_F(DesktopEditorTest, CoverMatchHintNamesTheKitAndTakesTheAnswer)
         {u"  "_s, u"Looks like a kit you already have"_s},
         {u" Harbour Lights "_s, u"Looks like “Harbour Lights”"_s},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const Project kit(DrillType::Square,
@@ -553,14 +555,22 @@ TEST_F(DesktopEditorTest, CoverMatchHintNamesTheKitAndTakesTheAnswer)
     test::settle();
     EXPECT_TRUE(hint->showsMatch());
 
-    test::clickFromTheEventLoop(child<QPushButton>(*hint, u"kitCoverMatchOpen"_s));
-    test::settle();
-    ASSERT_EQ(m_flow.opened.size(), 1);
-    EXPECT_EQ(m_flow.opened[0].documentID(), u"k1"_s);
-
     test::clickFromTheEventLoop(child<QPushButton>(*hint, u"kitCoverMatchNotSame"_s));
     test::settle();
     EXPECT_FALSE(hint->showsMatch());
+
+    // the flow may close the editor, the hint with it
+    const Project kit(DrillType::Square,
+                      FullOrPartialDrillType::Full,
+                      ProjectStatusTypes::Started,
+                      {.documentID = u"k2"_s, .projectName = u"Owl"_s});
+    m_editor->controller().coverMatch().add(
+        KitCoverMatch{cover, KitMatch{kit, KitCheckLevel::Strong, 0.9, std::nullopt}});
+    test::settle();
+    test::clickFromTheEventLoop(child<QPushButton>(*hint, u"kitCoverMatchOpen"_s));
+    test::settle();
+    ASSERT_EQ(m_flow.opened.size(), 1);
+    EXPECT_EQ(m_flow.opened[0].documentID(), u"k2"_s);
 }
 
 TEST_F(DesktopEditorTest, Screenshots)

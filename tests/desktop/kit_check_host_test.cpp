@@ -22,8 +22,8 @@
 #include "pages/kit_check/kit_check_services.h"
 #include "projects_page_fixture.h"
 #include "run_task.h"
-#include "started_task.h"
 #include "scripted_http_client.h"
+#include "started_task.h"
 #include "utils/feature_flag_source.h"
 #include "widget_helpers.h"
 
@@ -146,7 +146,9 @@ protected:
 
     void failWith(int status)
     {
-        m_http.setHandler([status](const HttpRequest &) { return HttpResponse{status, {}, {}, {}}; });
+        m_http.setHandler([status](const HttpRequest &) {
+            return HttpResponse{status, {}, {}, {}};
+        });
     }
 
     // Drops `files` on the host as a file manager would.
@@ -192,10 +194,7 @@ protected:
         return shown;
     }
 
-    QPushButton *button(const QString &name) const
-    {
-        return child<QPushButton>(*m_host, name);
-    }
+    QPushButton *button(const QString &name) const { return child<QPushButton>(*m_host, name); }
 
     QStringList eventsNamed(const QString &name) const
     {
@@ -324,6 +323,7 @@ TEST_F(KitCheckHostTest, ShowsEachKindOfAnswer)
          u"Add to Wish List"_s,
          {u"k1"_s}},
     };
+
     showHost();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +395,7 @@ TEST_F(KitCheckHostTest, CountsKitsNotComparedAndAnswersSameKit)
 TEST_F(KitCheckHostTest, FailuresOfferRetryUnlessThePictureIsBad)
 {
     showHost();
+
     const struct
     {
         int status;
@@ -405,6 +406,7 @@ TEST_F(KitCheckHostTest, FailuresOfferRetryUnlessThePictureIsBad)
         {429, u"That's a lot of checks. Try again in an hour."_s, true},
         {503, u"Photo check isn't available right now. Try again in a minute."_s, true},
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
         failWith(c.status);
@@ -435,7 +437,7 @@ TEST_F(KitCheckHostTest, ASelectedKitHidesThePanelAndAddingOpensTheEditor)
     EXPECT_EQ(panel(), nullptr);
     EXPECT_THAT(m_host->kitCheck().matchedKitIds, IsEmpty());
     EXPECT_NE(m_host->cubit(), nullptr); // the check is kept
-    selection().select(u"w1"_s, true);  // a wishlist item leaves the collection's list shown
+    selection().select(u"w1"_s, true);   // a wishlist item leaves the collection's list shown
     settle();
     ASSERT_NE(panel(), nullptr);
     selection().clear();
@@ -498,8 +500,10 @@ TEST_F(KitCheckHostTest, Screenshots)
 TEST_F(KitCheckHostTest, ComparePageScreenshotAndAnswers)
 {
     std::optional<std::optional<bool>> answer;
-    auto *page = new KitCheckComparePage(m_picture, pageKit(u"k9"_s, u"  "_s), m_locale, nullptr,
-                                         [&answer](std::optional<bool> a) { answer = a; });
+    auto *page = new KitCheckComparePage(
+        m_picture, pageKit(u"k9"_s, u"  "_s), m_locale, nullptr, [&answer](std::optional<bool> a) {
+            answer = a;
+        });
     show(page);
     m_window->resize(520, 760);
     EXPECT_EQ(child<QLabel>(*page, u"compareCoverTitle"_s)->text(), u"   · Started"_s);

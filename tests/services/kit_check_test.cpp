@@ -158,10 +158,11 @@ protected:
 
     static Project kit(const char *id, const char *name = "Kit")
     {
-        return Project(DrillType::Square,
-                       FullOrPartialDrillType::Full,
-                       ProjectStatusTypes::Started,
-                       {.documentID = QString::fromUtf8(id), .projectName = QString::fromUtf8(name)});
+        return Project(
+            DrillType::Square,
+            FullOrPartialDrillType::Full,
+            ProjectStatusTypes::Started,
+            {.documentID = QString::fromUtf8(id), .projectName = QString::fromUtf8(name)});
     }
 
     static QStringList ids(const QList<KitMatch> &matches)
@@ -336,9 +337,9 @@ TEST_F(KitCheckTest, UnreadableAnswersFailWholeAsUnavailable)
         EXPECT_EQ(std::get<KitCheckFailure>(checkAnswering(answer(200, c.body))),
                   KitCheckFailure::Unavailable);
         ASSERT_EQ(log.errors().size(), 1);
-        EXPECT_THAT(log.errors()[0].toStdString(),
-                    testing::AllOf(HasSubstr("Kit check answer could not be read: "),
-                                   HasSubstr(c.error)));
+        EXPECT_THAT(
+            log.errors()[0].toStdString(),
+            testing::AllOf(HasSubstr("Kit check answer could not be read: "), HasSubstr(c.error)));
     }
 }
 
@@ -420,8 +421,7 @@ TEST_F(KitCheckTest, GroupsMatchesAndTakesTheLevelFromTheFirstCloseOne)
         if (c.topScore)
             result += u" top_score="_s + QString::fromUtf8(c.topScore);
         result += u" check_id=c1"_s;
-        EXPECT_THAT(m_events.lines,
-                    ElementsAre(u"kit_check_started source=paste"_s, result));
+        EXPECT_THAT(m_events.lines, ElementsAre(u"kit_check_started source=paste"_s, result));
     }
 }
 
@@ -468,10 +468,12 @@ TEST_F(KitCheckTest, FailuresBecomeErrorStates)
 TEST_F(KitCheckTest, AnUnexpectedErrorEndsTheSpinnerAsUnavailable)
 {
     m_lookupThrows = true;
-    m_http.setHandler([](const HttpRequest &) { return answerOf(body({match("A", "strong", 1)})); });
+    m_http.setHandler(
+        [](const HttpRequest &) { return answerOf(body({match("A", "strong", 1)})); });
     KitCheckCubit cubit(u"a.png"_s, services(), KitCheckSource::Drop);
     settle(cubit);
-    EXPECT_EQ(cubit.state(), KitCheckState(KitCheckError{u"a.png"_s, KitCheckFailure::Unavailable}));
+    EXPECT_EQ(cubit.state(),
+              KitCheckState(KitCheckError{u"a.png"_s, KitCheckFailure::Unavailable}));
     // logged, and reported to crash reporting (which logs too until one is installed)
     ASSERT_FALSE(m_log.errors().isEmpty());
     EXPECT_THAT(m_log.errors()[0].toStdString(), HasSubstr("the kit list is gone"));
@@ -514,13 +516,18 @@ TEST_F(KitCheckTest, AStaleCheckSendsNothing)
     // the picture is still being encoded when a newer check starts: the older one never posts
     std::optional<std::coroutine_handle<>> parked;
     auto s = services();
+
     struct Park
     {
         std::optional<std::coroutine_handle<>> *slot;
+
         bool await_ready() const noexcept { return false; }
+
         void await_suspend(std::coroutine_handle<> h) const noexcept { *slot = h; }
+
         void await_resume() const noexcept {}
     };
+
     int calls = 0;
     s.encode = [&parked, &calls](QString) -> QCoro::Task<QByteArray> {
         if (calls++ == 0)
@@ -563,7 +570,8 @@ TEST_F(KitCheckTest, CropsAndRetriesCarryTheirParents)
     cubit.checkCropped(u"crop1.png"_s);
     settle(cubit);
     EXPECT_EQ(parentOf(1), u"root"_s);
-    EXPECT_EQ(cubit.state(), KitCheckState(KitCheckError{u"crop1.png"_s, KitCheckFailure::Unavailable}));
+    EXPECT_EQ(cubit.state(),
+              KitCheckState(KitCheckError{u"crop1.png"_s, KitCheckFailure::Unavailable}));
     status = 200;
     cubit.retry();
     settle(cubit);
@@ -624,10 +632,11 @@ TEST_F(KitCheckTest, SameKitAnswersAndActions)
     EXPECT_EQ(after.sameAnswers, (QHash<QString, bool>{{u"B"_s, false}}));
     EXPECT_EQ(after.matches, before.matches);
     EXPECT_EQ(after.level(), KitCheckLevel::Strong);
-    EXPECT_THAT(m_events.lines,
-                ElementsAre(u"kit_check_feedback answer=same level=possible score=0.5 check_id=c1"_s,
-                            u"kit_check_feedback answer=not_same level=possible score=0.5 check_id=c1"_s,
-                            u"kit_check_action action=compare level=strong check_id=c1"_s));
+    EXPECT_THAT(
+        m_events.lines,
+        ElementsAre(u"kit_check_feedback answer=same level=possible score=0.5 check_id=c1"_s,
+                    u"kit_check_feedback answer=not_same level=possible score=0.5 check_id=c1"_s,
+                    u"kit_check_action action=compare level=strong check_id=c1"_s));
 }
 
 TEST_F(KitCheckTest, TheEditorsCoverCheckWalksToTheFirstStrongKitHeld)
@@ -671,8 +680,7 @@ TEST_F(KitCheckTest, TheEditorsCoverCheckWalksToTheFirstStrongKitHeld)
         } else {
             EXPECT_FALSE(found);
         }
-        EXPECT_EQ(QUrlQuery(m_http.requests().back().url).queryItemValue(u"exclude"_s),
-                  u"self"_s);
+        EXPECT_EQ(QUrlQuery(m_http.requests().back().url).queryItemValue(u"exclude"_s), u"self"_s);
         EXPECT_EQ(m_events.lines.first(), u"kit_check_started source=editor"_s);
         EXPECT_EQ(m_events.lines.last(), QString::fromUtf8(c.lastEvent));
     }
@@ -693,7 +701,8 @@ TEST_F(KitCheckTest, TheEditorsCheckOfAnUndecodableFileIsNone)
     EXPECT_THAT(m_http.requests(), IsEmpty());
     EXPECT_EQ(m_events.lines.last(), u"kit_check_failed source=editor reason=bad_image"_s);
     ASSERT_EQ(m_log.lines(LogLevel::Warning).size(), 1);
-    EXPECT_THAT(m_log.lines(LogLevel::Warning)[0].toStdString(), HasSubstr("Kit cover check failed: "));
+    EXPECT_THAT(m_log.lines(LogLevel::Warning)[0].toStdString(),
+                HasSubstr("Kit cover check failed: "));
 
     checker.logFeedback(KitMatch{kit("A"), KitCheckLevel::Strong, 0.9, std::nullopt}, false);
     checker.logAction(u"open"_s, KitMatch{kit("A"), KitCheckLevel::Strong, 0.9, u"c9"_s});

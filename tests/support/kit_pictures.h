@@ -29,9 +29,10 @@ inline QImage renderKitCover(unsigned seed, QSize size = QSize(1200, 1600))
     painter.fillRect(cover.rect(), sky);
     for (int i = 0; i < 90; ++i) {
         painter.setPen(QPen(QColor::fromHsv(pick(0, 359), pick(0, 255), pick(0, 255)), pick(2, 9)));
-        painter.setBrush(QColor::fromHsv(pick(0, 359), pick(60, 255), pick(40, 255), pick(120, 255)));
-        const QRect box(pick(-100, size.width()), pick(-100, size.height()), pick(30, 260),
-                        pick(30, 260));
+        painter.setBrush(
+            QColor::fromHsv(pick(0, 359), pick(60, 255), pick(40, 255), pick(120, 255)));
+        const QRect box(
+            pick(-100, size.width()), pick(-100, size.height()), pick(30, 260), pick(30, 260));
         switch (pick(0, 2)) {
         case 0:
             painter.drawEllipse(box);
@@ -51,7 +52,8 @@ inline QImage renderKitCover(unsigned seed, QSize size = QSize(1200, 1600))
         font.setBold(pick(0, 1) == 1);
         painter.setFont(font);
         painter.setPen(QColor::fromHsv(pick(0, 359), pick(0, 255), pick(0, 255)));
-        painter.drawText(pick(0, std::max(0, size.width() - 300)), pick(80, size.height()),
+        painter.drawText(pick(0, std::max(0, size.width() - 300)),
+                         pick(80, size.height()),
                          QString::number(pick(1000, 99999), 36).toUpper());
     }
     return cover;
@@ -71,9 +73,11 @@ inline QImage photographAtAngle(const QImage &cover, unsigned seed = 11)
     QFont font = painter.font();
     font.setPixelSize(30);
     painter.setFont(font);
-    painter.drawText(QRect(24, 0, 900, 70), Qt::AlignVCenter, QString::fromUtf8("Diamond painting kit 40x50"));
+    painter.drawText(
+        QRect(24, 0, 900, 70), Qt::AlignVCenter, QString::fromUtf8("Diamond painting kit 40x50"));
     painter.setPen(QColor(30, 30, 30));
-    painter.drawText(QRect(760, 160, 480, 60), Qt::AlignLeft, QString::fromUtf8("Full drill, round"));
+    painter.drawText(
+        QRect(760, 160, 480, 60), Qt::AlignLeft, QString::fromUtf8("Full drill, round"));
     painter.drawText(QRect(760, 240, 480, 60), Qt::AlignLeft, QString::fromUtf8("$ 24.99"));
     painter.fillRect(QRect(760, 340, 360, 70), QColor(200, 0, 159));
     painter.setPen(Qt::white);

@@ -3,8 +3,8 @@
 #include "desktop/editor/editor_context.h"
 #include "l10n/locale_service.h"
 #include "pages/kit_check/kit_cover_match_hint.h"
-#include "widgets/photo_image_cache.h"
 #include "utils/feature_flag_source.h"
+#include "widgets/photo_image_cache.h"
 
 namespace dazz {
 

@@ -15,8 +15,8 @@
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
 #include "styles/theme_applier.h"
-#include "utils/fire_and_forget.h"
 #include "utils/feature_flag_source.h"
+#include "utils/fire_and_forget.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -154,8 +154,8 @@ void DesktopKitCheckHost::refresh()
         actions.answer.answerSame = [this](const KitMatch &match, bool same) {
             m_cubit->answerSameKit(match, same);
         };
-        m_panel = new KitCheckPanel(*m_cubit, m_services.locale, m_services.images,
-                                    std::move(actions), this);
+        m_panel = new KitCheckPanel(
+            *m_cubit, m_services.locale, m_services.images, std::move(actions), this);
         m_row->addWidget(m_panel);
     } else if (!showPanel && m_panel) {
         m_panel->hide();
@@ -193,7 +193,8 @@ void DesktopKitCheckHost::retireCheck()
         m_cubit->close();
         // a click of the panel may still be running in the cubit's call
         std::shared_ptr<KitCheckCubit> gone(m_cubit.release());
-        QMetaObject::invokeMethod(this, [gone] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [gone] {}, Qt::QueuedConnection);
     }
 }
 
@@ -303,8 +304,9 @@ QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)
     button->setIcon(
         QIcon(iconPixmap(u"photo_camera"_s, palette.accent, 17, button->devicePixelRatioF())));
     button->setIconSize(QSize(17, 17));
-    button->setStyleSheet(u"QPushButton { background: %1; border: none; border-radius: 7px; }"_s
-                              .arg(rgba(palette.accentTint)));
+    button->setStyleSheet(
+        u"QPushButton { background: %1; border: none; border-radius: 7px; }"_s.arg(
+            rgba(palette.accentTint)));
     return button;
 }
 
@@ -319,12 +321,14 @@ QWidget *desktopKitCheckHintLine(LocaleService &locale, QWidget *parent)
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(8);
-    row->addWidget(
-        kitcheck::iconLabel(u"content_paste"_s, theme.colors.onSurfaceVariant, 14, line), 0,
-        Qt::AlignTop);
-    QLabel *text = kitcheck::label(
-        locale.localizations().kitCheckDesktopHint(u"Ctrl+V"_s), 12, QFont::Normal,
-        theme.colors.onSurfaceVariant, line);
+    row->addWidget(kitcheck::iconLabel(u"content_paste"_s, theme.colors.onSurfaceVariant, 14, line),
+                   0,
+                   Qt::AlignTop);
+    QLabel *text = kitcheck::label(locale.localizations().kitCheckDesktopHint(u"Ctrl+V"_s),
+                                   12,
+                                   QFont::Normal,
+                                   theme.colors.onSurfaceVariant,
+                                   line);
     text->setObjectName(u"kitCheckHintText"_s);
     row->addWidget(text, 1);
     return line;

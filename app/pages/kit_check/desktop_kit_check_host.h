@@ -48,7 +48,8 @@ class KitCheckPages
 public:
     virtual ~KitCheckPages() = default;
     virtual QCoro::Task<std::optional<QString>> crop(QWidget *from, QString picture) = 0;
-    virtual QCoro::Task<std::optional<bool>> compare(QWidget *from, QString picture, Project kit) = 0;
+    virtual QCoro::Task<std::optional<bool>>
+    compare(QWidget *from, QString picture, Project kit) = 0;
     virtual QCoro::Task<> kitsWithoutPhoto(QWidget *from) = 0;
 };
 

@@ -212,14 +212,15 @@ KitCheckComparePage::KitCheckComparePage(QString picture,
     auto *panes = new QVBoxLayout;
     panes->setContentsMargins(16, 4, 16, 12);
     panes->setSpacing(6);
-    const auto addPane = [&](const QString &title, ZoomablePicture *view, const QString &objectName) {
-        QLabel *heading = kitcheck::label(title, 14, QFont::Bold, palette.text, this);
-        heading->setWordWrap(false);
-        heading->setObjectName(objectName);
-        heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideRight, 480));
-        panes->addWidget(heading);
-        panes->addWidget(view, 1);
-    };
+    const auto addPane =
+        [&](const QString &title, ZoomablePicture *view, const QString &objectName) {
+            QLabel *heading = kitcheck::label(title, 14, QFont::Bold, palette.text, this);
+            heading->setWordWrap(false);
+            heading->setObjectName(objectName);
+            heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideRight, 480));
+            panes->addWidget(heading);
+            panes->addWidget(view, 1);
+        };
     addPane(l10n.kitCheckCompareYours(), m_yours, u"compareYoursTitle"_s);
     panes->addSpacing(6);
     addPane(coverTitle, m_cover, u"compareCoverTitle"_s);
@@ -295,8 +296,8 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel *title = kitcheck::label(locale.localizations().kitCheckNoPhotoTitle(), 18, QFont::Bold,
-                                    palette.text, this);
+    QLabel *title = kitcheck::label(
+        locale.localizations().kitCheckNoPhotoTitle(), 18, QFont::Bold, palette.text, this);
     title->setContentsMargins(20, 16, 20, 12);
     column->addWidget(title);
     m_list->setObjectName(u"kitsWithoutPhoto"_s);
@@ -330,7 +331,8 @@ void KitsWithoutPhotoPage::render()
         }
     }
     m_list->clear();
-    const QIcon placeholder(iconPixmap(u"picture"_s, palette.secondaryText, 24, devicePixelRatioF()));
+    const QIcon placeholder(
+        iconPixmap(u"picture"_s, palette.secondaryText, 24, devicePixelRatioF()));
     for (const Project &kit : m_shown) {
         auto *item = new QListWidgetItem(placeholder,
                                          kit.projectName().value_or(QString()) + u'\n'

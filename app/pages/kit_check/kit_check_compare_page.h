@@ -43,6 +43,7 @@ public:
     Source source() const { return m_source; }
 
     double scale() const { return m_scale; }
+
     double fitScale() const;
     double maxScale() const;
     void zoomBy(double factor, QPointF at);

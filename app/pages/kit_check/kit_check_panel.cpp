@@ -15,8 +15,8 @@
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
-#include "widgets/photo_image_cache.h"
 #include "widgets/flow_layout.h"
+#include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -135,12 +135,15 @@ QWidget *KitCheckPanel::progressView(const KitCheckInProgress &state)
     auto *column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(16);
-    column->addWidget(new CheckedPictureThumbnail(state.picture, QSize(96, 132), view), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(
+        new CheckedPictureThumbnail(state.picture, QSize(96, 132), view), 0, Qt::AlignHCenter);
     QLabel *spinner = kitcheck::iconLabel(u"refresh"_s, palette.accent, 28, view);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    QLabel *text = kitcheck::label(m_locale.localizations().kitCheckChecking(), 15, QFont::Normal,
-                                   palette.secondaryText, view);
+    QLabel *text = kitcheck::label(m_locale.localizations().kitCheckChecking(),
+                                   15,
+                                   QFont::Normal,
+                                   palette.secondaryText,
+                                   view);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     return view;
@@ -176,8 +179,8 @@ QWidget *KitCheckPanel::errorView(const KitCheckError &state)
     column->setContentsMargins(32, 32, 32, 32);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(16);
-    column->addWidget(kitcheck::iconLabel(iconName, palette.secondaryText, 48, view), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(
+        kitcheck::iconLabel(iconName, palette.secondaryText, 48, view), 0, Qt::AlignHCenter);
     QLabel *message = kitcheck::label(text, 16, QFont::Normal, palette.text, view);
     message->setObjectName(u"kitCheckErrorText"_s);
     message->setAlignment(Qt::AlignCenter);
@@ -256,9 +259,8 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
     auto *bandBox = new QWidget(box);
     bandBox->setObjectName(u"summaryBand"_s);
     bandBox->setAttribute(Qt::WA_StyledBackground);
-    bandBox->setStyleSheet(
-        u"#summaryBand { background: %1; border-top-left-radius: 14px; "
-        "border-top-right-radius: 14px; }"_s.arg(rgba(band)));
+    bandBox->setStyleSheet(u"#summaryBand { background: %1; border-top-left-radius: 14px; "
+                           "border-top-right-radius: 14px; }"_s.arg(rgba(band)));
     auto *bandRow = new QHBoxLayout(bandBox);
     bandRow->setContentsMargins(14, 12, 14, 12);
     bandRow->setSpacing(10);
@@ -271,19 +273,24 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(12);
-    row->addWidget(new CheckedPictureThumbnail(state.picture, QSize(64, 88), box), 0,
-                   Qt::AlignTop);
+    row->addWidget(new CheckedPictureThumbnail(state.picture, QSize(64, 88), box), 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(6);
     QLabel *count =
-        kitcheck::label(l10n.kitCheckCheckedCount(static_cast<int>(state.answer.checked)), 14,
-                        QFont::Normal, palette.secondaryText, box);
+        kitcheck::label(l10n.kitCheckCheckedCount(static_cast<int>(state.answer.checked)),
+                        14,
+                        QFont::Normal,
+                        palette.secondaryText,
+                        box);
     count->setObjectName(u"kitCheckCheckedCount"_s);
     lines->addWidget(count);
     if (state.answer.withoutPhoto > 0) {
-        QLabel *without = kitcheck::label(
-            l10n.kitCheckWithoutPhoto(static_cast<int>(state.answer.withoutPhoto)), 14,
-            QFont::Normal, palette.secondaryText, box);
+        QLabel *without =
+            kitcheck::label(l10n.kitCheckWithoutPhoto(static_cast<int>(state.answer.withoutPhoto)),
+                            14,
+                            QFont::Normal,
+                            palette.secondaryText,
+                            box);
         without->setObjectName(u"kitCheckWithoutPhoto"_s);
         lines->addWidget(without);
         auto *link = new QPushButton(l10n.kitCheckSeeThem(), box);
@@ -296,13 +303,17 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
         link->setFont(font);
         link->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; "
                             "text-align: left; padding: 0; }"_s.arg(rgba(palette.accent)));
-        connect(link, &QPushButton::clicked, this, [this] { m_actions.answer.seeKitsWithoutPhoto(); });
+        connect(
+            link, &QPushButton::clicked, this, [this] { m_actions.answer.seeKitsWithoutPhoto(); });
         lines->addWidget(link, 0, Qt::AlignLeft);
     }
     if (state.answer.preparing > 0) {
-        QLabel *preparing = kitcheck::label(
-            l10n.kitCheckPreparing(static_cast<int>(state.answer.preparing)), 14, QFont::Normal,
-            palette.secondaryText, box);
+        QLabel *preparing =
+            kitcheck::label(l10n.kitCheckPreparing(static_cast<int>(state.answer.preparing)),
+                            14,
+                            QFont::Normal,
+                            palette.secondaryText,
+                            box);
         preparing->setObjectName(u"kitCheckPreparing"_s);
         lines->addWidget(preparing);
     }
@@ -311,8 +322,7 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
     QPushButton *crop = kitcheck::quietButton(l10n.kitCheckCrop(), u"crop"_s, box);
     crop->setObjectName(u"kitCheckCrop"_s);
     connect(crop, &QPushButton::clicked, this, [this] { m_actions.answer.crop(); });
-    QPushButton *newImage =
-        kitcheck::quietButton(l10n.kitCheckNewImage(), u"photo_camera"_s, box);
+    QPushButton *newImage = kitcheck::quietButton(l10n.kitCheckNewImage(), u"photo_camera"_s, box);
     newImage->setObjectName(u"kitCheckNewImage"_s);
     connect(newImage, &QPushButton::clicked, this, [this] { m_actions.answer.newImage(); });
     buttons->addWidget(crop);
@@ -354,7 +364,8 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
         column->addWidget(name);
         column->addWidget(kitcheck::label(sentence, 15, QFont::Medium, palette.text, box));
         if (details)
-            column->addWidget(kitcheck::label(*details, 14, QFont::Normal, palette.secondaryText, box));
+            column->addWidget(
+                kitcheck::label(*details, 14, QFont::Normal, palette.secondaryText, box));
         compare = kitcheck::pillButton(l10n.kitCheckCompare(), false, 44, box);
         auto *buttons = new QHBoxLayout;
         buttons->addWidget(compare);
@@ -374,7 +385,8 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
         texts->addWidget(name);
         texts->addWidget(kitcheck::label(sentence, 14, QFont::Medium, palette.text, box));
         if (details)
-            texts->addWidget(kitcheck::label(*details, 13, QFont::Normal, palette.secondaryText, box));
+            texts->addWidget(
+                kitcheck::label(*details, 13, QFont::Normal, palette.secondaryText, box));
         compare = kitcheck::quietButton(l10n.kitCheckCompare(), QString(), box);
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(0);
@@ -387,24 +399,27 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
         column->addLayout(row);
     }
     compare->setObjectName(u"kitCheckCompare"_s);
-    connect(compare, &QPushButton::clicked, this, [this, match] { m_actions.answer.compare(match); });
-    connect(open, &QPushButton::clicked, this, [this, match] { m_actions.answer.open(match.project); });
+    connect(
+        compare, &QPushButton::clicked, this, [this, match] { m_actions.answer.compare(match); });
+    connect(
+        open, &QPushButton::clicked, this, [this, match] { m_actions.answer.open(match.project); });
 
     column->addWidget(kitcheck::divider(box));
     auto *question = new QHBoxLayout;
     question->setSpacing(8);
-    question->addWidget(
-        kitcheck::label(l10n.kitCheckSameQuestion(), 14, QFont::Normal, palette.secondaryText, box));
+    question->addWidget(kitcheck::label(
+        l10n.kitCheckSameQuestion(), 14, QFont::Normal, palette.secondaryText, box));
     const QString id = match.project.documentID().value_or(QString());
     const auto answered = state.sameAnswers.constFind(id);
-    const std::optional<bool> chosen = answered == state.sameAnswers.constEnd()
-                                           ? std::nullopt
-                                           : std::optional<bool>(*answered);
+    const std::optional<bool> chosen =
+        answered == state.sameAnswers.constEnd() ? std::nullopt : std::optional<bool>(*answered);
     QPushButton *same = kitcheck::answerChip(l10n.kitCheckSame(), chosen == true, box);
     same->setObjectName(u"kitCheckSame"_s);
     QPushButton *notSame = kitcheck::answerChip(l10n.kitCheckNotSame(), chosen == false, box);
     notSame->setObjectName(u"kitCheckNotSame"_s);
-    connect(same, &QPushButton::clicked, this, [this, match] { m_actions.answer.answerSame(match, true); });
+    connect(same, &QPushButton::clicked, this, [this, match] {
+        m_actions.answer.answerSame(match, true);
+    });
     connect(notSame, &QPushButton::clicked, this, [this, match] {
         m_actions.answer.answerSame(match, false);
     });
@@ -426,12 +441,15 @@ QWidget *KitCheckPanel::nearestKits(const KitCheckDone &state)
     column->setSpacing(8);
     const bool none = !state.level();
     QLabel *title = kitcheck::label(none ? l10n.kitCheckNearestTitle() : l10n.kitCheckLessClose(),
-                                    14, QFont::Bold, palette.text, block);
+                                    14,
+                                    QFont::Bold,
+                                    palette.text,
+                                    block);
     title->setObjectName(u"kitCheckNearestTitle"_s);
     column->addWidget(title);
     if (none) {
-        column->addWidget(kitcheck::label(l10n.kitCheckNearestNote(), 13, QFont::Normal,
-                                          palette.secondaryText, block));
+        column->addWidget(kitcheck::label(
+            l10n.kitCheckNearestNote(), 13, QFont::Normal, palette.secondaryText, block));
     }
     auto *row = new QGridLayout;
     row->setHorizontalSpacing(8);
@@ -457,8 +475,8 @@ QWidget *KitCheckPanel::nearestKits(const KitCheckDone &state)
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
         tileColumn->addWidget(name);
-        QLabel *status = kitcheck::label(kitStatusTitle(l10n, kit), 12, QFont::Normal,
-                                         palette.secondaryText, tile);
+        QLabel *status = kitcheck::label(
+            kitStatusTitle(l10n, kit), 12, QFont::Normal, palette.secondaryText, tile);
         status->setAttribute(Qt::WA_TransparentForMouseEvents);
         status->setMaximumHeight(status->fontMetrics().lineSpacing() * 2 + 2);
         tileColumn->addWidget(status);
@@ -483,9 +501,8 @@ QWidget *KitCheckPanel::footer(const KitCheckDone &state)
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
     const bool strong = state.level() == KitCheckLevel::Strong;
-    QPushButton *left =
-        kitcheck::pillButton(strong ? l10n.kitCheckAddAnyway() : l10n.kitCheckAddAsNewKit(), false,
-                             48, bar);
+    QPushButton *left = kitcheck::pillButton(
+        strong ? l10n.kitCheckAddAnyway() : l10n.kitCheckAddAsNewKit(), false, 48, bar);
     left->setObjectName(u"kitCheckAddKit"_s);
     QPushButton *right =
         kitcheck::pillButton(strong ? l10n.done() : l10n.addToWishlist(), true, 48, bar);
@@ -495,6 +512,15 @@ QWidget *KitCheckPanel::footer(const KitCheckDone &state)
         connect(right, &QPushButton::clicked, this, [this] { m_actions.done(); });
     else
         connect(right, &QPushButton::clicked, this, [this] { m_actions.add(true); });
+    // two long labels side by side (German) must fit the 360 px panel
+    for (QPushButton *pill : {left, right}) {
+        QFont font = pill->font();
+        font.setPixelSize(14);
+        pill->setFont(font);
+        pill->setStyleSheet(pill->styleSheet().replace(u"padding: 0 18px"_s, u"padding: 0 6px"_s));
+        pill->setMinimumWidth(0);
+        pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
     row->addWidget(left, 1);
     row->addWidget(right, 1);
     return bar;

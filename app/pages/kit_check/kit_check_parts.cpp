@@ -26,9 +26,9 @@ void paintPlaceholder(QPainter &painter, const QRect &box, int iconSize)
     painter.fillRect(box, palette.subtleFill);
     const QPixmap glyph = iconPixmap(
         u"picture"_s, palette.secondaryText, iconSize, painter.device()->devicePixelRatioF());
-    painter.drawPixmap(QPointF(box.center().x() - iconSize / 2.0 + 0.5,
-                               box.center().y() - iconSize / 2.0 + 0.5),
-                       glyph);
+    painter.drawPixmap(
+        QPointF(box.center().x() - iconSize / 2.0 + 0.5, box.center().y() - iconSize / 2.0 + 0.5),
+        glyph);
 }
 
 QString rgba(const QColor &color)
@@ -152,13 +152,14 @@ QPushButton *quietButton(const QString &text, const QString &iconName, QWidget *
     font.setWeight(QFont::Medium);
     button->setFont(font);
     if (!iconName.isEmpty()) {
-        button->setIcon(QIcon(iconPixmap(iconName, palette.accent, 18, button->devicePixelRatioF())));
+        button->setIcon(
+            QIcon(iconPixmap(iconName, palette.accent, 18, button->devicePixelRatioF())));
         button->setIconSize(QSize(18, 18));
     }
-    button->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; "
-                          "padding: 0 8px; } QPushButton:hover { background: %2; "
-                          "border-radius: 8px; }"_s.arg(rgba(palette.accent),
-                                                        rgba(palette.accentTint)));
+    button->setStyleSheet(
+        u"QPushButton { color: %1; background: transparent; border: none; "
+        "padding: 0 8px; } QPushButton:hover { background: %2; "
+        "border-radius: 8px; }"_s.arg(rgba(palette.accent), rgba(palette.accentTint)));
     return button;
 }
 
@@ -191,8 +192,8 @@ QWidget *note(const QString &text, QWidget *parent)
     auto *box = new QWidget(parent);
     box->setObjectName(u"kitCheckNote"_s);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(u"#kitCheckNote { background: %1; border-radius: 10px; }"_s.arg(
-        rgba(palette.subtleFill)));
+    box->setStyleSheet(
+        u"#kitCheckNote { background: %1; border-radius: 10px; }"_s.arg(rgba(palette.subtleFill)));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
@@ -224,15 +225,16 @@ QPushButton *answerChip(const QString &text, bool selected, QWidget *parent)
     font.setPixelSize(14);
     chip->setFont(font);
     if (selected) {
-        chip->setIcon(QIcon(iconPixmap(u"check"_s, palette.surface, 16, chip->devicePixelRatioF())));
+        chip->setIcon(
+            QIcon(iconPixmap(u"check"_s, palette.surface, 16, chip->devicePixelRatioF())));
         chip->setIconSize(QSize(16, 16));
     }
     const QColor fore = selected ? palette.surface : palette.text;
     const QColor back = selected ? palette.text : palette.surface;
     const QColor line = selected ? palette.text : palette.border;
-    chip->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; "
-                        "border-radius: 22px; padding: 0 14px; }"_s.arg(rgba(fore), rgba(back),
-                                                                        rgba(line)));
+    chip->setStyleSheet(
+        u"QPushButton { color: %1; background: %2; border: 1px solid %3; "
+        "border-radius: 22px; padding: 0 14px; }"_s.arg(rgba(fore), rgba(back), rgba(line)));
     return chip;
 }
 

@@ -31,6 +31,7 @@ public:
              QWidget *parent = nullptr);
 
     bool showsPlaceholder() const;
+
     void setOpacity(qreal opacity) { m_opacity = opacity; }
 
 protected:

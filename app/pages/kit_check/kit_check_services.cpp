@@ -83,10 +83,8 @@ QWidget *withKitCheck(DesktopPageContext &context, KitPageBase *page, bool wishL
         return std::make_unique<KitCheckCubit>(
             std::move(file), kitCheckServicesFor(*scopePointer), source);
     };
-    services.pages = desktopKitCheckPages(context.locale,
-                                          PhotoImageCache::instance(),
-                                          flow,
-                                          &scope.get<ProjectsRepository>());
+    services.pages = desktopKitCheckPages(
+        context.locale, PhotoImageCache::instance(), flow, &scope.get<ProjectsRepository>());
     return wrapInKitCheck(page, std::move(services), wishList);
 }
 
@@ -101,7 +99,9 @@ DesktopKitCheckHost *wrapInKitCheck(KitPageBase *page, KitCheckHostServices serv
     QPushButton *button = desktopKitCheckButton(locale, page);
     page->setKitCheckParts(button, desktopKitCheckHintLine(locale, page));
     auto *host = new DesktopKitCheckHost(
-        std::move(services), active, page,
+        std::move(services),
+        active,
+        page,
         [page](const DesktopKitCheck &shown, DesktopKitCheckHost &) {
             page->showKitCheck(shown.enabled, shown.panelOpen, shown.matchedKitIds);
         });

@@ -21,6 +21,7 @@ std::unique_ptr<KitCoverChecker> kitCoverCheckerFor(UserScope &scope);
 QWidget *withKitCheck(DesktopPageContext &context, KitPageBase *page, bool wishList);
 // The same over given services: the host is active while the page shows its list (nothing
 // selected, or an item of the other list), and the page shows the button, hint and badges.
-DesktopKitCheckHost *wrapInKitCheck(KitPageBase *page, KitCheckHostServices services, bool wishList);
+DesktopKitCheckHost *
+wrapInKitCheck(KitPageBase *page, KitCheckHostServices services, bool wishList);
 
 } // namespace dazz

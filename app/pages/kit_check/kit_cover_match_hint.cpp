@@ -17,8 +17,8 @@
 #include "services/projects_flow.h"
 #include "styles/kit_check_palette.h"
 #include "utils/fire_and_forget.h"
-#include "widgets/photo_image_cache.h"
 #include "widgets/flow_layout.h"
+#include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -86,13 +86,19 @@ void KitCoverMatchHint::render()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString name = kit.projectName().value_or(QString()).trimmed();
-    QLabel *title = kitcheck::label(
-        name.isEmpty() ? l10n.kitCheckLooksLikeUnnamed() : l10n.kitCheckLooksLike(name), 15,
-        QFont::Bold, palette.text, m_card);
+    QLabel *title = kitcheck::label(name.isEmpty() ? l10n.kitCheckLooksLikeUnnamed()
+                                                   : l10n.kitCheckLooksLike(name),
+                                    15,
+                                    QFont::Bold,
+                                    palette.text,
+                                    m_card);
     title->setObjectName(u"kitCoverMatchTitle"_s);
     texts->addWidget(title);
-    texts->addWidget(kitcheck::label(kitStatusSentence(l10n, kit, QDate::currentDate()), 13,
-                                     QFont::Normal, palette.secondaryText, m_card));
+    texts->addWidget(kitcheck::label(kitStatusSentence(l10n, kit, QDate::currentDate()),
+                                     13,
+                                     QFont::Normal,
+                                     palette.secondaryText,
+                                     m_card));
     row->addLayout(texts, 1);
     column->addLayout(row);
     auto *buttons = new QHBoxLayout;
@@ -108,8 +114,8 @@ void KitCoverMatchHint::render()
         font.setWeight(QFont::Bold);
         bold->setFont(font);
     }
-    notSame->setStyleSheet(notSame->styleSheet().replace(
-        palette.accent.name(QColor::HexArgb), palette.text.name(QColor::HexArgb)));
+    notSame->setStyleSheet(notSame->styleSheet().replace(palette.accent.name(QColor::HexArgb),
+                                                         palette.text.name(QColor::HexArgb)));
     connect(compare, &QPushButton::clicked, this, [this] {
         fireAndForget(runCompare(), u"kit cover compare"_s);
     });
@@ -137,8 +143,7 @@ QCoro::Task<> KitCoverMatchHint::runCompare()
     const QPointer<KitCoverMatchHint> self(this);
     m_controller.logCoverMatchAction(u"compare"_s);
     const KitCoverMatch shown = *m_match;
-    const std::optional<bool> same =
-        co_await m_compare(this, shown.cover, shown.match.project);
+    const std::optional<bool> same = co_await m_compare(this, shown.cover, shown.match.project);
     if (!self || !same)
         co_return;
     m_controller.answerCoverMatch(*same);
@@ -147,13 +152,14 @@ QCoro::Task<> KitCoverMatchHint::runCompare()
 namespace {
 
 // A plain function, not a capturing lambda: the coroutine must own its arguments.
-QCoro::Task<std::optional<bool>>
-compareOverWindow(LocaleService *texts, PhotoImageCache *images, QWidget *from, QString cover, Project kit)
+QCoro::Task<std::optional<bool>> compareOverWindow(
+    LocaleService *texts, PhotoImageCache *images, QWidget *from, QString cover, Project kit)
 {
     OverlayLayer *layer = OverlayLayer::nearest(from);
     if (!layer)
         co_return std::nullopt;
     auto *page = new KitCheckComparePage(cover, kit, *texts, images, {});
+    page->setMinimumSize(layer->size()); // a whole page over the editor, not a dialog
     const QPointer<KitCheckComparePage> shown(page);
     page->setDone([shown](std::optional<bool> answer) {
         if (shown)

@@ -145,9 +145,8 @@ KitCheckAnswer KitCheckAnswer::fromJson(const Json &json)
         const auto score = element.find("score");
         if (score == element.end() || !score->is_number())
             throw std::runtime_error("\"score\" is not a number");
-        answer.matches.append(KitCheckMatch{QString::fromStdString(projectId->get<std::string>()),
-                                            *known,
-                                            score->get<double>()});
+        answer.matches.append(KitCheckMatch{
+            QString::fromStdString(projectId->get<std::string>()), *known, score->get<double>()});
     }
     return answer;
 }
@@ -223,8 +222,7 @@ QCoro::Task<KitCheckAnswer> KitCheckApi::send(QByteArray jpeg,
         co_return KitCheckAnswer::fromJson(
             parseBoundedJson(response.body, kAnswerJsonBytes, "kit check answer"));
     } catch (const std::exception &error) {
-        logger().error(u"Kit check answer could not be read: "_s
-                       + QString::fromUtf8(error.what()));
+        logger().error(u"Kit check answer could not be read: "_s + QString::fromUtf8(error.what()));
         throw KitCheckException(KitCheckFailure::Unavailable);
     }
 }

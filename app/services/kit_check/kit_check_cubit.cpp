@@ -30,7 +30,7 @@ const QString &pictureOf(const KitCheckState &state)
 }
 
 std::pair<QList<KitMatch>, QList<KitMatch>> joinKitCheckMatches(const KitCheckAnswer &answer,
-                                                                 const ProjectLookup &projectById)
+                                                                const ProjectLookup &projectById)
 {
     QList<KitMatch> close;
     QList<KitMatch> weak;
@@ -95,8 +95,7 @@ QCoro::Task<> KitCheckCubit::run(QString file, std::optional<QString> parent, in
         try {
             jpeg = co_await m_services.encode(file);
         } catch (const std::exception &error) {
-            logger().warning(u"Kit check picture could not be read: "_s
-                             + describeException(error));
+            logger().warning(u"Kit check picture could not be read: "_s + describeException(error));
             throw KitCheckException(KitCheckFailure::BadImage);
         }
         if (!alive || isClosed() || generation != m_generation)
@@ -117,9 +116,9 @@ QCoro::Task<> KitCheckCubit::run(QString file, std::optional<QString> parent, in
         fail(std::move(file), *failure);
         co_return;
     }
-    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          m_services.clock->elapsed() - started)
-                          .count();
+    const qint64 ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock->elapsed() - started)
+            .count();
     try {
         finish(std::move(file), *answer, root, ms);
     } catch (const std::exception &error) {

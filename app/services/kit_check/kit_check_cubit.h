@@ -37,8 +37,8 @@ struct KitCheckDone
 {
     QString picture;
     KitCheckAnswer answer;
-    QList<KitMatch> matches;     // strong and possible, in the answer's order
-    QList<KitMatch> weakMatches; // in the answer's order
+    QList<KitMatch> matches;          // strong and possible, in the answer's order
+    QList<KitMatch> weakMatches;      // in the answer's order
     QHash<QString, bool> sameAnswers; // kit document id → the user said it is the same kit
 
     // The level of the whole check: that of the first of `matches`; weak ones never set it.
@@ -107,6 +107,6 @@ QCoro::Task<QByteArray> encodeKitCheckPicture(QString path);
 // Joins the backend's matches with the local kits (a kit not held locally is dropped) and
 // splits them into strong-or-possible and weak, both in the answer's order.
 std::pair<QList<KitMatch>, QList<KitMatch>> joinKitCheckMatches(const KitCheckAnswer &answer,
-                                                                 const ProjectLookup &projectById);
+                                                                const ProjectLookup &projectById);
 
 } // namespace dazz

@@ -43,8 +43,8 @@ KitCoverCheck::strongMatchFor(QString picturePath, std::optional<QString> exclud
                 break;
             }
         }
-        const bool leads = !answer.matches.isEmpty()
-                           && answer.matches.first().level != KitCheckLevel::Weak;
+        const bool leads =
+            !answer.matches.isEmpty() && answer.matches.first().level != KitCheckLevel::Weak;
         const qint64 ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(clock->elapsed() - started)
                 .count();
@@ -54,8 +54,7 @@ KitCoverCheck::strongMatchFor(QString picturePath, std::optional<QString> exclud
             answer.checked,
             answer.preparing,
             ms,
-            answer.matches.isEmpty() ? std::nullopt
-                                     : std::optional(answer.matches.first().score),
+            answer.matches.isEmpty() ? std::nullopt : std::optional(answer.matches.first().score),
             answer.checkId);
         co_return result;
     } catch (const KitCheckException &error) {
@@ -75,8 +74,10 @@ void KitCoverCheck::logAction(const QString &action, const std::optional<KitMatc
 
 void KitCoverCheck::logFeedback(const KitMatch &match, bool same)
 {
-    m_services.analytics->kitCheckFeedback(
-        same ? u"same"_s : u"not_same"_s, kitCheckLevelName(match.level), match.score, match.checkId);
+    m_services.analytics->kitCheckFeedback(same ? u"same"_s : u"not_same"_s,
+                                           kitCheckLevelName(match.level),
+                                           match.score,
+                                           match.checkId);
 }
 
 bool kitCheckEnabled(const FeatureFlags *flags)
