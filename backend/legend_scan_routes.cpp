@@ -23,6 +23,7 @@
 #include "backend_context.h"
 #include "json_helpers.h"
 #include "legend_reader.h"
+#include "leptonica_picture.h"
 #include "password_hasher.h"
 
 namespace dazz::backend {
@@ -32,25 +33,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxEngines = 2;
 constexpr int kSymbolSide = 64;
-
-// Owns a PIX and destroys it.
-struct PixPtr
-{
-    PIX *pix = nullptr;
-
-    explicit PixPtr(PIX *p = nullptr)
-        : pix(p)
-    {}
-
-    PixPtr(const PixPtr &) = delete;
-    PixPtr &operator=(const PixPtr &) = delete;
-
-    ~PixPtr()
-    {
-        if (pix)
-            pixDestroy(&pix);
-    }
-};
 
 // At most kMaxEngines Tesseract engines, made on demand and reused: starting one reads the
 // language data, which costs far more than a page.
@@ -266,11 +248,7 @@ void handleScan(LegendScanService &service,
     if (!takeScan(service, uid))
         throw HttpFailure(429, "TOO_MANY_SCANS");
 
-    PixPtr photo(
-        pixReadMem(reinterpret_cast<const l_uint8 *>(request.body.data()), request.body.size()));
-    if (!photo.pix)
-        throw HttpFailure(400, "UNREADABLE_IMAGE");
-    PixPtr gray(pixConvertTo8(photo.pix, 0));
+    const PixPtr gray = decodeGrayPicture(request.body);
     if (!gray.pix)
         throw HttpFailure(400, "UNREADABLE_IMAGE");
     // shadows and uneven light become a flat background, then the page is turned straight

@@ -1,6 +1,6 @@
 // dazz_backend --port <N> --data <dir> [--allow-all-desktop] [--allow-desktop <e-mail>]...
-//              [--seed-kits <e-mail> <n>] [--legend-scan-limit <n>]: the stand-in backend for
-//              development and tests.
+//              [--seed-kits <e-mail> <n>] [--legend-scan-limit <n>]
+//              [--kit-check-limit <n>]: the stand-in backend for development and tests.
 
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 
 #include "backend_context.h"
 #include "backend_server.h"
+#include "kit_check_routes.h"
 #include "legend_scan_routes.h"
 #include "seed_kits.h"
 
@@ -27,18 +28,20 @@ struct Arguments
     std::string seedEmail;
     int seedCount = 0;
     int legendScanLimit = dazz::backend::kLegendScanDefaultHourlyLimit;
+    int kitCheckLimit = dazz::backend::kKitCheckDefaultHourlyLimit;
 };
 
 void printUsage(std::ostream &out)
 {
     out << "usage: dazz_backend --port <0-65535> --data <folder> [--allow-all-desktop]\n"
            "                    [--allow-desktop <e-mail>]... [--seed-kits <e-mail> <n>]\n"
-           "                    [--legend-scan-limit <n>]\n"
+           "                    [--legend-scan-limit <n>] [--kit-check-limit <n>]\n"
            "  --port 0 picks a free port; the first line printed names it.\n"
            "  --allow-all-desktop admits every account to the desktop app.\n"
            "  --allow-desktop admits the account with that e-mail address.\n"
            "  --seed-kits gives that (signed-up) account n (up to 65535) more varied kits.\n"
-           "  --legend-scan-limit sets the legend scans per account and hour (30).\n";
+           "  --legend-scan-limit sets the legend scans per account and hour (30).\n"
+           "  --kit-check-limit sets the kit checks per account and hour (120).\n";
 }
 
 std::optional<int> parsePort(std::string_view text)
@@ -85,6 +88,11 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
             if (!limit)
                 return std::nullopt;
             arguments.legendScanLimit = *limit;
+        } else if (name == "--kit-check-limit") {
+            const auto limit = parsePort(value);
+            if (!limit)
+                return std::nullopt;
+            arguments.kitCheckLimit = *limit;
         } else if (name == "--allow-desktop" && !value.empty()) {
             arguments.accounts.desktopAllowList.emplace_back(value);
         } else {
@@ -120,6 +128,7 @@ int main(int argc, char **argv)
             dazz::backend::BackendOptions{arguments->port, arguments->dataDir, true, {}});
         server->context().setAccountOptions(arguments->accounts);
         dazz::backend::setLegendScanHourlyLimit(server->context(), arguments->legendScanLimit);
+        dazz::backend::setKitCheckHourlyLimit(server->context(), arguments->kitCheckLimit);
         if (arguments->seedCount > 0) {
             dazz::backend::seedKits(
                 server->context().storage(), arguments->seedEmail, arguments->seedCount);

@@ -333,4 +333,15 @@ std::string storageGetPath(BackendContext &context, const std::string &key, std:
            + "&sig=" + store->signer.sign("GET", key, "", 0, expires);
 }
 
+std::optional<fs::path> ownPhotoFile(BackendContext &context,
+                                     const httplib::Request &request,
+                                     const std::string &url,
+                                     const std::string &uid)
+{
+    const auto key = photoKeyOf(url, request);
+    if (!key || keyOwner(*key) != uid)
+        return std::nullopt;
+    return storeOf(context)->objects / *key;
+}
+
 } // namespace dazz::backend

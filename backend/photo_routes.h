@@ -2,8 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+namespace httplib {
+struct Request;
+}
 
 namespace dazz::backend {
 
@@ -56,5 +61,12 @@ void scriptNextStoragePuts(BackendContext &context, int status, int count = 1);
 // A presigned GET path and query ("/storage/<key>?expires=…&sig=…") for `key`
 // ("<uid>/<file>"), valid for `seconds`.
 std::string storageGetPath(BackendContext &context, const std::string &key, std::int64_t seconds);
+
+// The stored file of one of `uid`'s own photos behind a public address of this server; none for
+// any other address (another host or port, another account's photo, a thumbnail, no photo).
+std::optional<std::filesystem::path> ownPhotoFile(BackendContext &context,
+                                                  const httplib::Request &request,
+                                                  const std::string &url,
+                                                  const std::string &uid);
 
 } // namespace dazz::backend

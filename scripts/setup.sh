@@ -14,6 +14,8 @@ packages=(
     libheif-dev
     # the stand-in's legend reader
     libtesseract-dev tesseract-ocr-eng libleptonica-dev
+    # the stand-in's kit matcher (only the modules it uses: libopencv-dev pulls in all of them)
+    libopencv-core-dev libopencv-imgproc-dev libopencv-features2d-dev libopencv-calib3d-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # pictures for review, fonts

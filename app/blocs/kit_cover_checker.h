@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "models/project.h"
+#include "services/kit_check/kit_check_api.h"
 
 namespace dazz {
 
@@ -14,9 +15,9 @@ namespace dazz {
 struct KitMatch
 {
     Project project;
-    QString level;
+    KitCheckLevel level = KitCheckLevel::Weak;
     double score = 0;
-    QString checkId;
+    std::optional<QString> checkId;
 
     bool operator==(const KitMatch &) const = default;
 };

@@ -32,4 +32,19 @@ std::optional<BackendCallFailure> classifyBackendCallStatus(int status)
     return BackendCallFailure{BackendCallCause::Status, status, {}};
 }
 
+HttpRequest pictureUpload(const QString &url,
+                          const QString &token,
+                          QByteArray jpeg,
+                          std::chrono::milliseconds timeout)
+{
+    QByteArray bearer("Bearer ");
+    bearer.append(token.toUtf8());
+    HttpRequest request = HttpRequest::post(QUrl(url));
+    request.withHeader("authorization", bearer);
+    request.withHeader("content-type", "image/jpeg");
+    request.body = std::move(jpeg);
+    request.withTimeout(timeout);
+    return request;
+}
+
 } // namespace dazz

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 
 namespace dazz {
+
+struct HttpRequest;
 
 // Why a call of a feature's backend endpoint (legend scan, kit check, autofill) gave no
 // answer to read. Each client maps the cause to its own failure kinds.
@@ -33,5 +37,12 @@ struct BackendCallFailure
 BackendCallFailure classifyBackendCallError(const std::exception &error);
 // None for 200; otherwise the Status failure.
 std::optional<BackendCallFailure> classifyBackendCallStatus(int status);
+
+// The POST of a picture to a feature's endpoint (`url` with its query): exactly the two headers
+// "authorization" (bearer `token`) and "content-type" "image/jpeg", and the JPEG as the body.
+HttpRequest pictureUpload(const QString &url,
+                          const QString &token,
+                          QByteArray jpeg,
+                          std::chrono::milliseconds timeout);
 
 } // namespace dazz

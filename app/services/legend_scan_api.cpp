@@ -351,18 +351,15 @@ LegendScanApi::sendScan(QByteArray jpeg, QString projectId, LegendScanSource sou
     const std::optional<QString> token = co_await m_token();
     if (!token)
         throw LegendScanException(LegendScanFailure::Server);
-    const QByteArray bearer = bearerOf(*token);
     const QString version = co_await m_version();
     const QByteArray query = "projectId=" + queryValue(projectId)
                              + "&source=" + queryValue(wireText(source))
                              + "&platform=windows&version=" + queryValue(version);
-    HttpRequest request =
-        HttpRequest::post(QUrl(m_backendUrl + u"/api/legend-scan?"_s + QString::fromLatin1(query)));
-    request.withHeader("authorization", bearer);
-    request.withHeader("content-type", "image/jpeg");
-    request.body = std::move(jpeg);
-    request.withTimeout(kScanTimeout);
-    const HttpResponse response = co_await m_http.send(std::move(request));
+    const HttpResponse response = co_await m_http.send(
+        pictureUpload(m_backendUrl + u"/api/legend-scan?"_s + QString::fromLatin1(query),
+                      *token,
+                      std::move(jpeg),
+                      kScanTimeout));
     if (const auto failure = classifyBackendCallStatus(response.status)) {
         switch (failure->status) {
         case 400:

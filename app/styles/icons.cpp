@@ -90,6 +90,12 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"expand_more", 0xe5cf},
     {u"expand_less", 0xe5ce},
     {u"colorize", 0xe3b8},
+    {u"wifi_off", 0xe648},
+    {u"hourglass_empty", 0xe88b},
+    {u"cloud_off", 0xe2c1},
+    {u"check_circle", 0xe86c},
+    {u"help", 0xe887},
+    {u"search_off", 0xea76},
 };
 
 } // namespace

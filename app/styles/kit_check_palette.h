@@ -11,9 +11,16 @@ namespace dazz {
 struct KitCheckPalette
 {
     QColor text;
-    QColor secondaryText;
+    QColor secondaryText; // secondary text, notes, status lines, neutral icons
     QColor accent;
-    QColor accentTint;
+    QColor accentTint; // a strong result's band, the toolbar button, the editor's hint
+    QColor background;
+    QColor surface;    // header, cards, tiles, footer; text on accent buttons
+    QColor subtleFill; // picture placeholders, note boxes
+    QColor border;
+    QColor cautionTint; // a possible result's band
+    QColor caution;     // a possible result's icon
+    QColor neutralTint; // the band of a result without a match
 
     static const KitCheckPalette &of(Brightness brightness);
     // The set of the applied theme. UI thread.

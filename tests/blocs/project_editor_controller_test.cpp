@@ -575,7 +575,7 @@ TEST_F(ProjectEditorControllerTest, AnUnreadablePictureKeepsTheOldCover)
 TEST_F(ProjectEditorControllerTest, OnlyTheLatestCoverCheckIsShown)
 {
     const auto editor = open(std::nullopt);
-    const KitMatch match{stored({.projectName = u"Other"_s}), u"strong"_s, 0.9, u"c1"_s};
+    const KitMatch match{stored({.projectName = u"Other"_s}), KitCheckLevel::Strong, 0.9, u"c1"_s};
     auto first = editor->uploadImage(u"/tmp/a.png"_s);
     auto second = editor->uploadImage(u"/tmp/b.png"_s);
     ASSERT_EQ(m_checker.checks.size(), 2);

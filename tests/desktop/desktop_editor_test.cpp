@@ -26,8 +26,11 @@
 #include "desktop/overlays/overlay_route.h"
 #include "editor_test_support.h"
 #include "pages/editor/project_editor_text_bindings.h"
+#include "pages/kit_check/kit_check_compare_page.h"
+#include "pages/kit_check/kit_cover_match_hint.h"
 #include "repo_test_database.h"
 #include "repos/projects_repository_powersync.h"
+#include "started_task.h"
 #include "widget_helpers.h"
 #include "widgets/date_field.h"
 #include "widgets/photo_thumbnail.h"
@@ -505,6 +508,69 @@ TEST_F(DesktopEditorTest, ControlsWriteTheEditedKit)
     test::settle();
     EXPECT_EQ(date->field()->shownText(), u"Add date"_s);
     EXPECT_EQ(m_editor->controller().edited().dateStarted(), std::nullopt);
+}
+
+TEST_F(DesktopEditorTest, CoverMatchHintNamesTheKitAndTakesTheAnswer)
+{
+    open(false);
+    auto *hint = m_editor->findChild<KitCoverMatchHint *>(u"kitCoverMatchHint"_s);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->showsMatch());
+    EXPECT_EQ(hint->height(), 0);
+
+    const QTemporaryDir dir;
+    const QString cover = dir.filePath(u"cover.png"_s);
+    QImage(40, 60, QImage::Format_RGB32).save(cover);
+
+    const struct
+    {
+        QString name;
+        QString title;
+    } cases[] = {
+        {u"  "_s, u"Looks like a kit you already have"_s},
+        {u" Harbour Lights "_s, u"Looks like “Harbour Lights”"_s},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const Project kit(DrillType::Square,
+                          FullOrPartialDrillType::Full,
+                          ProjectStatusTypes::ReceivedNotStarted,
+                          {.documentID = u"k1"_s, .projectName = c.name});
+        m_editor->controller().coverMatch().add(
+            KitCoverMatch{cover, KitMatch{kit, KitCheckLevel::Strong, 0.9, u"c1"_s}});
+        test::settle();
+        EXPECT_TRUE(hint->showsMatch());
+        EXPECT_EQ(child<QLabel>(*hint, u"kitCoverMatchTitle"_s)->text(), c.title);
+    }
+    test::writeScreenshot(m_window.window, u"kit_cover_match_hint"_s, u"en"_s);
+
+    // the compare page over the whole window; closing it records nothing and keeps the hint
+    test::clickFromTheEventLoop(child<QPushButton>(*hint, u"kitCoverMatchCompare"_s));
+    test::settle();
+    auto *compare = m_window.window.findChild<KitCheckComparePage *>();
+    ASSERT_NE(compare, nullptr);
+    EXPECT_GE(compare->width(), 1000);
+    test::clickFromTheEventLoop(child<QToolButton>(*compare, u"compareClose"_s));
+    test::settle();
+    EXPECT_TRUE(hint->showsMatch());
+
+    test::clickFromTheEventLoop(child<QPushButton>(*hint, u"kitCoverMatchNotSame"_s));
+    test::settle();
+    EXPECT_FALSE(hint->showsMatch());
+
+    // the flow may close the editor, the hint with it
+    const Project kit(DrillType::Square,
+                      FullOrPartialDrillType::Full,
+                      ProjectStatusTypes::Started,
+                      {.documentID = u"k2"_s, .projectName = u"Owl"_s});
+    m_editor->controller().coverMatch().add(
+        KitCoverMatch{cover, KitMatch{kit, KitCheckLevel::Strong, 0.9, std::nullopt}});
+    test::settle();
+    test::clickFromTheEventLoop(child<QPushButton>(*hint, u"kitCoverMatchOpen"_s));
+    test::settle();
+    ASSERT_EQ(m_flow.opened.size(), 1);
+    EXPECT_EQ(m_flow.opened[0].documentID(), u"k2"_s);
 }
 
 TEST_F(DesktopEditorTest, Screenshots)

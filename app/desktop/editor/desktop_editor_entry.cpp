@@ -4,6 +4,7 @@
 #include "desktop/editor/desktop_project_editor.h"
 #include "desktop/leftovers/leftovers_flow.h"
 #include "l10n/locale_service.h"
+#include "pages/kit_check/kit_check_services.h"
 #include "repos/projects_repository.h"
 #include "repos/tags_repository_powersync.h"
 #include "services/analytics_manager.h"
@@ -45,6 +46,24 @@ NoEditorPhotos &noEditorPhotos()
     return photos;
 }
 
+// Keeps `checker` as long as `owner` lives.
+class CoverCheckerHolder final : public QObject
+{
+public:
+    CoverCheckerHolder(QObject *owner, std::unique_ptr<KitCoverChecker> checker)
+        : QObject(owner)
+        , m_checker(std::move(checker))
+    {}
+
+private:
+    std::unique_ptr<KitCoverChecker> m_checker;
+};
+
+void keepWith(QObject *owner, std::unique_ptr<KitCoverChecker> checker)
+{
+    new CoverCheckerHolder(owner, std::move(checker));
+}
+
 } // namespace
 
 DesktopProjectEditorFactory desktopProjectEditorFactory()
@@ -55,9 +74,14 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
         EditorPhotoService &photos = scope.isRegistered<EditorPhotoService>()
                                          ? scope.get<EditorPhotoService>()
                                          : noEditorPhotos();
-        // kit check and kit autofill join here once they are built
-        ProjectEditorServices services{
-            scope.get<ProjectsRepository>(), photos, AnalyticsManager::instance(), systemClock()};
+        // kit autofill joins here once it is built; the cover checker outlives the controller
+        // as a child of the editor (children go after the editor's own members)
+        std::unique_ptr<KitCoverChecker> checker = kitCoverCheckerFor(scope);
+        ProjectEditorServices services{scope.get<ProjectsRepository>(),
+                                       photos,
+                                       AnalyticsManager::instance(),
+                                       systemClock(),
+                                       checker.get()};
         auto controller = std::make_unique<ProjectEditorController>(
             services, request.isWishList, request.project, request.cover);
         DesktopEditorServices editor{locale, nullptr, nullptr, false, {}};
@@ -66,7 +90,10 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
         editor.tagsAvailable =
             scope.isRegistered<TagsRepository>()
             && dynamic_cast<PowerSyncTagsRepository *>(&scope.get<TagsRepository>()) != nullptr;
-        return new DesktopProjectEditor(std::move(controller), nullptr, std::move(editor));
+        auto *shown = new DesktopProjectEditor(std::move(controller), nullptr, std::move(editor));
+        if (checker)
+            keepWith(shown, std::move(checker));
+        return shown;
     };
 }
 

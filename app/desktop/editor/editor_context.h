@@ -13,6 +13,7 @@ class KitAutofillController;
 class LocaleService;
 class ProjectEditorController;
 class ProjectEditorTextBindings;
+class ProjectsFlow;
 
 // What the editor's parts are built on; everything outlives the parts. UI thread.
 struct EditorContext
@@ -22,6 +23,7 @@ struct EditorContext
     LocaleService &locale;
     KitAutofillController *autofill = nullptr;
     const FeatureFlagSource *flags = nullptr; // null: every flag off
+    ProjectsFlow *flow = nullptr;             // null: a kit cannot be opened from the editor
 
     // Runs `apply` now and after every language change, while `receiver` lives.
     void onTexts(QObject *receiver, std::function<void(const AppLocalizations &)> apply) const;

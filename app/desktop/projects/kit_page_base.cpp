@@ -191,6 +191,25 @@ void KitPageBase::renderSelection()
         setFocus(); // the keys stay with the page when the library's focused widget hides
 }
 
+void KitPageBase::setKitCheckParts(QWidget *button, QWidget *hintLine)
+{
+    m_kitCheckButton = button;
+    m_kitCheckHint = hintLine;
+    m_toolbar->addAction(button);
+    m_libraryLayout->insertWidget(1, hintLine);
+    button->hide();
+    hintLine->hide();
+}
+
+void KitPageBase::showKitCheck(bool enabled, bool panelOpen, const QSet<QString> &matchedKitIds)
+{
+    if (m_kitCheckButton)
+        m_kitCheckButton->setVisible(enabled);
+    if (m_kitCheckHint)
+        m_kitCheckHint->setVisible(enabled && !panelOpen);
+    m_sections->setMatchedIds(matchedKitIds);
+}
+
 void KitPageBase::focusSearch()
 {
     auto *field = m_views->currentWidget() == m_workspace ? m_pane->searchField() : m_search;

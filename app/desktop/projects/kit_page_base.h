@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,10 @@ class KitPageBase : public QWidget
     Q_OBJECT
 public:
     void setImageSource(ImageSource *source);
+    // Kit check's toolbar button and the hint line under the toolbar; the page owns them.
+    void setKitCheckParts(QWidget *button, QWidget *hintLine);
+    // Shows the button and the hint line as kit check allows, and badges the matched kits.
+    void showKitCheck(bool enabled, bool panelOpen, const QSet<QString> &matchedKitIds);
 
     KitSectionsModel &model() const { return *m_model; }
 
@@ -108,6 +113,9 @@ protected:
 
 private:
     void focusSearch();
+
+    QWidget *m_kitCheckButton = nullptr;
+    QWidget *m_kitCheckHint = nullptr;
 
     Subscription m_selectionSubscription;
 };

@@ -11,6 +11,7 @@
 #include "desktop/shell/desktop_pages.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/stats/desktop_stats_page.h"
+#include "pages/kit_check/kit_check_services.h"
 #include "pages/settings/desktop_settings_page.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
@@ -47,7 +48,7 @@ DesktopPage projectsPage()
         auto *kits =
             new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
         kits->setImageSource(PhotoImageCache::instance()); // null before start-up: placeholders
-        return kits;
+        return withKitCheck(context, kits, false);
     };
     page.sidebarPanel = [](DesktopPageContext &context) -> QWidget * {
         UserScope &scope = context.scope;
@@ -67,7 +68,7 @@ DesktopPage wishlistPage()
         auto *wishes =
             new DesktopWishlistPage(context.scope, context.locale, projectInspector(context));
         wishes->setImageSource(PhotoImageCache::instance());
-        return wishes;
+        return withKitCheck(context, wishes, true);
     };
     return page;
 }

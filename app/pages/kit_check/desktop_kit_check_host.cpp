@@ -1,0 +1,337 @@
+#include "pages/kit_check/desktop_kit_check_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "pages/kit_check/kit_check_panel.h"
+#include "pages/kit_check/kit_check_parts.h"
+#include "services/feature_flags.h"
+#include "services/projects_flow.h"
+#include "styles/app_theme.h"
+#include "styles/icons.h"
+#include "styles/kit_check_palette.h"
+#include "styles/theme_applier.h"
+#include "utils/feature_flag_source.h"
+#include "utils/fire_and_forget.h"
+#include "widgets/snack_bar.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+QString rgba(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+} // namespace
+
+// The 2 px frame in the theme's primary colour over the whole area while files are dragged.
+class DesktopKitCheckHost::DropBorder final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(appliedTheme().colors.primary, 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+DesktopKitCheckHost::DesktopKitCheckHost(KitCheckHostServices services,
+                                         ActiveRule isActiveFor,
+                                         QWidget *page,
+                                         PageView show,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_isActiveFor(std::move(isActiveFor))
+    , m_show(std::move(show))
+    , m_page(page)
+    , m_divider(new QWidget(this))
+    , m_row(new QHBoxLayout(this))
+    , m_dropBorder(new DropBorder(this))
+{
+    setObjectName(u"kitCheckHost"_s);
+    setFocusPolicy(Qt::ClickFocus);
+    if (!m_services.pick) {
+        m_services.pick = [](QWidget *from) { return selectImageFileFromGalleryWithResult(from); };
+    }
+    if (!m_services.paste)
+        m_services.paste = [] { return pastedImageFiles(); };
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    page->setParent(this);
+    m_row->addWidget(page, 1);
+    m_divider->setObjectName(u"kitCheckDivider"_s);
+    m_divider->setFixedWidth(1);
+    m_divider->setAttribute(Qt::WA_StyledBackground);
+    m_row->addWidget(m_divider);
+    m_selectionSubscription =
+        m_services.selection.listen([this](const std::optional<DesktopSelection> &) { refresh(); });
+    if (m_services.flagsChanged)
+        connect(m_services.flagsChanged, &FeatureFlags::changed, this, [this] { refresh(); });
+    m_dropBorder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropBorder->hide();
+    refresh();
+}
+
+DesktopKitCheckHost::~DesktopKitCheckHost()
+{
+    m_checkSubscription = {};
+    if (m_cubit)
+        m_cubit->close();
+}
+
+bool DesktopKitCheckHost::enabled() const
+{
+    return m_services.flags && m_services.flags->isOn(QString(kKitCheckFlag.toString()));
+}
+
+bool DesktopKitCheckHost::isActive() const
+{
+    return enabled() && m_isActiveFor(m_services.selection.state());
+}
+
+void DesktopKitCheckHost::refresh()
+{
+    const bool active = isActive();
+    if (active && !m_pasteFilter) {
+        m_pasteFilter = new ImagePasteFilter(this, [this] { pasteImage(); });
+        m_pasteFilter->watch(m_page);
+        m_dropTarget = new ImageDropTarget(
+            this,
+            [this](const QStringList &files) { check(files.first(), KitCheckSource::Drop); },
+            [this](bool dragging) {
+                m_dropBorder->setGeometry(rect());
+                m_dropBorder->setVisible(dragging);
+                m_dropBorder->raise();
+            });
+    } else if (!active && m_pasteFilter) {
+        delete m_pasteFilter;
+        m_pasteFilter = nullptr;
+        delete m_dropTarget;
+        m_dropTarget = nullptr;
+        m_dropBorder->hide();
+    }
+    setAcceptDrops(active);
+
+    const bool showPanel = active && m_cubit;
+    if (showPanel && !m_panel) {
+        KitCheckPanelActions actions;
+        actions.close = [this] { closePanel(); };
+        actions.retry = [this] { m_cubit->retry(); };
+        actions.done = [this] {
+            m_cubit->logAction(u"done"_s);
+            closePanel();
+        };
+        actions.add = [this](bool wishList) {
+            m_cubit->logAction(wishList ? u"add_wishlist"_s : u"add_project"_s);
+            add(wishList);
+        };
+        actions.answer.crop = [this] { fireAndForget(runCrop(), u"kit check crop"_s); };
+        actions.answer.newImage = [this] { pickImage(); };
+        actions.answer.seeKitsWithoutPhoto = [this] {
+            if (m_services.pages)
+                fireAndForget(m_services.pages->kitsWithoutPhoto(this), u"kits without photo"_s);
+        };
+        actions.answer.compare = [this](const KitMatch &match) {
+            fireAndForget(runCompare(match), u"kit check compare"_s);
+        };
+        actions.answer.open = [this](const Project &kit) {
+            m_cubit->logAction(u"open"_s);
+            if (m_services.flow)
+                m_services.flow->openProject(this, kit);
+        };
+        actions.answer.answerSame = [this](const KitMatch &match, bool same) {
+            m_cubit->answerSameKit(match, same);
+        };
+        m_panel = new KitCheckPanel(
+            *m_cubit, m_services.locale, m_services.images, std::move(actions), this);
+        m_row->addWidget(m_panel);
+    } else if (!showPanel && m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+    m_divider->setVisible(m_panel != nullptr);
+    m_divider->setStyleSheet(u"background: %1;"_s.arg(rgba(KitCheckPalette::current().border)));
+
+    DesktopKitCheck shown;
+    shown.enabled = enabled();
+    shown.panelOpen = m_panel != nullptr;
+    if (m_panel) {
+        if (const auto *done = std::get_if<KitCheckDone>(&m_cubit->state())) {
+            for (const KitMatch &match : done->matches) {
+                if (match.project.documentID())
+                    shown.matchedKitIds.insert(*match.project.documentID());
+            }
+        }
+    }
+    m_shown = shown;
+    if (m_show)
+        m_show(m_shown, *this);
+}
+
+void DesktopKitCheckHost::retireCheck()
+{
+    m_checkSubscription = {};
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+    if (m_cubit) {
+        m_cubit->close();
+        // a click of the panel may still be running in the cubit's call
+        std::shared_ptr<KitCheckCubit> gone(m_cubit.release());
+        QMetaObject::invokeMethod(
+            this, [gone] {}, Qt::QueuedConnection);
+    }
+}
+
+void DesktopKitCheckHost::check(QString file, KitCheckSource source)
+{
+    retireCheck();
+    m_cubit = m_services.makeCheck(std::move(file), source);
+    m_checkSubscription = m_cubit->listen([this](const KitCheckState &) { refresh(); });
+    refresh();
+}
+
+void DesktopKitCheckHost::closePanel()
+{
+    retireCheck();
+    refresh();
+}
+
+void DesktopKitCheckHost::pickImage()
+{
+    fireAndForget(runPick(), u"kit check pick"_s);
+}
+
+QCoro::Task<> DesktopKitCheckHost::runPick()
+{
+    const QPointer<DesktopKitCheckHost> self(this);
+    const ImagePickResult picked = co_await m_services.pick(this);
+    if (!self || !picked.file)
+        co_return;
+    check(*picked.file, KitCheckSource::SearchIcon);
+}
+
+void DesktopKitCheckHost::pasteImage()
+{
+    fireAndForget(runPaste(), u"kit check paste"_s);
+}
+
+QCoro::Task<> DesktopKitCheckHost::runPaste()
+{
+    const QPointer<DesktopKitCheckHost> self(this);
+    const QStringList files = co_await m_services.paste();
+    if (!self || !isActive())
+        co_return;
+    if (files.isEmpty()) {
+        showSnackBar(this, m_services.locale.localizations().noImageOnClipboard());
+        co_return;
+    }
+    check(files.first(), KitCheckSource::Paste);
+}
+
+QCoro::Task<> DesktopKitCheckHost::runCrop()
+{
+    if (!m_cubit || !m_services.pages)
+        co_return;
+    m_cubit->logAction(u"crop"_s);
+    const QPointer<DesktopKitCheckHost> self(this);
+    KitCheckCubit *const asked = m_cubit.get();
+    const std::optional<QString> cropped =
+        co_await m_services.pages->crop(this, m_cubit->firstPicture());
+    // the crop goes to the check that opened it, and only while it is still shown
+    if (!self || m_cubit.get() != asked || !cropped)
+        co_return;
+    m_cubit->checkCropped(*cropped);
+}
+
+QCoro::Task<> DesktopKitCheckHost::runCompare(KitMatch match)
+{
+    if (!m_cubit || !m_services.pages)
+        co_return;
+    m_cubit->logAction(u"compare"_s);
+    const QPointer<DesktopKitCheckHost> self(this);
+    KitCheckCubit *const asked = m_cubit.get();
+    const std::optional<bool> same =
+        co_await m_services.pages->compare(this, pictureOf(m_cubit->state()), match.project);
+    if (!self || m_cubit.get() != asked || !same)
+        co_return;
+    m_cubit->answerSameKit(match, *same);
+}
+
+void DesktopKitCheckHost::add(bool wishList)
+{
+    const auto *done = std::get_if<KitCheckDone>(&m_cubit->state());
+    if (!done)
+        return;
+    const QString picture = done->picture;
+    closePanel();
+    if (m_services.flow) {
+        fireAndForget(m_services.flow->createProject(
+                          QPointer<QObject>(this), wishList, u"kit_check"_s, picture),
+                      u"kit check add"_s);
+    }
+}
+
+void DesktopKitCheckHost::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_dropBorder->setGeometry(rect());
+}
+
+QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)
+{
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    auto *button = new QPushButton(parent);
+    button->setObjectName(u"kitCheckButton"_s);
+    button->setFixedSize(32, 32);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(locale.localizations().kitCheckTooltip());
+    button->setIcon(
+        QIcon(iconPixmap(u"photo_camera"_s, palette.accent, 17, button->devicePixelRatioF())));
+    button->setIconSize(QSize(17, 17));
+    button->setStyleSheet(
+        u"QPushButton { background: %1; border: none; border-radius: 7px; }"_s.arg(
+            rgba(palette.accentTint)));
+    return button;
+}
+
+QWidget *desktopKitCheckHintLine(LocaleService &locale, QWidget *parent)
+{
+    const AppTheme &theme = appliedTheme();
+    auto *line = new QWidget(parent);
+    line->setObjectName(u"kitCheckHintLine"_s);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(u"#kitCheckHintLine { border-bottom: 1px solid %1; }"_s.arg(
+        rgba(theme.colors.outlineVariant)));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(20, 8, 20, 8);
+    row->setSpacing(8);
+    row->addWidget(kitcheck::iconLabel(u"content_paste"_s, theme.colors.onSurfaceVariant, 14, line),
+                   0,
+                   Qt::AlignTop);
+    QLabel *text = kitcheck::label(locale.localizations().kitCheckDesktopHint(u"Ctrl+V"_s),
+                                   12,
+                                   QFont::Normal,
+                                   theme.colors.onSurfaceVariant,
+                                   line);
+    text->setObjectName(u"kitCheckHintText"_s);
+    row->addWidget(text, 1);
+    return line;
+}
+
+} // namespace dazz

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "blocs/desktop_selection_cubit.h"
+#include "services/kit_check/kit_check_cubit.h"
+#include "utils/subscription.h"
+#include "widgets/picture_input.h"
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace dazz {
+
+class FeatureFlagSource;
+class FeatureFlags;
+class ImageDropTarget;
+class ImagePasteFilter;
+class KitCheckPanel;
+class LocaleService;
+class PhotoImageCache;
+class ProjectsFlow;
+class ProjectsRepository;
+
+// What the host hands to the page it wraps.
+struct DesktopKitCheck
+{
+    bool enabled = false;
+    QSet<QString> matchedKitIds; // strong and possible kits while a result is shown
+    bool panelOpen = false;
+
+    friend bool operator==(const DesktopKitCheck &, const DesktopKitCheck &) = default;
+};
+
+// The pages a result opens over the page: the crop, the comparison with a kit and the kits
+// without a photo. Each yields its answer, or none when it is closed without one.
+class KitCheckPages
+{
+public:
+    virtual ~KitCheckPages() = default;
+    virtual QCoro::Task<std::optional<QString>> crop(QWidget *from, QString picture) = 0;
+    virtual QCoro::Task<std::optional<bool>>
+    compare(QWidget *from, QString picture, Project kit) = 0;
+    virtual QCoro::Task<> kitsWithoutPhoto(QWidget *from) = 0;
+};
+
+// The pages as desktop page dialogs ("Kit Check Crop", "Kit Check Compare", "Kits Without
+// Photo"). The pointers outlive the pages.
+std::shared_ptr<KitCheckPages> desktopKitCheckPages(LocaleService &locale,
+                                                    PhotoImageCache *images,
+                                                    ProjectsFlow *flow,
+                                                    ProjectsRepository *projects);
+
+// What a host is built on; the pointers outlive it.
+struct KitCheckHostServices
+{
+    LocaleService &locale;
+    DesktopSelectionCubit &selection;
+    ProjectsFlow *flow = nullptr;
+    const FeatureFlagSource *flags = nullptr; // null: kit check is off
+    FeatureFlags *flagsChanged = nullptr;     // told when the flags change; may be null
+    PhotoImageCache *images = nullptr;
+    std::function<std::unique_ptr<KitCheckCubit>(QString file, KitCheckSource source)> makeCheck{};
+    std::shared_ptr<KitCheckPages> pages{};
+    // The file dialog and the clipboard; the system's when empty.
+    std::function<QCoro::Task<ImagePickResult>(QWidget *from)> pick{};
+    std::function<QCoro::Task<QStringList>()> paste{};
+};
+
+// Wraps a kit list page in kit check: while kit check is on and `isActiveFor` the selection,
+// Ctrl+V outside text fields and dropped pictures start a check, and a 360 px side panel right
+// of the page shows it and marks the matched kits on the page (`show` is told of every
+// change). An inactive host keeps a running check and shows it again when it turns active.
+// UI thread.
+class DesktopKitCheckHost final : public QWidget
+{
+    Q_OBJECT
+public:
+    using ActiveRule = std::function<bool(const std::optional<DesktopSelection> &)>;
+    using PageView = std::function<void(const DesktopKitCheck &, DesktopKitCheckHost &)>;
+
+    DesktopKitCheckHost(KitCheckHostServices services,
+                        ActiveRule isActiveFor,
+                        QWidget *page,
+                        PageView show,
+                        QWidget *parent = nullptr);
+    ~DesktopKitCheckHost() override;
+
+    const DesktopKitCheck &kitCheck() const { return m_shown; }
+
+    bool isActive() const;
+
+    KitCheckCubit *cubit() const { return m_cubit.get(); }
+
+    KitCheckPanel *panel() const { return m_panel; }
+
+    // The toolbar button and the panel's new-image controls.
+    void pickImage();
+    void check(QString file, KitCheckSource source);
+    void closePanel();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class DropBorder;
+
+    bool enabled() const;
+    void retireCheck();
+    void refresh();
+    void pasteImage();
+    QCoro::Task<> runPick();
+    QCoro::Task<> runPaste();
+    QCoro::Task<> runCrop();
+    QCoro::Task<> runCompare(KitMatch match);
+    void add(bool wishList);
+
+    KitCheckHostServices m_services;
+    ActiveRule m_isActiveFor;
+    PageView m_show;
+    QWidget *m_page;
+    QWidget *m_divider;
+    QHBoxLayout *m_row;
+    std::unique_ptr<KitCheckCubit> m_cubit;
+    KitCheckPanel *m_panel = nullptr;
+    ImagePasteFilter *m_pasteFilter = nullptr;
+    ImageDropTarget *m_dropTarget = nullptr;
+    DropBorder *m_dropBorder;
+    DesktopKitCheck m_shown;
+    Subscription m_selectionSubscription;
+    Subscription m_checkSubscription;
+};
+
+// The toolbar's camera button (32 × 32, on the accent tint).
+QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent);
+// The line under the toolbar that says how to check a kit.
+QWidget *desktopKitCheckHintLine(LocaleService &locale, QWidget *parent);
+
+} // namespace dazz

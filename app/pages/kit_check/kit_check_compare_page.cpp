@@ -1,0 +1,345 @@
+#include "pages/kit_check/kit_check_compare_page.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "pages/kit_check/kit_check_parts.h"
+#include "repos/projects_repository.h"
+#include "services/kit_check/kit_texts.h"
+#include "styles/icons.h"
+#include "styles/kit_check_palette.h"
+#include "widgets/photo_image_cache.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+// Picture areas are dark in both themes, so that a photo's own colours stand out.
+const QColor &pictureBackdrop()
+{
+    static const QColor backdrop = QColor::fromRgba(0xFF2A2A30);
+    return backdrop;
+}
+
+QString rgba(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+// The full cover is decoded at most this large on its longer side.
+constexpr QSize kCoverDecode{2048, 2048};
+
+} // namespace
+
+ZoomablePicture::ZoomablePicture(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"zoomablePicture"_s);
+    setMinimumHeight(80);
+}
+
+void ZoomablePicture::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    m_source = picture.isNull() ? Source::Broken : Source::Picture;
+    reset();
+}
+
+void ZoomablePicture::setSource(Source source)
+{
+    m_source = source;
+    QWidget::update();
+}
+
+double ZoomablePicture::fitScale() const
+{
+    if (m_picture.isNull() || width() <= 0 || height() <= 0)
+        return 1;
+    return std::min(double(width()) / m_picture.width(), double(height()) / m_picture.height());
+}
+
+double ZoomablePicture::maxScale() const
+{
+    if (m_picture.isNull())
+        return 1;
+    const double cover =
+        std::max(double(width()) / m_picture.width(), double(height()) / m_picture.height());
+    return 4 * cover;
+}
+
+void ZoomablePicture::reset()
+{
+    m_fitted = true;
+    m_scale = fitScale();
+    m_offset = QPointF((width() - m_picture.width() * m_scale) / 2,
+                       (height() - m_picture.height() * m_scale) / 2);
+    QWidget::update();
+}
+
+void ZoomablePicture::zoomBy(double factor, QPointF at)
+{
+    if (m_picture.isNull())
+        return;
+    const double next = std::clamp(m_scale * factor, fitScale(), maxScale());
+    // the picture point under `at` stays under it
+    const QPointF picturePoint = (at - m_offset) / m_scale;
+    m_scale = next;
+    m_offset = at - picturePoint * m_scale;
+    m_fitted = false;
+    clampOffset();
+    QWidget::update();
+}
+
+void ZoomablePicture::clampOffset()
+{
+    const double w = m_picture.width() * m_scale;
+    const double h = m_picture.height() * m_scale;
+    const auto clampAxis = [](double offset, double shown, double view) {
+        if (shown <= view)
+            return (view - shown) / 2;
+        return std::clamp(offset, view - shown, 0.0);
+    };
+    m_offset = QPointF(clampAxis(m_offset.x(), w, width()), clampAxis(m_offset.y(), h, height()));
+}
+
+void ZoomablePicture::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(rect(), pictureBackdrop());
+    if (m_source == Source::Picture) {
+        painter.drawImage(QRectF(m_offset, QSizeF(m_picture.size()) * m_scale), m_picture);
+        return;
+    }
+    QColor glyphColor(Qt::white);
+    glyphColor.setAlphaF(0.54);
+    const QString name = m_source == Source::Broken    ? u"broken_image"_s
+                         : m_source == Source::Loading ? u"refresh"_s
+                                                       : u"picture"_s;
+    const QPixmap glyph = iconPixmap(name, glyphColor, 40, devicePixelRatioF());
+    painter.drawPixmap(QPointF(width() / 2.0 - 20, height() / 2.0 - 20), glyph);
+}
+
+void ZoomablePicture::resizeEvent(QResizeEvent *)
+{
+    if (m_fitted)
+        reset();
+    else
+        clampOffset();
+}
+
+void ZoomablePicture::wheelEvent(QWheelEvent *event)
+{
+    zoomBy(std::pow(1.0015, event->angleDelta().y()), event->position());
+    event->accept();
+}
+
+void ZoomablePicture::mousePressEvent(QMouseEvent *event)
+{
+    m_dragFrom = event->position();
+}
+
+void ZoomablePicture::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    m_offset += event->position() - m_dragFrom;
+    m_dragFrom = event->position();
+    clampOffset();
+    QWidget::update();
+}
+
+void ZoomablePicture::mouseDoubleClickEvent(QMouseEvent *)
+{
+    reset();
+}
+
+KitCheckComparePage::KitCheckComparePage(QString picture,
+                                         Project kit,
+                                         LocaleService &locale,
+                                         PhotoImageCache *images,
+                                         std::function<void(std::optional<bool>)> done,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_kit(std::move(kit))
+    , m_images(images)
+    , m_done(std::move(done))
+    , m_yours(new ZoomablePicture(this))
+    , m_cover(new ZoomablePicture(this))
+{
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    const AppLocalizations &l10n = locale.localizations();
+    setObjectName(u"kitCheckComparePage"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#kitCheckComparePage { background: %1; }"_s.arg(rgba(palette.background)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(8, 8, 16, 8);
+    auto *close = new QToolButton(this);
+    close->setObjectName(u"compareClose"_s);
+    close->setToolTip(l10n.close());
+    close->setAutoRaise(true);
+    close->setIcon(QIcon(iconPixmap(u"close"_s, palette.text, 22, devicePixelRatioF())));
+    connect(close, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
+    top->addWidget(close);
+    top->addWidget(kitcheck::label(l10n.kitCheckCompare(), 18, QFont::Bold, palette.text, this), 1);
+    column->addLayout(top);
+
+    const QString name = m_kit.projectName().value_or(QString());
+    const QString status = kitStatusTitle(l10n, m_kit);
+    const QString coverTitle = name.isEmpty() ? status : name + u" · "_s + status;
+    auto *panes = new QVBoxLayout;
+    panes->setContentsMargins(16, 4, 16, 12);
+    panes->setSpacing(6);
+    const auto addPane =
+        [&](const QString &title, ZoomablePicture *view, const QString &objectName) {
+            QLabel *heading = kitcheck::label(title, 14, QFont::Bold, palette.text, this);
+            heading->setWordWrap(false);
+            heading->setObjectName(objectName);
+            heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideRight, 480));
+            panes->addWidget(heading);
+            panes->addWidget(view, 1);
+        };
+    addPane(l10n.kitCheckCompareYours(), m_yours, u"compareYoursTitle"_s);
+    panes->addSpacing(6);
+    addPane(coverTitle, m_cover, u"compareCoverTitle"_s);
+    column->addLayout(panes, 1);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(u"compareBar"_s);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(u"#compareBar { background: %1; border-top: 1px solid %2; }"_s.arg(
+        rgba(palette.surface), rgba(palette.border)));
+    auto *buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(16, 12, 16, 12);
+    buttons->setSpacing(10);
+    QPushButton *notSame = kitcheck::pillButton(l10n.kitCheckNotSame(), false, 48, bar);
+    notSame->setObjectName(u"compareNotSame"_s);
+    QPushButton *same = kitcheck::pillButton(l10n.kitCheckSame(), true, 48, bar);
+    same->setObjectName(u"compareSame"_s);
+    connect(notSame, &QPushButton::clicked, this, [this] { finish(false); });
+    connect(same, &QPushButton::clicked, this, [this] { finish(true); });
+    buttons->addWidget(notSame, 1);
+    buttons->addWidget(same, 1);
+    column->addWidget(bar);
+
+    QImage yours(picture);
+    m_yours->setPicture(yours);
+    loadCover();
+    if (m_images) {
+        connect(m_images, &ImageSource::ready, this, [this](const QString &) { loadCover(); });
+    }
+}
+
+KitCheckComparePage::~KitCheckComparePage() = default;
+
+void KitCheckComparePage::loadCover()
+{
+    const QString url = m_kit.imageUrl().value_or(QString());
+    if (url.isEmpty() || !m_images) {
+        m_cover->setSource(ZoomablePicture::Source::None);
+        return;
+    }
+    if (m_cover->source() == ZoomablePicture::Source::Picture)
+        return;
+    if (const auto shown = m_images->photo(url, kCoverDecode, 1, ImageFit::Contain)) {
+        m_cover->setPicture(shown->toImage());
+        return;
+    }
+    const auto state = m_images->photoState(url, kCoverDecode, 1, ImageFit::Contain);
+    m_cover->setSource(state == PhotoImageCache::LoadState::Failed
+                           ? ZoomablePicture::Source::Broken
+                           : ZoomablePicture::Source::Loading);
+}
+
+void KitCheckComparePage::finish(std::optional<bool> answer)
+{
+    if (m_done)
+        std::exchange(m_done, {})(answer);
+}
+
+KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
+                                           LocaleService &locale,
+                                           std::function<void(const Project &)> open,
+                                           QWidget *parent)
+    : QWidget(parent)
+    , m_projects(projects)
+    , m_locale(locale)
+    , m_open(std::move(open))
+    , m_list(new QListWidget(this))
+{
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    setObjectName(u"kitsWithoutPhotoPage"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(rgba(palette.background)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QLabel *title = kitcheck::label(
+        locale.localizations().kitCheckNoPhotoTitle(), 18, QFont::Bold, palette.text, this);
+    title->setContentsMargins(20, 16, 20, 12);
+    column->addWidget(title);
+    m_list->setObjectName(u"kitsWithoutPhoto"_s);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setIconSize(QSize(40, 40));
+    m_list->setStyleSheet(u"QListWidget { background: %1; color: %2; } QListWidget::item { "
+                          "border-bottom: 1px solid %3; padding: 8px 12px; }"_s.arg(
+                              rgba(palette.surface), rgba(palette.text), rgba(palette.border)));
+    column->addWidget(m_list, 1);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int row = m_list->row(item);
+        if (row >= 0 && row < m_shown.size() && m_open)
+            m_open(m_shown[row]);
+    });
+    m_subscription = m_projects.combinedProjectsStream().listen(
+        [this](const ProjectsRepository::ProjectList &) { render(); });
+    render();
+}
+
+KitsWithoutPhotoPage::~KitsWithoutPhotoPage() = default;
+
+void KitsWithoutPhotoPage::render()
+{
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    const AppLocalizations &l10n = m_locale.localizations();
+    m_shown.clear();
+    for (const auto *list : {&m_projects.projectItems(), &m_projects.wishlistItems()}) {
+        for (const Project &kit : *list) {
+            if (kit.imageUrl().value_or(QString()).isEmpty())
+                m_shown.append(kit);
+        }
+    }
+    m_list->clear();
+    const QIcon placeholder(
+        iconPixmap(u"picture"_s, palette.secondaryText, 24, devicePixelRatioF()));
+    for (const Project &kit : m_shown) {
+        auto *item = new QListWidgetItem(placeholder,
+                                         kit.projectName().value_or(QString()) + u'\n'
+                                             + kitStatusTitle(l10n, kit),
+                                         m_list);
+        item->setData(Qt::UserRole, kit.documentID().value_or(QString()));
+    }
+}
+
+} // namespace dazz

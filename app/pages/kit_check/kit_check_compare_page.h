@@ -1,0 +1,130 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include "models/project.h"
+#include "utils/subscription.h"
+
+class QListWidget;
+
+namespace dazz {
+
+class LocaleService;
+class PhotoImageCache;
+class ProjectsRepository;
+
+// A picture to zoom and pan: from the one that fits the view to four times the one that
+// covers it; a wheel zooms around the pointer, a drag pans, a double click fits it again. A
+// spinner glyph while `loading`, a broken-picture icon when it cannot be shown, a picture
+// icon when there is none. UI thread.
+class ZoomablePicture final : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Source
+    {
+        None,
+        Loading,
+        Picture,
+        Broken,
+    };
+
+    explicit ZoomablePicture(QWidget *parent = nullptr);
+
+    void setPicture(const QImage &picture);
+    void setSource(Source source);
+
+    Source source() const { return m_source; }
+
+    double scale() const { return m_scale; }
+
+    double fitScale() const;
+    double maxScale() const;
+    void zoomBy(double factor, QPointF at);
+    void reset();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void clampOffset();
+
+    QImage m_picture;
+    Source m_source = Source::None;
+    double m_scale = 1;
+    QPointF m_offset; // the picture's top left in the view
+    QPointF m_dragFrom;
+    bool m_fitted = true;
+};
+
+// The user's picture above a matched kit's cover, both zoomable, and the question whether
+// they are the same kit: `done` gets true, false, or none for Close (a page dismissed around
+// it tells nothing). UI thread.
+class KitCheckComparePage final : public QWidget
+{
+    Q_OBJECT
+public:
+    KitCheckComparePage(QString picture,
+                        Project kit,
+                        LocaleService &locale,
+                        PhotoImageCache *images,
+                        std::function<void(std::optional<bool>)> done,
+                        QWidget *parent = nullptr);
+    ~KitCheckComparePage() override;
+
+    ZoomablePicture *yours() const { return m_yours; }
+
+    ZoomablePicture *cover() const { return m_cover; }
+
+    void setDone(std::function<void(std::optional<bool>)> done) { m_done = std::move(done); }
+
+private:
+    void loadCover();
+    void finish(std::optional<bool> answer);
+
+    Project m_kit;
+    QPointer<PhotoImageCache> m_images;
+    std::function<void(std::optional<bool>)> m_done;
+    ZoomablePicture *m_yours;
+    ZoomablePicture *m_cover;
+};
+
+// The collection's kits, then the wishlist's items, that have no cover photo, following the
+// repository; a click on one calls `open`. UI thread; the repository outlives it.
+class KitsWithoutPhotoPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    KitsWithoutPhotoPage(ProjectsRepository &projects,
+                         LocaleService &locale,
+                         std::function<void(const Project &)> open,
+                         QWidget *parent = nullptr);
+    ~KitsWithoutPhotoPage() override;
+
+    QListWidget *list() const { return m_list; }
+
+    void setOpen(std::function<void(const Project &)> open) { m_open = std::move(open); }
+
+private:
+    void render();
+
+    ProjectsRepository &m_projects;
+    LocaleService &m_locale;
+    std::function<void(const Project &)> m_open;
+    QListWidget *m_list;
+    QList<Project> m_shown;
+    Subscription m_subscription;
+};
+
+} // namespace dazz

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "models/project.h"
+
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+
+namespace dazz {
+
+class PhotoImageCache;
+struct KitCheckPalette;
+
+// A kit's cover in a box with rounded corners: the full picture or its thumbnail from the
+// shared image cache, filling the box; a picture icon on the subtle fill for a kit without a
+// cover, while loading and when it cannot be loaded. UI thread.
+class KitCover final : public QWidget
+{
+    Q_OBJECT
+public:
+    KitCover(PhotoImageCache *images,
+             Project kit,
+             int radius,
+             bool fullResolution,
+             QWidget *parent = nullptr);
+
+    bool showsPlaceholder() const;
+
+    void setOpacity(qreal opacity) { m_opacity = opacity; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<PhotoImageCache> m_images;
+    QString m_url;
+    int m_radius;
+    bool m_full;
+    qreal m_opacity = 1;
+};
+
+// The checked picture file whole, scaled down into a bordered box; a picture icon when it
+// cannot be decoded. Decoded once, at three times the box's width.
+class CheckedPictureThumbnail final : public QWidget
+{
+    Q_OBJECT
+public:
+    CheckedPictureThumbnail(const QString &file, QSize size, QWidget *parent = nullptr);
+
+    bool decoded() const { return !m_picture.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
+
+// Small builders of the kit check screens, coloured from the palette of the applied theme.
+namespace kitcheck {
+
+// A label of `pixelSize` and `weight` in `color`, wrapping unless `elide`.
+QLabel *label(const QString &text, int pixelSize, int weight, const QColor &color, QWidget *parent);
+// A text button in the accent colour, at least 44 px high, with an optional icon.
+QPushButton *quietButton(const QString &text, const QString &iconName, QWidget *parent);
+// A pill button at least `height` px high: filled in the accent colour, or outlined.
+QPushButton *pillButton(const QString &text, bool filled, int height, QWidget *parent);
+// The grey box with an information icon and a note.
+QWidget *note(const QString &text, QWidget *parent);
+// The icon `name` in `color`, `size` px square.
+QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *parent);
+// A pill that says whether it is the chosen answer; checkable, reports its state.
+QPushButton *answerChip(const QString &text, bool selected, QWidget *parent);
+// A horizontal 1 px line in the border colour.
+QWidget *divider(QWidget *parent);
+
+} // namespace kitcheck
+
+} // namespace dazz

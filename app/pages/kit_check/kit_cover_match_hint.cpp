@@ -1,0 +1,183 @@
+#include "pages/kit_check/kit_cover_match_hint.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "blocs/project_editor_controller.h"
+#include "desktop/overlays/desktop_overlays.h"
+#include "desktop/overlays/overlay_layer.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "pages/kit_check/kit_check_compare_page.h"
+#include "pages/kit_check/kit_check_parts.h"
+#include "services/kit_check/kit_texts.h"
+#include "services/projects_flow.h"
+#include "styles/kit_check_palette.h"
+#include "utils/fire_and_forget.h"
+#include "widgets/flow_layout.h"
+#include "widgets/photo_image_cache.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+KitCoverMatchHint::KitCoverMatchHint(ProjectEditorController &controller,
+                                     LocaleService &locale,
+                                     PhotoImageCache *images,
+                                     ProjectsFlow *flow,
+                                     KitCoverCompare compare,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_locale(locale)
+    , m_images(images)
+    , m_flow(flow)
+    , m_compare(std::move(compare))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(u"kitCoverMatchHint"_s);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_subscription =
+        m_controller.coverMatch().listen([this](const std::optional<KitCoverMatch> &match) {
+            m_match = match;
+            render();
+        });
+    connect(&m_locale, &LocaleService::changed, this, &KitCoverMatchHint::render);
+    render();
+}
+
+KitCoverMatchHint::~KitCoverMatchHint() = default;
+
+void KitCoverMatchHint::render()
+{
+    if (m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+        m_card = nullptr;
+    }
+    if (!m_match) {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        setFixedHeight(0);
+        return;
+    }
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    m_layout->setContentsMargins(0, 8, 0, 0);
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    const AppLocalizations &l10n = m_locale.localizations();
+    const Project &kit = m_match->match.project;
+    m_card = new QWidget(this);
+    m_card->setObjectName(u"kitCoverMatchCard"_s);
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setStyleSheet(u"#kitCoverMatchCard { background: %1; border-radius: 12px; }"_s.arg(
+        palette.accentTint.name(QColor::HexArgb)));
+    m_card->setAccessibleName(l10n.kitCheckLooksLikeUnnamed());
+    auto *column = new QVBoxLayout(m_card);
+    column->setContentsMargins(12, 12, 12, 8);
+    column->setSpacing(6);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *cover = new KitCover(m_images, kit, 8, false, m_card);
+    cover->setFixedSize(56, 56);
+    row->addWidget(cover, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const QString name = kit.projectName().value_or(QString()).trimmed();
+    QLabel *title = kitcheck::label(name.isEmpty() ? l10n.kitCheckLooksLikeUnnamed()
+                                                   : l10n.kitCheckLooksLike(name),
+                                    15,
+                                    QFont::Bold,
+                                    palette.text,
+                                    m_card);
+    title->setObjectName(u"kitCoverMatchTitle"_s);
+    texts->addWidget(title);
+    texts->addWidget(kitcheck::label(kitStatusSentence(l10n, kit, QDate::currentDate()),
+                                     13,
+                                     QFont::Normal,
+                                     palette.secondaryText,
+                                     m_card));
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    QPushButton *compare = kitcheck::quietButton(l10n.kitCheckCompare(), QString(), m_card);
+    compare->setObjectName(u"kitCoverMatchCompare"_s);
+    QPushButton *open = kitcheck::quietButton(l10n.kitCheckOpenProject(), QString(), m_card);
+    open->setObjectName(u"kitCoverMatchOpen"_s);
+    QPushButton *notSame = kitcheck::quietButton(l10n.kitCheckNotSame(), QString(), m_card);
+    notSame->setObjectName(u"kitCoverMatchNotSame"_s);
+    for (QPushButton *bold : {compare, open}) {
+        QFont font = bold->font();
+        font.setWeight(QFont::Bold);
+        bold->setFont(font);
+    }
+    notSame->setStyleSheet(notSame->styleSheet().replace(palette.accent.name(QColor::HexArgb),
+                                                         palette.text.name(QColor::HexArgb)));
+    connect(compare, &QPushButton::clicked, this, [this] {
+        fireAndForget(runCompare(), u"kit cover compare"_s);
+    });
+    connect(open, &QPushButton::clicked, this, [this] {
+        if (!m_match)
+            return;
+        const Project matched = m_match->match.project;
+        m_controller.logCoverMatchAction(u"open"_s);
+        if (m_flow)
+            m_flow->openProject(this, matched);
+    });
+    connect(notSame, &QPushButton::clicked, this, [this] { m_controller.answerCoverMatch(false); });
+    buttons->addWidget(compare);
+    buttons->addWidget(open);
+    buttons->addWidget(notSame);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    m_layout->addWidget(m_card);
+}
+
+QCoro::Task<> KitCoverMatchHint::runCompare()
+{
+    if (!m_match || !m_compare)
+        co_return;
+    const QPointer<KitCoverMatchHint> self(this);
+    m_controller.logCoverMatchAction(u"compare"_s);
+    const KitCoverMatch shown = *m_match;
+    const std::optional<bool> same = co_await m_compare(this, shown.cover, shown.match.project);
+    if (!self || !same)
+        co_return;
+    m_controller.answerCoverMatch(*same);
+}
+
+namespace {
+
+// A plain function, not a capturing lambda: the coroutine must own its arguments.
+QCoro::Task<std::optional<bool>> compareOverWindow(
+    LocaleService *texts, PhotoImageCache *images, QWidget *from, QString cover, Project kit)
+{
+    OverlayLayer *layer = OverlayLayer::nearest(from);
+    if (!layer)
+        co_return std::nullopt;
+    auto *page = new KitCheckComparePage(cover, kit, *texts, images, {});
+    page->setMinimumSize(layer->size()); // a whole page over the editor, not a dialog
+    const QPointer<KitCheckComparePage> shown(page);
+    page->setDone([shown](std::optional<bool> answer) {
+        if (shown)
+            popRoute(shown, answer ? QVariant(*answer) : QVariant());
+    });
+    OverlayRoute *route = pushDialogOverlay(
+        *layer, u"Kit Check Compare"_s, BarrierRule::Block, page, QSize(100000, 100000), 0);
+    co_return co_await resultOf<bool>(route);
+}
+
+} // namespace
+
+KitCoverCompare fullWindowKitCompare(LocaleService &locale, PhotoImageCache *images)
+{
+    LocaleService *const texts = &locale;
+    return [texts, images](QWidget *from, QString cover, Project kit) {
+        return compareOverWindow(texts, images, from, std::move(cover), std::move(kit));
+    };
+}
+
+} // namespace dazz

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include "blocs/kit_cover_checker.h"
+#include "utils/subscription.h"
+
+class QVBoxLayout;
+
+namespace dazz {
+
+class LocaleService;
+class PhotoImageCache;
+class ProjectEditorController;
+class ProjectsFlow;
+
+// Opens the compare page for the editor's match; yields the answer or none.
+using KitCoverCompare =
+    std::function<QCoro::Task<std::optional<bool>>(QWidget *from, QString cover, Project kit)>;
+
+// The card under the editor's cover that names the kit of the collection the new cover seems to
+// show, with Compare, Open project and Not the same; nothing while the editor has no match.
+// The controller, flow and cache outlive it. UI thread.
+class KitCoverMatchHint final : public QWidget
+{
+    Q_OBJECT
+public:
+    KitCoverMatchHint(ProjectEditorController &controller,
+                      LocaleService &locale,
+                      PhotoImageCache *images,
+                      ProjectsFlow *flow,
+                      KitCoverCompare compare,
+                      QWidget *parent = nullptr);
+    ~KitCoverMatchHint() override;
+
+    bool showsMatch() const { return m_match.has_value(); }
+
+private:
+    void render();
+    QCoro::Task<> runCompare();
+
+    ProjectEditorController &m_controller;
+    LocaleService &m_locale;
+    QPointer<PhotoImageCache> m_images;
+    ProjectsFlow *m_flow;
+    KitCoverCompare m_compare;
+    QVBoxLayout *m_layout;
+    QWidget *m_card = nullptr;
+    std::optional<KitCoverMatch> m_match;
+    Subscription m_subscription;
+};
+
+// The compare page as a page over the whole window, from the editor.
+KitCoverCompare fullWindowKitCompare(LocaleService &locale, PhotoImageCache *images);
+
+} // namespace dazz

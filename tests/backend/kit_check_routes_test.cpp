@@ -1,0 +1,221 @@
+// The kit matcher stand-in over HTTP: its checks and limits, which kits it compares, and what
+// it finds on covers drawn here, photographed at an angle inside a shop's screenshot.
+#include "kit_check_routes.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "account_api.h"
+#include "backend_context.h"
+#include "kit_pictures.h"
+#include "raw_socket.h"
+#include "sync_routes.h"
+
+namespace dazz::test {
+namespace {
+
+using backend::Json;
+
+class KitCheckRoutesTest : public testing::Test
+{
+protected:
+    KitCheckRoutesTest()
+        : m_api(m_backend)
+        , m_http("127.0.0.1", m_backend.port())
+    {
+        m_http.set_read_timeout(120);
+        useFastPasswordHashing(m_backend);
+        m_alice = m_api.signUp("alice@example.com");
+        m_bob = m_api.signUp("bob@example.com");
+    }
+
+    AccountApi::Answer check(const std::string &body,
+                             const std::string &token,
+                             const std::string &query = "source=paste",
+                             const std::string &type = "image/jpeg")
+    {
+        httplib::Headers headers;
+        if (!token.empty())
+            headers.emplace("Authorization", "Bearer " + token);
+        const auto result =
+            m_http.Post(("/api/kit-check?" + query + "&platform=windows&version=1").c_str(),
+                        headers,
+                        body,
+                        type.c_str());
+        AccountApi::Answer answer;
+        if (!result)
+            return answer;
+        answer.status = result->status;
+        answer.body = Json::parse(result->body, nullptr, false);
+        return answer;
+    }
+
+    Json checked(const QImage &picture, const std::string &query = "source=paste")
+    {
+        const auto answer = check(jpegOf(picture, 75).toStdString(), m_alice.idToken, query);
+        EXPECT_EQ(answer.status, 200) << answer.body.dump();
+        return answer.body;
+    }
+
+    // A kit of `uid` whose cover is `cover`, stored in this server's photo store.
+    void kitWithCover(const std::string &uid, const std::string &id, const QImage &cover)
+    {
+        const std::filesystem::path folder =
+            std::filesystem::path(m_backend.dataDir().toStdString()) / "photo-store" / "objects"
+            / uid;
+        std::filesystem::create_directories(folder);
+        std::ofstream out(folder / (id + ".jpg"), std::ios::binary);
+        const QByteArray jpeg = jpegOf(cover, 85);
+        out.write(jpeg.constData(), jpeg.size());
+        out.close();
+        kitWithLink(
+            uid, id, m_backend.baseUrl().toStdString() + "/photos/" + uid + "/" + id + ".jpg");
+    }
+
+    void kitWithLink(const std::string &uid, const std::string &id, const Json &imageUrl)
+    {
+        Json row = {{"projectName", id}, {"isWishList", 0}, {"status", "started"}};
+        if (!imageUrl.is_null())
+            row["imageUrl"] = imageUrl;
+        backend::putSyncRow(m_backend.context().storage(), uid, "projects", id, row);
+    }
+
+    static std::vector<std::string> idsAt(const Json &answer, const char *level)
+    {
+        std::vector<std::string> ids;
+        for (const Json &m : answer["matches"]) {
+            if (m["level"] == level)
+                ids.push_back(m["projectId"]);
+        }
+        return ids;
+    }
+
+    BackendFixture m_backend;
+    AccountApi m_api;
+    httplib::Client m_http;
+    AccountApi::Account m_alice;
+    AccountApi::Account m_bob;
+};
+
+TEST_F(KitCheckRoutesTest, ChecksTheRequestBeforeMatching)
+{
+    const std::string jpeg = jpegOf(renderKitCover(1, QSize(300, 400))).toStdString();
+    const std::string bobsCheck = check(jpeg, m_bob.idToken).body.value("checkId", "");
+    ASSERT_FALSE(bobsCheck.empty());
+    const std::string ownCheck = check(jpeg, m_alice.idToken).body.value("checkId", "");
+
+    const struct
+    {
+        const char *name;
+        std::string body;
+        std::string token;
+        std::string query;
+        std::string type;
+        int status;
+    } cases[] = {
+        {"no token", jpeg, "", "source=paste", "image/jpeg", 401},
+        {"bad token", jpeg, "nope", "source=paste", "image/jpeg", 401},
+        {"bad source", jpeg, m_alice.idToken, "source=camera", "image/jpeg", 400},
+        {"no source", jpeg, m_alice.idToken, "exclude=a", "image/jpeg", 400},
+        {"unknown parent", jpeg, m_alice.idToken, "source=drop&parent=abc", "image/jpeg", 400},
+        {"another account's parent",
+         jpeg,
+         m_alice.idToken,
+         "source=drop&parent=" + bobsCheck,
+         "image/jpeg",
+         400},
+        {"own parent", jpeg, m_alice.idToken, "source=drop&parent=" + ownCheck, "image/jpeg", 200},
+        {"png", jpeg, m_alice.idToken, "source=editor", "image/png", 415},
+        {"not a picture", "not a jpeg at all", m_alice.idToken, "source=paste", "image/jpeg", 400},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(check(c.body, c.token, c.query, c.type).status, c.status);
+    }
+    // above 2 MiB: answered from the head alone
+    RawSocket socket(m_backend.port());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send("POST /api/kit-check?source=paste HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Authorization: Bearer "
+                            + m_alice.idToken + "\r\nContent-Type: image/jpeg\r\nContent-Length: "
+                            + std::to_string(backend::kKitCheckMaxBytes + 1) + "\r\n\r\n"));
+    ASSERT_TRUE(socket.waitFor("\r\n\r\n", std::chrono::seconds(20)));
+    EXPECT_EQ(socket.received().substr(0, 12), "HTTP/1.1 413");
+}
+
+TEST_F(KitCheckRoutesTest, FindsACoverPhotographedAtAnAngle)
+{
+    const QImage cover = renderKitCover(3);
+    kitWithCover(m_alice.uid, "mine", cover);
+    kitWithCover(m_alice.uid, "other", renderKitCover(4));
+    kitWithCover(m_alice.uid, "plain", renderPlainCover(QColor(90, 140, 200)));
+    kitWithCover(m_bob.uid, "bobs", cover); // another account's kits are never compared
+
+    // covers not prepared within the first request's budget are prepared by the worker
+    const Json first = checked(renderKitCover(50, QSize(300, 400)));
+    EXPECT_EQ(first["checked"].get<int>() + first["preparing"].get<int>(), 3) << first.dump();
+    backend::waitForKitCheckWorker(m_backend.context());
+
+    const Json found = checked(photographAtAngle(cover));
+    ASSERT_FALSE(found["matches"].empty()) << found.dump();
+    EXPECT_EQ(found["matches"][0]["projectId"], "mine") << found.dump();
+    EXPECT_EQ(found["matches"][0]["level"], "strong") << found.dump();
+    EXPECT_GT(found["matches"][0]["score"].get<double>(), 0.3);
+    EXPECT_EQ(found["checked"], 3);
+    EXPECT_EQ(found["withoutPhoto"], 0);
+    EXPECT_EQ(found["preparing"], 0);
+    EXPECT_TRUE(found["checkId"].is_string());
+    EXPECT_THAT(idsAt(found, "strong"), testing::ElementsAre("mine"));
+    EXPECT_THAT(idsAt(found, "possible"), testing::IsEmpty());
+
+    // an unrelated picture is no close match to any of them
+    const Json unrelated = checked(photographAtAngle(renderKitCover(99)));
+    EXPECT_THAT(idsAt(unrelated, "strong"), testing::IsEmpty()) << unrelated.dump();
+    EXPECT_THAT(idsAt(unrelated, "possible"), testing::IsEmpty()) << unrelated.dump();
+
+    // "exclude" leaves the kit out: the editor's own kit is not matched with itself
+    const Json excluded = checked(photographAtAngle(cover), "source=editor&exclude=mine");
+    EXPECT_THAT(idsAt(excluded, "strong"), testing::IsEmpty()) << excluded.dump();
+    EXPECT_EQ(excluded["checked"], 2);
+
+    // a plain cover is found by its hash, at most as a weak match
+    const Json plain = checked(renderPlainCover(QColor(90, 140, 200), QSize(300, 400)));
+    EXPECT_THAT(idsAt(plain, "weak"), testing::Contains("plain")) << plain.dump();
+    EXPECT_THAT(idsAt(plain, "strong"), testing::IsEmpty());
+}
+
+TEST_F(KitCheckRoutesTest, CountsKitsItCannotCompare)
+{
+    kitWithCover(m_alice.uid, "stored", renderKitCover(5, QSize(600, 800)));
+    kitWithLink(m_alice.uid, "no-cover", nullptr);
+    kitWithLink(m_alice.uid, "empty-cover", "");
+    kitWithLink(m_alice.uid, "elsewhere", "https://shop.example/cover.jpg");
+    // bob's photo behind this server's own address is not alice's to compare
+    kitWithLink(m_alice.uid,
+                "bobs-photo",
+                m_backend.baseUrl().toStdString() + "/photos/" + m_bob.uid + "/x.jpg");
+
+    checked(renderKitCover(6, QSize(300, 400)));
+    backend::waitForKitCheckWorker(m_backend.context());
+    const Json answer = checked(renderKitCover(6, QSize(300, 400)));
+    EXPECT_EQ(answer["checked"], 1);
+    EXPECT_EQ(answer["withoutPhoto"], 2);
+    EXPECT_EQ(answer["preparing"], 2);
+}
+
+TEST_F(KitCheckRoutesTest, StopsAtTheHourlyLimit)
+{
+    backend::setKitCheckHourlyLimit(m_backend.context(), 2);
+    const std::string jpeg = jpegOf(renderKitCover(7, QSize(200, 260))).toStdString();
+    EXPECT_EQ(check(jpeg, m_alice.idToken).status, 200);
+    EXPECT_EQ(check(jpeg, m_alice.idToken).status, 200);
+    EXPECT_EQ(check(jpeg, m_alice.idToken).status, 429);
+    EXPECT_EQ(check(jpeg, m_bob.idToken).status, 200); // per account
+}
+
+} // namespace
+} // namespace dazz::test

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <algorithm>
+#include <random>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+
+#include "legend_pictures.h"
+
+namespace dazz::test {
+
+// A kit cover drawn from `seed`: gradients, shapes and text, detailed like a printed cover.
+inline QImage renderKitCover(unsigned seed, QSize size = QSize(1200, 1600))
+{
+    std::mt19937 random(seed);
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    QImage cover(size, QImage::Format_RGB32);
+    QPainter painter(&cover);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, QColor::fromHsv(pick(0, 359), pick(80, 200), pick(150, 255)));
+    sky.setColorAt(1, QColor::fromHsv(pick(0, 359), pick(80, 200), pick(60, 200)));
+    painter.fillRect(cover.rect(), sky);
+    for (int i = 0; i < 90; ++i) {
+        painter.setPen(QPen(QColor::fromHsv(pick(0, 359), pick(0, 255), pick(0, 255)), pick(2, 9)));
+        painter.setBrush(
+            QColor::fromHsv(pick(0, 359), pick(60, 255), pick(40, 255), pick(120, 255)));
+        const QRect box(
+            pick(-100, size.width()), pick(-100, size.height()), pick(30, 260), pick(30, 260));
+        switch (pick(0, 2)) {
+        case 0:
+            painter.drawEllipse(box);
+            break;
+        case 1:
+            painter.drawRect(box);
+            break;
+        default:
+            painter.drawPolygon(QPolygonF{QPointF(box.left(), box.bottom()),
+                                          QPointF(box.center().x(), box.top()),
+                                          QPointF(box.right(), box.bottom())});
+        }
+    }
+    QFont font = painter.font();
+    for (int i = 0; i < 12; ++i) {
+        font.setPixelSize(pick(40, 120));
+        font.setBold(pick(0, 1) == 1);
+        painter.setFont(font);
+        painter.setPen(QColor::fromHsv(pick(0, 359), pick(0, 255), pick(0, 255)));
+        painter.drawText(pick(0, std::max(0, size.width() - 300)),
+                         pick(80, size.height()),
+                         QString::number(pick(1000, 99999), 36).toUpper());
+    }
+    return cover;
+}
+
+// `cover` as a phone photo of a shop listing shows it: turned in perspective inside a
+// screenshot-like frame with a title bar, price lines and buttons, with sensor noise.
+inline QImage photographAtAngle(const QImage &cover, unsigned seed = 11)
+{
+    QImage shot(1280, 1000, QImage::Format_RGB32);
+    shot.fill(QColor(246, 246, 248));
+    QPainter painter(&shot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(QRect(0, 0, 1280, 70), QColor(40, 44, 52));
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(30);
+    painter.setFont(font);
+    painter.drawText(
+        QRect(24, 0, 900, 70), Qt::AlignVCenter, QString::fromUtf8("Diamond painting kit 40x50"));
+    painter.setPen(QColor(30, 30, 30));
+    painter.drawText(
+        QRect(760, 160, 480, 60), Qt::AlignLeft, QString::fromUtf8("Full drill, round"));
+    painter.drawText(QRect(760, 240, 480, 60), Qt::AlignLeft, QString::fromUtf8("$ 24.99"));
+    painter.fillRect(QRect(760, 340, 360, 70), QColor(200, 0, 159));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(760, 340, 360, 70), Qt::AlignCenter, QString::fromUtf8("Add to cart"));
+    const QPolygonF from(QRectF(QPointF(0, 0), QSizeF(cover.size())));
+    const QPolygonF to{QPointF(90, 150), QPointF(640, 110), QPointF(700, 900), QPointF(60, 940)};
+    QTransform warp;
+    QTransform::quadToQuad(from, to, warp);
+    painter.setTransform(warp);
+    painter.drawImage(0, 0, cover);
+    painter.end();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < shot.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            const int n = noise(random);
+            const QRgb p = line[x];
+            line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255),
+                           std::clamp(qGreen(p) + n, 0, 255),
+                           std::clamp(qBlue(p) + n, 0, 255));
+        }
+    }
+    return shot;
+}
+
+// A picture with nothing for features to hold on to: one flat colour with a soft gradient.
+inline QImage renderPlainCover(QColor colour, QSize size = QSize(600, 800))
+{
+    QImage cover(size, QImage::Format_RGB32);
+    QPainter painter(&cover);
+    QLinearGradient shade(0, 0, 0, size.height());
+    shade.setColorAt(0, colour.lighter(130));
+    shade.setColorAt(1, colour.darker(130));
+    painter.fillRect(cover.rect(), shade);
+    return cover;
+}
+
+} // namespace dazz::test
