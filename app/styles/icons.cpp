@@ -8,8 +8,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 
 #include "styles/theme_applier.h"
+#include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +92,11 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"expand_more", 0xe5cf},
     {u"expand_less", 0xe5ce},
     {u"colorize", 0xe3b8},
+    // the legend scan's photo and failure steps
+    {u"upload", 0xf09b},
+    {u"cloud_off", 0xe2c1},
+    {u"hourglass_empty", 0xe88b},
+    {u"error_outline", 0xe001},
 };
 
 } // namespace
@@ -125,8 +132,15 @@ QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal dev
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     const char32_t codePoint = iconCodePoint(name);
-    if (codePoint == 0)
+    if (codePoint == 0) {
+        // an empty square is easy to miss on screen; the log says which name the table lacks
+        static QSet<QString> reported;
+        if (!reported.contains(name)) {
+            reported.insert(name);
+            logger().warning(u"icons: no glyph named "_s + name);
+        }
         return pixmap;
+    }
     QFont font(iconFontFamily());
     font.setPixelSize(size);
     font.setStyleStrategy(QFont::NoFontMerging); // a missing glyph stays empty, not a box

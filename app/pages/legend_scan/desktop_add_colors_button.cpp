@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "desktop/overlays/desktop_overlays.h"
@@ -12,15 +13,49 @@
 #include "styles/legend_scan_colors.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
+#include "styles/theme_applier.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
 
-constexpr int kMenuWidth = 296;
+constexpr int kRowWidth = 296;
+constexpr int kMenuPadding = 4;
+constexpr qreal kRowRadius = 8;
 
-// One way of the menu: icon, title with its mark, subtitle; the whole row is the button.
+// The mark beside a way's title: a small fully rounded pill, white bold text on its fill.
+class MarkPill final : public QLabel
+{
+public:
+    MarkPill(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setObjectName(u"legendNewMark"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setTextRole(this, TextRole::LabelSmall);
+        setFontWeight(this, 700);
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(7, 1, 7, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(LegendScanColors::current().stepCurrent);
+        const QRectF pill(rect());
+        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// One way of the menu: icon, title with its mark, subtitle; the whole row is the button. It
+// draws itself: the style's button frame would box the row in.
 class WayItem final : public QPushButton
 {
 public:
@@ -31,24 +66,21 @@ public:
             bool highlighted,
             QWidget *parent)
         : QPushButton(parent)
+        , m_highlighted(highlighted)
     {
         setFlat(true);
+        setFixedWidth(kRowWidth);
         setMinimumHeight(60);
+        setAttribute(Qt::WA_Hover);
         setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
         const auto &kit = ProjectColorsPalette::current();
         const auto &legend = LegendScanColors::current();
-        if (highlighted) {
-            setAutoFillBackground(true);
-            QPalette colors = palette();
-            colors.setColor(QPalette::Button, kit.highlight);
-            colors.setColor(QPalette::Window, kit.highlight);
-            setPalette(colors);
-        }
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 12, 8);
+        row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
         auto *glyph = new QLabel(this);
+        glyph->setObjectName(u"addColorsWayIcon"_s);
         glyph->setPixmap(iconPixmap(iconName,
                                     highlighted ? legend.accentText : kit.secondaryText,
                                     22,
@@ -64,20 +96,8 @@ public:
         setFontWeight(titleLabel, 600);
         titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         head->addWidget(titleLabel);
-        if (mark) {
-            auto *pill = new QLabel(*mark, this);
-            pill->setObjectName(u"legendNewMark"_s);
-            pill->setAttribute(Qt::WA_TransparentForMouseEvents);
-            setTextRole(pill, TextRole::LabelSmall);
-            setFontWeight(pill, 700);
-            pill->setContentsMargins(6, 0, 6, 0);
-            pill->setAutoFillBackground(true);
-            QPalette colors = pill->palette();
-            colors.setColor(QPalette::Window, legend.stepCurrent);
-            colors.setColor(QPalette::WindowText, Qt::white);
-            pill->setPalette(colors);
-            head->addWidget(pill);
-        }
+        if (mark)
+            head->addWidget(new MarkPill(*mark, this), 0, Qt::AlignVCenter);
         head->addStretch(1);
         texts->addLayout(head);
         auto *sub = new QLabel(subtitle, this);
@@ -88,6 +108,29 @@ public:
         texts->addWidget(sub);
         row->addLayout(texts, 1);
     }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_highlighted) {
+            painter.setBrush(ProjectColorsPalette::current().highlight);
+            painter.drawRoundedRect(shape, kRowRadius, kRowRadius);
+        }
+        const bool pointed = underMouse() || isDown() || hasFocus();
+        if (pointed) {
+            QColor veil = appliedTheme().colors.onSurface;
+            veil.setAlphaF(isDown() ? 0.12F : 0.06F);
+            painter.setBrush(veil);
+            painter.drawRoundedRect(shape, kRowRadius, kRowRadius);
+        }
+    }
+
+private:
+    bool m_highlighted;
 };
 
 } // namespace
@@ -144,9 +187,9 @@ QWidget *DesktopAddColorsButton::buildMenu()
     const AppLocalizations &l10n = currentLocalizations();
     auto *menu = new QWidget;
     menu->setObjectName(u"addColorsMenu"_s);
-    menu->setFixedWidth(kMenuWidth);
+    menu->setFixedWidth(kRowWidth + 2 * kMenuPadding);
     auto *column = new QVBoxLayout(menu);
-    column->setContentsMargins(4, 4, 4, 4);
+    column->setContentsMargins(kMenuPadding, kMenuPadding, kMenuPadding, kMenuPadding);
     column->setSpacing(2);
     auto *scanWay = new WayItem(u"photo_camera"_s,
                                 l10n.legendScanDesktopMenuScan(),
