@@ -1,5 +1,7 @@
 #include "pages/legend_scan/desktop_add_colors_button.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,7 +23,9 @@ namespace dazz {
 namespace {
 
 constexpr int kRowWidth = 296;
+constexpr int kRowMinHeight = 60;
 constexpr int kMenuPadding = 4;
+constexpr int kMenuWidth = kRowWidth + 2 * kMenuPadding;
 constexpr qreal kRowRadius = 8;
 
 // The mark beside a way's title: a small fully rounded pill, white bold text on its fill.
@@ -70,7 +74,6 @@ public:
     {
         setFlat(true);
         setFixedWidth(kRowWidth);
-        setMinimumHeight(60);
         setAttribute(Qt::WA_Hover);
         setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
@@ -78,7 +81,7 @@ public:
         const auto &legend = LegendScanColors::current();
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
+        row->setSpacing(10);
         auto *glyph = new QLabel(this);
         glyph->setObjectName(u"addColorsWayIcon"_s);
         glyph->setPixmap(iconPixmap(iconName,
@@ -92,13 +95,13 @@ public:
         auto *head = new QHBoxLayout;
         head->setSpacing(6);
         auto *titleLabel = new QLabel(title, this);
+        titleLabel->setWordWrap(true);
         setTextRole(titleLabel, TextRole::BodyMedium);
         setFontWeight(titleLabel, 600);
         titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        head->addWidget(titleLabel);
+        head->addWidget(titleLabel, 1);
         if (mark)
-            head->addWidget(new MarkPill(*mark, this), 0, Qt::AlignVCenter);
-        head->addStretch(1);
+            head->addWidget(new MarkPill(*mark, this), 0, Qt::AlignTop);
         texts->addLayout(head);
         auto *sub = new QLabel(subtitle, this);
         sub->setWordWrap(true);
@@ -108,6 +111,14 @@ public:
         texts->addWidget(sub);
         row->addLayout(texts, 1);
     }
+
+    // a button's own size hint knows nothing of its layout: the wrapped texts set the height
+    QSize sizeHint() const override
+    {
+        return {kRowWidth, std::max(kRowMinHeight, layout()->totalHeightForWidth(kRowWidth))};
+    }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -193,7 +204,7 @@ QWidget *DesktopAddColorsButton::buildMenu()
     const AppLocalizations &l10n = currentLocalizations();
     auto *menu = new QWidget;
     menu->setObjectName(u"addColorsMenu"_s);
-    menu->setFixedWidth(kRowWidth + 2 * kMenuPadding);
+    menu->setFixedWidth(kMenuWidth);
     auto *column = new QVBoxLayout(menu);
     column->setContentsMargins(kMenuPadding, kMenuPadding, kMenuPadding, kMenuPadding);
     column->setSpacing(2);
