@@ -312,7 +312,7 @@ TEST_F(LegendScanDialogTest, PasteWorksOnlyOnThePhotoStep)
 }
 
 // a name the icon table lacks draws an empty badge, which no other check would notice
-TEST(LegendScanIconsTest, EveryFailureStepHasItsIcon)
+TEST_F(LegendScanDialogTest, EveryFailureStepHasItsIcon)
 {
     const LegendScanProblem problems[] = {LegendScanProblem::TooSmall,
                                           LegendScanProblem::NothingFound,
