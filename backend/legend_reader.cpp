@@ -252,24 +252,46 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
         std::optional<std::string> sure; // the catalogue code when it reads sure so far
     };
 
+    const auto codeWordOf = [&](const Line &line) -> const OcrWord * {
+        for (const OcrWord *word : line.words) {
+            if (columnOf(columns, word->left) == codeColumn)
+                return word;
+        }
+        return nullptr;
+    };
+    const auto looksLikeCode = [this](const OcrWord *word) {
+        return word
+               && (known(word->text) || !correctionsOf(word->text).empty()
+                   || std::any_of(word->text.begin(), word->text.end(), [](char c) {
+                          return std::isdigit(static_cast<unsigned char>(c));
+                      }));
+    };
+    // the table's first and last lines with a code: a doubtful word between them is a code
+    // misread, not a heading
+    std::optional<std::size_t> firstCode;
+    std::size_t lastCode = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (looksLikeCode(codeWordOf(lines[i]))) {
+            firstCode = firstCode.value_or(i);
+            lastCode = i;
+        }
+    }
+
     std::vector<Pending> pending;
-    for (const Line &line : lines) {
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const Line &line = lines[index];
         Pending entry;
+        entry.code = codeWordOf(line);
         const OcrWord *symbol = nullptr;
         for (const OcrWord *word : line.words) {
-            const std::size_t column = columnOf(columns, word->left);
-            if (column == codeColumn && !entry.code)
-                entry.code = word;
-            else if (symbolColumn && column == *symbolColumn && !symbol)
+            if (symbolColumn && columnOf(columns, word->left) == *symbolColumn && !symbol
+                && word != entry.code) {
                 symbol = word;
+            }
         }
-        const bool looksLikeCode =
-            entry.code
-            && (known(entry.code->text) || !correctionsOf(entry.code->text).empty()
-                || std::any_of(entry.code->text.begin(), entry.code->text.end(), [](char c) {
-                       return std::isdigit(static_cast<unsigned char>(c));
-                   }));
-        if (!looksLikeCode)
+        const bool inTable = firstCode && index > *firstCode && index < lastCode;
+        const bool doubtful = entry.code && entry.code->confidence < kSureConfidence;
+        if (!looksLikeCode(entry.code) && !(inTable && doubtful))
             entry.code = nullptr;
         if (!entry.code && !(symbol && glyphCount(symbol->text) == 1))
             continue; // a heading or a stray count

@@ -166,6 +166,40 @@ std::string symbolPicture(PIX *page, const LegendReadSymbol &symbol)
     return encoded.toStdString();
 }
 
+// Sparse text now and then takes a clean code for something else ("913" as "ils}"): each
+// doubtful word is read once more on its own, and the surer reading stands.
+void rereadDoubtfulWords(tesseract::TessBaseAPI &engine, PIX *page, std::vector<OcrWord> &words)
+{
+    const int width = static_cast<int>(pixGetWidth(page));
+    const int height = static_cast<int>(pixGetHeight(page));
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_WORD);
+    for (OcrWord &word : words) {
+        if (word.confidence >= LegendReader::kSureConfidence || word.bottom <= word.top
+            || word.right <= word.left) {
+            continue;
+        }
+        const int pad = std::max(2, (word.bottom - word.top) / 2);
+        const int x = std::max(0, word.left - pad);
+        const int y = std::max(0, word.top - pad);
+        const int w = std::min(width, word.right + pad) - x;
+        const int h = std::min(height, word.bottom + pad) - y;
+        if (w <= 0 || h <= 0)
+            continue;
+        engine.SetRectangle(x, y, w, h);
+        std::unique_ptr<char[]> text(engine.GetUTF8Text());
+        if (!text)
+            continue;
+        std::string again(text.get());
+        std::erase_if(again, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        const double confidence = engine.MeanTextConf();
+        if (!again.empty() && confidence > word.confidence) {
+            word.text = std::move(again);
+            word.confidence = confidence;
+        }
+    }
+    engine.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+}
+
 // The glyph before each line that has none: one character read in the strip left of the line.
 void readSymbols(tesseract::TessBaseAPI &engine, PIX *page, LegendReading &reading)
 {
@@ -282,6 +316,7 @@ void handleScan(LegendScanService &service,
                     words.push_back(std::move(word));
                 } while (it->Next(tesseract::RIL_WORD));
             }
+            rereadDoubtfulWords(engine, read, words);
         }
     }
     LegendReading reading = service.reader.read(words, width, height);

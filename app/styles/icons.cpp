@@ -8,8 +8,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 
 #include "styles/theme_applier.h"
+#include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +98,9 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"check_circle", 0xe86c},
     {u"help", 0xe887},
     {u"search_off", 0xea76},
+    // the legend scan's photo and failure steps
+    {u"upload", 0xf09b},
+    {u"error_outline", 0xe001},
 };
 
 } // namespace
@@ -131,8 +136,15 @@ QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal dev
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     const char32_t codePoint = iconCodePoint(name);
-    if (codePoint == 0)
+    if (codePoint == 0) {
+        // an empty square is easy to miss on screen; the log says which name the table lacks
+        static QSet<QString> reported;
+        if (!reported.contains(name)) {
+            reported.insert(name);
+            logger().warning(u"icons: no glyph named "_s + name);
+        }
         return pixmap;
+    }
     QFont font(iconFontFamily());
     font.setPixelSize(size);
     font.setStyleStrategy(QFont::NoFontMerging); // a missing glyph stays empty, not a box

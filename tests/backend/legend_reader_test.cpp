@@ -87,6 +87,12 @@ TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
         {"unsure known code", {"X", "153", 50}, "check", "153", {"153", "154", "155"}},
         {"confident unknown code", {"X", "9999", 95}, "unknown", "9999", {}},
         {"unsure unknown code", {"X", "1x3", 40}, "check", std::nullopt, {"153", "154", "155"}},
+        // a clean "913" once came back from sparse text like this
+        {"unsure garble without a digit",
+         {"X", "ils}", 42},
+         "check",
+         std::nullopt,
+         {"153", "154", "155"}},
         {"a break in the run", {"X", "310", 95}, "check", "310", {"153", "154", "155"}},
         {"symbol without a code", {"X", "", 95}, "not_read", std::nullopt, {}},
     };
@@ -104,6 +110,20 @@ TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
         for (const std::size_t sure : {0, 1, 2, 4, 5})
             EXPECT_EQ(reading.rows[sure].mark, "") << sure;
     }
+}
+
+TEST_F(LegendReaderTest, HeadingsAndGarbleAroundTheTableAreNoRows)
+{
+    const auto reading = read({{"", "Code", 95, "Count"},
+                               {"", "~#", 30, ""},
+                               {"A", "150"},
+                               {"B", "151"},
+                               {"C", "152"},
+                               {"", "x~", 25, ""}});
+    std::vector<std::string> codes;
+    for (const auto &row : reading.rows)
+        codes.push_back(row.code.value_or("-"));
+    EXPECT_THAT(codes, ElementsAre("150", "151", "152"));
 }
 
 TEST_F(LegendReaderTest, SizesAndEmptyPictures)

@@ -112,8 +112,7 @@ TEST_F(LegendScanRoutesTest, ReadsACleanLegendRowByRow)
     const Json answer = read(renderLegend(lines));
     EXPECT_EQ(answer["status"], "ok");
     EXPECT_TRUE(answer["scanId"].is_string());
-    // Tesseract passes over one line of this drawing now and then; what it reads must be right
-    EXPECT_GE(answer["rows"].size(), lines.size() - 1) << answer.dump();
+    EXPECT_EQ(answer["rows"].size(), lines.size()) << answer.dump();
     const double height = kLegendTop * 2 + kLegendRowHeight * lines.size();
     int symbols = 0;
     for (const Json &row : answer["rows"]) {

@@ -29,12 +29,14 @@
 #include "pages/legend_scan/desktop_legend_scan.h"
 #include "pages/legend_scan/legend_crop_view.h"
 #include "pages/legend_scan/legend_scan_entry.h"
+#include "pages/legend_scan/legend_scan_steps.h"
 #include "repo_test_database.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/projects_repository_powersync.h"
 #include "scripted_http_client.h"
 #include "services/analytics_manager.h"
 #include "services/color_codes_service.h"
+#include "styles/icons.h"
 #include "time_tracking_fakes.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
@@ -309,6 +311,23 @@ TEST_F(LegendScanDialogTest, PasteWorksOnlyOnThePhotoStep)
     EXPECT_EQ(dialog->findChild<QLabel *>(u"legendPhotoMessage"_s), nullptr);
 }
 
+// a name the icon table lacks draws an empty badge, which no other check would notice
+TEST_F(LegendScanDialogTest, EveryFailureStepHasItsIcon)
+{
+    const LegendScanProblem problems[] = {LegendScanProblem::TooSmall,
+                                          LegendScanProblem::NothingFound,
+                                          LegendScanProblem::Offline,
+                                          LegendScanProblem::Server,
+                                          LegendScanProblem::Limit,
+                                          LegendScanProblem::BadImage};
+    for (const LegendScanProblem problem : problems) {
+        const QString name = LegendFailureInfo::of(currentLocalizations(), problem).icon;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NE(iconCodePoint(name), 0U);
+    }
+    EXPECT_NE(iconCodePoint(u"upload"_s), 0U); // the photo step's drop area
+}
+
 TEST_F(LegendScanDialogTest, EachFailureOffersItsActions)
 {
     const struct
@@ -576,6 +595,22 @@ TEST_F(LegendScanDialogTest, Screenshots)
         dialog = open(429, {});
         readTo(dialog);
         test::writeScreenshot(m_window, u"legend_scan_failed"_s, language);
+        m_layer->popAll();
+        test::settle();
+        DesktopAddColorsButton button(m_page);
+        button.setScanEnabled(true);
+        button.setMark(currentLocalizations().legendScanNewBadge());
+        button.move(24, 24);
+        button.show();
+        // the menu takes the theme's colours when it opens
+        test::writeScreenshot(m_window, u"legend_add_colors_menu"_s, language, [&button] {
+            if (button.isMenuOpen()) {
+                QTest::mouseClick(&button, Qt::LeftButton);
+                test::settle();
+            }
+            QTest::mouseClick(&button, Qt::LeftButton);
+            test::settle();
+        });
         m_layer->popAll();
         test::settle();
     }

@@ -1,8 +1,11 @@
 #include "pages/legend_scan/desktop_add_colors_button.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "desktop/overlays/desktop_overlays.h"
@@ -12,15 +15,51 @@
 #include "styles/legend_scan_colors.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
+#include "styles/theme_applier.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
 
-constexpr int kMenuWidth = 296;
+constexpr int kRowWidth = 296;
+constexpr int kRowMinHeight = 60;
+constexpr int kMenuPadding = 4;
+constexpr int kMenuWidth = kRowWidth + 2 * kMenuPadding;
+constexpr qreal kRowRadius = 8;
 
-// One way of the menu: icon, title with its mark, subtitle; the whole row is the button.
+// The mark beside a way's title: a small fully rounded pill, white bold text on its fill.
+class MarkPill final : public QLabel
+{
+public:
+    MarkPill(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setObjectName(u"legendNewMark"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setTextRole(this, TextRole::LabelSmall);
+        setFontWeight(this, 700);
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(7, 1, 7, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(LegendScanColors::current().stepCurrent);
+        const QRectF pill(rect());
+        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// One way of the menu: icon, title with its mark, subtitle; the whole row is the button. It
+// draws itself: the style's button frame would box the row in.
 class WayItem final : public QPushButton
 {
 public:
@@ -31,24 +70,20 @@ public:
             bool highlighted,
             QWidget *parent)
         : QPushButton(parent)
+        , m_highlighted(highlighted)
     {
         setFlat(true);
-        setMinimumHeight(60);
+        setFixedWidth(kRowWidth);
+        setAttribute(Qt::WA_Hover);
         setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
         const auto &kit = ProjectColorsPalette::current();
         const auto &legend = LegendScanColors::current();
-        if (highlighted) {
-            setAutoFillBackground(true);
-            QPalette colors = palette();
-            colors.setColor(QPalette::Button, kit.highlight);
-            colors.setColor(QPalette::Window, kit.highlight);
-            setPalette(colors);
-        }
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 12, 8);
-        row->setSpacing(12);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(10);
         auto *glyph = new QLabel(this);
+        glyph->setObjectName(u"addColorsWayIcon"_s);
         glyph->setPixmap(iconPixmap(iconName,
                                     highlighted ? legend.accentText : kit.secondaryText,
                                     22,
@@ -60,25 +95,13 @@ public:
         auto *head = new QHBoxLayout;
         head->setSpacing(6);
         auto *titleLabel = new QLabel(title, this);
+        titleLabel->setWordWrap(true);
         setTextRole(titleLabel, TextRole::BodyMedium);
         setFontWeight(titleLabel, 600);
         titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        head->addWidget(titleLabel);
-        if (mark) {
-            auto *pill = new QLabel(*mark, this);
-            pill->setObjectName(u"legendNewMark"_s);
-            pill->setAttribute(Qt::WA_TransparentForMouseEvents);
-            setTextRole(pill, TextRole::LabelSmall);
-            setFontWeight(pill, 700);
-            pill->setContentsMargins(6, 0, 6, 0);
-            pill->setAutoFillBackground(true);
-            QPalette colors = pill->palette();
-            colors.setColor(QPalette::Window, legend.stepCurrent);
-            colors.setColor(QPalette::WindowText, Qt::white);
-            pill->setPalette(colors);
-            head->addWidget(pill);
-        }
-        head->addStretch(1);
+        head->addWidget(titleLabel, 1);
+        if (mark)
+            head->addWidget(new MarkPill(*mark, this), 0, Qt::AlignTop);
         texts->addLayout(head);
         auto *sub = new QLabel(subtitle, this);
         sub->setWordWrap(true);
@@ -88,6 +111,37 @@ public:
         texts->addWidget(sub);
         row->addLayout(texts, 1);
     }
+
+    // a button's own size hint knows nothing of its layout: the wrapped texts set the height
+    QSize sizeHint() const override
+    {
+        return {kRowWidth, std::max(kRowMinHeight, layout()->totalHeightForWidth(kRowWidth))};
+    }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_highlighted) {
+            painter.setBrush(ProjectColorsPalette::current().highlight);
+            painter.drawRoundedRect(shape, kRowRadius, kRowRadius);
+        }
+        const bool pointed = underMouse() || isDown() || hasFocus();
+        if (pointed) {
+            QColor veil = appliedTheme().colors.onSurface;
+            veil.setAlphaF(isDown() ? 0.12F : 0.06F);
+            painter.setBrush(veil);
+            painter.drawRoundedRect(shape, kRowRadius, kRowRadius);
+        }
+    }
+
+private:
+    bool m_highlighted;
 };
 
 } // namespace
@@ -152,7 +206,7 @@ QWidget *DesktopAddColorsButton::buildMenu()
     menu->setObjectName(u"addColorsMenu"_s);
     menu->setFixedWidth(kMenuWidth);
     auto *column = new QVBoxLayout(menu);
-    column->setContentsMargins(4, 4, 4, 4);
+    column->setContentsMargins(kMenuPadding, kMenuPadding, kMenuPadding, kMenuPadding);
     column->setSpacing(2);
     auto *scanWay = new WayItem(u"photo_camera"_s,
                                 l10n.legendScanDesktopMenuScan(),
