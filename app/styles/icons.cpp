@@ -90,6 +90,24 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"expand_more", 0xe5cf},
     {u"expand_less", 0xe5ce},
     {u"colorize", 0xe3b8},
+    // the phone layout
+    {u"menu", 0xe5d2},
+    {u"sort", 0xe164},
+    {u"filter_list", 0xe152},
+    {u"link", 0xe157},
+    {u"cancel", 0xe5c9},
+    {u"image_search", 0xe43f},
+    {u"flag", 0xe153},
+    {u"local_offer", 0xe54e},
+    {u"store", 0xe8d1},
+    {u"brush", 0xe3ae},
+    {u"straighten", 0xe41c},
+    {u"grain", 0xe3ea},
+    {u"diamond", 0xead5},
+    {u"grid_on", 0xe3ec},
+    {u"star", 0xe838},
+    {u"check_circle", 0xe86c},
+    {u"photo_size_select_actual", 0xe432},
 };
 
 } // namespace
