@@ -11,7 +11,6 @@
 
 #include "styles/canvas_sizes_colors.h"
 #include "styles/desktop_theme.h"
-#include "styles/kit_check_palette.h"
 #include "styles/style_properties.h"
 
 using namespace Qt::StringLiterals;
@@ -298,13 +297,9 @@ QPushButton[surface="fab"] { background: %3; border: none; border-radius: 28px; 
 *[surface="filterChip"] { background: %4; color: %5; border: 1px solid %6; border-radius: 8px;
     padding: 4px 10px; }
 *[surface="filterChip"]:checked { background: %7; border-color: %8; }
+QToolButton[surface="bottomTab"] { background: transparent; border: none; }
 )"_s.arg(css(c.error), css(c.onError), css(theme.fabBackground), css(c.surface), css(c.onSurface))
                  .arg(css(c.outlineVariant), css(c.surfaceContainerHighest), css(c.primary));
-    const KitCheckPalette &tiles = KitCheckPalette::of(c.brightness);
-    sheet += uR"(
-QToolButton[surface="actionTile"] { background: %1; color: %2; border: none; border-radius: 12px;
-    padding: 6px; font-weight: 500; }
-)"_s.arg(css(tiles.accentTint), css(tiles.text));
 
     sheet += uR"(
 QMenu { background: %1; border: 1px solid %2; border-radius: %3px; color: %4; }

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "mobile/filters/filter_page_parts.h"
+#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "widgets/flow_layout.h"
@@ -82,8 +83,7 @@ void RemovableChipRow::setEntries(QList<Entry> entries)
         auto *cross = new QToolButton(chip);
         cross->setObjectName(u"chipRemove"_s);
         cross->setAutoRaise(true);
-        cross->setIcon(icon(u"cancel"_s, Tone::Muted, 16));
-        cross->setIconSize(QSize(16, 16));
+        setThemedIcon(cross, u"cancel"_s, Tone::Muted, 16);
         row->addWidget(label);
         row->addWidget(cross);
         const auto index = m_chips.size();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 
@@ -26,7 +27,7 @@ void FilterChip::present(const QString &title, std::optional<int> count, bool ch
 {
     m_chosen = chosen;
     setChecked(chosen);
-    setIcon(chosen ? dazz::icon(u"check"_s, Tone::Primary, 16) : QIcon());
+    setThemedIcon(this, chosen ? u"check"_s : u""_s, Tone::Primary, 16);
     setText(chosen || !count ? title : u"%1 (%2)"_s.arg(title).arg(*count));
     setAccessibleName(text());
     setFontWeight(this, chosen ? 700 : 400);
@@ -42,7 +43,7 @@ FilterCard::FilterCard(const QString &objectName, const QString &iconName, QWidg
     setSurface(this, u"card"_s);
     setAttribute(Qt::WA_StyledBackground);
     auto *glyph = new QLabel(this);
-    glyph->setPixmap(icon(iconName, Tone::Primary, 20).pixmap(20, 20));
+    setThemedIcon(glyph, iconName, Tone::Primary, 20);
     setTextRole(m_title, TextRole::TitleSmall);
     m_badge->setObjectName(u"cardBadge"_s);
     m_badge->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "mobile/filters/projects_filters_page.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "mobile/filters/filter_name_sheets.h"
 #include "mobile/filters/filter_page_parts.h"
 #include "mobile/shell/mobile_bars.h"
+#include "mobile/widgets/themed_icon.h"
 #include "models/currency.h"
 #include "models/date_time.h"
 #include "styles/icons.h"
@@ -135,7 +137,7 @@ void ProjectsFiltersPage::build()
     activeLayout->setContentsMargins(0, 0, 0, 0);
     auto *activeHeader = new QHBoxLayout;
     auto *activeGlyph = new QLabel(m_active);
-    activeGlyph->setPixmap(icon(u"filter_list"_s, Tone::Primary, 20).pixmap(20, 20));
+    setThemedIcon(activeGlyph, u"filter_list"_s, Tone::Primary, 20);
     m_activeTitle = new QLabel(m_active);
     setTextRole(m_activeTitle, TextRole::TitleSmall);
     m_clearAll = new QPushButton(m_active);
@@ -283,8 +285,10 @@ QWidget *ProjectsFiltersPage::buildDates(FilterCard *card)
         block.after->setObjectName(u"dateAfter:%1"_s.arg(i));
         block.before = new QPushButton(card);
         block.before->setObjectName(u"dateBefore:%1"_s.arg(i));
-        for (QPushButton *button : {block.after, block.before})
+        for (QPushButton *button : {block.after, block.before}) {
             setButtonVariant(button, ButtonVariant::Outlined);
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
         auto *row = new QHBoxLayout;
         row->addWidget(block.after, 1);
         row->addWidget(block.before, 1);
@@ -439,6 +443,16 @@ void ProjectsFiltersPage::finish(FilterSelectionsPtr result)
     m_finished = true;
     if (m_services.close)
         m_services.close(this, std::move(result));
+}
+
+void ProjectsFiltersPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // a new theme: the glyphs are drawn in its colours
+    if (event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::ApplicationPaletteChange) {
+        refreshThemedIcons(*this);
+    }
 }
 
 } // namespace dazz

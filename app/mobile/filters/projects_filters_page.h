@@ -87,6 +87,9 @@ public:
     QPushButton *dateButton(int index, bool before) const;
     QToolButton *dateHeader(int index) const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct DateBlock
     {

@@ -11,6 +11,7 @@
 #include "mobile/filters/chip_rows.h"
 #include "mobile/filters/filter_page_parts.h"
 #include "mobile/filters/projects_filters_page.h"
+#include "mobile/widgets/themed_icon.h"
 #include "models/currency.h"
 #include "models/date_time.h"
 #include "styles/icons.h"
@@ -100,11 +101,14 @@ void ProjectsFiltersPage::render()
     for (int i = 0; i < m_dates.size() && i < all.dateOptions.size(); ++i) {
         const auto &date = static_cast<const DatesFilterOption &>(*all.dateOptions.at(i));
         const bool inForce = groupHolds(selections.dateFilterOptions, all.dateOptions.at(i));
-        m_dates[i].header->setIcon(
-            icon(inForce ? u"check_circle"_s : u"radio_button_unchecked"_s, Tone::Primary, 20));
+        setThemedIcon(m_dates[i].header,
+                      inForce ? u"check_circle"_s : u"radio_button_unchecked"_s,
+                      Tone::Primary,
+                      20);
         m_dates[i].header->setText(date.getLocalizedTitle(l10n));
-        m_dates[i].after->setText(l10n.after() + u": "_s + shortDate(date.min, l10n));
-        m_dates[i].before->setText(l10n.before() + u": "_s + shortDate(date.max, l10n));
+        // two lines, so that long labels fit side by side on a phone
+        m_dates[i].after->setText(l10n.after() + u'\n' + shortDate(date.min, l10n));
+        m_dates[i].before->setText(l10n.before() + u'\n' + shortDate(date.max, l10n));
     }
 
     // size unit and the ranges' units

@@ -191,7 +191,7 @@ QCoro::Task<FilterSelectionsPtr> MobileProjectsFlow::openFilters(QPointer<QWidge
     // ended by onFiltersClosed, or with none when the page goes otherwise (the back action)
     auto outcome = std::make_shared<RouteOutcome>();
     page->setProperty(kFiltersOutcome, QVariant::fromValue(outcome));
-    QObject::connect(page, &QObject::destroyed, [outcome] {
+    QObject::connect(page, &QObject::destroyed, page, [outcome] {
         if (!outcome->isDone())
             outcome->finish({});
     });

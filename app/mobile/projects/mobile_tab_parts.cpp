@@ -1,5 +1,6 @@
 #include "mobile/projects/mobile_tab_parts.h"
 
+#include <QEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -7,6 +8,7 @@
 #include "blocs/person_tags_view.h"
 #include "mobile/projects/mobile_kit_delegate.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
+#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
@@ -22,6 +24,31 @@ constexpr int kFabSize = 56;
 constexpr int kFabMargin = 16;
 
 } // namespace
+
+void MobileTabBase::finishBuilding(QPushButton *fab)
+{
+    m_fab = fab;
+    render();
+}
+
+void MobileTabBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fab)
+        placeMobileFab(*m_fab, *this);
+}
+
+void MobileTabBase::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // a new theme: the glyphs are drawn in its colours
+    if (m_fab
+        && (event->type() == QEvent::PaletteChange
+            || event->type() == QEvent::ApplicationPaletteChange)) {
+        refreshThemedIcons(*this);
+        render();
+    }
+}
 
 QWidget *mobileLoadingView(QWidget *parent)
 {

@@ -4,11 +4,11 @@
 
 #include <QList>
 #include <QString>
+#include <QWidget>
 
 #include "models/filter_options.h"
 
 class QPushButton;
-class QWidget;
 
 namespace dazz {
 
@@ -16,6 +16,26 @@ class MobileKitSectionsView;
 class PersonTagsView;
 
 // The pieces the phone tabs share.
+
+// A phone tab: its add button floats over the bottom end corner, and a new theme renders it
+// again with its glyphs in the new colours (once the tab is built).
+class MobileTabBase : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    // Shows the state holder's state; cheap and idempotent.
+    virtual void render() = 0;
+    // Ends the build: the add button is `fab`, and theme changes render from now on.
+    void finishBuilding(QPushButton *fab);
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QPushButton *m_fab = nullptr;
+};
 
 // A centred progress indicator, for a list that is still loading.
 QWidget *mobileLoadingView(QWidget *parent);

@@ -22,10 +22,12 @@
 #include "mobile/shell/mobile_placeholder.h"
 #include "mobile/shell/mobile_tab_shell.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
+#include "mobile/widgets/themed_icon.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "styles/theme_applier.h"
 #include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
 
@@ -51,7 +53,7 @@ QCoro::Task<> pickSort(QPointer<QWidget> from,
 } // namespace
 
 TabProjects::TabProjects(TabProjectsServices services, QWidget *parent)
-    : QWidget(parent)
+    : MobileTabBase(parent)
     , m_services(services)
     , m_appBar(new MobileAppBar(true, this))
     , m_body(new QStackedWidget(this))
@@ -125,7 +127,7 @@ TabProjects::TabProjects(TabProjectsServices services, QWidget *parent)
     });
     connect(&m_services.locale, &LocaleService::changed, this, [this] { render(); });
     m_subscription = m_services.bloc.listen([this](const ProjectsState &) { render(); });
-    render();
+    finishBuilding(m_fab);
 }
 
 TabProjects::~TabProjects()
@@ -147,7 +149,7 @@ QWidget *TabProjects::makeEmptyView()
     layout->setSpacing(12);
     layout->addStretch(1);
     auto *picture = new QLabel(view);
-    picture->setPixmap(iconPixmap(u"picture"_s, toneColor(Tone::Outline), 96, devicePixelRatioF()));
+    setThemedIcon(picture, u"picture"_s, Tone::Outline, 96);
     picture->setAlignment(Qt::AlignCenter);
     layout->addWidget(picture);
     m_emptyTitle = new QLabel(view);
@@ -162,11 +164,12 @@ QWidget *TabProjects::makeEmptyView()
     m_emptyText->setWordWrap(true);
     setTone(m_emptyText, Tone::Muted);
     layout->addWidget(m_emptyText);
-    m_emptyAdd = new QPushButton(icon(u"add"_s, Tone::Default, 20), QString(), view);
+    m_emptyAdd = new QPushButton(view);
     m_emptyAdd->setObjectName(u"emptyAddButton"_s);
     setButtonVariant(m_emptyAdd, ButtonVariant::Primary);
     layout->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
-    m_emptyLink = new QPushButton(icon(u"link"_s, Tone::Primary, 20), QString(), view);
+    m_emptyLink = new QPushButton(view);
+    setThemedIcon(m_emptyLink, u"link"_s, Tone::Primary, 20);
     m_emptyLink->setObjectName(u"emptyLinkButton"_s);
     setButtonVariant(m_emptyLink, ButtonVariant::Text);
     layout->addWidget(m_emptyLink, 0, Qt::AlignHCenter);
@@ -215,7 +218,10 @@ void TabProjects::render()
 
     const bool grid = m_services.preferences.storedGridViewForTabProjects().value_or(false);
     // the icon shows the layout a press switches to
-    m_layoutButton->setIcon(icon(grid ? u"view_list"_s : u"grid_view"_s, Tone::Default, 24));
+    setThemedIcon(m_layoutButton, grid ? u"view_list"_s : u"grid_view"_s, Tone::Default, 24);
+    // white on the primary colour, in either theme
+    m_emptyAdd->setIcon(
+        QIcon(iconPixmap(u"add"_s, appliedTheme().colors.onPrimary, 20, devicePixelRatioF())));
     m_list->setGridMode(grid);
 
     int filters = 0;
@@ -234,12 +240,6 @@ void TabProjects::render()
     m_badge->setText(QString::number(filters));
     m_badge->setVisible(filters > 0);
     renderMobileFab(*m_fab, l10n.addProject(), m_services.flow.canEdit());
-    placeMobileFab(*m_fab, *this);
-}
-
-void TabProjects::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
     placeMobileFab(*m_fab, *this);
 }
 

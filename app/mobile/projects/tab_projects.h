@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "blocs/projects_state.h"
+#include "mobile/projects/mobile_tab_parts.h"
 #include "utils/subscription.h"
 
 class QLabel;
@@ -42,7 +43,7 @@ struct TabProjectsServices
 // sticky headers, the search field revealed by pulling the list down, the layout, sort and
 // filter buttons, the add button and the empty view of a new collection. The layout is read
 // from its preference at every render. UI thread.
-class TabProjects final : public QWidget
+class TabProjects final : public MobileTabBase
 {
     Q_OBJECT
 public:
@@ -78,12 +79,9 @@ public:
     // The page shown: "loading", "empty" or "kits".
     QString shownState() const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     QWidget *makeEmptyView();
-    void render();
+    void render() override;
     void toggleLayout();
     void create(const QString &source);
     bool isOn(QStringView flag) const;

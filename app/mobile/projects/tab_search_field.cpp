@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "mobile/shell/mobile_bars.h"
+#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 
@@ -25,9 +26,9 @@ TabSearchField::TabSearchField(const AppLocalizations &l10n,
     setObjectName(u"tabSearchField"_s);
     setFixedHeight(kHeight);
     auto *glyph = new QLabel(this);
-    glyph->setPixmap(icon(u"search"_s, Tone::Muted, 20).pixmap(20, 20));
+    setThemedIcon(glyph, u"search"_s, Tone::Muted, 20);
     m_edit->setObjectName(u"tabSearchEdit"_s);
-    m_clear->setIcon(icon(u"cancel"_s, Tone::Muted, 20));
+    setThemedIcon(m_clear, u"cancel"_s, Tone::Muted, 20);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 4, 8, 4);
     layout->setSpacing(8);

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
+#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 
@@ -25,8 +26,7 @@ QToolButton *mobileIconButton(const QString &objectName, const QString &iconName
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    button->setIcon(icon(iconName, Tone::Default, kIconSize));
-    button->setIconSize(QSize(kIconSize, kIconSize));
+    setThemedIcon(button, iconName, Tone::Default, kIconSize);
     button->setFixedSize(40, 40);
     return button;
 }
@@ -93,6 +93,7 @@ void MobileBottomBar::setTabs(const QList<AppTab> &tabs, int selected, const App
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(kIconSize, kIconSize));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setSurface(button, u"bottomTab"_s);
         connect(button, &QToolButton::clicked, this, [this, index] { Q_EMIT tabClicked(index); });
         m_row->addWidget(button);
         m_buttons.append(button);
@@ -103,7 +104,7 @@ void MobileBottomBar::setTabs(const QList<AppTab> &tabs, int selected, const App
         button->setObjectName(u"bottomTab:"_s + tabs.at(i).name);
         button->setText(tabs.at(i).label(l10n));
         button->setAccessibleName(button->text());
-        button->setIcon(icon(tabs.at(i).icon, current ? Tone::Primary : Tone::Muted, kIconSize));
+        setThemedIcon(button, tabs.at(i).icon, current ? Tone::Primary : Tone::Muted, kIconSize);
         button->setChecked(current);
         setTone(button, current ? Tone::Primary : Tone::Muted);
     }

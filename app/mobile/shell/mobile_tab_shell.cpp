@@ -1,5 +1,6 @@
 #include "mobile/shell/mobile_tab_shell.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -10,6 +11,7 @@
 #include "mobile/shell/mobile_bars.h"
 #include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_overlays.h"
+#include "mobile/widgets/themed_icon.h"
 #include "pages/auth/app_actions.h"
 #include "services/analytics_manager.h"
 #include "styles/icons.h"
@@ -146,7 +148,8 @@ QWidget *MobileTabShell::makeDrawer()
     layout->addWidget(account);
     layout->addStretch(1);
     if (StartUpActions *actions = m_services.actions) {
-        auto *logout = new QPushButton(icon(u"logout"_s, Tone::Default, 20), l10n.logout(), drawer);
+        auto *logout = new QPushButton(l10n.logout(), drawer);
+        setThemedIcon(logout, u"logout"_s, Tone::Default, 20);
         logout->setObjectName(u"drawerLogout"_s);
         setButtonVariant(logout, ButtonVariant::Text);
         connect(logout, &QPushButton::clicked, this, [this, actions, drawer] {
@@ -157,6 +160,16 @@ QWidget *MobileTabShell::makeDrawer()
         layout->addWidget(logout);
     }
     return drawer;
+}
+
+void MobileTabShell::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // a new theme: the glyphs are drawn in its colours
+    if (event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::ApplicationPaletteChange) {
+        refreshThemedIcons(*this);
+    }
 }
 
 } // namespace dazz

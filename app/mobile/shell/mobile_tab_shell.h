@@ -71,6 +71,9 @@ public:
 
     void openDrawer();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *makeDrawer();
     void showSelected();

@@ -19,6 +19,7 @@
 #include "mobile/shell/mobile_placeholder.h"
 #include "mobile/shell/mobile_tab_shell.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
+#include "mobile/widgets/themed_icon.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
@@ -31,7 +32,7 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 
 TabWishlist::TabWishlist(TabWishlistServices services, QWidget *parent)
-    : QWidget(parent)
+    : MobileTabBase(parent)
     , m_services(services)
     , m_actions(wishlistActions(services.flags))
     , m_appBar(new MobileAppBar(true, this))
@@ -57,8 +58,7 @@ TabWishlist::TabWishlist(TabWishlistServices services, QWidget *parent)
     }
     emptyLayout->addStretch(1);
     auto *picture = new QLabel(m_empty);
-    picture->setPixmap(
-        iconPixmap(u"favorite_border"_s, toneColor(Tone::Outline), 140, devicePixelRatioF()));
+    setThemedIcon(picture, u"favorite_border"_s, Tone::Outline, 140);
     picture->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(picture);
     emptyLayout->addSpacing(30);
@@ -120,7 +120,7 @@ TabWishlist::TabWishlist(TabWishlistServices services, QWidget *parent)
     connect(&m_services.locale, &LocaleService::changed, this, [this] { render(); });
     m_state = m_services.cubit.listen([this](const WishlistsTabState &) { render(); });
     m_grid = m_services.cubit.gridViewEnabled().listen([this](const bool &) { render(); });
-    render();
+    finishBuilding(m_fab);
 }
 
 TabWishlistWithBloc::TabWishlistWithBloc(KitListSource &source,
@@ -180,8 +180,11 @@ void TabWishlist::render()
     const AppLocalizations &l10n = m_services.locale.localizations();
     m_appBar->setTitle(l10n.wishlist());
     m_emptyText->setText(l10n.noWishlistItemsYet());
+    m_header->retranslate(l10n, m_services.personTags.isEnabled());
+    if (m_emptyActions)
+        m_emptyActions->retranslate(l10n);
     const bool grid = m_services.cubit.gridViewEnabled().value();
-    m_layoutButton->setIcon(icon(grid ? u"view_list"_s : u"grid_view"_s, Tone::Default, 24));
+    setThemedIcon(m_layoutButton, grid ? u"view_list"_s : u"grid_view"_s, Tone::Default, 24);
     m_list->setGridMode(grid);
     const WishlistsTabState &state = m_services.cubit.state();
     if (std::holds_alternative<WishlistsLoading>(state)) {
@@ -193,12 +196,6 @@ void TabWishlist::render()
         m_body->setCurrentWidget(m_pull);
     }
     renderMobileFab(*m_fab, l10n.addToWishlist(), m_services.flow.canEdit());
-    placeMobileFab(*m_fab, *this);
-}
-
-void TabWishlist::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
     placeMobileFab(*m_fab, *this);
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "mobile/projects/mobile_tab_parts.h"
 #include "mobile/wishlist/wishlist_header.h"
 #include "utils/subscription.h"
 
@@ -43,7 +44,7 @@ struct TabWishlistServices : TabWishlistServicesBase
 // to three actions over the search field (revealed by pulling the list down), the layout
 // button and the add button; an empty wishlist shows the actions and a picture with a line of
 // text. UI thread.
-class TabWishlist final : public QWidget
+class TabWishlist final : public MobileTabBase
 {
     Q_OBJECT
 public:
@@ -68,11 +69,8 @@ public:
     // "loading", "empty" or "kits".
     QString shownState() const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void render();
+    void render() override;
     void trigger(WishlistAction action);
 
     TabWishlistServices m_services;

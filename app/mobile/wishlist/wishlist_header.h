@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QList>
 #include <QWidget>
-
-class QToolButton;
 
 namespace dazz {
 
@@ -26,6 +25,24 @@ QString toString(WishlistAction action);
 // (with kit autofill on).
 QList<WishlistAction> wishlistActions(const FeatureFlagSource *flags);
 
+// One action tile: the icon beside a one-line title (a single tile) or above a title of at
+// most two lines, on the kit-check colours.
+class WishlistActionTile final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    WishlistActionTile(const QString &iconName, bool single, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_iconName;
+    bool m_single;
+};
+
 // The tiles of the wishlist header: one row of equal tiles, 8 apart, padded 12 left, above
 // and right and 4 below; a single tile is a 56-high row of icon and title, two or three stack
 // the icon over a title of up to two lines.
@@ -42,14 +59,16 @@ public:
     // Puts a no-break space before "?", "!", ":" and ";" so the sign keeps to its word.
     static QString tileTitle(const QString &title);
 
-    QToolButton *tile(WishlistAction action) const;
+    WishlistActionTile *tile(WishlistAction action) const;
+
+    void retranslate(const AppLocalizations &l10n);
 
 Q_SIGNALS:
     void triggered(WishlistAction action);
 
 private:
     QList<WishlistAction> m_actions;
-    QList<QToolButton *> m_tiles;
+    QList<WishlistActionTile *> m_tiles;
 };
 
 // The header over the wishlist: the action row (if any) above the search field.
@@ -70,6 +89,8 @@ public:
     WishlistActionRow *actionRow() const { return m_row; }
 
     TabSearchField &searchField() const { return *m_search; }
+
+    void retranslate(const AppLocalizations &l10n, bool tagsOn);
 
 private:
     WishlistActionRow *m_row = nullptr;
