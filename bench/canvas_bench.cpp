@@ -69,7 +69,9 @@ const QList<quint32> &colorSet()
 
 const char *threadsLabel(std::int64_t threads)
 {
-    return threads == 1 ? "1 thread" : "all cores";
+    if (threads == 0)
+        return "free cores";
+    return threads == 1 ? "1 thread" : "8 threads";
 }
 
 // The grid step alone, from decoded pixels.
@@ -120,14 +122,17 @@ void gridFromPhotoFile(benchmark::State &state)
 }
 
 // 40 × 30 cm (120 × 160 drills turned like the landscape picture) and 80 × 80 inch
-// (813 × 813); threads 1 = single thread, 0 = all cores.
+// (813 × 813); threads 1 = single thread, 0 = the cores free when a build starts, 8 = eight
+// threads whatever else runs.
 void gridSizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgNames({"w_mm", "h_mm", "threads"})
         ->Args({400, 300, 1})
         ->Args({400, 300, 0})
+        ->Args({400, 300, 8})
         ->Args({2032, 2032, 1})
         ->Args({2032, 2032, 0})
+        ->Args({2032, 2032, 8})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }

@@ -99,6 +99,7 @@ QToolButton[segmentEdge="last"] { border-top-right-radius: 7px; border-bottom-ri
 QToolButton[surface="sortButton"] { background: transparent; color: %2; border: 1px solid %3;
     border-radius: 7px; padding: 0px 8px; min-height: 30px; font-size: %4px; }
 QToolButton[surface="sortButton"]::menu-indicator { image: none; width: 0px; }
+QToolButton[menuIndicator="false"]::menu-indicator { image: none; width: 0px; }
 QPushButton[filterChip="true"] { background: transparent; color: %7; border: 1px solid %3;
     border-radius: 10px; padding: 3px 10px; font-size: %8px; font-weight: 500; }
 QPushButton[filterChip="true"][selected="true"] { background: %9; color: %10;

@@ -7,6 +7,7 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include "utils/bounded_json.h"
 #include "utils/clock.h"
@@ -223,10 +224,12 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
     const QString what = describeRequest(request.method, request.url);
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(start(m_network, request));
     bool timedOut = false;
-    QNetworkReply *const pending = reply.get();
+    // the reply goes with its network manager, which may end first (the process closing)
+    const QPointer<QNetworkReply> pending(reply.get());
     const auto onDeadline = [pending, &timedOut] {
         timedOut = true;
-        pending->abort();
+        if (pending)
+            pending->abort();
     };
     auto deadline = m_clock.startTimer(request.timeout, onDeadline);
     co_await ReplyFinished{reply.get()};

@@ -78,8 +78,12 @@ TEST_F(DesktopWishlistPageTest, EveryAddUsesTheToolbarSource)
 {
     m_source->publishWishlist({});
     makePage();
+    // each editor is closed before the next add, as the user would
+    auto *layer = m_window->findChild<OverlayLayer *>();
     QTest::mouseClick(child<CentredMessage>(*m_page, u"emptyWishlist"_s)->button(), Qt::LeftButton);
+    layer->popAll();
     QTest::mouseClick(child<QPushButton>(*m_page, u"addToWishlist"_s), Qt::LeftButton);
+    layer->popAll();
     m_page->setFocus();
     QTest::keyClick(m_page, Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(m_requests.size(), 3u);
@@ -128,10 +132,13 @@ TEST_F(DesktopWishlistPageTest, OffersCanvasSizesBesideTheSearchWhenTheyAreOn)
     m_scope.registerFactory<CanvasSizesSources>(
         [](UserScope &) { return std::make_unique<CanvasSizesSources>(); });
     m_scope.get<FeatureFlags>();
+    // the page is there before the flags answer, as after a sign-in: the button follows them
+    makePage();
+    EXPECT_EQ(m_page->findChild<QToolButton *>(u"canvasSizesButton"_s), nullptr);
+    EXPECT_EQ(child<DesktopSearchField>(*m_page, u"wishlistSearch"_s)->width(), 250);
     flagsHttp.release(HttpResponse{
         200, {}, R"({"features":{"dazzloom-canvas-sizes":{"defaultValue":true}}})", {}});
     settle();
-    makePage();
     auto *button = child<QToolButton>(*m_page, u"canvasSizesButton"_s);
     EXPECT_EQ(button->toolTip(), u"Try canvas sizes"_s);
     EXPECT_EQ(m_page->canvasSizesSlot()->indexOf(button), 0);

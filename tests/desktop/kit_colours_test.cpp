@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -214,6 +215,30 @@ TEST_F(KitColoursTest, ClickingATileOpensItsSheetAndStockZeroDisablesMinus)
     EXPECT_EQ(sheet->view(), ProjectColorSheet::View::Colour);
     EXPECT_FALSE(test::child<QPushButton>(*sheet, u"sparesLess"_s)->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(*sheet, u"sparesMore"_s)->isEnabled());
+}
+
+// Esc closes the sheet however it was used: after its own buttons changed the stock too.
+TEST_F(KitColoursTest, EscapeClosesTheSheetAfterItsButtons)
+{
+    auto *pane = showPane({u"310"_s});
+    m_window.activateWindow();
+    QApplication::setActiveWindow(&m_window);
+    BagTileGrid *grid = pane->grids()[0];
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->tileRect(0).center());
+    test::settle();
+    ASSERT_TRUE(dialogOpen());
+    auto *sheet = static_cast<KitColourDialog *>(m_layer->top()->content())->sheet();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(test::child<QPushButton>(*sheet, u"sparesMore"_s), Qt::LeftButton);
+        finish();
+    }
+    EXPECT_EQ(stock(u"310"_s), 1);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(m_layer->top()->isAncestorOf(focused)) << focused->metaObject()->className();
+    QTest::keyClick(focused, Qt::Key_Escape);
+    test::settle();
+    EXPECT_FALSE(dialogOpen());
 }
 
 TEST_F(KitColoursTest, FlaggingStaysOnTheColourView)

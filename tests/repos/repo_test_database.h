@@ -55,7 +55,8 @@ protected:
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&expired] { expired = true; });
-        guard.start(std::chrono::seconds(30));
+        // generous: on a loaded machine the stand-in reads pictures slowly
+        guard.start(std::chrono::seconds(90));
         QEventLoop loop;
         while (!done()) {
             if (expired) {

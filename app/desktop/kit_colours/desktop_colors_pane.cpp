@@ -94,6 +94,7 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     setTextRole(m_count, TextRole::BodySmall);
     setFontWeight(m_count, 600);
     m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setProperty("menuIndicator", false); // its dots say there is a menu
     m_more->setMenu(m_menu);
     m_more->setAutoRaise(true);
     setTextRole(m_empty, TextRole::BodySmall);
@@ -198,6 +199,8 @@ void DesktopColorsPane::render(const ProjectColorsState &state)
             m_finishedBody->setText(
                 l10n.leftoversSummary(int(left->bags().size()), bagsAmountLabel(l10n, sum)));
             m_finishedButton->setText(l10n.addMoreLeftovers());
+            m_finishedButton->setIcon(QIcon(
+                iconPixmap(u"add"_s, appliedTheme().colors.primary, 18, devicePixelRatioF())));
             setButtonVariant(m_finishedButton, ButtonVariant::Outlined);
         } else {
             const bool abandoned = kit.status() == ProjectStatusTypes::Abandoned;

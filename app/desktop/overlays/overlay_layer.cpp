@@ -1,5 +1,6 @@
 #include "desktop/overlays/overlay_layer.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -34,6 +35,27 @@ OverlayLayer::OverlayLayer(QWidget *host)
     setGeometry(host->rect());
     host->installEventFilter(this);
     hide();
+    // A control of the top route that hides (a sheet re-rendering its row) hands the focus to
+    // the next one in the chain, often on the page below: Esc and typing would go there.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        OverlayRoute *route = top();
+        if (!route || !old || !now || now->window() != window())
+            return;
+        const auto inside = [route](const QWidget *w) {
+            return w == route || route->isAncestorOf(w);
+        };
+        if (!inside(old) || inside(now))
+            return;
+        // into another overlay (a popover on an outer layer over this sheet) is no leak
+        for (const QWidget *w = now; w; w = w->parentWidget()) {
+            if (qobject_cast<const OverlayRoute *>(w))
+                return;
+        }
+        if (QWidget *first = firstFocusable(route->content()))
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            route->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 OverlayLayer::~OverlayLayer()

@@ -19,6 +19,7 @@
 #include "l10n/locale_service.h"
 #include "services/analytics_manager.h"
 #include "services/canvas_sizes/canvas_picture.h"
+#include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
@@ -34,14 +35,11 @@ DesktopWishlistPage::DesktopWishlistPage(UserScope &scope,
                                          LocaleService &locale,
                                          DesktopInspectorFactory inspector,
                                          QWidget *parent)
-    // a narrower search leaves room for the canvas-sizes button
-    : KitPageBase(scope,
-                  std::move(inspector),
-                  {true, desktopCanvasSizesOn(scope) ? 208 : 250, u"heart_outline"_s},
-                  parent)
+    : KitPageBase(scope, std::move(inspector), {true, 250, u"heart_outline"_s}, parent)
     , m_personTags(scope.get<PersonTagsView>())
     , m_locale(locale)
     , m_cubit(std::make_unique<WishlistsCubit>(m_kits, m_personTags, scope.get<ListPreferences>()))
+    , m_scope(scope)
     , m_canvasSlot(new QHBoxLayout)
     , m_add(new QPushButton(m_toolbar))
 {
@@ -54,8 +52,12 @@ DesktopWishlistPage::DesktopWishlistPage(UserScope &scope,
     m_add->setObjectName(u"addToWishlist"_s);
     setButtonVariant(m_add, ButtonVariant::Primary);
     connect(m_add, &QPushButton::clicked, this, [this] { addKit(); });
-    if (desktopCanvasSizesOn(scope) && scope.isRegistered<CanvasSizesSources>())
-        addCanvasSizesButton(scope.get<CanvasSizesSources>());
+    followCanvasSizesFlag();
+    if (scope.isRegistered<FeatureFlags>()) {
+        connect(&scope.get<FeatureFlags>(), &FeatureFlags::changed, this, [this] {
+            followCanvasSizesFlag();
+        });
+    }
     m_toolbar->addAction(m_search);
     m_toolbar->addAction(canvas);
     m_toolbar->addAction(m_viewSwitch);
@@ -80,9 +82,24 @@ DesktopWishlistPage::DesktopWishlistPage(UserScope &scope,
     startFollowingSelection();
 }
 
+void DesktopWishlistPage::followCanvasSizesFlag()
+{
+    const bool wanted = desktopCanvasSizesOn(m_scope) && m_scope.isRegistered<CanvasSizesSources>();
+    if (wanted == !m_canvasButton.isNull())
+        return;
+    if (wanted) {
+        addCanvasSizesButton(m_scope.get<CanvasSizesSources>());
+    } else {
+        delete m_canvasButton.data();
+    }
+    // a narrower search leaves room for the button
+    m_search->setFixedWidth(wanted ? 208 : 250);
+}
+
 void DesktopWishlistPage::addCanvasSizesButton(CanvasSizesSources sources)
 {
     QToolButton *button = desktopCanvasSizesButton(m_locale, this);
+    m_canvasButton = button;
     m_canvasSlot->addWidget(button);
     QPointer<DesktopWishlistPage> page(this);
     sources.mounted = [page] { return !page.isNull(); };

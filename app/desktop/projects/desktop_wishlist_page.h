@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include <QPointer>
+#include <QToolButton>
+
 #include "desktop/projects/kit_page_base.h"
 
 class QHBoxLayout;
@@ -40,6 +43,8 @@ protected:
     void refreshIcons() override;
 
 private:
+    // Shows or takes away the canvas-sizes button as the flags say; they may answer late.
+    void followCanvasSizesFlag();
     void addCanvasSizesButton(CanvasSizesSources sources);
     void render();
     void renderTexts();
@@ -47,7 +52,9 @@ private:
     PersonTagsView &m_personTags;
     LocaleService &m_locale;
     std::unique_ptr<WishlistsCubit> m_cubit;
+    UserScope &m_scope;
     QHBoxLayout *m_canvasSlot;
+    QPointer<QToolButton> m_canvasButton;
     QPushButton *m_add;
     Subscription m_cubitSubscription;
     Subscription m_gridSubscription;

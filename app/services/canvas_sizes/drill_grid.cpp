@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <qcorofuture.h>
@@ -30,10 +34,19 @@ constexpr int kMaxColors = 64;
 constexpr int kMeansPasses = 8;
 
 // Results must match the defined arithmetic to the last bit: plain double operations in the
-// written order, std::round (half away from zero) and std::pow for powers.
+// written order, std::round (half away from zero) and std::pow for powers (or a quicker way
+// that provably rounds to the same integers, see labOf).
+// std::round (half away from zero) for values well inside int's range, without the library
+// call: the difference to the truncated value is exact.
 int roundToInt(double value)
 {
-    return static_cast<int>(std::round(value));
+    auto whole = static_cast<int>(value);
+    const double fraction = value - whole;
+    if (fraction >= 0.5)
+        ++whole;
+    else if (fraction <= -0.5)
+        --whole;
+    return whole;
 }
 
 void throwIfCancelled(const DrillGridOptions &options)
@@ -42,11 +55,32 @@ void throwIfCancelled(const DrillGridOptions &options)
         throw DrillGridCancelled();
 }
 
+// The cores no other thread is running on just now. On a machine busy with other work, our
+// threads mostly wait for each other's parts, so a build there takes only the free cores, as
+// `make -l` does. Linux counts the runnable threads, the caller's own among them, in
+// /proc/loadavg; elsewhere every core counts as free.
+int freeCores(int cores)
+{
+#ifdef Q_OS_LINUX
+    if (std::FILE *file = std::fopen("/proc/loadavg", "r")) {
+        double averages[3] = {};
+        int running = 0;
+        int total = 0;
+        const int read = std::fscanf(
+            file, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &running, &total);
+        std::fclose(file);
+        if (read == 5)
+            return std::clamp(cores - (running - 1), 1, cores);
+    }
+#endif
+    return cores;
+}
+
 int threadCountOf(const DrillGridOptions &options)
 {
     if (options.threads > 0)
         return options.threads;
-    return std::max(1, QThread::idealThreadCount());
+    return freeCores(std::max(1, QThread::idealThreadCount()));
 }
 
 // Parts [0, n) is cut into: many small ones per thread, so that on a busy machine a thread
@@ -119,17 +153,29 @@ void parallelFor(int threads, std::size_t n, std::size_t minPerPart, const Work 
 }
 
 // A typed array left uninitialised: the big per-build arrays are written in full before they
-// are read, and zeroing them first costs as much as the sort that fills them.
+// are read, and zeroing them first costs as much as the sort that fills them. Sizing it down
+// keeps its memory for the next build (see Workspace).
 template <typename T>
 class Buffer
 {
 public:
-    explicit Buffer(std::size_t size)
-        : m_data(std::make_unique_for_overwrite<T[]>(size))
-        , m_size(size)
-    {}
+    Buffer() = default;
+
+    explicit Buffer(std::size_t size) { resize(size); }
+
+    // The contents are undefined afterwards.
+    void resize(std::size_t size)
+    {
+        if (size > m_capacity) {
+            m_data = std::make_unique_for_overwrite<T[]>(size);
+            m_capacity = size;
+        }
+        m_size = size;
+    }
 
     std::size_t size() const { return m_size; }
+
+    std::size_t capacity() const { return m_capacity; }
 
     T &operator[](std::size_t i) { return m_data[i]; }
 
@@ -147,11 +193,13 @@ public:
     {
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
     }
 
 private:
     std::unique_ptr<T[]> m_data;
-    std::size_t m_size;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 // ---- spans: which source pixels each output cell covers, and how much of them ----
@@ -224,26 +272,49 @@ const std::vector<double> &overWhiteTable()
     return table;
 }
 
-// Weighted channel sums of one source row, three per output column.
-void lineSums(const uchar *row,
-              const Spans &columns,
-              const std::vector<double> &overWhite,
-              double *out)
+// The channel values of a pixel as the average takes them.
+struct Opaque
+{
+    const double *levels; // the opaque row of the table: level v is v
+
+    double value(const uchar *pixel, int channel) const { return levels[pixel[channel]]; }
+};
+
+struct OverWhite
+{
+    const double *table;
+
+    double value(const uchar *pixel, int channel) const
+    {
+        return table[static_cast<std::size_t>(pixel[3]) * 256 + pixel[channel]];
+    }
+};
+
+// Weighted channel sums of one source row, three per output column. The sums add the pixels
+// left to right as the definition does; a weight of 1 only leaves out multiplications that
+// change nothing.
+template <typename Values>
+void lineSumsOf(const uchar *row, const Spans &columns, const Values &values, double *out)
 {
     const std::size_t n = columns.first.size();
     for (std::size_t c = 0; c < n; ++c) {
-        double r = 0;
-        double g = 0;
-        double b = 0;
         const std::int32_t first = columns.first[c];
         const std::int32_t last = columns.last[c];
-        for (std::int32_t x = first; x <= last; ++x) {
-            const uchar *pixel = row + static_cast<std::ptrdiff_t>(x) * 4;
-            const double weight = columns.weightOf(c, x);
-            const std::size_t alphaBase = static_cast<std::size_t>(pixel[3]) * 256;
-            r += weight * overWhite[alphaBase + pixel[0]];
-            g += weight * overWhite[alphaBase + pixel[1]];
-            b += weight * overWhite[alphaBase + pixel[2]];
+        const uchar *pixel = row + static_cast<std::ptrdiff_t>(first) * 4;
+        const double firstWeight = columns.firstWeight[c];
+        double r = firstWeight * values.value(pixel, 0);
+        double g = firstWeight * values.value(pixel, 1);
+        double b = firstWeight * values.value(pixel, 2);
+        if (last != first) {
+            for (pixel += 4; pixel < row + static_cast<std::ptrdiff_t>(last) * 4; pixel += 4) {
+                r += values.value(pixel, 0);
+                g += values.value(pixel, 1);
+                b += values.value(pixel, 2);
+            }
+            const double lastWeight = columns.lastWeight[c];
+            r += lastWeight * values.value(pixel, 0);
+            g += lastWeight * values.value(pixel, 1);
+            b += lastWeight * values.value(pixel, 2);
         }
         out[c * 3] = r;
         out[c * 3 + 1] = g;
@@ -251,19 +322,42 @@ void lineSums(const uchar *row,
     }
 }
 
+// Most pictures have no transparency: their rows skip the table.
+void lineSums(const uchar *row,
+              std::size_t rowBytes,
+              const Spans &columns,
+              const std::vector<double> &overWhite,
+              double *out)
+{
+    // all pixels at once, so that the check vectorises
+    std::uint32_t together = 0xFFFFFFFF;
+    for (std::size_t offset = 0; offset < rowBytes; offset += 4) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, row + offset, 4);
+        together &= pixel;
+    }
+    uchar alphas[4];
+    std::memcpy(alphas, &together, 4);
+    if (alphas[3] == 255)
+        lineSumsOf(row, columns, Opaque{overWhite.data() + std::size_t{255} * 256}, out);
+    else
+        lineSumsOf(row, columns, OverWhite{overWhite.data()}, out);
+}
+
 std::uint32_t channelOf(double sum, double area)
 {
     return static_cast<std::uint32_t>(std::clamp(roundToInt(sum / area), 0, 255));
 }
 
-Buffer<std::uint32_t> shrink(const PicturePixels &pixels,
-                             const Spans &columns,
-                             const Spans &rows,
-                             const DrillGridOptions &options)
+void shrink(const PicturePixels &pixels,
+            const Spans &columns,
+            const Spans &rows,
+            const DrillGridOptions &options,
+            Buffer<std::uint32_t> &cells)
 {
     const std::size_t columnCount = columns.first.size();
     const std::size_t rowCount = rows.first.size();
-    Buffer<std::uint32_t> cells(columnCount * rowCount);
+    cells.resize(columnCount * rowCount);
     const auto *bytes = reinterpret_cast<const uchar *>(pixels.rgba().constData());
     const auto stride = static_cast<std::ptrdiff_t>(pixels.width()) * 4;
     const std::vector<double> &overWhite = overWhiteTable();
@@ -276,7 +370,11 @@ Buffer<std::uint32_t> shrink(const PicturePixels &pixels,
             std::fill(sums.begin(), sums.end(), 0.0);
             for (std::int32_t y = rows.first[r]; y <= rows.last[r]; ++y) {
                 if (y != lineRow) {
-                    lineSums(bytes + stride * y, columns, overWhite, line.data());
+                    lineSums(bytes + stride * y,
+                             static_cast<std::size_t>(stride),
+                             columns,
+                             overWhite,
+                             line.data());
                     lineRow = y;
                 }
                 const double weight = rows.weightOf(r, y);
@@ -291,23 +389,43 @@ Buffer<std::uint32_t> shrink(const PicturePixels &pixels,
             }
         }
     });
-    return cells;
 }
 
 // ---- shades: the distinct shrunk colours with their counts and Lab values ----
 
-// Sorts (colour << 32 | cell) keys by their 24-bit colour, keeping cells in order.
-void radixSortByColor(Buffer<std::uint64_t> &keys)
+constexpr std::size_t kMinKeysPerPart = 16384;
+
+// Sorts (colour << 32 | cell) keys by their 24-bit colour, keeping cells in order. Each pass
+// counts the digits part by part, so that every part knows where its keys go and the parts
+// scatter at the same time; a stable sort however many parts there are.
+void radixSortByColor(Buffer<std::uint64_t> &keys, Buffer<std::uint64_t> &buffer, int threads)
 {
-    Buffer<std::uint64_t> buffer(keys.size());
+    const std::size_t n = keys.size();
+    buffer.resize(n);
+    const std::size_t parts = partsFor(threads, n, kMinKeysPerPart);
+    std::vector<std::array<std::size_t, 256>> offsets(parts);
     for (int shift = 32; shift < 56; shift += 8) {
-        std::array<std::size_t, 257> offsets{};
-        for (const std::uint64_t key : keys)
-            ++offsets[((key >> shift) & 0xFF) + 1];
-        for (std::size_t i = 1; i < offsets.size(); ++i)
-            offsets[i] += offsets[i - 1];
-        for (const std::uint64_t key : keys)
-            buffer[offsets[(key >> shift) & 0xFF]++] = key;
+        parallelFor(
+            threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                std::array<std::size_t, 256> &counts = offsets[part];
+                counts.fill(0);
+                for (std::size_t i = from; i < to; ++i)
+                    ++counts[(keys[i] >> shift) & 0xFF];
+            });
+        std::size_t start = 0;
+        for (std::size_t digit = 0; digit < 256; ++digit) {
+            for (std::size_t part = 0; part < parts; ++part) {
+                const std::size_t count = offsets[part][digit];
+                offsets[part][digit] = start;
+                start += count;
+            }
+        }
+        parallelFor(
+            threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                std::array<std::size_t, 256> &next = offsets[part];
+                for (std::size_t i = from; i < to; ++i)
+                    buffer[next[(keys[i] >> shift) & 0xFF]++] = keys[i];
+            });
         keys.swap(buffer);
     }
 }
@@ -333,14 +451,35 @@ const std::array<double, 256> &linearLight()
     return table;
 }
 
-double labCurve(double t)
+// The cube root from a first guess read off the float's bits and two Halley steps: off
+// std::pow(t, 1/3) by under 1e-14 over the curve's range (0.008856 … 1.1], about five times
+// faster, which counts with hundreds of thousands of distinct colours per build.
+struct QuickCubeRoot
 {
-    return t > 0.008856 ? std::pow(t, 1.0 / 3) : 7.787 * t + 16.0 / 116;
-}
+    double operator()(double t) const
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(t) / 3 + 0x2A9F7893782DA1CEULL;
+        double y = std::bit_cast<double>(bits);
+        for (int step = 0; step < 2; ++step) {
+            const double cube = y * y * y;
+            y = y * (cube + 2 * t) / (2 * cube + t);
+        }
+        return y;
+    }
+};
 
-// CIE Lab (D65) of a 24-bit colour, each value times 128.
-Lab labOf(std::uint32_t rgb)
+struct ExactCubeRoot
 {
+    double operator()(double t) const { return std::pow(t, 1.0 / 3); }
+};
+
+// L, a and b times 128, before rounding.
+template <typename CubeRoot>
+std::array<double, 3> scaledLabOf(std::uint32_t rgb, CubeRoot cubeRoot)
+{
+    const auto curve = [cubeRoot](double t) {
+        return t > 0.008856 ? cubeRoot(t) : 7.787 * t + 16.0 / 116;
+    };
     const std::array<double, 256> &linear = linearLight();
     const double r = linear[(rgb >> 16) & 0xFF];
     const double g = linear[(rgb >> 8) & 0xFF];
@@ -348,12 +487,23 @@ Lab labOf(std::uint32_t rgb)
     const double x = 0.4124 * r + 0.3576 * g + 0.1805 * b;
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
     const double z = 0.0193 * r + 0.1192 * g + 0.9505 * b;
-    const double fx = labCurve(x / 0.95047);
-    const double fy = labCurve(y);
-    const double fz = labCurve(z / 1.08883);
-    return {roundToInt((116 * fy - 16) * 128),
-            roundToInt((fx - fy) * 500 * 128),
-            roundToInt((fy - fz) * 200 * 128)};
+    const double fx = curve(x / 0.95047);
+    const double fy = curve(y);
+    const double fz = curve(z / 1.08883);
+    return {(116 * fy - 16) * 128, (fx - fy) * 500 * 128, (fy - fz) * 200 * 128};
+}
+
+// CIE Lab (D65) of a 24-bit colour, each value times 128. The quick cube root's error moves
+// the scaled values by under 1e-9, so it rounds as std::pow does unless a value lies that
+// close to a half; over all 2^24 colours none comes nearer than 8e-9, and the guard below
+// takes std::pow wherever one would.
+Lab labOf(std::uint32_t rgb)
+{
+    const auto nearHalf = [](double v) { return std::abs(v - std::floor(v) - 0.5) < 1e-6; };
+    std::array<double, 3> scaled = scaledLabOf(rgb, QuickCubeRoot{});
+    if (std::ranges::any_of(scaled, nearHalf))
+        scaled = scaledLabOf(rgb, ExactCubeRoot{});
+    return {roundToInt(scaled[0]), roundToInt(scaled[1]), roundToInt(scaled[2])};
 }
 
 // Finds the nearest of a list of Lab points: the smallest squared distance, the lowest list
@@ -438,47 +588,77 @@ private:
 
 struct Shades
 {
-    std::vector<std::uint32_t> colors; // ascending
-    std::vector<std::uint32_t> counts;
-    std::vector<Lab> lab;
+    Buffer<std::uint32_t> colors; // ascending
+    Buffer<std::uint32_t> counts;
+    Buffer<Lab> lab;
+    Buffer<std::uint32_t> shadeOfCell; // position in `colors` of each cell's colour
 
-    Buffer<std::uint32_t> shadeOfCell{0}; // position in `colors` of each cell's colour
+    std::size_t size() const { return colors.size(); }
 
-    static Shades of(const Buffer<std::uint32_t> &cells, const DrillGridOptions &options)
+    // `keys` and `spare` are scratch space.
+    void collect(const Buffer<std::uint32_t> &cells,
+                 Buffer<std::uint64_t> &keys,
+                 Buffer<std::uint64_t> &spare,
+                 const DrillGridOptions &options)
     {
         // sorting cell numbers along with the colours finds each cell's shade without a search
-        Buffer<std::uint64_t> keys(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            keys[i] = (static_cast<std::uint64_t>(cells[i]) << 32) | i;
-        radixSortByColor(keys);
-        Shades shades;
-        shades.shadeOfCell = Buffer<std::uint32_t>(cells.size());
-        for (std::size_t i = 0; i < keys.size();) {
-            const auto color = static_cast<std::uint32_t>(keys[i] >> 32);
-            const auto shade = static_cast<std::uint32_t>(shades.colors.size());
-            std::size_t j = i;
-            for (; j < keys.size() && static_cast<std::uint32_t>(keys[j] >> 32) == color; ++j)
-                shades.shadeOfCell[keys[j] & 0xFFFFFFFF] = shade;
-            shades.colors.push_back(color);
-            shades.counts.push_back(static_cast<std::uint32_t>(j - i));
-            i = j;
-        }
+        const int threads = threadCountOf(options);
+        const std::size_t n = cells.size();
+        keys.resize(n);
+        parallelFor(threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, auto) {
+            for (std::size_t i = from; i < to; ++i)
+                keys[i] = (static_cast<std::uint64_t>(cells[i]) << 32) | i;
+        });
+        radixSortByColor(keys, spare, threads);
         throwIfCancelled(options);
-        shades.lab.resize(shades.colors.size());
-        parallelFor(threadCountOf(options),
-                    shades.colors.size(),
-                    4096,
-                    [&](std::size_t from, std::size_t to, auto) {
-                        for (std::size_t i = from; i < to; ++i)
-                            shades.lab[i] = labOf(shades.colors[i]);
-                    });
-        return shades;
+        const auto colorAt = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(keys[i] >> 32);
+        };
+        const auto startsShade = [&](std::size_t i) {
+            return i == 0 || colorAt(i) != colorAt(i - 1);
+        };
+        // the shades each part starts, then their numbers from the parts before
+        std::vector<std::size_t> firstShade(partsFor(threads, n, kMinKeysPerPart) + 1);
+        parallelFor(
+            threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                std::size_t starts = 0;
+                for (std::size_t i = from; i < to; ++i)
+                    starts += startsShade(i) ? 1 : 0;
+                firstShade[part + 1] = starts;
+            });
+        for (std::size_t part = 1; part < firstShade.size(); ++part)
+            firstShade[part] += firstShade[part - 1];
+        const std::size_t shades = firstShade.back();
+        shadeOfCell.resize(n);
+        colors.resize(shades);
+        counts.resize(shades);
+        parallelFor(
+            threads, n, kMinKeysPerPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+                std::size_t shade = firstShade[part] - 1; // wraps; the first start brings it back
+                for (std::size_t i = from; i < to; ++i) {
+                    if (startsShade(i)) {
+                        ++shade;
+                        std::size_t end = i + 1;
+                        while (end < n && colorAt(end) == colorAt(i))
+                            ++end;
+                        colors[shade] = colorAt(i);
+                        counts[shade] = static_cast<std::uint32_t>(end - i);
+                    }
+                    shadeOfCell[keys[i] & 0xFFFFFFFF] = static_cast<std::uint32_t>(shade);
+                }
+            });
+        throwIfCancelled(options);
+        lab.resize(shades);
+        parallelFor(threads, shades, 1024, [&](std::size_t from, std::size_t to, auto) {
+            for (std::size_t i = from; i < to; ++i)
+                lab[i] = labOf(colors[i]);
+        });
     }
 };
 
 // ---- nearest centre by buckets ----
 
-// The shades' Lab bounds cut into up to 16 × 16 × 16 buckets, and the bucket each shade is in.
+// The shades' Lab bounds cut into up to 32 × 32 × 32 buckets, and the bucket each shade is in.
 // Fixed for a build: every search for the nearest of a few centres over all the shades then
 // looks only at the centres that can be nearest to some point of the shade's bucket.
 struct ShadeBuckets
@@ -486,15 +666,17 @@ struct ShadeBuckets
     std::array<std::int32_t, 3> low{};
     std::array<std::int32_t, 3> width{};
     std::int32_t side = 1;
-    std::vector<std::uint32_t> occupied;    // numbers of the buckets that hold shades, ascending
-    std::vector<std::uint32_t> slotOfShade; // position in `occupied` of each shade's bucket
+    std::vector<std::uint32_t> occupied; // numbers of the buckets that hold shades, ascending
+    Buffer<std::uint32_t> slotOfShade;   // position in `occupied` of each shade's bucket
 
-    static ShadeBuckets of(const std::vector<Lab> &lab)
+    void sortOut(const Buffer<Lab> &lab)
     {
-        ShadeBuckets buckets;
-        // about eight shades a bucket, so that sorting out the centres costs less than it saves
+        ShadeBuckets &buckets = *this;
+        buckets.occupied.clear();
+        // about eight shades a bucket, so that sorting out the centres costs less than it saves;
+        // beyond 32 a side the sorting out costs more than the smaller buckets save
         buckets.side = std::clamp(
-            static_cast<std::int32_t>(std::cbrt(static_cast<double>(lab.size()) / 8)), 1, 16);
+            static_cast<std::int32_t>(std::cbrt(static_cast<double>(lab.size()) / 8)), 1, 32);
         std::array<std::int32_t, 3> high{};
         for (int channel = 0; channel < 3; ++channel) {
             buckets.low[channel] = std::numeric_limits<std::int32_t>::max();
@@ -516,11 +698,10 @@ struct ShadeBuckets
         const auto count = static_cast<std::size_t>(buckets.side) * buckets.side * buckets.side;
         std::vector<std::uint32_t> slotOfBucket(count, std::numeric_limits<std::uint32_t>::max());
         buckets.slotOfShade.resize(lab.size());
-        std::vector<std::uint32_t> bucketOfShade(lab.size());
         std::vector<char> used(count);
         for (std::size_t i = 0; i < lab.size(); ++i) {
             const std::uint32_t bucket = buckets.bucketOf(lab[i]);
-            bucketOfShade[i] = bucket;
+            buckets.slotOfShade[i] = bucket; // the bucket's slot below
             used[bucket] = 1;
         }
         for (std::size_t bucket = 0; bucket < count; ++bucket) {
@@ -530,8 +711,7 @@ struct ShadeBuckets
             }
         }
         for (std::size_t i = 0; i < lab.size(); ++i)
-            buckets.slotOfShade[i] = slotOfBucket[bucketOfShade[i]];
-        return buckets;
+            buckets.slotOfShade[i] = slotOfBucket[buckets.slotOfShade[i]];
     }
 
     std::uint32_t bucketOf(const Lab &p) const
@@ -544,27 +724,14 @@ struct ShadeBuckets
         }
         return bucket;
     }
-
-    // The smallest and largest corner of a bucket, per channel.
-    std::pair<std::array<std::int64_t, 3>, std::array<std::int64_t, 3>>
-    boundsOf(std::uint32_t bucket) const
-    {
-        std::array<std::int64_t, 3> lo{};
-        std::array<std::int64_t, 3> hi{};
-        for (int channel = 2; channel >= 0; --channel) {
-            const auto coordinate = static_cast<std::int64_t>(bucket % side);
-            bucket /= static_cast<std::uint32_t>(side);
-            lo[channel] = low[channel] + coordinate * width[channel];
-            hi[channel] = lo[channel] + width[channel] - 1;
-        }
-        return {lo, hi};
-    }
 };
 
 // The nearest of a few centres (at most 64) for each shade: the smallest squared distance, the
 // lowest index among equal ones (the answer of a plain scan in centre order). Each bucket lists
 // the centres whose nearest point of the bucket is not further than the nearest of all
 // centres' furthest points: no other centre can be nearest to, or tie for, a shade in it.
+// The list runs from the centre nearest to the bucket outwards, so a search stops at the first
+// centre whose distance to the bucket alone is above the best found.
 class BucketSearch
 {
 public:
@@ -574,9 +741,11 @@ public:
         , m_stride(centres.size())
         , m_counts(buckets.occupied.size())
         , m_candidates(buckets.occupied.size() * centres.size())
+        , m_reaches(buckets.occupied.size() * centres.size())
     {
+        measureAxes();
         parallelFor(
-            threads, buckets.occupied.size(), 64, [&](std::size_t from, std::size_t to, auto) {
+            threads, buckets.occupied.size(), 16, [&](std::size_t from, std::size_t to, auto) {
                 std::vector<std::int64_t> nearestOf(m_stride);
                 for (std::size_t slot = from; slot < to; ++slot)
                     sortOut(slot, nearestOf);
@@ -586,13 +755,15 @@ public:
     std::size_t nearest(std::size_t shade, const Lab &p) const
     {
         const std::size_t slot = m_buckets.slotOfShade[shade];
-        const std::uint8_t *candidate = m_candidates.data() + slot * m_stride;
+        const std::uint8_t *candidate = m_candidates.begin() + slot * m_stride;
         const std::uint8_t *end = candidate + m_counts[slot];
+        const std::int64_t *reach = m_reaches.begin() + slot * m_stride;
         std::size_t best = *candidate;
         std::int64_t bestDistance = distance(p, m_centres[best]);
-        for (++candidate; candidate < end; ++candidate) {
+        for (++candidate, ++reach; candidate < end && *reach <= bestDistance;
+             ++candidate, ++reach) {
             const std::int64_t d = distance(p, m_centres[*candidate]);
-            if (d < bestDistance) {
+            if (d < bestDistance || (d == bestDistance && *candidate < best)) {
                 bestDistance = d;
                 best = *candidate;
             }
@@ -609,33 +780,59 @@ private:
         return dl * dl + da * da + db * db;
     }
 
+    // A bucket's squared distances to a centre are sums over the three channels, and along
+    // one channel a bucket only has `side` places: the terms are worked out once a build.
+    void measureAxes()
+    {
+        const auto side = static_cast<std::size_t>(m_buckets.side);
+        m_gaps.resize(3 * side * m_stride);
+        m_spans.resize(3 * side * m_stride);
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            for (std::size_t place = 0; place < side; ++place) {
+                const std::int64_t lo =
+                    m_buckets.low[channel]
+                    + static_cast<std::int64_t>(place) * m_buckets.width[channel];
+                const std::int64_t hi = lo + m_buckets.width[channel] - 1;
+                for (std::size_t k = 0; k < m_stride; ++k) {
+                    const Lab &c = m_centres[k];
+                    const std::int64_t v = channel == 0 ? c.l : channel == 1 ? c.a : c.b;
+                    const std::int64_t gap = std::max<std::int64_t>({lo - v, v - hi, 0});
+                    const std::int64_t reach = std::max(v - lo, hi - v);
+                    const std::size_t at = (channel * side + place) * m_stride + k;
+                    m_gaps[at] = gap * gap;
+                    m_spans[at] = reach * reach;
+                }
+            }
+        }
+    }
+
     void sortOut(std::size_t slot, std::vector<std::int64_t> &nearestOf)
     {
-        const auto [lo, hi] = m_buckets.boundsOf(m_buckets.occupied[slot]);
+        const auto side = static_cast<std::size_t>(m_buckets.side);
+        std::uint32_t bucket = m_buckets.occupied[slot];
+        std::array<std::size_t, 3> rows{}; // where each channel's terms for this bucket start
+        for (std::size_t channel = 3; channel-- > 0;) {
+            rows[channel] = (channel * side + bucket % side) * m_stride;
+            bucket /= static_cast<std::uint32_t>(side);
+        }
         std::int64_t limit = std::numeric_limits<std::int64_t>::max();
         for (std::size_t k = 0; k < m_stride; ++k) {
-            const Lab &c = m_centres[k];
-            const std::array<std::int64_t, 3> v{c.l, c.a, c.b};
-            std::int64_t nearestSum = 0;
-            std::int64_t furthestSum = 0;
-            for (int channel = 0; channel < 3; ++channel) {
-                const std::int64_t below = lo[channel] - v[channel];
-                const std::int64_t above = v[channel] - hi[channel];
-                const std::int64_t gap = std::max<std::int64_t>({below, above, 0});
-                const std::int64_t reach =
-                    std::max(v[channel] - lo[channel], hi[channel] - v[channel]);
-                nearestSum += gap * gap;
-                furthestSum += reach * reach;
-            }
-            nearestOf[k] = nearestSum;
-            limit = std::min(limit, furthestSum);
+            nearestOf[k] = m_gaps[rows[0] + k] + m_gaps[rows[1] + k] + m_gaps[rows[2] + k];
+            limit =
+                std::min(limit, m_spans[rows[0] + k] + m_spans[rows[1] + k] + m_spans[rows[2] + k]);
         }
-        std::uint8_t *out = m_candidates.data() + slot * m_stride;
+        std::uint8_t *out = m_candidates.begin() + slot * m_stride;
         std::uint8_t count = 0;
         for (std::size_t k = 0; k < m_stride; ++k) {
             if (nearestOf[k] <= limit)
                 out[count++] = static_cast<std::uint8_t>(k);
         }
+        std::sort(out, out + count, [&](std::uint8_t x, std::uint8_t y) {
+            return nearestOf[x] < nearestOf[y] || (nearestOf[x] == nearestOf[y] && x < y);
+        });
+        std::int64_t *reaches = m_reaches.begin() + slot * m_stride;
+        for (std::uint8_t i = 0; i < count; ++i)
+            reaches[i] = nearestOf[out[i]];
         m_counts[slot] = count;
     }
 
@@ -643,15 +840,13 @@ private:
     const std::vector<Lab> &m_centres;
     std::size_t m_stride;
     std::vector<std::uint8_t> m_counts;
-    std::vector<std::uint8_t> m_candidates;
+    Buffer<std::uint8_t> m_candidates; // only each bucket's first m_counts are written
+    Buffer<std::int64_t> m_reaches;    // each candidate's squared distance to the bucket
+    std::vector<std::int64_t> m_gaps;  // per channel, place and centre: squared gap
+    std::vector<std::int64_t> m_spans; // the same for the furthest point
 };
 
 // ---- median cut ----
-
-std::int32_t channelValue(const Lab &lab, int channel)
-{
-    return channel == 0 ? lab.l : channel == 1 ? lab.a : lab.b;
-}
 
 struct Box
 {
@@ -679,10 +874,20 @@ struct Box
     }
 };
 
-Box boxOver(std::size_t start,
-            std::size_t end,
-            const std::vector<std::uint32_t> &order,
-            const Shades &shades)
+// A shade as the median cut moves it around: the boxes only ever depend on which shades they
+// hold, so the cut reorders copies of the shades themselves, read front to back, rather than
+// an order of positions into them.
+struct CountedLab
+{
+    std::array<std::int32_t, 3> lab;
+    std::uint32_t count;
+};
+
+// Large boxes are cut in parts on several threads; their integer statistics and counts merge
+// exactly, and the halves hold the same shades whichever way the partition runs.
+constexpr std::size_t kMinShadesPerCutPart = 32768;
+
+Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades)
 {
     Box box;
     box.start = start;
@@ -690,12 +895,11 @@ Box boxOver(std::size_t start,
     box.mins.fill(std::numeric_limits<std::int32_t>::max());
     box.maxs.fill(std::numeric_limits<std::int32_t>::min());
     for (std::size_t i = start; i < end; ++i) {
-        const std::uint32_t shade = order[i];
-        const std::int64_t count = shades.counts[shade];
-        const Lab &lab = shades.lab[shade];
+        const CountedLab &shade = shades[i];
+        const std::int64_t count = shade.count;
         box.weight += count;
         for (int channel = 0; channel < 3; ++channel) {
-            const std::int32_t value = channelValue(lab, channel);
+            const std::int32_t value = shade.lab[static_cast<std::size_t>(channel)];
             box.sums[channel] += count * value;
             box.mins[channel] = std::min(box.mins[channel], value);
             box.maxs[channel] = std::max(box.maxs[channel], value);
@@ -704,18 +908,57 @@ Box boxOver(std::size_t start,
     return box;
 }
 
+Box boxOver(std::size_t start, std::size_t end, const Buffer<CountedLab> &shades, int threads)
+{
+    const std::size_t n = end - start;
+    std::vector<Box> parts(partsFor(threads, n, kMinShadesPerCutPart));
+    if (parts.size() == 1)
+        return boxOver(start, end, shades);
+    parallelFor(
+        threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+            parts[part] = boxOver(start + from, start + to, shades);
+        });
+    Box box = parts.front();
+    box.end = end;
+    for (std::size_t part = 1; part < parts.size(); ++part) {
+        box.weight += parts[part].weight;
+        for (int channel = 0; channel < 3; ++channel) {
+            box.sums[channel] += parts[part].sums[channel];
+            box.mins[channel] = std::min(box.mins[channel], parts[part].mins[channel]);
+            box.maxs[channel] = std::max(box.maxs[channel], parts[part].maxs[channel]);
+        }
+    }
+    return box;
+}
+
+// `bins` is scratch space.
 std::int32_t splitValueOf(const Box &box,
                           int channel,
-                          const std::vector<std::uint32_t> &order,
-                          const Shades &shades)
+                          const Buffer<CountedLab> &shades,
+                          std::vector<std::int64_t> &bins,
+                          int threads)
 {
     const std::int32_t low = box.mins[channel];
     const std::int32_t high = box.maxs[channel];
-    std::vector<std::int64_t> bins(static_cast<std::size_t>(high - low) + 1);
-    for (std::size_t i = box.start; i < box.end; ++i) {
-        const std::uint32_t shade = order[i];
-        bins[static_cast<std::size_t>(channelValue(shades.lab[shade], channel) - low)] +=
-            shades.counts[shade];
+    const auto c = static_cast<std::size_t>(channel);
+    const auto binCount = static_cast<std::size_t>(high - low) + 1;
+    const std::size_t n = box.end - box.start;
+    const std::size_t parts = partsFor(threads, n, kMinShadesPerCutPart);
+    std::vector<std::vector<std::int64_t>> partBins(parts - 1);
+    bins.assign(binCount, 0);
+    parallelFor(
+        threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+            std::vector<std::int64_t> *own = &bins;
+            if (part > 0) {
+                own = &partBins[part - 1];
+                own->assign(binCount, 0);
+            }
+            for (std::size_t i = box.start + from; i < box.start + to; ++i)
+                (*own)[static_cast<std::size_t>(shades[i].lab[c] - low)] += shades[i].count;
+        });
+    for (const std::vector<std::int64_t> &part : partBins) {
+        for (std::size_t bin = 0; bin < binCount; ++bin)
+            bins[bin] += part[bin];
     }
     std::int32_t split = low;
     std::int64_t bestScore = std::numeric_limits<std::int64_t>::max();
@@ -733,12 +976,85 @@ std::int32_t splitValueOf(const Box &box,
     return split;
 }
 
-std::vector<Lab> medianCut(const Shades &shades, const DrillGridOptions &options)
+// Moves the box's shades with channel values up to `split` to its front; returns where the
+// rest starts. `spare` is scratch space as large as `shades`.
+std::size_t partitionBox(const Box &box,
+                         std::size_t channel,
+                         std::int32_t split,
+                         Buffer<CountedLab> &shades,
+                         Buffer<CountedLab> &spare,
+                         int threads)
 {
-    std::vector<std::uint32_t> order(shades.colors.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::vector<Box> boxes{boxOver(0, order.size(), order, shades)};
+    const std::size_t n = box.end - box.start;
+    const std::size_t parts = partsFor(threads, n, kMinShadesPerCutPart);
+    if (parts == 1) {
+        std::size_t lower = box.start;
+        std::size_t upper = box.end; // one past the upper index
+        while (lower < upper) {
+            if (shades[lower].lab[channel] > split) {
+                --upper;
+                std::swap(shades[lower], shades[upper]);
+            } else {
+                ++lower;
+            }
+        }
+        return lower;
+    }
+    // count each part's lower shades, then every part copies its shades to their places
+    std::vector<std::size_t> lowerOf(parts);
+    parallelFor(
+        threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+            std::size_t lower = 0;
+            for (std::size_t i = box.start + from; i < box.start + to; ++i)
+                lower += shades[i].lab[channel] <= split ? 1 : 0;
+            lowerOf[part] = lower;
+        });
+    std::vector<std::size_t> nextLower(parts);
+    std::vector<std::size_t> nextUpper(parts);
+    std::size_t lowerEnd = box.start;
+    for (std::size_t part = 0; part < parts; ++part)
+        lowerEnd += lowerOf[part];
+    std::size_t lower = box.start;
+    std::size_t upper = lowerEnd;
+    for (std::size_t part = 0; part < parts; ++part) {
+        nextLower[part] = lower;
+        nextUpper[part] = upper;
+        lower += lowerOf[part];
+        upper += n * (part + 1) / parts - n * part / parts - lowerOf[part];
+    }
+    parallelFor(
+        threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, std::size_t part) {
+            for (std::size_t i = box.start + from; i < box.start + to; ++i) {
+                const bool isLower = shades[i].lab[channel] <= split;
+                spare[isLower ? nextLower[part]++ : nextUpper[part]++] = shades[i];
+            }
+        });
+    parallelFor(threads, n, kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, auto) {
+        std::copy(spare.begin() + box.start + from,
+                  spare.begin() + box.start + to,
+                  shades.begin() + box.start + from);
+    });
+    return lowerEnd;
+}
+
+// `cut` and `spare` are scratch space.
+std::vector<Lab> medianCut(const Shades &shades,
+                           Buffer<CountedLab> &cut,
+                           Buffer<CountedLab> &spare,
+                           const DrillGridOptions &options)
+{
+    const int threads = threadCountOf(options);
+    cut.resize(shades.size());
+    spare.resize(shades.size());
+    parallelFor(
+        threads, cut.size(), kMinShadesPerCutPart, [&](std::size_t from, std::size_t to, auto) {
+            for (std::size_t i = from; i < to; ++i) {
+                const Lab &lab = shades.lab[i];
+                cut[i] = {{lab.l, lab.a, lab.b}, shades.counts[i]};
+            }
+        });
+    std::vector<Box> boxes{boxOver(0, cut.size(), cut, threads)};
+    std::vector<std::int64_t> bins;
     while (boxes.size() < kMaxColors) {
         throwIfCancelled(options);
         std::size_t chosen = boxes.size();
@@ -751,19 +1067,11 @@ std::vector<Lab> medianCut(const Shades &shades, const DrillGridOptions &options
             break;
         const Box box = boxes[chosen];
         const int channel = box.widestChannel();
-        const std::int32_t split = splitValueOf(box, channel, order, shades);
-        std::size_t lower = box.start;
-        std::size_t upper = box.end; // one past the upper index
-        while (lower < upper) {
-            if (channelValue(shades.lab[order[lower]], channel) > split) {
-                --upper;
-                std::swap(order[lower], order[upper]);
-            } else {
-                ++lower;
-            }
-        }
-        boxes[chosen] = boxOver(box.start, lower, order, shades);
-        boxes.push_back(boxOver(lower, box.end, order, shades));
+        const std::int32_t split = splitValueOf(box, channel, cut, bins, threads);
+        const std::size_t lower =
+            partitionBox(box, static_cast<std::size_t>(channel), split, cut, spare, threads);
+        boxes[chosen] = boxOver(box.start, lower, cut, threads);
+        boxes.push_back(boxOver(lower, box.end, cut, threads));
     }
     std::vector<Lab> means;
     means.reserve(boxes.size());
@@ -796,7 +1104,7 @@ std::vector<Lab> pickColors(const Shades &shades,
 {
     const int threads = threadCountOf(options);
     const std::size_t n = shades.colors.size();
-    constexpr std::size_t kMinPerPart = 4096;
+    constexpr std::size_t kMinPerPart = 1024;
     std::vector<std::int64_t> weights(centres.size());
     for (int pass = 0; pass < kMeansPasses; ++pass) {
         throwIfCancelled(options);
@@ -867,6 +1175,68 @@ std::vector<Lab> colorSetLab(const QList<quint32> &colorSet)
     return lab;
 }
 
+// The big arrays of one build, handed on to the next: for the largest grids they come to tens
+// of megabytes, and fresh memory costs a page fault per page on its first write, which took
+// longer than the work that fills it. One workspace is kept; builds running beside it make
+// their own.
+struct Workspace
+{
+    Buffer<std::uint32_t> cells;
+    Buffer<std::uint64_t> keys;
+    Buffer<std::uint64_t> spareKeys;
+    Shades shades;
+    ShadeBuckets buckets;
+    Buffer<CountedLab> cut;
+    Buffer<CountedLab> spareCut;
+    Buffer<std::uint8_t> shadeCandidate;
+};
+
+class KeptWorkspace
+{
+public:
+    std::unique_ptr<Workspace> take()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_kept ? std::move(m_kept) : std::make_unique<Workspace>();
+    }
+
+    void giveBack(std::unique_ptr<Workspace> workspace)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_kept || m_kept->cells.capacity() < workspace->cells.capacity())
+            m_kept = std::move(workspace);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<Workspace> m_kept;
+};
+
+KeptWorkspace &keptWorkspace()
+{
+    static KeptWorkspace kept;
+    return kept;
+}
+
+// A workspace for the lifetime of one build, given back however the build ends.
+class BorrowedWorkspace
+{
+public:
+    BorrowedWorkspace()
+        : m_workspace(keptWorkspace().take())
+    {}
+
+    ~BorrowedWorkspace() { keptWorkspace().giveBack(std::move(m_workspace)); }
+
+    BorrowedWorkspace(const BorrowedWorkspace &) = delete;
+    BorrowedWorkspace &operator=(const BorrowedWorkspace &) = delete;
+
+    Workspace *operator->() const { return m_workspace.get(); }
+
+private:
+    std::unique_ptr<Workspace> m_workspace;
+};
+
 } // namespace
 
 QString DrillGridArgumentError::typeName() const
@@ -911,21 +1281,27 @@ canvasCrop(int pictureWidth, int pictureHeight, double canvasWidthMm, double can
     return {0, (ph - height) / 2, pw, height};
 }
 
-DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions &options)
+DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions &requested)
 {
     if (request.colorSet.isEmpty())
         throw DrillGridArgumentError(u"The color set is empty"_s);
+    // the free cores counted once, at the start
+    const DrillGridOptions options{threadCountOf(requested), requested.cancelled};
     const PicturePixels &pixels = request.pixels;
     const GridSize size = drillGridSize(request.shape, request.widthMm, request.heightMm);
     const CropRect crop =
         canvasCrop(pixels.width(), pixels.height(), request.widthMm, request.heightMm);
     const Spans columns = spansOf(size.columns, crop.left, crop.width, pixels.width());
     const Spans rows = spansOf(size.rows, crop.top, crop.height, pixels.height());
-    const Buffer<std::uint32_t> cells = shrink(pixels, columns, rows, options);
-    const Shades shades = Shades::of(cells, options);
-    const ShadeBuckets buckets = ShadeBuckets::of(shades.lab);
-    const std::vector<Lab> palette =
-        pickColors(shades, buckets, medianCut(shades, options), options);
+    const BorrowedWorkspace workspace;
+    Buffer<std::uint32_t> &cells = workspace->cells;
+    shrink(pixels, columns, rows, options, cells);
+    Shades &shades = workspace->shades;
+    shades.collect(cells, workspace->keys, workspace->spareKeys, options);
+    ShadeBuckets &buckets = workspace->buckets;
+    buckets.sortOut(shades.lab);
+    const std::vector<Lab> palette = pickColors(
+        shades, buckets, medianCut(shades, workspace->cut, workspace->spareCut, options), options);
     throwIfCancelled(options);
 
     const std::vector<Lab> setLab = colorSetLab(request.colorSet);
@@ -937,16 +1313,14 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
 
     // nearest candidate per distinct colour; the full distance decides, first among equals
     const BucketSearch search(buckets, candidateLab, threadCountOf(options));
-    std::vector<std::uint8_t> shadeCandidate(shades.colors.size());
-    parallelFor(threadCountOf(options),
-                shades.colors.size(),
-                4096,
-                [&](std::size_t from, std::size_t to, auto) {
-                    for (std::size_t i = from; i < to; ++i) {
-                        shadeCandidate[i] =
-                            static_cast<std::uint8_t>(search.nearest(i, shades.lab[i]));
-                    }
-                });
+    Buffer<std::uint8_t> &shadeCandidate = workspace->shadeCandidate;
+    shadeCandidate.resize(shades.size());
+    parallelFor(
+        threadCountOf(options), shades.size(), 1024, [&](std::size_t from, std::size_t to, auto) {
+            for (std::size_t i = from; i < to; ++i) {
+                shadeCandidate[i] = static_cast<std::uint8_t>(search.nearest(i, shades.lab[i]));
+            }
+        });
     std::vector<char> used(candidates.size());
     for (const std::uint8_t candidate : shadeCandidate)
         used[candidate] = 1;

@@ -90,7 +90,7 @@ struct DrillGrid
 
 struct DrillGridOptions
 {
-    int threads = 0; // 0: as many as the machine has cores
+    int threads = 0; // 0: the cores no other work is running on when the build starts
     // when set and turned true, the build stops at its next check with DrillGridCancelled
     std::shared_ptr<const std::atomic<bool>> cancelled;
 };

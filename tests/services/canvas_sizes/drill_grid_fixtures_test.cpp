@@ -70,6 +70,14 @@ quint32 noisyField(int x, int y, Lcg &random, int width, int height)
                 x % 7 == 0 ? 200 : 255);
 }
 
+// A random colour every pixel.
+PicturePixels noise(int width, int height, quint32 seed)
+{
+    return generated(width, height, seed, [](int, int, Lcg &random) {
+        return rgba(random.next(256), random.next(256), random.next(256));
+    });
+}
+
 // Flat patches with diagonal edges: cells on the edges mix two colours.
 quint32 patches(int x, int y, Lcg &)
 {
@@ -198,11 +206,7 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          "0202020a0614140202000b14141420090202180d0c061102020e0c131420050509180c0c0c190502"
          "0e0c0c0c200505051e180c0c1d061f"},
         {"noise one pixel per drill, 20 x 15",
-         [] {
-             return generated(20, 15, 3, [](int, int, Lcg &r) {
-                 return rgba(r.next(256), r.next(256), r.next(256));
-             });
-         },
+         [] { return noise(20, 15, 3); },
          50,
          37.5,
          DrillShape::Square,
@@ -289,6 +293,18 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          "2da3,c3d449,ef6de1,4b3666,c8ce89,a072c8,42de52,f2a2e9,9dab67,1d2720,5833b7,06d79"
          "2,d9abab,32d26d,ad2fbe,cda7be,26ad9a,6e437e,e39fe3,42bb41,319cd6,f185c0,9eaad3,0"
          "4dca9, 4fb9194da2134d2e"},
+        // enough distinct colours that the sort and the median cut run in parts
+        {"noise one pixel per drill, 300 x 240",
+         [] { return noise(300, 240, 9); },
+         750,
+         600,
+         DrillShape::Square,
+         test::shippedDmcColours,
+         "300x240 835b8b,a37ba7,5a8fb8,b33b4b,253b73,aebf79,5c184e,dbb3cb,53976a,ddd8cb,07"
+         "731b,47a72f,9ecf34,9c2462,e55c1f,fdd755,827b30,bcb34c,13477d,466a8e,bb051f,21306"
+         "3,dbbe7f,628a28,c7e666,1b9d6b,a64510,a2d6ad,59c7b4,a9e2d8,8e9078,4b3c2a,956f7c,4"
+         "06a3a,1e1108,c54989,e8879b,384c5e,d98978,e74967,f3478b,e0e868,72375d,6c3a6e,b0c0"
+         "da,14aad0,04c4ca,559392,f29746,68251a, ab46674306976268"},
     };
     for (const Fixture &fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
@@ -299,7 +315,8 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
                                        fixture.colorSet()};
         const DrillGrid single = buildDrillGrid(request, DrillGridOptions{1, {}});
         EXPECT_EQ(digestOf(single), fixture.expected);
-        EXPECT_EQ(buildDrillGrid(request, DrillGridOptions{0, {}}), single);
+        // a fixed count: 0 takes only the free cores, one on a busy machine
+        EXPECT_EQ(buildDrillGrid(request, DrillGridOptions{8, {}}), single);
     }
 }
 
