@@ -21,6 +21,7 @@
 #include "engine/module.h"
 #include "l10n/locale_service.h"
 #include "models/currency.h"
+#include "module_start.h"
 #include "pages/initial/theme_seam.h"
 #include "pages/settings/export_opener.h"
 #include "repos/user_repository.h"
@@ -430,8 +431,10 @@ AppRootServices rootServices(ServiceRegistry &registry,
     return services;
 }
 
-QCoro::Task<>
-prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStringList arguments)
+QCoro::Task<> prepareAndShow(QPointer<QWidget> view,
+                             engine::BinaryMessenger *messenger,
+                             QStringList arguments,
+                             SignedInLayout layout)
 {
     const AppConfig config = AppConfig::load();
     // the host's setting, so that the module and the native reporter report to one project
@@ -457,6 +460,8 @@ prepareAndShow(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStri
     if (!view)
         co_return;
     AppRootServices services = rootServices(registry, config, appVersion, messenger);
+    if (layout)
+        layout(services.signedIn);
     // the host runs its own message loop and ends when its window closes; quit() would wait
     // for an exec() that never runs, so "Press back again to exit" did not exit
     services.closeApplication = [view] {
@@ -481,12 +486,14 @@ void showFatalMessage(QWidget &view, const QString &failure)
     message->show();
 }
 
-QCoro::Task<>
-startModule(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStringList arguments)
+QCoro::Task<> startModule(QPointer<QWidget> view,
+                          engine::BinaryMessenger *messenger,
+                          QStringList arguments,
+                          SignedInLayout layout)
 {
     QString failure;
     try {
-        co_await prepareAndShow(view, messenger, std::move(arguments));
+        co_await prepareAndShow(view, messenger, std::move(arguments), std::move(layout));
     } catch (const std::exception &e) {
         failure = describeException(e);
     }
@@ -498,23 +505,34 @@ startModule(QPointer<QWidget> view, engine::BinaryMessenger *messenger, QStringL
 }
 
 } // namespace
+
+void startAppModule(QWidget &view,
+                    engine::BinaryMessenger *messenger,
+                    const std::string &assetsPath,
+                    QStringList arguments,
+                    SignedInLayout layout)
+{
+    // first, so "app_ready" measures the whole start
+    AnalyticsManager::instance().startStopwatch();
+    forwardQtMessagesToLogger();
+    // the icon font and any bundled text fonts, before the first screen measures text
+    loadBundledFonts(QString::fromStdString(assetsPath) + QStringLiteral("/fonts"));
+    auto *layoutOfView = new QVBoxLayout(&view);
+    layoutOfView->setContentsMargins(0, 0, 0, 0);
+    auto *root = new ModuleRoot(view);
+    layoutOfView->addWidget(root);
+    fireAndForget(
+        startModule(QPointer<QWidget>(root), messenger, std::move(arguments), std::move(layout)),
+        QStringLiteral("module start-up"));
+}
+
 } // namespace dazz
 
 extern "C" DAZZ_MODULE_EXPORT void dazzModuleMain(dazz::engine::ModuleContext &context)
 {
-    // first, so "app_ready" measures the whole start
-    dazz::AnalyticsManager::instance().startStopwatch();
-    dazz::forwardQtMessagesToLogger();
-    // the icon font and any bundled text fonts, before the first screen measures text
-    dazz::loadBundledFonts(QString::fromStdString(context.assetsPath) + QStringLiteral("/fonts"));
-    auto *layout = new QVBoxLayout(&context.view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *root = new dazz::ModuleRoot(context.view);
-    layout->addWidget(root);
     QStringList arguments;
     for (const std::string &argument : context.arguments)
         arguments.append(QString::fromStdString(argument));
-    dazz::fireAndForget(
-        dazz::startModule(QPointer<QWidget>(root), &context.messenger, std::move(arguments)),
-        QStringLiteral("module start-up"));
+    dazz::startAppModule(
+        context.view, &context.messenger, context.assetsPath, std::move(arguments));
 }

@@ -8,11 +8,15 @@
 # the stand-in's update feed as the newer version, and with --policy the stand-in's update
 # policy answers that urgency until the installed copy exits. The backend then keeps running,
 # for the updated program that restarts, until Ctrl-C.
+#
+# --mobile runs the phone-size preview of the mobile layout (dazz_mobile_preview, never
+# shipped) against the same backend and the same local data instead of dazz_loom.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 installed_version=""
 policy=""
+mobile=""
 app_args=()
 while [[ $# -gt 0 ]]; do
     case "$1" in
@@ -24,12 +28,20 @@ while [[ $# -gt 0 ]]; do
         policy=${2:?"--policy needs none, recommended or required"}
         shift 2
         ;;
+    --mobile)
+        mobile=1
+        shift
+        ;;
     *)
         app_args+=("$1")
         shift
         ;;
     esac
 done
+if [[ -n "$mobile" && -n "$installed_version" ]]; then
+    echo "run.sh: --mobile runs the build's preview; it does not go with --installed" >&2
+    exit 2
+fi
 if [[ -n "$policy" && -z "$installed_version" ]]; then
     echo "run.sh: --policy goes with --installed" >&2
     exit 2
@@ -47,12 +59,15 @@ cmake -S . -B "$build_dir" -G Ninja \
     -DDAZZ_BUILD_TESTS=OFF \
     -DDAZZ_BUILD_BENCH=OFF >/dev/null
 targets=(dazz_loom)
+if [[ -n "$mobile" ]]; then
+    targets=(dazz_mobile_preview)
+fi
 if [[ -f backend/CMakeLists.txt ]]; then
     targets+=(dazz_backend)
 fi
 # only the host, the module it loads and the backend: no tests, no benchmarks. The first build
 # compiles a few hundred files; ninja's counter shows how far it is.
-echo "run.sh: building ${targets[*]} and the module app with $jobs jobs" >&2
+echo "run.sh: building ${targets[*]} with $jobs jobs" >&2
 NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p] "} cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 
 backend="$build_dir/bin/dazz_backend"
@@ -119,6 +134,9 @@ else
 fi
 
 program="$build_dir/bin/dazz_loom"
+if [[ -n "$mobile" ]]; then
+    program="$build_dir/bin/dazz_mobile_preview"
+fi
 if [[ -n "$installed_version" ]]; then
     build_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
     build_number=$(sed -n 's/^DAZZ_BUILD_NUMBER:STRING=//p' "$build_dir/CMakeCache.txt")
@@ -131,7 +149,8 @@ if [[ -n "$installed_version" ]]; then
     package_dir="$work_dir/package"
     mkdir -p "$package_dir"
     cp -a "$build_dir/bin/." "$package_dir/"
-    rm -f "$package_dir/dazz_backend"
+    # development tools, never shipped
+    rm -f "$package_dir/dazz_backend" "$package_dir/dazz_mobile_preview"
     printf '{"version": "%s"}\n' "$new_version" >"$package_dir/dazz-install.json"
     mkdir -p "$feed_dir"
     package="dazzloom-$new_version.zip"

@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ ccache mold pkg-config git clang-format
     # Qt and coroutines
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
+    # the phone preview's camera page (only the preview links it)
+    qt6-multimedia-dev
     libgl-dev qcoro-qt6-dev
     # libraries
     libsqlite3-dev nlohmann-json3-dev libzip-dev zipcmp zipmerge ziptool libcpp-httplib-dev libssl-dev

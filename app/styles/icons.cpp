@@ -101,6 +101,23 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     // the legend scan's photo and failure steps
     {u"upload", 0xf09b},
     {u"error_outline", 0xe001},
+    // the phone layout
+    {u"menu", 0xe5d2},
+    {u"sort", 0xe164},
+    {u"filter_list", 0xe152},
+    {u"link", 0xe157},
+    {u"cancel", 0xe5c9},
+    {u"image_search", 0xe43f},
+    {u"flag", 0xe153},
+    {u"local_offer", 0xe54e},
+    {u"store", 0xe8d1},
+    {u"brush", 0xe3ae},
+    {u"straighten", 0xe41c},
+    {u"grain", 0xe3ea},
+    {u"diamond", 0xead5},
+    {u"grid_on", 0xe3ec},
+    {u"star", 0xe838},
+    {u"photo_size_select_actual", 0xe432},
 };
 
 } // namespace

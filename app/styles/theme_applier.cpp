@@ -291,6 +291,17 @@ QLineEdit[inputError="true"] { border-color: %9; }
                  .arg(theme.text.bodySmall.pixelSize)
                  .arg(css(theme.pageBackground), css(c.onSurface));
 
+    // the phone layout's count badge, round add button and filter chips
+    sheet += uR"(
+*[surface="countBadge"] { background: %1; color: %2; border-radius: 8px; }
+QPushButton[surface="fab"] { background: %3; border: none; border-radius: 28px; padding: 0px; }
+*[surface="filterChip"] { background: %4; color: %5; border: 1px solid %6; border-radius: 8px;
+    padding: 4px 10px; }
+*[surface="filterChip"]:checked { background: %7; border-color: %8; }
+QToolButton[surface="bottomTab"] { background: transparent; border: none; }
+)"_s.arg(css(c.error), css(c.onError), css(theme.fabBackground), css(c.surface), css(c.onSurface))
+                 .arg(css(c.outlineVariant), css(c.surfaceContainerHighest), css(c.primary));
+
     sheet += uR"(
 QMenu { background: %1; border: 1px solid %2; border-radius: %3px; color: %4; }
 QToolTip { background: %5; color: %4; border: 1px solid %2; }

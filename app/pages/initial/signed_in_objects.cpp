@@ -166,20 +166,23 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
             settings->analytics = env.analytics;
         return settings;
     });
-    registerPerUser<ProjectsFlow>(scope, u"ProjectsFlow"_s, [env](UserScope &s) {
-        auto flow = std::make_unique<DesktopProjectsFlow>(
-            s,
-            s.get<DesktopSelectionCubit>(),
-            env.analytics ? *env.analytics : AnalyticsManager::instance(),
-            env.desktop.projectEditor);
-        if (const DesktopLeftoversOffer offer = env.desktop.leftoversOffer) {
-            UserScope *owner = &s;
-            flow->setLeftoversOffer([offer, owner](QWidget *navigator, const Project &kit) {
-                offer(navigator, *owner, kit);
-            });
-        }
-        return flow;
-    });
+    registerPerUser<ProjectsFlow>(
+        scope, u"ProjectsFlow"_s, [env](UserScope &s) -> std::unique_ptr<ProjectsFlow> {
+            if (env.projectsFlow)
+                return env.projectsFlow(s);
+            auto flow = std::make_unique<DesktopProjectsFlow>(
+                s,
+                s.get<DesktopSelectionCubit>(),
+                env.analytics ? *env.analytics : AnalyticsManager::instance(),
+                env.desktop.projectEditor);
+            if (const DesktopLeftoversOffer offer = env.desktop.leftoversOffer) {
+                UserScope *owner = &s;
+                flow->setLeftoversOffer([offer, owner](QWidget *navigator, const Project &kit) {
+                    offer(navigator, *owner, kit);
+                });
+            }
+            return flow;
+        });
 }
 
 } // namespace dazz

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include "desktop/shell/desktop_pages.h"
 #include "pages/settings/settings_services.h"
 #include "services/feature_flags.h"
@@ -14,6 +16,8 @@ namespace dazz {
 
 class AnalyticsManager;
 class CanvasSizesAnalytics;
+class LocaleService;
+class ProjectsFlow;
 class Clock;
 class ColorCodesService;
 class DazzSharedPreferences;
@@ -47,6 +51,10 @@ struct SignedInEnvironment
     AnalyticsManager *analytics = nullptr; // null: the app's
     // The tab pages and the kit editor the desktop shell shows.
     DesktopRegistry desktop;
+    // Another layout's first page of the signed-in navigator and its projects flow (the phone
+    // preview's); none: the desktop shell and the desktop flow.
+    std::function<QWidget *(UserScope &, const SignedInEnvironment &, LocaleService &)> shell;
+    std::function<std::unique_ptr<ProjectsFlow>(UserScope &)> projectsFlow;
     // What the settings page reads; the theme comes from the root, the user repository and
     // the actions from the fields above.
     SettingsServices settings;

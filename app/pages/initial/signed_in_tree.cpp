@@ -26,7 +26,8 @@ SignedInTree::SignedInTree(QString userId,
     // photos an earlier session left in the outbox go on at sign-in, before any screen asks
     if (m_scope.isRegistered<PhotoOutbox>())
         m_scope.get<PhotoOutbox>();
-    QWidget *shell = makeDesktopShell(m_scope, environment, locale, nullptr);
+    QWidget *shell = environment.shell ? environment.shell(m_scope, environment, locale)
+                                       : makeDesktopShell(m_scope, environment, locale, nullptr);
     m_navigator =
         new AppNavigator(shell, *environment.clock, locale, std::move(closeApplication), this);
     auto *layout = new QVBoxLayout(this);

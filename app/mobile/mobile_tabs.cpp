@@ -1,0 +1,81 @@
+#include "mobile/mobile_tabs.h"
+
+#include "blocs/kit_list_source.h"
+#include "blocs/list_preferences.h"
+#include "blocs/person_tags_view.h"
+#include "blocs/projects_bloc.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "mobile/filters/projects_filters_page.h"
+#include "mobile/projects/tab_projects.h"
+#include "mobile/wishlist/tab_wishlist.h"
+#include "services/feature_flags.h"
+#include "services/projects_flow.h"
+#include "utils/clock.h"
+#include "utils/user_scope.h"
+#include "widgets/desktop_day_picker.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+namespace {
+
+const FeatureFlagSource *flagsOf(UserScope &scope)
+{
+    return scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
+}
+
+MobileTabPage projectsTab()
+{
+    return {u"projects"_s, [](MobileTabContext &context) -> QWidget * {
+                UserScope &scope = context.scope;
+                return new TabProjects(TabProjectsServices{scope.get<ProjectsBloc>(),
+                                                           scope.get<ProjectsFlow>(),
+                                                           scope.get<ListPreferences>(),
+                                                           scope.get<PersonTagsView>(),
+                                                           context.locale,
+                                                           systemClock(),
+                                                           flagsOf(scope)});
+            }};
+}
+
+MobileTabPage wishlistTab()
+{
+    return {u"wishlist"_s, [](MobileTabContext &context) -> QWidget * {
+                UserScope &scope = context.scope;
+                return new TabWishlistWithBloc(scope.get<KitListSource>(),
+                                               scope.get<ListPreferences>(),
+                                               TabWishlistServicesBase{scope.get<ProjectsFlow>(),
+                                                                       scope.get<PersonTagsView>(),
+                                                                       context.locale,
+                                                                       flagsOf(scope)});
+            }};
+}
+
+} // namespace
+
+QList<MobileTabPage> mobileTabPages()
+{
+    return {projectsTab(), wishlistTab()};
+}
+
+std::function<QWidget *(UserScope &, FilterSelectionsPtr, const QList<Project> &)>
+mobileFiltersPage(LocaleService &locale)
+{
+    return [&locale](UserScope &scope, FilterSelectionsPtr inForce, const QList<Project> &kits) {
+        UserScope *owner = &scope;
+        FiltersPageServices services{
+            locale,
+            &scope.get<PersonTagsView>(),
+            flagsOf(scope),
+            pickDesktopDay,
+            [owner](QWidget *page, FilterSelectionsPtr result) {
+                if (auto *flow = dynamic_cast<MobileProjectsFlow *>(&owner->get<ProjectsFlow>()))
+                    flow->onFiltersClosed(page, std::move(result));
+            }};
+        return new ProjectsFiltersPage(std::move(inForce), kits, std::move(services));
+    };
+}
+
+} // namespace dazz

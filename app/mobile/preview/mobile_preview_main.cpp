@@ -1,0 +1,39 @@
+// The phone-sized preview of the mobile layout: the app's start-up, sign-in and signed-in
+// objects in a 390 x 844 window, with the mobile tab shell after sign-in. A development tool,
+// never shipped.
+
+#include <QApplication>
+#include <QStringList>
+#include <QWidget>
+
+#include "mobile/mobile_layout.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize kPhoneSize{390, 844};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    int status = 0;
+    {
+        QWidget window;
+        window.setObjectName(u"mobilePreviewWindow"_s);
+        window.setFixedSize(kPhoneSize);
+        dazz::startAppModule(window,
+                             nullptr,
+                             DAZZ_PREVIEW_ASSETS_DIR,
+                             std::move(arguments),
+                             dazz::mobileSignedInLayout());
+        window.show();
+        status = QApplication::exec();
+        // the module's widgets and services go here, while the application is whole
+    }
+    return status;
+}

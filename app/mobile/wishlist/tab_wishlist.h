@@ -1,0 +1,118 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QWidget>
+
+#include "mobile/projects/mobile_tab_parts.h"
+#include "mobile/wishlist/wishlist_header.h"
+#include "utils/subscription.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace dazz {
+
+class FeatureFlagSource;
+class KitSectionsModel;
+class LocaleService;
+class MobileAppBar;
+class MobileKitSectionsView;
+class PersonTagsView;
+class ProjectsFlow;
+class PullToRevealScrollView;
+class WishlistsCubit;
+
+// What the wishlist tab reads besides its state holder; everything outlives it.
+struct TabWishlistServicesBase
+{
+    ProjectsFlow &flow;
+    PersonTagsView &personTags;
+    LocaleService &locale;
+    const FeatureFlagSource *flags = nullptr; // null: every flag off
+};
+
+struct TabWishlistServices : TabWishlistServicesBase
+{
+    WishlistsCubit &cubit;
+};
+
+// The phone layout's "wishlist" tab: the wishlist as a list or a grid under a header of up
+// to three actions over the search field (revealed by pulling the list down), the layout
+// button and the add button; an empty wishlist shows the actions and a picture with a line of
+// text. UI thread.
+class TabWishlist final : public MobileTabBase
+{
+    Q_OBJECT
+public:
+    explicit TabWishlist(TabWishlistServices services, QWidget *parent = nullptr);
+    ~TabWishlist() override;
+
+    QToolButton *layoutButton() const { return m_layoutButton; }
+
+    QPushButton *addButton() const { return m_fab; }
+
+    WishlistHeader &header() const { return *m_header; }
+
+    // The empty view's action row; null without actions.
+    WishlistActionRow *emptyActions() const { return m_emptyActions; }
+
+    MobileKitSectionsView &kitList() const { return *m_list; }
+
+    KitSectionsModel &model() const { return *m_model; }
+
+    PullToRevealScrollView &pullView() const { return *m_pull; }
+
+    // "loading", "empty" or "kits".
+    QString shownState() const;
+
+private:
+    void render() override;
+    void trigger(WishlistAction action);
+
+    TabWishlistServices m_services;
+    QList<WishlistAction> m_actions;
+    MobileAppBar *m_appBar;
+    QToolButton *m_layoutButton;
+    QStackedWidget *m_body;
+    QWidget *m_loading;
+    QWidget *m_empty;
+    WishlistActionRow *m_emptyActions = nullptr;
+    QLabel *m_emptyText = nullptr;
+    KitSectionsModel *m_model;
+    MobileKitSectionsView *m_list;
+    WishlistHeader *m_header;
+    PullToRevealScrollView *m_pull;
+    QPushButton *m_fab;
+    Subscription m_state;
+    Subscription m_grid;
+};
+
+class KitListSource;
+class ListPreferences;
+
+// The wishlist tab over a WishlistsCubit of its own, made with the tab (the kits' list is
+// watched at once) and closed after it. UI thread.
+class TabWishlistWithBloc final : public QWidget
+{
+    Q_OBJECT
+public:
+    TabWishlistWithBloc(KitListSource &source,
+                        ListPreferences &preferences,
+                        TabWishlistServicesBase services,
+                        QWidget *parent = nullptr);
+    ~TabWishlistWithBloc() override;
+
+    TabWishlist &tab() const { return *m_tab; }
+
+    WishlistsCubit &cubit() const { return *m_cubit; }
+
+private:
+    std::unique_ptr<WishlistsCubit> m_cubit;
+    TabWishlist *m_tab;
+};
+
+} // namespace dazz

@@ -1,0 +1,210 @@
+// The filters page as the projects tab's filter button opens it: what each way of closing
+// returns, the typed ranges, the dates and what the list applies afterwards.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "mobile/filters/chip_rows.h"
+#include "mobile/filters/filter_page_parts.h"
+#include "mobile/filters/projects_filters_page.h"
+#include "mobile_fixture.h"
+#include "started_task.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz::test {
+namespace {
+
+using S = ProjectStatusTypes;
+
+class FiltersPageTest : public MobileFixture
+{
+protected:
+    void SetUp() override
+    {
+        MobileFixture::SetUp();
+        store(phoneKit(u"Harbour"_s, S::Started, {.artistName = u"Ana"_s}));
+        store(phoneKit(u"Meadow"_s, S::OnHold, {.obtainedFrom = u"Shop A"_s}));
+        m_tab = new QLabel(u"tabs"_s);
+        show(m_tab);
+    }
+
+    // The filter button: opens the page over the tab and applies its answer.
+    std::unique_ptr<StartedTask<bool>> openFromTheTab()
+    {
+        auto task = std::make_unique<StartedTask<bool>>(
+            appliedAfter(m_flow.get(), QPointer<QWidget>(m_tab), m_bloc.get()));
+        settleAll();
+        EXPECT_NE(m_filtersPage, nullptr);
+        return task;
+    }
+
+    static QCoro::Task<bool>
+    appliedAfter(MobileProjectsFlow *flow, QPointer<QWidget> caller, ProjectsBloc *bloc)
+    {
+        co_await flow->changeListFilters(caller, bloc);
+        co_return true;
+    }
+
+    FilterSelectionsPtr applied() const { return m_bloc->filtersApplied(); }
+
+    // A status chosen through the bloc, as the list would have it in force.
+    FilterSelectionsPtr onHoldInForce()
+    {
+        m_bloc->changeFilters([](ProjectsFilterSelections &selections) {
+            const ProjectsFilterAllOptions all;
+            for (const FilterOptionPtr &option : all.statusOptions) {
+                const auto *status = dynamic_cast<const ProjectStatusFilterOption *>(option.get());
+                if (status && status->status == S::OnHold)
+                    selections.projectStatusTypes = {option};
+            }
+        });
+        settleAll();
+        return applied();
+    }
+
+    QLabel *m_tab = nullptr;
+};
+
+TEST_F(FiltersPageTest, ApplyingNothingLeavesNoFilter)
+{
+    const FilterSelectionsPtr before = onHoldInForce();
+    ASSERT_NE(before, nullptr);
+    auto task = openFromTheTab();
+    m_filtersPage->bloc().resetAllFilters();
+    QTest::mouseClick(m_filtersPage->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(task->ended());
+    EXPECT_EQ(applied(), nullptr);
+    EXPECT_EQ(m_navigator->routeNames(), QStringList({u"/"_s}));
+}
+
+TEST_F(FiltersPageTest, CloseAndCancelReturnTheSelectionsGivenAndBackReturnsNone)
+{
+    const FilterSelectionsPtr before = onHoldInForce();
+    for (const char *way : {"close", "cancel"}) {
+        SCOPED_TRACE(way);
+        auto task = openFromTheTab();
+        // a change on the page is not kept
+        m_filtersPage->bloc().resetAllFilters();
+        QAbstractButton *button = std::string(way) == "close"
+                                      ? static_cast<QAbstractButton *>(m_filtersPage->closeButton())
+                                      : m_filtersPage->cancelButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(task->ended());
+        EXPECT_EQ(applied(), before);
+    }
+    // the back action pops the page: no filter
+    auto task = openFromTheTab();
+    QTest::keyClick(m_navigator, Qt::Key_Escape);
+    ASSERT_TRUE(task->ended());
+    EXPECT_EQ(applied(), nullptr);
+}
+
+TEST_F(FiltersPageTest, TypedRangesCountOnApply)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        double max;
+    };
+
+    const std::vector<Case> cases = {
+        {"grouped by commas", u"12,500"_s, 12500},
+        {"grouped by blanks", u"12 500"_s, 12500},
+        {"plain", u"800"_s, 800},
+        {"decimal comma", u"12,5"_s, 12.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto task = openFromTheTab();
+        QLineEdit *max = m_filtersPage->drillsRange()->maxField();
+        max->setFocus();
+        QTest::keyClicks(max, c.text);
+        // Apply at once: leaving the field reads it before the page closes
+        QTest::mouseClick(m_filtersPage->applyButton(), Qt::LeftButton);
+        ASSERT_TRUE(task->ended());
+        const FilterSelectionsPtr result = applied();
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->numberOfDrillsOptions.size(), 1);
+        const auto *range =
+            dynamic_cast<const NumberRangeOption *>(result->numberOfDrillsOptions.first().get());
+        ASSERT_NE(range, nullptr);
+        EXPECT_FALSE(range->min.has_value());
+        EXPECT_DOUBLE_EQ(range->max.value_or(-1), c.max);
+        m_bloc->onFiltersApplied(nullptr);
+        settleAll();
+    }
+    // a size field reads a decimal comma as the point
+    auto task = openFromTheTab();
+    QLineEdit *min = m_filtersPage->sizeRange()->minField();
+    min->setFocus();
+    QTest::keyClicks(min, u"12,5"_s);
+    QTest::mouseClick(m_filtersPage->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(task->ended());
+    ASSERT_NE(applied(), nullptr);
+    const auto *size =
+        dynamic_cast<const NumberRangeOption *>(applied()->sizeOptions.first().get());
+    ASSERT_NE(size, nullptr);
+    EXPECT_DOUBLE_EQ(size->min.value_or(-1), 12.5);
+}
+
+TEST_F(FiltersPageTest, DismissedDatePickerClearsItsBound)
+{
+    auto task = openFromTheTab();
+    ProjectsFiltersPage &page = *m_filtersPage;
+    m_pickedDate = QDate(2024, 3, 5);
+    QTest::mouseClick(page.dateButton(0, false), Qt::LeftButton);
+    settleAll();
+    ASSERT_EQ(page.bloc().selections().dateFilterOptions.size(), 1);
+    EXPECT_TRUE(page.dateButton(0, false)->text().contains(u"Mar 05, 2024"_s));
+    EXPECT_EQ(page.card(u"dates"_s)->badge()->text(), u"1"_s);
+
+    // the picker starts on the bound; dismissed, the bound goes and with it the filter
+    m_pickedDate.reset();
+    QTest::mouseClick(page.dateButton(0, false), Qt::LeftButton);
+    settleAll();
+    EXPECT_EQ(m_pickerStarts.back(), QDate(2024, 3, 5));
+    EXPECT_TRUE(page.bloc().selections().dateFilterOptions.isEmpty());
+    EXPECT_TRUE(page.dateButton(0, false)->text().contains(u"Not set"_s));
+    QTest::mouseClick(page.cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(task->ended());
+}
+
+TEST_F(FiltersPageTest, ChipsShowCountsAndCardsFollowTheKits)
+{
+    auto task = openFromTheTab();
+    ProjectsFiltersPage &page = *m_filtersPage;
+    ChipRow *status = page.chips(u"status"_s);
+    ASSERT_NE(status, nullptr);
+    // no abandoned kit and the status not offered: no abandoned chip
+    for (const ChipRow::Entry &entry : status->entries())
+        EXPECT_NE(entry.title, u"Abandoned"_s);
+    // a price preset not chosen shows its count like the others
+    for (const ChipRow::Entry &entry : page.chips(u"price"_s)->entries()) {
+        if (!entry.chosen) {
+            EXPECT_TRUE(entry.count.has_value() || entry.key.startsWith(u"any"_s))
+                << entry.key.toStdString();
+        }
+    }
+    EXPECT_NE(page.card(u"shops"_s), nullptr);
+    EXPECT_NE(page.card(u"artists"_s), nullptr);
+    // the fake person has no tags: no tags card
+    EXPECT_EQ(page.card(u"tags"_s), nullptr);
+    // choosing a chip moves it to the active filters; only the cross takes it out
+    status->chip(status->entries().at(2).key)->click();
+    settleAll();
+    ASSERT_FALSE(page.activeFilters()->isHidden());
+    ASSERT_EQ(page.activeChips()->labels().size(), 1);
+    QTest::mouseClick(page.activeChips()->removeButton(0), Qt::LeftButton);
+    settleAll();
+    EXPECT_TRUE(page.activeFilters()->isHidden());
+    QTest::mouseClick(page.cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(task->ended());
+}
+
+} // namespace
+} // namespace dazz::test
