@@ -21,6 +21,7 @@
 #include "events_routes.h"
 #include "feature_flags_routes.h"
 #include "health_routes.h"
+#include "kit_autofill_routes.h"
 #include "legend_scan_routes.h"
 #include "photo_routes.h"
 #include "remote_config_routes.h"
@@ -63,6 +64,7 @@ constexpr std::array kRouteModules = {
     RegisterRoutes{&registerDesktopUpdateRoutes},
     RegisterRoutes{&registerPhotoRoutes},
     RegisterRoutes{&registerLegendScanRoutes},
+    RegisterRoutes{&registerKitAutofillRoutes},
 };
 
 void answerFailure(const httplib::Request &request,

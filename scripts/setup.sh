@@ -12,8 +12,8 @@ packages=(
     # libraries
     libsqlite3-dev nlohmann-json3-dev libzip-dev zipcmp zipmerge ziptool libcpp-httplib-dev libssl-dev
     libheif-dev
-    # the stand-in's legend reader
-    libtesseract-dev tesseract-ocr-eng libleptonica-dev
+    # the stand-in's legend reader and shop-page reader; openssl makes the tests' shop certificate
+    libtesseract-dev tesseract-ocr-eng libleptonica-dev libgumbo-dev openssl
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # pictures for review, fonts
