@@ -4,6 +4,7 @@
 #include "desktop/editor/desktop_project_editor.h"
 #include "desktop/leftovers/leftovers_flow.h"
 #include "l10n/locale_service.h"
+#include "pages/kit_autofill/kit_autofill_entry.h"
 #include "repos/projects_repository.h"
 #include "repos/tags_repository_powersync.h"
 #include "services/analytics_manager.h"
@@ -55,7 +56,7 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
         EditorPhotoService &photos = scope.isRegistered<EditorPhotoService>()
                                          ? scope.get<EditorPhotoService>()
                                          : noEditorPhotos();
-        // kit check and kit autofill join here once they are built
+        // kit check joins here once it is built
         ProjectEditorServices services{
             scope.get<ProjectsRepository>(), photos, AnalyticsManager::instance(), systemClock()};
         auto controller = std::make_unique<ProjectEditorController>(
@@ -66,7 +67,11 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
         editor.tagsAvailable =
             scope.isRegistered<TagsRepository>()
             && dynamic_cast<PowerSyncTagsRepository *>(&scope.get<TagsRepository>()) != nullptr;
-        return new DesktopProjectEditor(std::move(controller), nullptr, std::move(editor));
+        // only a new kit is filled from a shop link
+        std::unique_ptr<KitAutofillController> autofill =
+            request.project ? nullptr : kitAutofillFor(scope, *controller);
+        return new DesktopProjectEditor(
+            std::move(controller), std::move(autofill), std::move(editor));
     };
 }
 

@@ -2,6 +2,9 @@
 
 #include "desktop/editor/editor_context.h"
 #include "l10n/locale_service.h"
+#include "pages/kit_autofill/desktop_kit_autofill_bar.h"
+#include "pages/kit_autofill/kit_autofill_marks.h"
+#include "utils/clock.h"
 #include "utils/feature_flag_source.h"
 
 namespace dazz {
@@ -21,12 +24,14 @@ bool EditorContext::isOn(QStringView flag) const
     return flags && flags->isOn(flag.toString());
 }
 
-// Kit autofill, kit check and the tags popover are not part of this build yet: their places
-// stay empty until those features provide their views.
+// Kit check and the tags popover are not part of this build yet: their places stay empty
+// until those features provide their views.
 
-QWidget *desktopKitAutofillBar(KitAutofillController *)
+QWidget *desktopKitAutofillBar(const EditorContext &context)
 {
-    return nullptr;
+    if (!context.autofill)
+        return nullptr;
+    return new DesktopKitAutofillBar(*context.autofill, context.locale, systemClock());
 }
 
 QWidget *kitCoverMatchHint(const EditorContext &)
@@ -34,14 +39,28 @@ QWidget *kitCoverMatchHint(const EditorContext &)
     return nullptr;
 }
 
-QWidget *kitAutofillLinkOffer(KitAutofillController *, QLineEdit *)
+QWidget *kitAutofillLinkOffer(const EditorContext &context, QLineEdit *linkField)
 {
-    return nullptr;
+    if (!context.autofill)
+        return nullptr;
+    return new KitAutofillLinkOffer(*context.autofill, context.locale, linkField, true);
 }
 
-QWidget *kitAutofillPriceNote(KitAutofillController *)
+QWidget *kitAutofillPriceNote(const EditorContext &context)
 {
-    return nullptr;
+    if (!context.autofill)
+        return nullptr;
+    return new KitAutofillPriceNote(*context.autofill, context.locale);
+}
+
+void kitAutofillMarkLabel(const EditorContext &context, QLabel *label, KitAutofillField field)
+{
+    markKitAutofillLabel(label, field, context.autofill);
+}
+
+void kitAutofillCoverMark(const EditorContext &context, QWidget *cover)
+{
+    markKitAutofillCover(cover, context.autofill);
 }
 
 QWidget *kitTagsField(const EditorContext &)
