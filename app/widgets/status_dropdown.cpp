@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QWheelEvent>
 
 #include "utils/status_colors.h"
 
@@ -29,6 +30,8 @@ QIcon dotIcon(ProjectStatusTypes status, qreal ratio)
 StatusDropdown::StatusDropdown(QWidget *parent)
     : QComboBox(parent)
 {
+    // a wheel turned over it must not take the focus either
+    setFocusPolicy(Qt::StrongFocus);
     setIconSize({12, 12});
     setMinimumHeight(36);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -62,6 +65,11 @@ void StatusDropdown::show(ProjectStatusTypes status)
     const auto index = m_statuses.indexOf(status);
     setCurrentIndex(int(index));
     setAccessibleName(currentText());
+}
+
+void StatusDropdown::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
 }
 
 } // namespace dazz

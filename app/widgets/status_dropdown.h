@@ -28,6 +28,10 @@ public:
 Q_SIGNALS:
     void statusPicked(ProjectStatusTypes status);
 
+protected:
+    // The wheel scrolls the column the dropdown stands in; it never picks a status.
+    void wheelEvent(QWheelEvent *event) override;
+
 private:
     void show(ProjectStatusTypes status);
 

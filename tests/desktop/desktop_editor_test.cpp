@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "blocs/project_editor_controller.h"
 #include "desktop/editor/editor_controls.h"
@@ -29,6 +30,7 @@
 #include "repos/projects_repository_powersync.h"
 #include "widget_helpers.h"
 #include "widgets/date_field.h"
+#include "widgets/photo_thumbnail.h"
 #include "widgets/segmented_toggle.h"
 #include "widgets/star_rating.h"
 #include "widgets/status_dropdown.h"
@@ -371,6 +373,26 @@ TEST_F(DesktopEditorTest, DropUploadsTheFirstPictureAndCropFollowsState)
     EXPECT_TRUE(slot->cropButton()->isVisible());
 }
 
+// The stored cover fills the slot at every width the editor gets, from the first layout on
+// (it once kept the size of the slot before its layout and showed a corner of the picture).
+TEST_F(DesktopEditorTest, TheStoredCoverFillsTheSlot)
+{
+    open(false,
+         storeKit(storedKit(false).copyWith({.imageUrl = u"https://photos.example/c.jpg"_s})));
+    finish();
+    EditorImageSlot *slot = m_editor->columns().imageSlot;
+    ASSERT_EQ(slot->look(), EditorImageSlot::Look::Picture);
+    auto *thumbnail = slot->findChild<PhotoThumbnail *>();
+    ASSERT_NE(thumbnail, nullptr);
+    for (const int width : {1180, 900, 1400}) {
+        SCOPED_TRACE(width);
+        m_window.window.resize(width, 860);
+        finish();
+        EXPECT_EQ(thumbnail->mapTo(slot, QPoint(0, 0)), QPoint(0, 0));
+        EXPECT_EQ(thumbnail->size(), QSize(slot->width(), slot->width() * 3 / 4));
+    }
+}
+
 TEST_F(DesktopEditorTest, FailedUploadSaysWhyOrWaitsOffline)
 {
     open(false);
@@ -413,6 +435,36 @@ TEST_F(DesktopEditorTest, StatusEntriesAndTheAbandonedDateRow)
     EXPECT_EQ(dropdown->count(), 9);
     EXPECT_EQ(dropdown->currentText(), dropdown->itemText(dropdown->count() - 1));
     EXPECT_TRUE(m_editor->columns().abandonedRow->isVisible());
+}
+
+// Turning the wheel to scroll the details column passes over the dropdown: it must not pick the
+// next status on the way, nor take the focus.
+TEST_F(DesktopEditorTest, TheWheelOverTheStatusDropdownPicksNothing)
+{
+    open(false, storeKit(storedKit(false)));
+    auto *dropdown = m_editor->findChild<StatusDropdown *>();
+    ASSERT_NE(dropdown, nullptr);
+    const ProjectStatusTypes before = m_editor->controller().edited().status();
+    int picks = 0;
+    QObject::connect(dropdown, &StatusDropdown::statusPicked, dropdown, [&picks] { ++picks; });
+    for (const int delta : {-120, -120, 120}) {
+        const QPointF at = QRectF(dropdown->rect()).center();
+        QWheelEvent wheel(at,
+                          dropdown->mapToGlobal(at),
+                          QPoint(),
+                          QPoint(0, delta),
+                          Qt::NoButton,
+                          Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(dropdown, &wheel);
+        EXPECT_FALSE(wheel.isAccepted()) << "left to the column to scroll";
+    }
+    test::settle();
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(m_editor->controller().edited().status(), before);
+    EXPECT_FALSE(dropdown->hasFocus());
+    EXPECT_FALSE(m_editor->controller().hasUnsavedChanges());
 }
 
 TEST_F(DesktopEditorTest, CurrencyChangeMovesCodePrefixesAndTotal)

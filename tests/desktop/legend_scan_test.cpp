@@ -16,6 +16,7 @@
 #include "account_api.h"
 #include "blocs/legend_scan_cubit.h"
 #include "blocs/project_colors_controller.h"
+#include "desktop/overlays/desktop_overlays.h"
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
 #include "desktop_test_support.h"
@@ -459,6 +460,8 @@ TEST_F(LegendScanDialogTest, CheckStacksBelow760Pixels)
 TEST_F(LegendScanDialogTest, AddColorsButtonOffersTheScanWhenOn)
 {
     DesktopAddColorsButton button(m_page);
+    // at the right of the pane, as in the kit's colours pane
+    button.move(m_window.width() - 180, 300);
     int picks = 0;
     int scans = 0;
     QObject::connect(&button, &DesktopAddColorsButton::pickByHand, [&picks] { ++picks; });
@@ -473,6 +476,18 @@ TEST_F(LegendScanDialogTest, AddColorsButtonOffersTheScanWhenOn)
     test::settle();
     ASSERT_TRUE(button.isMenuOpen());
     EXPECT_NE(m_window.findChild<QLabel *>(u"legendNewMark"_s), nullptr);
+    {
+        // below the button, its right edge on the button's, whole inside the window
+        auto *menu = m_window.findChild<QWidget *>(u"addColorsMenu"_s);
+        ASSERT_NE(menu, nullptr);
+        const QRect shown(menu->mapTo(&m_window, QPoint(0, 0)), menu->size());
+        const QRect anchor(button.mapTo(&m_window, QPoint(0, 0)), button.size());
+        EXPECT_GE(shown.top(), anchor.bottom());
+        EXPECT_TRUE(m_window.rect().contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        EXPECT_LT(shown.height(), 200) << "two rows, not stretched";
+        EXPECT_NE(qobject_cast<DesktopPopoverCard *>(menu->parentWidget()), nullptr);
+    }
     QTest::mouseClick(&button, Qt::LeftButton); // a second press closes it
     test::settle();
     EXPECT_FALSE(button.isMenuOpen());

@@ -127,6 +127,7 @@ EditorImageSlot::EditorImageSlot(const EditorContext &context,
     m_stack->addWidget(m_busy);
     m_stack->addWidget(m_pictureHolder);
     m_stack->addWidget(m_empty);
+    m_stack->setContentsMargins(0, 0, 0, 0);
     m_area->setLayout(m_stack);
     m_area->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 
@@ -238,12 +239,14 @@ void EditorImageSlot::placeButtons()
 {
     const int pictureHeight = width() * 3 / 4;
     m_area->setGeometry(0, 0, width(), pictureHeight);
-    m_thumbnail->setGeometry(m_pictureHolder->rect());
-    m_localPicture->setGeometry(m_pictureHolder->rect());
+    // the holder's own size follows the stack's layout only later: place by the area's size
+    const QRect picture(0, 0, width(), pictureHeight);
+    m_thumbnail->setGeometry(picture);
+    m_localPicture->setGeometry(picture);
     m_buttons->adjustSize();
     const QSize buttons = m_buttons->sizeHint();
-    m_buttons->setGeometry(m_pictureHolder->width() - buttons.width() - 10,
-                           m_pictureHolder->height() - buttons.height() - 10,
+    m_buttons->setGeometry(picture.width() - buttons.width() - 10,
+                           picture.height() - buttons.height() - 10,
                            buttons.width(),
                            buttons.height());
     m_waiting->adjustSize();

@@ -135,8 +135,14 @@ void DesktopAddColorsButton::press()
         return;
     }
     const QPointer<DesktopAddColorsButton> self(this);
+    // below the button, its right edge on the button's, on the popovers' own surface
     m_menu = openDesktopPopover(
-        this, [self] { return self ? self->buildMenu() : new QWidget; }, false);
+        this,
+        [self] {
+            QWidget *menu = self ? self->buildMenu() : new QWidget;
+            return new DesktopPopoverCard(kMenuWidth + 2, menu);
+        },
+        false);
 }
 
 QWidget *DesktopAddColorsButton::buildMenu()

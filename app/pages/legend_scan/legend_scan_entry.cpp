@@ -128,8 +128,8 @@ void connectLegendScanEntry(DesktopAddColorsButton *button,
     if (seen)
         QObject::connect(seen, &LegendScanSeen::changed, button, render);
     QObject::connect(&locale, &LocaleService::changed, button, render);
+    // the pane answers the button's own pick way; `pickByHand` is the scan's way out
     render();
-    QObject::connect(button, &DesktopAddColorsButton::pickByHand, button, pickByHand);
     const QPointer<QWidget> host(pane);
     QObject::connect(
         button,

@@ -18,7 +18,8 @@ class UserScope;
 // Makes `button` offer the legend scan while the "dazzloom-legend-scan" flag is on, marked
 // "New" until the account's first scan, and opens the scan dialog for `controller` from it.
 // On colours added, `pane` shows "Added {n} colors from the legend" with Undo for 6 seconds;
-// on pick by hand it runs `pickByHand`. `scope`, `locale` and `colors` outlive the button.
+// when the scan ends in picking by hand it runs `pickByHand` (the button's own pick way is the
+// pane's to answer). `scope`, `locale` and `colors` outlive the button.
 void connectLegendScanEntry(DesktopAddColorsButton *button,
                             QWidget *pane,
                             std::shared_ptr<ProjectColorsController> controller,
