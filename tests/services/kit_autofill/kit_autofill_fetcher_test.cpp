@@ -156,7 +156,10 @@ TEST_F(KitAutofillFetcherTest, FollowsARedirectWithExactlyThePlannedSafeHeaders)
 TEST_F(KitAutofillFetcherTest, APageInAnotherCharsetComesBackWithReplacementCharacters)
 {
     m_shop.route("/latin",
-                 {200, {{"Content-Type", "text/html; charset=ISO-8859-1"}}, "Gr\xf6\xdf" "e"});
+                 {200,
+                  {{"Content-Type", "text/html; charset=ISO-8859-1"}},
+                  "Gr\xf6\xdf"
+                  "e"});
     const KitAutofillFetched got = fetch(planned("/latin"));
     EXPECT_EQ(got.error, std::nullopt);
     EXPECT_EQ(got.body, u"Gr\ufffd\ufffde"_s);
