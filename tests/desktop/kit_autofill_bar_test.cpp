@@ -262,8 +262,10 @@ TEST_F(KitAutofillBarTest, OffersTheVersionsAndPicksOne)
               u"The shop sells this kit in 2 versions. Which one is yours?"_s);
     QPushButton *small = child<QPushButton>(*bar(), u"kitAutofillVersion0"_s);
     QStringList texts;
-    for (auto *label : small->findChildren<QLabel *>())
-        texts.append(label->text());
+    for (auto *label : small->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) // the radio circle has none
+            texts.append(label->text());
+    }
     EXPECT_THAT(texts, testing::ElementsAre(u"Square"_s, u"30 × 40 cm"_s, u"€19.90"_s));
     QTest::mouseClick(child<QPushButton>(*bar(), u"kitAutofillVersion1"_s), Qt::LeftButton);
     test::settle();

@@ -412,6 +412,8 @@ QWidget *DesktopKitAutofillBar::filledBody()
             inside->addWidget(price, 0, Qt::AlignVCenter);
         }
         radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // a button's own size hint ignores the layout inside it
+        version->setMinimumHeight(std::max(40, inside->sizeHint().height()));
         connect(version, &QPushButton::clicked, this, [this, i] { m_autofill.pickVersion(i); });
         rows->addWidget(version);
     }
@@ -420,8 +422,8 @@ QWidget *DesktopKitAutofillBar::filledBody()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(list);
-    scroll->setMaximumWidth(420);
-    scroll->setMaximumHeight(180);
+    scroll->setFixedWidth(420);
+    scroll->setFixedHeight(std::min(180, list->sizeHint().height()));
     scroll->setStyleSheet(
         u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     column->addWidget(scroll, 0, Qt::AlignLeft);

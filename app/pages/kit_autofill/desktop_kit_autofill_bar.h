@@ -19,6 +19,8 @@ class TimerHandle;
 // the injected clock.
 class KitAutofillReadingDrills final : public QWidget
 {
+    Q_OBJECT
+
 public:
     static constexpr int kCells = 11;
     static constexpr std::chrono::milliseconds kRun{2600};
@@ -46,6 +48,8 @@ private:
 // controller tells it to. UI thread.
 class DesktopKitAutofillBar final : public QFrame
 {
+    Q_OBJECT
+
 public:
     DesktopKitAutofillBar(KitAutofillController &autofill,
                           LocaleService &locale,

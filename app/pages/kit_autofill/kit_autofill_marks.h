@@ -23,6 +23,8 @@ void paintDrill(QPainter &painter, const QRectF &square, const QColor &color, qr
 // The mark beside a form field whose value came from the link.
 class KitAutofillMark final : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit KitAutofillMark(int size, QWidget *parent = nullptr);
     QSize sizeHint() const override;
@@ -47,6 +49,8 @@ void markKitAutofillCover(QWidget *cover, KitAutofillController *autofill);
 // The drill and "marks what came from the link".
 class KitAutofillLegend final : public QWidget
 {
+    Q_OBJECT
+
 public:
     KitAutofillLegend(LocaleService &locale, QWidget *parent = nullptr);
 };
@@ -55,6 +59,8 @@ public:
 // the default one.
 class KitAutofillPriceNote final : public QLabel
 {
+    Q_OBJECT
+
 public:
     KitAutofillPriceNote(KitAutofillController &autofill,
                          LocaleService &locale,
@@ -70,6 +76,8 @@ private:
 // The offer under the shop link field to read the link it holds.
 class KitAutofillLinkOffer final : public QFrame
 {
+    Q_OBJECT
+
 public:
     KitAutofillLinkOffer(KitAutofillController &autofill,
                          LocaleService &locale,
