@@ -21,6 +21,7 @@
 #include "events_routes.h"
 #include "feature_flags_routes.h"
 #include "health_routes.h"
+#include "kit_autofill_routes.h"
 #include "kit_check_routes.h"
 #include "legend_scan_routes.h"
 #include "photo_routes.h"
@@ -65,6 +66,7 @@ constexpr std::array kRouteModules = {
     RegisterRoutes{&registerPhotoRoutes},
     RegisterRoutes{&registerLegendScanRoutes},
     RegisterRoutes{&registerKitCheckRoutes},
+    RegisterRoutes{&registerKitAutofillRoutes},
 };
 
 void answerFailure(const httplib::Request &request,

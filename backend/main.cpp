@@ -1,6 +1,7 @@
 // dazz_backend --port <N> --data <dir> [--allow-all-desktop] [--allow-desktop <e-mail>]...
 //              [--seed-kits <e-mail> <n>] [--legend-scan-limit <n>]
-//              [--kit-check-limit <n>]: the stand-in backend for development and tests.
+//              [--kit-check-limit <n>] [--autofill-limit <n>] [--shop-loopback]: the stand-in
+//              backend for development and tests.
 
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "backend_context.h"
 #include "backend_server.h"
+#include "kit_autofill_routes.h"
 #include "kit_check_routes.h"
 #include "legend_scan_routes.h"
 #include "seed_kits.h"
@@ -29,6 +31,8 @@ struct Arguments
     int seedCount = 0;
     int legendScanLimit = dazz::backend::kLegendScanDefaultHourlyLimit;
     int kitCheckLimit = dazz::backend::kKitCheckDefaultHourlyLimit;
+    int autofillLimit = dazz::backend::kKitAutofillDefaultDailyLimit;
+    bool shopLoopback = false;
 };
 
 void printUsage(std::ostream &out)
@@ -36,12 +40,15 @@ void printUsage(std::ostream &out)
     out << "usage: dazz_backend --port <0-65535> --data <folder> [--allow-all-desktop]\n"
            "                    [--allow-desktop <e-mail>]... [--seed-kits <e-mail> <n>]\n"
            "                    [--legend-scan-limit <n>] [--kit-check-limit <n>]\n"
+           "                    [--autofill-limit <n>] [--shop-loopback]\n"
            "  --port 0 picks a free port; the first line printed names it.\n"
            "  --allow-all-desktop admits every account to the desktop app.\n"
            "  --allow-desktop admits the account with that e-mail address.\n"
            "  --seed-kits gives that (signed-up) account n (up to 65535) more varied kits.\n"
            "  --legend-scan-limit sets the legend scans per account and hour (30).\n"
-           "  --kit-check-limit sets the kit checks per account and hour (120).\n";
+           "  --kit-check-limit sets the kit checks per account and hour (120).\n"
+           "  --autofill-limit sets the kit autofill look-ups per account and day (100).\n"
+           "  --shop-loopback lets autofill read shop links to 127.0.0.1 (for tests).\n";
 }
 
 std::optional<int> parsePort(std::string_view text)
@@ -61,6 +68,10 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
         const std::string_view name = argv[i];
         if (name == "--allow-all-desktop") {
             arguments.accounts.allowAllDesktop = true;
+            continue;
+        }
+        if (name == "--shop-loopback") {
+            arguments.shopLoopback = true;
             continue;
         }
         if (name == "--seed-kits") {
@@ -93,6 +104,11 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
             if (!limit)
                 return std::nullopt;
             arguments.kitCheckLimit = *limit;
+        } else if (name == "--autofill-limit") {
+            const auto limit = parsePort(value); // a whole number up to 65535, as a port
+            if (!limit)
+                return std::nullopt;
+            arguments.autofillLimit = *limit;
         } else if (name == "--allow-desktop" && !value.empty()) {
             arguments.accounts.desktopAllowList.emplace_back(value);
         } else {
@@ -129,6 +145,8 @@ int main(int argc, char **argv)
         server->context().setAccountOptions(arguments->accounts);
         dazz::backend::setLegendScanHourlyLimit(server->context(), arguments->legendScanLimit);
         dazz::backend::setKitCheckHourlyLimit(server->context(), arguments->kitCheckLimit);
+        dazz::backend::setKitAutofillDailyLimit(server->context(), arguments->autofillLimit);
+        dazz::backend::setKitAutofillShopLoopback(server->context(), arguments->shopLoopback);
         if (arguments->seedCount > 0) {
             dazz::backend::seedKits(
                 server->context().storage(), arguments->seedEmail, arguments->seedCount);

@@ -14,8 +14,8 @@ packages=(
     # libraries
     libsqlite3-dev nlohmann-json3-dev libzip-dev zipcmp zipmerge ziptool libcpp-httplib-dev libssl-dev
     libheif-dev
-    # the stand-in's legend reader
-    libtesseract-dev tesseract-ocr-eng libleptonica-dev
+    # the stand-in's legend reader and shop-page reader; openssl makes the tests' shop certificate
+    libtesseract-dev tesseract-ocr-eng libleptonica-dev libgumbo-dev openssl
     # the stand-in's kit matcher (only the modules it uses: libopencv-dev pulls in all of them)
     libopencv-core-dev libopencv-imgproc-dev libopencv-features2d-dev libopencv-calib3d-dev
     # tests and benchmarks

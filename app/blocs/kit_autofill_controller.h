@@ -1,49 +1,150 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <variant>
 
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
 #include <QString>
+
+#include "blocs/kit_autofill_form.h"
+#include "services/kit_autofill/kit_autofill_types.h"
+#include "utils/subject.h"
 
 namespace dazz {
 
-// Where an autofill was started: the editor's paste shortcut or the link field's offer.
-enum class KitAutofillSource
+class AnalyticsManager;
+class Clock;
+class KitAutofillApi;
+class KitAutofillPages;
+class ProjectEditorController;
+
+// Why the bar shows a notice instead of its title.
+enum class KitAutofillNotice
 {
-    Shortcut,
-    KitLinkField,
+    NotALink,
+    ShopPage,
+    NoKitDetails,
+    Unread,
+    Offline,
+    Limit,
 };
 
-// The editor fields an autofill can fill from a shop link.
-enum class KitAutofillField
+struct KitAutofillIdle
 {
-    Name,
-    Artist,
-    Shop,
-    Link,
-    Size,
-    Shape,
-    Coverage,
-    Colors,
-    Drills,
-    Price,
-    Cover,
+    std::optional<KitAutofillNotice> notice;
+    std::optional<QString> shop; // the shop filled from a shop's own page
+
+    friend bool operator==(const KitAutofillIdle &, const KitAutofillIdle &) = default;
 };
 
-// Fills a new kit's editor from a shop link. The editor owns it and disposes it before its
-// own controller; the autofill feature provides the implementation. UI thread.
-class KitAutofillController
+struct KitAutofillReading
 {
+    QString link; // without the scheme and "www."
+
+    friend bool operator==(const KitAutofillReading &, const KitAutofillReading &) = default;
+};
+
+struct KitAutofillFilled
+{
+    std::optional<QString> shopName;
+    int details = 0;                    // filled values, counting a cover still on its way
+    QList<KitAutofillVersion> versions; // to choose from; empty: no choice
+    std::optional<QString> coverUrl;
+
+    friend bool operator==(const KitAutofillFilled &, const KitAutofillFilled &) = default;
+};
+
+using KitAutofillState = std::variant<KitAutofillIdle, KitAutofillReading, KitAutofillFilled>;
+
+// What a controller is built on. The clock and analytics outlive it.
+struct KitAutofillServices
+{
+    std::shared_ptr<KitAutofillApi> api;
+    std::shared_ptr<KitAutofillPages> pages;
+    AnalyticsManager &analytics;
+    Clock &clock;
+    QString coverFolder; // where downloaded covers are written; the temporary folder
+};
+
+// Fills a new kit's editor from a shop link: finds the link, runs the look-up with the
+// backend, fetching the pages it plans, writes the result through KitAutofillForm, offers the
+// kit's versions, undoes the fill and reports once per look-up what became of the filled
+// fields. The editor view owns it and disposes it before its own controller; `changed` tells
+// the views to render again. UI thread.
+class KitAutofillController : public QObject
+{
+    Q_OBJECT
+
 public:
-    virtual ~KitAutofillController() = default;
-    // Ignored while a look-up runs or after dispose().
-    virtual void start(const QString &text, KitAutofillSource source) = 0;
-    // The editor stored the kit.
-    virtual void onSaved() = 0;
-    virtual void dispose() = 0;
+    KitAutofillController(ProjectEditorController &editor, KitAutofillServices services);
+    ~KitAutofillController() override;
 
-    // The link in `text`: its first link-like word (trailing punctuation cut) when it has
-    // blanks, else the whole text when it is a bare link; none otherwise.
+    // Virtual so the editor's tests can watch what it starts, saves and ends.
+    // Ignored while Reading or after dispose().
+    virtual void start(const QString &text, KitAutofillSource source);
+    virtual void onSaved();
+    virtual void dispose();
+    void cancel();
+    void undo();
+    void pickVersion(int index);
+    void skipVersions();
+    bool offersToRead(const QString &text) const;
+
+    // The link in `text`: the first http(s) address when it has blanks (closing punctuation
+    // cut), else the whole text when it is an address ("https://" added when it has no
+    // scheme); none unless the host ends in a dot and two or more letters.
     static std::optional<QString> linkIn(const QString &text);
+
+    const KitAutofillState &state() const { return m_state; }
+
+    const QSet<KitAutofillField> &markedFields() const { return m_form.marked(); }
+
+    const QString &linkText() const { return m_linkText; }
+
+    void setLinkText(const QString &text) { m_linkText = text; }
+
+    ProjectEditorController &editor() const { return m_editor; }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    // For the editor's tests: a controller that never reads.
+    explicit KitAutofillController(ProjectEditorController &editor);
+
+private:
+    QCoro::Task<> read(QString text, QString link, KitAutofillSource source, int run);
+    void show(KitAutofillState state);
+    void showFilled();
+    void
+    applyResult(const KitAutofillResult &result, const std::optional<QString> &lookupId, qint64 ms);
+    void fail(KitAutofillFailure failure, const QString &link);
+    QList<KitAutofillOutcomeField> outcomeFields() const;
+    void sendOutcome(KitAutofillOutcomeResult result);
+    void followEditor();
+
+    ProjectEditorController &m_editor;
+    std::shared_ptr<KitAutofillApi> m_api;
+    std::shared_ptr<KitAutofillPages> m_pages;
+    AnalyticsManager *m_analytics = nullptr;
+    Clock *m_clock = nullptr;
+    KitAutofillForm m_form;
+    KitAutofillState m_state = KitAutofillIdle{};
+    QString m_linkText;
+    std::optional<QString> m_shopName;
+    std::optional<QString> m_coverUrl;
+    QList<KitAutofillVersion> m_versions;
+    std::optional<int> m_pickedVersion;
+    std::optional<QString> m_lookupId;
+    std::optional<QString> m_lastLink;
+    bool m_reported = false;
+    bool m_disposed = false;
+    int m_run = 0;
+    Subscription m_textSubscription;
+    Subscription m_keptSubscription;
 };
 
 } // namespace dazz

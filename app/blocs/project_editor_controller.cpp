@@ -221,6 +221,13 @@ void ProjectEditorController::pickCurrency(const Currency &currency, const QStri
     replaceEdited(edited().copyWith({.currency = currency.code()}));
 }
 
+void ProjectEditorController::forgetCurrencyPick()
+{
+    m_currencyPicked = false;
+    m_currencyPickSource = QStringLiteral("editor");
+    replaceEdited(edited().copyWith({.currency = std::optional<QString>()}));
+}
+
 QStringList ProjectEditorController::editedTagIds() const
 {
     return edited().tags();

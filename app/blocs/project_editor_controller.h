@@ -161,6 +161,15 @@ public:
     void changeStatus(ProjectStatusTypes status);
     void pickCurrency(const Currency &currency, const QString &source = QStringLiteral("editor"));
 
+    // Whether a currency was picked in this editor, and by whom ("editor", "autofill").
+    bool currencyPicked() const { return m_currencyPicked; }
+
+    const QString &currencyPickSource() const { return m_currencyPickSource; }
+
+    // Takes back a pick: no currency picked, source "editor", the kit without a currency
+    // (the default one shows again).
+    void forgetCurrencyPick();
+
     // EditedKitTags
     QStringList editedTagIds() const override;
     Subscription listenEditedTagIds(std::function<void(const QStringList &)> listener) override;

@@ -112,7 +112,7 @@ AppBuild currentAppBuild()
 
 QCoro::Task<std::optional<QString>> signedInIdToken(AuthTokenSource *source)
 {
-    if (!source->signedInUserId())
+    if (!source || !source->signedInUserId())
         co_return std::nullopt;
     const IdTokenResult result = co_await source->idToken(false);
     co_return result.token;

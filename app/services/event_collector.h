@@ -48,8 +48,8 @@ void to_json(nlohmann::ordered_json &json, const AppBuild &build);
 // The AppBuild of this binary on the running system.
 AppBuild currentAppBuild();
 
-// The ID token of whoever is signed in at `source`, none when nobody is. Throws what the
-// source throws.
+// The ID token of whoever is signed in at `source`, none when nobody is (or there is no
+// source). Throws what the source throws.
 QCoro::Task<std::optional<QString>> signedInIdToken(AuthTokenSource *source);
 
 // The app's own analytics uploader (the AnalyticsManager's sink). It stamps each event with

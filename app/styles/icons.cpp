@@ -46,6 +46,7 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"person_outline", 0xe7ff},
     {u"restart_alt", 0xf053},
     {u"content_paste", 0xe14f},
+    {u"link", 0xe157},
     {u"photo_camera", 0xe412},
     {u"delete", 0xe872},
     {u"broken_image", 0xe3ad},

@@ -8,9 +8,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 
 #include "utils/bounded_json.h"
 #include "utils/clock.h"
+#include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "utils/reply_finished.h"
 
@@ -105,12 +107,18 @@ QByteArray customVerb(HttpMethod method)
     }
 }
 
-QNetworkReply *start(QNetworkAccessManager &network, const HttpRequest &request)
+// `verifiedRedirects` ≥ 0: each hop waits for the reply's redirectAllowed(), at most that many.
+QNetworkReply *
+start(QNetworkAccessManager &network, const HttpRequest &request, int verifiedRedirects = -1)
 {
     QNetworkRequest qtRequest(request.url);
     for (const auto &[name, value] : request.headers)
         qtRequest.setRawHeader(name, value);
-    if (!request.followRedirects) {
+    if (verifiedRedirects >= 0) {
+        qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                               QNetworkRequest::UserVerifiedRedirectPolicy);
+        qtRequest.setMaximumRedirectsAllowed(verifiedRedirects);
+    } else if (!request.followRedirects) {
         qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                QNetworkRequest::ManualRedirectPolicy);
     }
@@ -137,6 +145,56 @@ QNetworkReply *start(QNetworkAccessManager &network, const HttpRequest &request)
         return network.sendCustomRequest(qtRequest, "DELETE", request.body);
     }
     return network.get(qtRequest);
+}
+
+// Errors of the connection or the protocol, as opposed to an HTTP status that Qt also reports
+// as an error.
+bool isTransportError(QNetworkReply::NetworkError code)
+{
+    const int value = int(code);
+    return (value > 0 && value < 200) || (value >= 300 && value < 400);
+}
+
+// Shared by the reply's handlers and the coroutine that waits for it; the handlers may run
+// after the coroutine has gone.
+struct StreamRun
+{
+    bool stopped = false;
+    bool timedOut = false;
+    bool idle = false;
+    bool refused = false;
+    QString refusedHost;
+    int status = 0;
+    HttpHeaders headers;
+    QUrl url;
+    std::unique_ptr<TimerHandle> idleTimer;
+};
+
+QCoro::Task<> checkRedirect(QPointer<QNetworkReply> reply,
+                            std::shared_ptr<StreamRun> run,
+                            std::function<QCoro::Task<bool>(QUrl)> allow,
+                            QUrl next)
+{
+    const bool allowed = co_await allow(next);
+    if (!reply || reply->isFinished())
+        co_return;
+    if (allowed) {
+        Q_EMIT reply->redirectAllowed();
+        co_return;
+    }
+    run->refused = true;
+    run->refusedHost = next.host();
+    reply->abort();
+}
+
+void keepHead(StreamRun &run, QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    run.status = status.toInt();
+    run.headers = reply.rawHeaderPairs();
+    run.url = reply.url();
 }
 
 } // namespace
@@ -189,6 +247,11 @@ nlohmann::ordered_json HttpResponse::json() const
     return parsed;
 }
 
+QByteArray HttpStreamed::header(const QByteArray &name) const
+{
+    return HttpResponse{status, headers, {}, url}.header(name);
+}
+
 NetworkError::NetworkError(QString message, QNetworkReply::NetworkError code)
     : Error(std::move(message))
     , m_code(code)
@@ -202,6 +265,11 @@ QString NetworkError::typeName() const
 QString HttpTimeoutError::typeName() const
 {
     return u"HttpTimeoutError"_s;
+}
+
+QString RedirectRefusedError::typeName() const
+{
+    return u"RedirectRefusedError"_s;
 }
 
 QString InvalidResponseError::typeName() const
@@ -252,6 +320,101 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
     response.url = reply->url();
     logger().trace(u"http %1 -> %2"_s.arg(what).arg(response.status));
     co_return response;
+}
+
+QCoro::Task<HttpStreamed> HttpClient::sendStreamed(HttpRequest request, HttpStream stream)
+{
+    const HttpResponse response = co_await send(std::move(request));
+    HttpStreamed streamed{response.status, response.headers, response.url, false};
+    if (!response.body.isEmpty() && stream.onChunk)
+        streamed.stopped = !stream.onChunk(response.body);
+    co_return streamed;
+}
+
+QCoro::Task<HttpStreamed> NetworkHttpClient::sendStreamed(HttpRequest request, HttpStream stream)
+{
+    const QString what = describeRequest(request.method, request.url);
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
+        start(m_network, request, std::max(0, stream.maxRedirects)));
+    QNetworkReply *const pending = reply.get();
+    auto run = std::make_shared<StreamRun>();
+    Clock *const clock = &m_clock;
+    const std::chrono::milliseconds idleLimit = stream.idleTimeout;
+    // weak: a timer that outlives the wait must not keep the state or touch the reply
+    const std::weak_ptr<StreamRun> weakRun = run;
+    const QPointer<QNetworkReply> guarded(pending);
+    const auto armIdle = [clock, idleLimit, weakRun, guarded] {
+        const auto state = weakRun.lock();
+        if (!state || idleLimit.count() <= 0)
+            return;
+        state->idleTimer = clock->startTimer(idleLimit, [weakRun, guarded] {
+            if (const auto s = weakRun.lock(); s && guarded) {
+                s->idle = true;
+                guarded->abort();
+            }
+        });
+    };
+    armIdle();
+    auto onChunk = stream.onChunk;
+    QObject::connect(pending, &QNetworkReply::readyRead, pending, [=] {
+        const auto state = weakRun.lock();
+        if (!state || state->stopped)
+            return;
+        keepHead(*state, *pending);
+        armIdle();
+        const QByteArray chunk = pending->readAll();
+        if (chunk.isEmpty() || !onChunk || onChunk(chunk))
+            return;
+        state->stopped = true;
+        state->idleTimer.reset();
+        // not from inside readyRead: abort() finishes the reply and resumes the waiting
+        // coroutine, which would end while this handler still runs
+        QTimer::singleShot(0, pending, [pending] { pending->abort(); });
+    });
+    auto allow = stream.allowRedirect;
+    QObject::connect(pending, &QNetworkReply::redirected, pending, [=](const QUrl &next) {
+        const auto state = weakRun.lock();
+        if (!state)
+            return;
+        armIdle();
+        if (!allow) {
+            Q_EMIT pending->redirectAllowed();
+            return;
+        }
+        fireAndForget(checkRedirect(guarded, state, allow, next), u"redirect check"_s);
+    });
+    const auto onDeadline = [weakRun, guarded] {
+        if (const auto s = weakRun.lock(); s && guarded) {
+            s->timedOut = true;
+            guarded->abort();
+        }
+    };
+    auto deadline = m_clock.startTimer(request.timeout, onDeadline);
+    co_await ReplyFinished{pending};
+    deadline.reset();
+    run->idleTimer.reset();
+
+    if (run->refused) {
+        logger().trace(u"http %1 stopped at a refused redirect"_s.arg(what));
+        throw RedirectRefusedError(u"%1: redirect to %2 refused"_s.arg(what, run->refusedHost));
+    }
+    if (run->timedOut || run->idle) {
+        logger().trace(u"http %1 timed out"_s.arg(what));
+        throw HttpTimeoutError(what, run->timedOut ? request.timeout : idleLimit);
+    }
+    if (!run->stopped) {
+        keepHead(*run, *pending);
+        if (run->status == 0 || isTransportError(pending->error())) {
+            const QString cause = errorName(pending->error());
+            logger().trace(u"http %1 failed: %2"_s.arg(what, cause));
+            throw NetworkError(u"%1 failed: %2"_s.arg(what, cause), pending->error());
+        }
+        const QByteArray rest = pending->readAll();
+        if (!rest.isEmpty() && onChunk)
+            run->stopped = !onChunk(rest);
+    }
+    logger().trace(u"http %1 -> %2"_s.arg(what).arg(run->status));
+    co_return HttpStreamed{run->status, run->headers, run->url, run->stopped};
 }
 
 } // namespace dazz

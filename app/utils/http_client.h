@@ -82,6 +82,30 @@ struct HttpResponse
     nlohmann::ordered_json json() const;
 };
 
+// How a streamed send hands over the body and which redirects it follows.
+struct HttpStream
+{
+    // Each piece of the body as it arrives; false stops reading and cancels the reply.
+    std::function<bool(const QByteArray &chunk)> onChunk{};
+    // No bytes for this long ends the send with HttpTimeoutError; zero: no such limit.
+    std::chrono::milliseconds idleTimeout{0};
+    // Asked before each redirect hop is followed; false ends the send with
+    // RedirectRefusedError and the hop is not requested. None: every hop is followed.
+    std::function<QCoro::Task<bool>(QUrl next)> allowRedirect{};
+    int maxRedirects = 5;
+};
+
+// A streamed answer without its body, which went to the stream's sink.
+struct HttpStreamed
+{
+    int status = 0;
+    HttpHeaders headers;
+    QUrl url;             // the final address, after redirects
+    bool stopped = false; // the sink stopped reading before the end of the body
+
+    QByteArray header(const QByteArray &name) const;
+};
+
 // No answer at all: refused connection, unknown host, TLS failure, reset.
 class NetworkError : public Error
 {
@@ -100,6 +124,14 @@ class HttpTimeoutError : public TimeoutError
 {
 public:
     using TimeoutError::TimeoutError;
+    QString typeName() const override;
+};
+
+// A redirect that the stream's check refused; the next hop was not requested.
+class RedirectRefusedError : public Error
+{
+public:
+    using Error::Error;
     QString typeName() const override;
 };
 
@@ -122,6 +154,10 @@ class HttpClient
 public:
     virtual ~HttpClient() = default;
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+    // Sends and hands the body to `stream` as it arrives; the request's timeout is the total
+    // deadline. Throws what send() throws and RedirectRefusedError. This fallback sends with
+    // send() and hands the whole body over at once, without redirect checks.
+    virtual QCoro::Task<HttpStreamed> sendStreamed(HttpRequest request, HttpStream stream);
 };
 
 // HttpClient over a QNetworkAccessManager, which must outlive every request. The deadline
@@ -131,6 +167,7 @@ class NetworkHttpClient final : public HttpClient
 public:
     NetworkHttpClient(QNetworkAccessManager &network, Clock &clock);
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    QCoro::Task<HttpStreamed> sendStreamed(HttpRequest request, HttpStream stream) override;
 
 private:
     QNetworkAccessManager &m_network;

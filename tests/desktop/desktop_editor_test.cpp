@@ -75,15 +75,20 @@ protected:
         return std::get<Project>(result);
     }
 
+    using AutofillFactory =
+        std::function<std::unique_ptr<KitAutofillController>(ProjectEditorController &)>;
+
     DesktopProjectEditor *open(bool wishlist,
                                std::optional<Project> stored = std::nullopt,
                                ProjectsRepository *repository = nullptr,
-                               std::unique_ptr<KitAutofillController> autofill = nullptr)
+                               const AutofillFactory &autofillFor = {})
     {
         ProjectEditorServices services{
             repository ? *repository : *m_projects, m_photos, m_analytics, m_clock};
         auto controller =
             std::make_unique<ProjectEditorController>(services, wishlist, std::move(stored));
+        std::unique_ptr<KitAutofillController> autofill =
+            autofillFor ? autofillFor(*controller) : nullptr;
         DesktopEditorServices editor{m_locale, nullptr, nullptr, false, {}};
         editor.flow = &m_flow;
         editor.input.pasted = [this]() -> QCoro::Task<QStringList> { co_return m_pasted; };
@@ -306,7 +311,9 @@ TEST_F(DesktopEditorTest, PasteGoesToTheFieldTheAutofillOrTheMessage)
     // a shop link with autofill starts it; without autofill: the message
     m_clipboard = u"look at https://shop.example/kit/42 please"_s;
     auto calls = std::make_shared<test::RecordingAutofill::Calls>();
-    open(false, std::nullopt, nullptr, std::make_unique<test::RecordingAutofill>(calls));
+    open(false, std::nullopt, nullptr, [calls](ProjectEditorController &editor) {
+        return std::make_unique<test::RecordingAutofill>(editor, calls);
+    });
     m_editor->setFocus();
     QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
     finish();

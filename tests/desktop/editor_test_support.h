@@ -67,8 +67,9 @@ public:
         int disposed = 0;
     };
 
-    explicit RecordingAutofill(std::shared_ptr<Calls> calls)
-        : m_calls(std::move(calls))
+    RecordingAutofill(ProjectEditorController &editor, std::shared_ptr<Calls> calls)
+        : KitAutofillController(editor)
+        , m_calls(std::move(calls))
     {}
 
     void start(const QString &text, KitAutofillSource source) override

@@ -5,6 +5,7 @@
 #include "desktop/leftovers/leftovers_flow.h"
 #include "l10n/locale_service.h"
 #include "pages/kit_check/kit_check_services.h"
+#include "pages/kit_autofill/kit_autofill_entry.h"
 #include "repos/projects_repository.h"
 #include "repos/tags_repository_powersync.h"
 #include "services/analytics_manager.h"
@@ -74,8 +75,8 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
         EditorPhotoService &photos = scope.isRegistered<EditorPhotoService>()
                                          ? scope.get<EditorPhotoService>()
                                          : noEditorPhotos();
-        // kit autofill joins here once it is built; the cover checker outlives the controller
-        // as a child of the editor (children go after the editor's own members)
+        // the cover checker outlives the controller as a child of the editor (children go
+        // after the editor's own members)
         std::unique_ptr<KitCoverChecker> checker = kitCoverCheckerFor(scope);
         ProjectEditorServices services{scope.get<ProjectsRepository>(),
                                        photos,
@@ -90,7 +91,11 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
         editor.tagsAvailable =
             scope.isRegistered<TagsRepository>()
             && dynamic_cast<PowerSyncTagsRepository *>(&scope.get<TagsRepository>()) != nullptr;
-        auto *shown = new DesktopProjectEditor(std::move(controller), nullptr, std::move(editor));
+        // only a new kit is filled from a shop link
+        std::unique_ptr<KitAutofillController> autofill =
+            request.project ? nullptr : kitAutofillFor(scope, *controller);
+        auto *shown =
+            new DesktopProjectEditor(std::move(controller), std::move(autofill), std::move(editor));
         if (checker)
             keepWith(shown, std::move(checker));
         return shown;

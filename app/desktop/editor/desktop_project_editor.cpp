@@ -118,7 +118,7 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
     column->setSpacing(0);
     column->addWidget(m_header);
     column->addWidget(divider(Qt::Horizontal, this));
-    if (QWidget *bar = desktopKitAutofillBar(m_autofill.get()))
+    if (QWidget *bar = desktopKitAutofillBar(context))
         column->addWidget(bar);
     auto *body = new QHBoxLayout;
     body->setSpacing(0);

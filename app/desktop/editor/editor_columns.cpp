@@ -103,7 +103,8 @@ DesktopSectionHeading *heading(const EditorContext &context,
 QWidget *labeled(const EditorContext &context,
                  QWidget *parent,
                  std::function<QString(const AppLocalizations &)> text,
-                 QWidget *control)
+                 QWidget *control,
+                 std::optional<KitAutofillField> marked = std::nullopt)
 {
     auto *frame = new QWidget(parent);
     auto *column = new QVBoxLayout(frame);
@@ -116,7 +117,33 @@ QWidget *labeled(const EditorContext &context,
                     [label, text](const AppLocalizations &l10n) { label->setText(text(l10n)); });
     column->addWidget(label);
     column->addWidget(control);
+    if (marked)
+        kitAutofillMarkLabel(context, label, *marked);
     return frame;
+}
+
+// The autofill field a text field's label marks, if any.
+std::optional<KitAutofillField> autofillFieldOf(ProjectTextField field)
+{
+    switch (field) {
+    case ProjectTextField::ProjectName:
+        return KitAutofillField::Name;
+    case ProjectTextField::Width:
+    case ProjectTextField::Height:
+        return KitAutofillField::Size;
+    case ProjectTextField::NumberOfColors:
+        return KitAutofillField::Colors;
+    case ProjectTextField::NumberOfDrills:
+        return KitAutofillField::Drills;
+    case ProjectTextField::ArtistName:
+        return KitAutofillField::Artist;
+    case ProjectTextField::ObtainedFrom:
+        return KitAutofillField::Shop;
+    case ProjectTextField::ObtainedFromUrl:
+        return KitAutofillField::Link;
+    default:
+        return std::nullopt;
+    }
 }
 
 QHBoxLayout *pair(QWidget *first, QWidget *second)
@@ -244,6 +271,8 @@ EditorColumns buildEditorColumns(const EditorContext &context,
             box->setLabelText(fieldLabel(l10n, f, wishlist));
         });
         columns.fields[std::size_t(f)] = box;
+        if (const auto marked = autofillFieldOf(f))
+            kitAutofillMarkLabel(context, box->label(), *marked);
         return box;
     };
 
@@ -254,6 +283,7 @@ EditorColumns buildEditorColumns(const EditorContext &context,
     columns.imageSlot =
         new EditorImageSlot(context, imageActions, PhotoImageCache::instance(), columns.left);
     left->addWidget(columns.imageSlot);
+    kitAutofillCoverMark(context, columns.imageSlot);
     if (QWidget *hint = kitCoverMatchHint(context))
         left->addWidget(hint);
     left->addWidget(heading(
@@ -308,7 +338,7 @@ EditorColumns buildEditorColumns(const EditorContext &context,
     middle->addWidget(field(columns.middle, F::ObtainedFrom));
     EditorTextField *link = field(columns.middle, F::ObtainedFromUrl);
     middle->addWidget(link);
-    if (QWidget *offer = kitAutofillLinkOffer(context.autofill, link->lineEdit()))
+    if (QWidget *offer = kitAutofillLinkOffer(context, link->lineEdit()))
         middle->addWidget(offer);
 
     // the price group: the currency control and the price box share one label
@@ -324,6 +354,7 @@ EditorColumns buildEditorColumns(const EditorContext &context,
         priceLabel->setText(l10n.price());
     });
     cost->label()->hide();
+    kitAutofillMarkLabel(context, priceLabel, KitAutofillField::Price);
     auto *priceRow = new QHBoxLayout;
     priceRow->setSpacing(6);
     priceRow->addWidget(new EditorCurrencySelect(context, priceGroup), 0, Qt::AlignTop);
@@ -336,7 +367,7 @@ EditorColumns buildEditorColumns(const EditorContext &context,
     money->addWidget(field(columns.middle, F::ShippingCost, true), 1, Qt::AlignTop);
     money->addWidget(field(columns.middle, F::TaxCost, true), 1, Qt::AlignTop);
     middle->addLayout(money);
-    if (QWidget *note = kitAutofillPriceNote(context.autofill))
+    if (QWidget *note = kitAutofillPriceNote(context))
         middle->addWidget(note);
     middle->addWidget(new EditorTotalCost(context, columns.middle));
     middle->addWidget(field(columns.middle, F::SoldPrice, true));
@@ -357,12 +388,14 @@ EditorColumns buildEditorColumns(const EditorContext &context,
         context,
         columns.right,
         [](const AppLocalizations &l10n) { return l10n.drillType(); },
-        new EditorDrillTypeChips(context)));
+        new EditorDrillTypeChips(context),
+        KitAutofillField::Shape));
     right->addWidget(labeled(
         context,
         columns.right,
         [](const AppLocalizations &l10n) { return l10n.coverage(); },
-        new EditorCoverageToggle(context)));
+        new EditorCoverageToggle(context),
+        KitAutofillField::Coverage));
     right->addWidget(labeled(
         context,
         columns.right,

@@ -2,7 +2,10 @@
 
 #include "desktop/editor/editor_context.h"
 #include "l10n/locale_service.h"
+#include "pages/kit_autofill/desktop_kit_autofill_bar.h"
+#include "pages/kit_autofill/kit_autofill_marks.h"
 #include "pages/kit_check/kit_cover_match_hint.h"
+#include "utils/clock.h"
 #include "utils/feature_flag_source.h"
 #include "widgets/photo_image_cache.h"
 
@@ -23,12 +26,14 @@ bool EditorContext::isOn(QStringView flag) const
     return flags && flags->isOn(flag.toString());
 }
 
-// Kit autofill and the tags popover are not part of this build yet: their places stay empty
-// until those features provide their views.
+// The tags popover is not part of this build yet: its place stays empty until that feature
+// provides its view.
 
-QWidget *desktopKitAutofillBar(KitAutofillController *)
+QWidget *desktopKitAutofillBar(const EditorContext &context)
 {
-    return nullptr;
+    if (!context.autofill)
+        return nullptr;
+    return new DesktopKitAutofillBar(*context.autofill, context.locale, systemClock());
 }
 
 QWidget *kitCoverMatchHint(const EditorContext &context)
@@ -42,14 +47,28 @@ QWidget *kitCoverMatchHint(const EditorContext &context)
                                  fullWindowKitCompare(context.locale, images));
 }
 
-QWidget *kitAutofillLinkOffer(KitAutofillController *, QLineEdit *)
+QWidget *kitAutofillLinkOffer(const EditorContext &context, QLineEdit *linkField)
 {
-    return nullptr;
+    if (!context.autofill)
+        return nullptr;
+    return new KitAutofillLinkOffer(*context.autofill, context.locale, linkField, true);
 }
 
-QWidget *kitAutofillPriceNote(KitAutofillController *)
+QWidget *kitAutofillPriceNote(const EditorContext &context)
 {
-    return nullptr;
+    if (!context.autofill)
+        return nullptr;
+    return new KitAutofillPriceNote(*context.autofill, context.locale);
+}
+
+void kitAutofillMarkLabel(const EditorContext &context, QLabel *label, KitAutofillField field)
+{
+    markKitAutofillLabel(label, field, context.autofill);
+}
+
+void kitAutofillCoverMark(const EditorContext &context, QWidget *cover)
+{
+    markKitAutofillCover(cover, context.autofill);
 }
 
 QWidget *kitTagsField(const EditorContext &)

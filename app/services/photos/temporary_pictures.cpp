@@ -15,8 +15,8 @@ int removeOldTemporaryPictures(const QString &folder, std::chrono::system_clock:
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     const qint64 dayMs = 24LL * 3600 * 1000;
     int removed = 0;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({u"pasted_*"_s, u"kit_check_*"_s}, QDir::Files);
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {u"pasted_*"_s, u"kit_check_*"_s, u"kit_link_cover_*"_s}, QDir::Files);
     for (const QFileInfo &file : files) {
         if (nowMs - file.lastModified().toMSecsSinceEpoch() > dayMs
             && QFile::remove(file.filePath()))

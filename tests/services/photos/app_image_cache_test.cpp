@@ -279,9 +279,12 @@ TEST(TemporaryPicturesTest, RemovesOnlyOurPicturesOverADayOld)
     make(u"kit_check_2.png"_s, std::chrono::hours(48));
     make(u"pasted_3.png"_s, std::chrono::hours(2));
     make(u"holiday.png"_s, std::chrono::hours(48));
-    EXPECT_EQ(removeOldTemporaryPictures(dir.path(), now), 2);
+    make(u"kit_link_cover_4.webp"_s, std::chrono::hours(30));
+    make(u"kit_link_cover_5.jpg"_s, std::chrono::hours(1));
+    EXPECT_EQ(removeOldTemporaryPictures(dir.path(), now), 3);
     EXPECT_THAT(QDir(dir.path()).entryList(QDir::Files),
-                testing::UnorderedElementsAre(u"pasted_3.png"_s, u"holiday.png"_s));
+                testing::UnorderedElementsAre(
+                    u"pasted_3.png"_s, u"holiday.png"_s, u"kit_link_cover_5.jpg"_s));
 }
 
 } // namespace

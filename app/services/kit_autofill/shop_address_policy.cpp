@@ -1,0 +1,125 @@
+#include "services/kit_autofill/shop_address_policy.h"
+
+#include <coroutine>
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
+
+#include "utils/logger.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+// Trivially destructible on purpose: g++ 12 may destroy a co_await temporary twice.
+struct HostLookup
+{
+    QString name;
+    QHostInfo *result;
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        QHostInfo *const into = result;
+        QHostInfo::lookupHost(
+            name, QCoreApplication::instance(), [into, handle](const QHostInfo &info) {
+                *into = info;
+                handle.resume();
+            });
+    }
+
+    void await_resume() const noexcept {}
+};
+
+bool inRange(const QHostAddress &address, const char *range)
+{
+    return address.isInSubnet(QHostAddress::parseSubnet(QString::fromLatin1(range)));
+}
+
+} // namespace
+
+bool isPublicShopName(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme() != u"https"_s || url.host().isEmpty())
+        return false;
+    const QString host = url.host().toLower();
+    if (!QHostAddress(host).isNull() || host.startsWith(u'['))
+        return false;
+    if (host == u"localhost"_s || host.endsWith(u".localhost"_s) || host.endsWith(u".local"_s)
+        || host.endsWith(u".internal"_s)) {
+        return false;
+    }
+    // a bare label ("intranet") resolves through the local search domains
+    return host.contains(u'.');
+}
+
+bool isPublicAddress(const QHostAddress &address)
+{
+    if (address.isNull())
+        return false;
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    if (isV4) {
+        const QHostAddress plain(v4);
+        static const char *const blocked[] = {
+            "0.0.0.0/8",
+            "10.0.0.0/8",
+            "100.64.0.0/10",
+            "127.0.0.0/8",
+            "169.254.0.0/16",
+            "172.16.0.0/12",
+            "192.0.0.0/24",
+            "192.0.2.0/24",
+            "192.168.0.0/16",
+            "198.18.0.0/15",
+            "198.51.100.0/24",
+            "203.0.113.0/24",
+            "224.0.0.0/4",
+            "240.0.0.0/4",
+        };
+        for (const char *range : blocked) {
+            if (inRange(plain, range))
+                return false;
+        }
+        return true;
+    }
+    static const char *const blocked[] = {
+        "::/128",
+        "::1/128",
+        "64:ff9b::/96",
+        "100::/64",
+        "2001:db8::/32",
+        "fc00::/7",
+        "fe80::/10",
+        "ff00::/8",
+    };
+    for (const char *range : blocked) {
+        if (inRange(address, range))
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<bool> PublicShopAddressPolicy::admits(QUrl url) const
+{
+    if (!isPublicShopName(url))
+        co_return false;
+    QHostInfo info;
+    co_await HostLookup{url.host(), &info};
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        logger().warning(u"Kit autofill could not look up %1"_s.arg(url.host()));
+        co_return false;
+    }
+    for (const QHostAddress &address : info.addresses()) {
+        if (!isPublicAddress(address)) {
+            logger().warning(u"Kit autofill refused %1: not a public address"_s.arg(url.host()));
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+} // namespace dazz

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QUrl>
+
+class QHostAddress;
+
+namespace dazz {
+
+// Which addresses the client may fetch on a shop's behalf: the pages of a fetch plan, each of
+// their redirect hops and the cover pictures of a result. Keeps the backend, a page or a
+// redirect from steering requests at the user's own machine or network. UI thread.
+class ShopAddressPolicy
+{
+public:
+    virtual ~ShopAddressPolicy() = default;
+    // Never throws; an address it cannot decide on is refused.
+    virtual QCoro::Task<bool> admits(QUrl url) const = 0;
+};
+
+// https to a DNS name (no IP literal, "localhost", ".local" or ".internal" name) whose
+// addresses are all public.
+class PublicShopAddressPolicy final : public ShopAddressPolicy
+{
+public:
+    QCoro::Task<bool> admits(QUrl url) const override;
+};
+
+// The part of the policy that needs no look-up: https and a name that may be public.
+bool isPublicShopName(const QUrl &url);
+// False for loopback, private, link-local, shared, multicast, reserved and unspecified
+// addresses (IPv4, IPv6 and IPv4 inside IPv6).
+bool isPublicAddress(const QHostAddress &address);
+
+} // namespace dazz

@@ -1,0 +1,356 @@
+// Kit autofill in the desktop kit editor: the bar's three bodies, the marks, the price note
+// and the link offer, over a real autofill controller whose backend is scripted.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "blocs/kit_autofill_controller.h"
+#include "blocs/project_editor_controller.h"
+#include "editor_fakes.h"
+#include "editor_test_support.h"
+#include "fake_clock.h"
+#include "pages/kit_autofill/desktop_kit_autofill_bar.h"
+#include "pages/kit_autofill/kit_autofill_marks.h"
+#include "scripted_http_client.h"
+#include "services/kit_autofill/kit_autofill_api.h"
+#include "services/kit_autofill/kit_autofill_fetcher.h"
+#include "widget_helpers.h"
+
+using namespace Qt::StringLiterals;
+using Json = nlohmann::ordered_json;
+
+namespace dazz {
+namespace {
+
+using test::child;
+
+class NoPages final : public KitAutofillPages
+{
+public:
+    QCoro::Task<KitAutofillFetched> fetch(KitAutofillFetch page) override
+    {
+        co_return KitAutofillFetched{page.id, {}, u"network"_s, {}, {}, {}, 1};
+    }
+
+    QCoro::Task<std::optional<QString>> downloadCover(QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+Json filledKit(bool versions = false)
+{
+    Json result = {
+        {"kind", "kit"},
+        {"shopName", "Dotty Shop"},
+        {"fields",
+         {{"name", "Sunset Bay"},
+          {"shop", "Dotty Shop"},
+          {"size",
+           {{"cm", {{"width", 30}, {"height", 40}}}, {"in", {{"width", 11.8}, {"height", 15.7}}}}},
+          {"shape", "round"},
+          {"colors", 42},
+          {"price", {{"amount", 24.99}, {"currency", "EUR"}}}}}};
+    if (versions) {
+        result["versions"] = Json::array({{{"title", "Small"},
+                                           {"fields",
+                                            {{"shape", "square"},
+                                             {"size",
+                                              {{"cm", {{"width", 30}, {"height", 40}}},
+                                               {"in", {{"width", 11.8}, {"height", 15.7}}}}},
+                                             {"price", {{"amount", 19.9}, {"currency", "EUR"}}}}}},
+                                          {{"title", "Large"},
+                                           {"fields",
+                                            {{"size",
+                                              {{"cm", {{"width", 40.5}, {"height", 50}}},
+                                               {"in", {{"width", 16}, {"height", 19.7}}}}},
+                                             {"price", {{"amount", 29}, {"currency", "EUR"}}}}}}});
+    }
+    return {
+        {"lookupId", "L1"}, {"url", "https://shop.de/kit"}, {"status", "done"}, {"result", result}};
+}
+
+class KitAutofillBarTest : public testing::Test
+{
+protected:
+    KitAutofillBarTest()
+    {
+        setDefaultCurrencyCodeSource([] { return u"USD"_s; });
+        m_http.setHandler([this](const HttpRequest &request) -> std::optional<HttpResponse> {
+            if (request.url.path().endsWith(u"/outcome"_s))
+                return HttpResponse{200, {}, "{}", {}};
+            if (!m_answer)
+                return std::nullopt;
+            return HttpResponse{200, {}, QByteArray::fromStdString(m_answer->dump()), {}};
+        });
+    }
+
+    void SetUp() override { open(u"en"_s); }
+
+    void TearDown() override
+    {
+        delete m_editor;
+        test::settle();
+        setDefaultCurrencyCodeSource({});
+    }
+
+    void open(const QString &language, bool stored = false)
+    {
+        delete m_editor;
+        test::settle();
+        m_locale = std::make_unique<LocaleService>(
+            [language] { return std::optional<QString>(language); });
+        m_locale->install();
+        m_locale->initialize();
+        std::optional<Project> kit;
+        if (stored) {
+            kit = Project(DrillType::Square,
+                          FullOrPartialDrillType::Full,
+                          ProjectStatusTypes::Started,
+                          {})
+                      .copyWith({.documentID = u"k1"_s, .projectName = u"Owl"_s});
+            m_repository.setKits({*kit});
+        }
+        auto controller = std::make_unique<ProjectEditorController>(
+            ProjectEditorServices{m_repository, m_photos, m_analytics, m_clock}, false, kit);
+        std::unique_ptr<KitAutofillController> autofill;
+        if (!stored) {
+            auto api = std::make_shared<KitAutofillApi>(
+                m_http,
+                m_clock,
+                u"https://backend.test"_s,
+                []() -> QCoro::Task<std::optional<QString>> { co_return u"tok"_s; },
+                []() -> QCoro::Task<QString> { co_return u"1.0"_s; });
+            autofill = std::make_unique<KitAutofillController>(
+                *controller,
+                KitAutofillServices{
+                    api, std::make_shared<NoPages>(), m_analytics, m_clock, u"/tmp"_s});
+        }
+        m_autofill = autofill.get();
+        DesktopEditorServices services{*m_locale, &m_flow, nullptr, false, {}};
+        m_editor = new DesktopProjectEditor(
+            std::move(controller), std::move(autofill), std::move(services), m_window.page);
+        m_window.page->layout()->addWidget(m_editor);
+        m_window.window.show();
+        test::settle();
+    }
+
+    QWidget *bar() const { return m_editor->findChild<QWidget *>(u"desktopKitAutofillBar"_s); }
+
+    QLineEdit *linkBox() const { return child<QLineEdit>(*bar(), u"kitAutofillLinkBox"_s); }
+
+    QString shown(const QString &name) const
+    {
+        auto *label = bar()->findChild<QLabel *>(name);
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    void readInBox(const QString &text)
+    {
+        QLineEdit *box = linkBox();
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        test::settle();
+    }
+
+    // The marks shown in the editor, by the text of the label they follow.
+    QStringList markedLabels() const
+    {
+        QStringList labels;
+        for (auto *mark : m_editor->findChildren<KitAutofillMark *>(u"kitAutofillMark"_s)) {
+            auto *label = qobject_cast<QLabel *>(mark->parentWidget());
+            if (mark->isVisibleTo(m_editor) && label)
+                labels.append(label->text());
+        }
+        labels.sort();
+        return labels;
+    }
+
+    QString priceNote() const
+    {
+        auto *note = m_editor->findChild<QLabel *>(u"kitAutofillPriceNote"_s);
+        return note && note->isVisibleTo(m_editor) ? note->text() : QString();
+    }
+
+    // Writes the window as `<name>_<light|dark>_<language>.png`, built afresh in each theme.
+    void
+    screenshots(const QString &name, const QString &language, const std::function<void()> &drive)
+    {
+        QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+        for (const bool dark : {false, true}) {
+            applyAppTheme(*qApp, dark);
+            open(language);
+            drive();
+            test::settle();
+            const QString path = QStringLiteral(DAZZ_SCREENSHOT_DIR) + u'/' + name
+                                 + (dark ? u"_dark_"_s : u"_light_"_s) + language + u".png"_s;
+            EXPECT_TRUE(m_window.window.grab().save(path)) << path.toStdString();
+        }
+        applyAppTheme(*qApp, false);
+    }
+
+    test::FakeClock m_clock;
+    test::RecordingAnalyticsSink m_events;
+    AnalyticsManager m_analytics{m_events, m_clock};
+    test::EditorTestRepository m_repository;
+    test::FakeEditorPhotos m_photos;
+    test::ScriptedHttpClient m_http;
+    std::optional<Json> m_answer;
+    test::RecordingFlow m_flow;
+    test::EditorWindow m_window;
+    std::unique_ptr<LocaleService> m_locale;
+    QPointer<DesktopProjectEditor> m_editor;
+    KitAutofillController *m_autofill = nullptr;
+};
+
+TEST_F(KitAutofillBarTest, ReadsALinkFillsTheFormWithMarksAndUndoes)
+{
+    ASSERT_TRUE(bar());
+    EXPECT_EQ(shown(u"kitAutofillTitle"_s), u"Fill in from a shop link"_s);
+    EXPECT_EQ(linkBox()->placeholderText(), u"Paste the link to the kit's page"_s);
+    EXPECT_THAT(markedLabels(), testing::IsEmpty());
+
+    readInBox(u"https://www.shop.de/kit"_s);
+    EXPECT_EQ(shown(u"kitAutofillReadingText"_s), u"Reading the kit's page…"_s);
+    EXPECT_EQ(shown(u"kitAutofillReadingLink"_s), u"shop.de/kit"_s);
+    ASSERT_TRUE(bar()->findChild<KitAutofillReadingDrills *>());
+
+    m_http.release(HttpResponse{200, {}, QByteArray::fromStdString(filledKit().dump()), {}});
+    test::settle();
+    EXPECT_EQ(shown(u"kitAutofillFilledTitle"_s), u"Filled in from Dotty Shop"_s);
+    EXPECT_EQ(shown(u"kitAutofillFilledBody"_s), u"6 details. Check them, then save."_s);
+    EXPECT_TRUE(bar()->findChild<QWidget *>(u"kitAutofillLegend"_s));
+    EXPECT_THAT(markedLabels(),
+                testing::ElementsAre(u"Drill Type"_s,
+                                     u"Height"_s,
+                                     u"Number of Colors"_s,
+                                     u"Obtained From"_s,
+                                     u"Price"_s,
+                                     u"Project Name"_s,
+                                     u"Width"_s));
+    EXPECT_EQ(priceNote(), u"The shop's price is in Euro. Your default is US Dollar."_s);
+    EXPECT_EQ(m_editor->field(ProjectTextField::ProjectName)->lineEdit()->text(), u"Sunset Bay"_s);
+
+    // the user's own edit takes the field's mark away
+    QLineEdit *name = m_editor->field(ProjectTextField::ProjectName)->lineEdit();
+    QTest::keyClicks(name, u"!"_s);
+    test::settle();
+    EXPECT_FALSE(markedLabels().contains(u"Project Name"_s));
+
+    QTest::mouseClick(child<QPushButton>(*bar(), u"kitAutofillUndo"_s), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(shown(u"kitAutofillTitle"_s), u"Fill in from a shop link"_s);
+    EXPECT_EQ(linkBox()->text(), QString());
+    EXPECT_THAT(markedLabels(), testing::IsEmpty());
+    EXPECT_EQ(priceNote(), QString());
+    EXPECT_EQ(m_editor->field(ProjectTextField::Cost)->lineEdit()->text(), QString());
+    EXPECT_EQ(name->text(), u"Sunset Bay!"_s);
+}
+
+TEST_F(KitAutofillBarTest, OffersTheVersionsAndPicksOne)
+{
+    m_answer = filledKit(true);
+    readInBox(u"shop.de/kit"_s);
+    EXPECT_EQ(shown(u"kitAutofillFilledBody"_s),
+              u"The shop sells this kit in 2 versions. Which one is yours?"_s);
+    QPushButton *small = child<QPushButton>(*bar(), u"kitAutofillVersion0"_s);
+    QStringList texts;
+    for (auto *label : small->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) // the radio circle has none
+            texts.append(label->text());
+    }
+    EXPECT_THAT(texts, testing::ElementsAre(u"Square"_s, u"30 × 40 cm"_s, u"€19.90"_s));
+    QTest::mouseClick(child<QPushButton>(*bar(), u"kitAutofillVersion1"_s), Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(bar()->findChild<QWidget *>(u"kitAutofillVersions"_s));
+    EXPECT_EQ(m_editor->field(ProjectTextField::Width)->lineEdit()->text(), u"40.5"_s);
+    EXPECT_EQ(m_editor->field(ProjectTextField::Cost)->lineEdit()->text(), u"29"_s);
+}
+
+TEST_F(KitAutofillBarTest, AnEmptyBoxIsNotALinkAndAnEditedKitShowsNoAutofill)
+{
+    QTest::mouseClick(child<QPushButton>(*bar(), u"kitAutofillFillIn"_s), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(shown(u"kitAutofillNoticeTitle"_s), u"This doesn't look like a link."_s);
+    EXPECT_EQ(bar()->findChild<QLabel *>(u"kitAutofillNoticeBody"_s), nullptr);
+    EXPECT_TRUE(m_http.requests().empty());
+
+    // the offer under the link field reads what the field holds
+    QLineEdit *link = m_editor->field(ProjectTextField::ObtainedFromUrl)->lineEdit();
+    auto *offer = m_editor->findChild<KitAutofillLinkOffer *>();
+    ASSERT_TRUE(offer);
+    EXPECT_FALSE(offer->isVisibleTo(m_editor));
+    QTest::keyClicks(link, u"https://shop.de/owl"_s);
+    EXPECT_TRUE(offer->isVisibleTo(m_editor));
+    m_answer = filledKit();
+    QTest::mouseClick(offer->fillInButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(shown(u"kitAutofillFilledTitle"_s), u"Filled in from Dotty Shop"_s);
+    EXPECT_FALSE(offer->isVisibleTo(m_editor));
+
+    open(u"en"_s, true);
+    EXPECT_EQ(bar(), nullptr);
+    EXPECT_EQ(m_editor->findChild<KitAutofillLinkOffer *>(), nullptr);
+    EXPECT_EQ(m_editor->findChild<KitAutofillPriceNote *>(), nullptr);
+    EXPECT_EQ(m_editor->findChild<KitAutofillMark *>(), nullptr);
+}
+
+TEST(KitAutofillReadingDrillsTest, PlacesADrillEachTwelfthOfTheRun)
+{
+    const struct
+    {
+        double t;
+        int placed;
+    } cases[] = {{0, 0}, {0.08, 0}, {0.09, 1}, {0.5, 6}, {0.9, 10}, {0.95, 11}, {0.999, 11}};
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(KitAutofillReadingDrills::placedAt(c.t), c.placed);
+    }
+}
+
+TEST_F(KitAutofillBarTest, Screenshots)
+{
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        screenshots(u"kit_autofill_bar"_s, language, [] {});
+        screenshots(u"kit_autofill_reading"_s, language, [this] {
+            readInBox(u"https://www.dotty-shop.de/products/sunset-bay-diamond-painting"_s);
+            m_clock.advance(std::chrono::milliseconds(1300));
+        });
+        screenshots(u"kit_autofill_filled"_s, language, [this] {
+            m_answer = filledKit();
+            readInBox(u"https://shop.de/kit"_s);
+            m_answer.reset();
+        });
+        screenshots(u"kit_autofill_versions"_s, language, [this] {
+            m_answer = filledKit(true);
+            readInBox(u"https://shop.de/kit"_s);
+            m_answer.reset();
+        });
+        screenshots(u"kit_autofill_notice"_s, language, [this] {
+            m_answer = Json{{"lookupId", "L1"},
+                            {"url", "https://shop.de/"},
+                            {"status", "done"},
+                            {"result",
+                             {{"kind", "shop_page"},
+                              {"shopName", "Dotty Shop"},
+                              {"fields", {{"shop", "Dotty Shop"}}}}}};
+            readInBox(u"https://shop.de/"_s);
+            m_answer.reset();
+        });
+        screenshots(u"kit_autofill_offer"_s, language, [this] {
+            QTest::keyClicks(m_editor->field(ProjectTextField::ObtainedFromUrl)->lineEdit(),
+                             u"https://shop.de/owl"_s);
+        });
+    }
+}
+
+} // namespace
+} // namespace dazz
