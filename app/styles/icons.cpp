@@ -90,6 +90,11 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"expand_more", 0xe5cf},
     {u"expand_less", 0xe5ce},
     {u"colorize", 0xe3b8},
+    // the tags popover's key hints and edit card
+    {u"arrow_upward", 0xe5d8},
+    {u"arrow_downward", 0xe5db},
+    {u"keyboard_return", 0xe31b},
+    {u"delete_outline", 0xe92e},
 };
 
 } // namespace
