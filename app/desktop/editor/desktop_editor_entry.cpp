@@ -66,6 +66,10 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
         editor.tagsAvailable =
             scope.isRegistered<TagsRepository>()
             && dynamic_cast<PowerSyncTagsRepository *>(&scope.get<TagsRepository>()) != nullptr;
+        if (editor.tagsAvailable) {
+            editor.tags = &scope.get<TagsRepository>();
+            editor.projects = &scope.get<ProjectsRepository>();
+        }
         return new DesktopProjectEditor(std::move(controller), nullptr, std::move(editor));
     };
 }

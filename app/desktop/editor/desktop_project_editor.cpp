@@ -100,8 +100,13 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
     const std::optional<Project> &stored = m_controller->syncedProject().value();
     m_storedName = stored ? stored->projectName().value_or(QString()) : QString();
 
-    const EditorContext context{
-        *m_controller, *m_bindings, m_services.locale, m_autofill.get(), m_services.flags};
+    const EditorContext context{*m_controller,
+                                *m_bindings,
+                                m_services.locale,
+                                m_autofill.get(),
+                                m_services.flags,
+                                m_services.tags,
+                                m_services.projects};
     ImageSlotActions actions;
     actions.pick = [this] { pickPicture(); };
     actions.drop = [this](const QStringList &pictures) { dropPictures(pictures); };

@@ -13,6 +13,8 @@ class KitAutofillController;
 class LocaleService;
 class ProjectEditorController;
 class ProjectEditorTextBindings;
+class ProjectsRepository;
+class TagsRepository;
 
 // What the editor's parts are built on; everything outlives the parts. UI thread.
 struct EditorContext
@@ -22,6 +24,9 @@ struct EditorContext
     LocaleService &locale;
     KitAutofillController *autofill = nullptr;
     const FeatureFlagSource *flags = nullptr; // null: every flag off
+    // the tags field's stores; null: no tags field
+    TagsRepository *tags = nullptr;
+    ProjectsRepository *projects = nullptr;
 
     // Runs `apply` now and after every language change, while `receiver` lives.
     void onTexts(QObject *receiver, std::function<void(const AppLocalizations &)> apply) const;
