@@ -1,5 +1,7 @@
 #include "blocs/desktop_update_cubit.h"
 
+#include <utility>
+
 #include "services/analytics_manager.h"
 #include "services/desktop_updater.h"
 #include "utils/fire_and_forget.h"
@@ -27,11 +29,16 @@ QCoro::Task<> DesktopUpdateCubit::start()
     try {
         status = co_await m_updater.status(m_userId());
     } catch (const ChannelError &error) {
+        if (alive)
+            m_statusKnown = true;
         logger().error(u"Desktop updater status failed: "_s + error.toString());
         co_return;
     }
+    if (!alive)
+        co_return;
+    m_statusKnown = true;
     // not installed by the installer: no check can ever work in this process
-    if (!alive || !status.installed || isClosed())
+    if (!status.installed || isClosed())
         co_return;
     if (status.downloadedVersion) {
         emitIfOpen(DesktopUpdateReadyToRestart{*status.downloadedVersion});
@@ -40,6 +47,9 @@ QCoro::Task<> DesktopUpdateCubit::start()
     emitIfOpen(DesktopUpdateUpToDate{});
     m_firstCheck = m_clock.startTimer(kFirstCheckDelay, [this] { runTimedCheck(); });
     armPeriodicCheck();
+    // the forced-update dialog may have asked before the host answered
+    if (std::exchange(m_checkAsked, false))
+        fireAndForget(check(false), u"desktop update check"_s);
 }
 
 QCoro::Task<> DesktopUpdateCubit::checkNow()
@@ -62,6 +72,10 @@ void DesktopUpdateCubit::armPeriodicCheck()
 
 QCoro::Task<> DesktopUpdateCubit::check(bool fromTimer)
 {
+    if (!m_statusKnown) {
+        m_checkAsked = true;
+        co_return;
+    }
     if (m_busy || isClosed() || std::holds_alternative<DesktopUpdateUnavailable>(state())
         || std::holds_alternative<DesktopUpdateReadyToRestart>(state()))
         co_return;

@@ -38,7 +38,8 @@ public:
 
     // Once: the host's status, then the timers.
     QCoro::Task<> start();
-    // Ignored while a check or download runs, when unavailable and while an update waits.
+    // Ignored while a check or download runs, when unavailable and while an update waits;
+    // asked before the host's status arrived, it runs once an installed status does.
     QCoro::Task<> checkNow();
     // Only while an update waits; `forced` from the forced-update dialog.
     QCoro::Task<> restartToUpdate(bool forced);
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<TimerHandle> m_retry;
     bool m_busy = false;
     bool m_restarting = false;
+    bool m_statusKnown = false;
+    bool m_checkAsked = false;
 };
 
 } // namespace dazz

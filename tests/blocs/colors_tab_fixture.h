@@ -4,13 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "in_memory_preferences.h"
-#include "repo_test_database.h"
-#include "repos/custom_colors_repository.h"
-#include "repos/drills_stock_repository.h"
-#include "repos/projects_repository_powersync.h"
-#include "services/color_codes_service.h"
-#include "utils/dazz_shared_preferences.h"
+#include "kit_colours_database.h"
 
 namespace dazz::test {
 
@@ -35,33 +29,13 @@ inline AssetReader colorsTabCatalogues()
     };
 }
 
-// The user's repositories over a real local database, the catalogues and the preferences
-// the colours tab reads.
-class ColorsTabFixture : public RepoTestDatabase
+// The colours tab's catalogues over the kit colours database.
+class ColorsTabFixture : public KitColoursDatabase
 {
 protected:
-    void SetUp() override
-    {
-        RepoTestDatabase::SetUp();
-        runTask(m_colorCodes.colorsFuture());
-        runTask(m_preferences.initialize());
-        m_projects = std::make_unique<PowerSyncProjectsRepository>(m_db);
-        m_stock = std::make_unique<PowerSyncDrillsStockRepository>(m_db);
-        m_custom = std::make_unique<PowerSyncCustomColorsRepository>(u"user"_qs, m_db);
-        settle();
-    }
-
-    void TearDown() override
-    {
-        m_custom->dispose();
-        m_stock->dispose();
-        m_projects->dispose();
-        settle();
-        m_custom.reset();
-        m_stock.reset();
-        m_projects.reset();
-        RepoTestDatabase::TearDown();
-    }
+    ColorsTabFixture()
+        : KitColoursDatabase(colorsTabCatalogues())
+    {}
 
     // Stores a kit needing `colorIds` (0 bags each unless given) and returns its id.
     QString storeKit(DrillType type,
@@ -70,36 +44,19 @@ protected:
                      double bags = 0,
                      const QString &name = u"Kit"_qs)
     {
-        QList<BagsRequiredRecord> records;
-        for (const QString &colorId : colorIds)
-            records.append(BagsRequiredRecord(type, colorId, bags));
-        const Project kit(type,
-                          FullOrPartialDrillType::Full,
-                          wishList ? ProjectStatusTypes::WishList : ProjectStatusTypes::Started,
-                          {.projectName = name, .isWishList = wishList, .bagsRequired = records});
-        const auto result = runTask(m_projects->insertProject(kit));
-        settle();
-        return *std::get<Project>(result).documentID();
-    }
-
-    void setStock(const QList<StockTotal> &totals)
-    {
-        runTask(m_stock->restoreBags(totals));
-        settle();
+        return KitColoursDatabase::storeKit(
+            Project(type,
+                    FullOrPartialDrillType::Full,
+                    wishList ? ProjectStatusTypes::WishList : ProjectStatusTypes::Started,
+                    {.projectName = name,
+                     .isWishList = wishList,
+                     .bagsRequired = bagsFor(type, colorIds, bags)}));
     }
 
     double stored(const QString &colorId, DrillType type) const
     {
-        const auto record = m_stock->getStockRecordOrNull(colorId);
-        return record ? record->bagsLeft(type) : -1;
+        return stockOf(colorId, type, -1);
     }
-
-    ColorCodesService m_colorCodes{colorsTabCatalogues()};
-    InMemoryPreferences m_store;
-    DazzSharedPreferences m_preferences{m_store, m_clock};
-    std::unique_ptr<ProjectsRepository> m_projects;
-    std::unique_ptr<PowerSyncDrillsStockRepository> m_stock;
-    std::unique_ptr<PowerSyncCustomColorsRepository> m_custom;
 };
 
 } // namespace dazz::test

@@ -159,6 +159,35 @@ TEST_F(DesktopUpdateCubitTest, StartFollowsTheHostsStatus)
     EXPECT_THAT(eventNames(), IsEmpty());
 }
 
+// The forced-update dialog opens as soon as a stored "required" is read, often before the host
+// has told whether the program is installed: its check must not be lost until the timed one.
+TEST_F(DesktopUpdateCubitTest, ACheckAskedBeforeTheHostsStatusRunsOnceItArrives)
+{
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "not installed");
+        test::FakeClock clock;
+        FakeUpdaterHost host;
+        DesktopUpdater updater(host.moduleSide(), kFeed);
+        DesktopUpdateCubit cubit(
+            updater, [] { return std::nullopt; }, m_analytics, clock);
+        host.script("status",
+                    FakeUpdaterHost::success(installed ? FakeUpdaterHost::installed()
+                                                       : engine::ValueMap{{"installed", false}}));
+        host.script("check", FakeUpdaterHost::success());
+        QCoro::Task<> starting = cubit.start();
+        runTask(cubit.checkNow());
+        EXPECT_TRUE(host.methods().empty() || host.methods() == std::vector<std::string>{"status"});
+        runTask(std::move(starting));
+        FakeUpdaterHost::settle();
+        const auto methods = host.methods();
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), "check"), installed ? 1 : 0);
+        EXPECT_EQ(cubit.state(),
+                  installed ? DesktopUpdateState(DesktopUpdateUpToDate{})
+                            : DesktopUpdateState(DesktopUpdateUnavailable{}));
+        cubit.close();
+    }
+}
+
 TEST_F(DesktopUpdateCubitTest, ATimedCheckThatFailsIsRetriedOnceQuietly)
 {
     start();

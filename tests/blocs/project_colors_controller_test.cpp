@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "in_memory_preferences.h"
+#include "kit_colours_database.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
 #include "log_capture.h"
-#include "repo_test_database.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/projects_repository_powersync.h"
 #include "services/analytics_manager.h"
@@ -51,34 +51,12 @@ QList<QString> idsOf(const QList<ProjectColor> &colors)
     return ids;
 }
 
-class ProjectColorsControllerTest : public test::RepoTestDatabase
+class ProjectColorsControllerTest : public test::KitColoursDatabase
 {
 protected:
-    void SetUp() override
-    {
-        RepoTestDatabase::SetUp();
-        test::runTask(m_colorCodes.colorsFuture());
-        test::runTask(m_preferences.initialize());
-        m_projects = std::make_unique<PowerSyncProjectsRepository>(m_db);
-        m_stock = std::make_unique<PowerSyncDrillsStockRepository>(m_db);
-        m_custom = std::make_unique<PowerSyncCustomColorsRepository>(u"user"_s, m_db);
-        settle();
-    }
-
-    void TearDown() override
-    {
-        if (m_controller)
-            m_controller->dispose();
-        m_controller.reset();
-        m_custom->dispose();
-        m_stock->dispose();
-        m_projects->dispose();
-        settle();
-        m_custom.reset();
-        m_stock.reset();
-        m_projects.reset();
-        RepoTestDatabase::TearDown();
-    }
+    ProjectColorsControllerTest()
+        : KitColoursDatabase(catalogueReader())
+    {}
 
     // Stores a kit with these colours and issues and follows it.
     ProjectColorsController &open(const QStringList &colorIds,
@@ -87,9 +65,7 @@ protected:
     {
         QString id = store(colorIds, std::move(issues), type, ProjectStatusTypes::Started);
         m_kitId = id;
-        m_controller =
-            ProjectColorsController::make(services(), *m_projects->projectByDocumentId(id));
-        m_controller->watchAll();
+        m_controller = followKit(id).get();
         return *m_controller;
     }
 
@@ -99,40 +75,20 @@ protected:
                   ProjectStatusTypes status,
                   const QString &name = u"Kit"_s)
     {
-        QList<BagsRequiredRecord> records;
-        for (const QString &colorId : colorIds)
-            records.append(BagsRequiredRecord(type, colorId, 0));
-        const Project kit(type,
-                          FullOrPartialDrillType::Full,
-                          status,
-                          {.projectName = name, .bagsRequired = records, .colourIssues = issues});
-        const auto result = test::runTask(m_projects->insertProject(kit));
-        settle();
-        return *std::get<Project>(result).documentID();
-    }
-
-    ProjectColorsServices services()
-    {
-        return {m_custom.get(),
-                m_stock.get(),
-                m_projects.get(),
-                &m_colorCodes,
-                &m_analytics,
-                &m_clock,
-                &m_preferences};
+        return storeKit(Project(type,
+                                FullOrPartialDrillType::Full,
+                                status,
+                                {.projectName = name,
+                                 .bagsRequired = bagsFor(type, colorIds),
+                                 .colourIssues = issues}));
     }
 
     void setStock(const QString &colorId, DrillType type, double bags)
     {
-        test::runTask(m_stock->restoreBags({StockTotal{colorId, type, bags}}));
-        settle();
+        KitColoursDatabase::setStock({StockTotal{colorId, type, bags}});
     }
 
-    double stock(const QString &colorId, DrillType type) const
-    {
-        const auto record = m_stock->getStockRecordOrNull(colorId);
-        return record ? record->bagsLeft(type) : 0;
-    }
+    double stock(const QString &colorId, DrillType type) const { return stockOf(colorId, type); }
 
     Project stored() const { return *m_projects->projectByDocumentId(m_kitId); }
 
@@ -165,15 +121,7 @@ protected:
              u"SELECT RAISE(ABORT, 'disk full'); END"_s);
     }
 
-    ColorCodesService m_colorCodes{catalogueReader()};
-    test::InMemoryPreferences m_store;
-    DazzSharedPreferences m_preferences{m_store, m_clock};
-    test::RecordingAnalyticsSink m_events;
-    AnalyticsManager m_analytics{m_events, m_clock};
-    std::unique_ptr<PowerSyncProjectsRepository> m_projects;
-    std::unique_ptr<PowerSyncDrillsStockRepository> m_stock;
-    std::unique_ptr<PowerSyncCustomColorsRepository> m_custom;
-    std::shared_ptr<ProjectColorsController> m_controller;
+    ProjectColorsController *m_controller = nullptr; // disposed with the database
     QString m_kitId;
 };
 

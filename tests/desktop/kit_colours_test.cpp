@@ -25,9 +25,9 @@
 #include "desktop/overlays/overlay_route.h"
 #include "desktop_test_support.h"
 #include "in_memory_preferences.h"
+#include "kit_colours_database.h"
 #include "l10n/locale_service.h"
 #include "log_capture.h"
-#include "repo_test_database.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/projects_repository_powersync.h"
 #include "services/analytics_manager.h"
@@ -45,20 +45,19 @@ namespace {
 
 using test::catalogueReader;
 
-class KitColoursTest : public test::RepoTestDatabase
+class KitColoursTest : public test::KitColoursDatabase
 {
 protected:
+    KitColoursTest()
+        : KitColoursDatabase(catalogueReader())
+    {}
+
     void SetUp() override
     {
-        RepoTestDatabase::SetUp();
+        KitColoursDatabase::SetUp();
         applyAppTheme(*qApp, false);
         m_locale.install();
         m_locale.initialize();
-        test::runTask(m_colorCodes.colorsFuture());
-        m_projects = std::make_unique<PowerSyncProjectsRepository>(m_db);
-        m_stock = std::make_unique<PowerSyncDrillsStockRepository>(m_db);
-        m_custom = std::make_unique<PowerSyncCustomColorsRepository>(u"user"_s, m_db);
-        settle();
         m_window.resize(900, 760);
         auto *column = new QVBoxLayout(&m_window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -75,44 +74,26 @@ protected:
         delete m_page;
         m_page = nullptr;
         test::settle();
-        if (m_controller)
-            m_controller->dispose();
         m_controller.reset();
-        m_custom->dispose();
-        m_stock->dispose();
-        m_projects->dispose();
-        settle();
-        m_custom.reset();
-        m_stock.reset();
-        m_projects.reset();
-        RepoTestDatabase::TearDown();
+        KitColoursDatabase::TearDown();
     }
 
     QString store(const QStringList &colorIds,
                   QList<ColourIssue> issues = {},
                   ProjectStatusTypes status = ProjectStatusTypes::Started)
     {
-        QList<BagsRequiredRecord> records;
-        for (const QString &colorId : colorIds)
-            records.append(BagsRequiredRecord(DrillType::Round, colorId, 0));
-        const Project kit(
-            DrillType::Round,
-            FullOrPartialDrillType::Full,
-            status,
-            {.projectName = u"Harbour Lights"_s, .bagsRequired = records, .colourIssues = issues});
-        const auto result = test::runTask(m_projects->insertProject(kit));
-        settle();
-        m_kitId = *std::get<Project>(result).documentID();
+        m_kitId = storeKit(Project(DrillType::Round,
+                                   FullOrPartialDrillType::Full,
+                                   status,
+                                   {.projectName = u"Harbour Lights"_s,
+                                    .bagsRequired = bagsFor(DrillType::Round, colorIds),
+                                    .colourIssues = issues}));
         return m_kitId;
     }
 
     std::shared_ptr<ProjectColorsController> controllerFor(const QString &kitId)
     {
-        ProjectColorsServices services{
-            m_custom.get(), m_stock.get(), m_projects.get(), &m_colorCodes, &m_analytics, &m_clock};
-        m_controller =
-            ProjectColorsController::make(services, *m_projects->projectByDocumentId(kitId));
-        m_controller->watchAll();
+        m_controller = followKit(kitId);
         return m_controller;
     }
 
@@ -144,16 +125,11 @@ protected:
 
     void setStock(const QString &colorId, DrillType type, double bags)
     {
-        test::runTask(m_stock->restoreBags({StockTotal{colorId, type, bags}}));
-        settle();
+        KitColoursDatabase::setStock({StockTotal{colorId, type, bags}});
         test::settle();
     }
 
-    double stock(const QString &colorId) const
-    {
-        const auto record = m_stock->getStockRecordOrNull(colorId);
-        return record ? record->bagsLeft(DrillType::Round) : 0;
-    }
+    double stock(const QString &colorId) const { return stockOf(colorId, DrillType::Round); }
 
     // Lets the sheet's operations finish and their states arrive.
     void finish()
@@ -175,12 +151,6 @@ protected:
     bool dialogOpen() const { return !m_layer->isEmpty(); }
 
     LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
-    ColorCodesService m_colorCodes{catalogueReader()};
-    test::RecordingAnalyticsSink m_events;
-    AnalyticsManager m_analytics{m_events, m_clock};
-    std::unique_ptr<PowerSyncProjectsRepository> m_projects;
-    std::unique_ptr<PowerSyncDrillsStockRepository> m_stock;
-    std::unique_ptr<PowerSyncCustomColorsRepository> m_custom;
     std::shared_ptr<ProjectColorsController> m_controller;
     QString m_kitId;
     QWidget m_window;

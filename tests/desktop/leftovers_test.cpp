@@ -24,8 +24,8 @@
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop_test_support.h"
 #include "in_memory_preferences.h"
+#include "kit_colours_database.h"
 #include "l10n/locale_service.h"
-#include "repo_test_database.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository_powersync.h"
@@ -42,20 +42,19 @@ namespace {
 
 using test::child;
 
-class LeftoversTest : public test::RepoTestDatabase
+class LeftoversTest : public test::KitColoursDatabase
 {
 protected:
+    LeftoversTest()
+        : KitColoursDatabase(test::catalogueReader())
+    {}
+
     void SetUp() override
     {
-        RepoTestDatabase::SetUp();
+        KitColoursDatabase::SetUp();
         applyAppTheme(*qApp, false);
         m_locale.install();
         m_locale.initialize();
-        test::runTask(m_colorCodes.colorsFuture());
-        m_projects = std::make_unique<PowerSyncProjectsRepository>(m_db);
-        m_stock = std::make_unique<PowerSyncDrillsStockRepository>(m_db);
-        m_custom = std::make_unique<PowerSyncCustomColorsRepository>(u"user"_s, m_db);
-        settle();
         m_window.resize(760, 820);
         m_layer = new OverlayLayer(&m_window);
         new SnackBarHost(&m_window);
@@ -66,33 +65,17 @@ protected:
     {
         m_layer->popAll();
         test::settle();
-        for (auto &controller : m_controllers)
-            controller->dispose();
-        m_controllers.clear();
-        m_custom->dispose();
-        m_stock->dispose();
-        m_projects->dispose();
-        settle();
-        m_custom.reset();
-        m_stock.reset();
-        m_projects.reset();
-        RepoTestDatabase::TearDown();
+        KitColoursDatabase::TearDown();
     }
 
     QString store(const QStringList &colorIds,
                   DrillType type = DrillType::Square,
                   const QString &name = u"Sunset"_s)
     {
-        QList<BagsRequiredRecord> records;
-        for (const QString &colorId : colorIds)
-            records.append(BagsRequiredRecord(type, colorId, 1));
-        const Project kit(type,
-                          FullOrPartialDrillType::Full,
-                          ProjectStatusTypes::CompletedKept,
-                          {.projectName = name, .bagsRequired = records});
-        const auto result = test::runTask(m_projects->insertProject(kit));
-        settle();
-        return *std::get<Project>(result).documentID();
+        return storeKit(Project(type,
+                                FullOrPartialDrillType::Full,
+                                ProjectStatusTypes::CompletedKept,
+                                {.projectName = name, .bagsRequired = bagsFor(type, colorIds, 1)}));
     }
 
     // The user's own colours, so a kit can hold as many as a test needs.
@@ -110,18 +93,7 @@ protected:
 
     std::shared_ptr<ProjectColorsController> controllerFor(const QString &kitId)
     {
-        ProjectColorsServices services{m_custom.get(),
-                                       m_stock.get(),
-                                       m_projects.get(),
-                                       &m_colorCodes,
-                                       &m_analytics,
-                                       &m_clock,
-                                       &m_preferences};
-        auto controller =
-            ProjectColorsController::make(services, *m_projects->projectByDocumentId(kitId));
-        controller->watchAll();
-        m_controllers.push_back(controller);
-        return controller;
+        return followKit(kitId);
     }
 
     ProjectLeftoversPage *openPage(const QString &kitId)
@@ -139,15 +111,11 @@ protected:
 
     void setStock(const QString &colorId, DrillType type, double bags)
     {
-        test::runTask(m_stock->restoreBags({StockTotal{colorId, type, bags}}));
+        KitColoursDatabase::setStock({StockTotal{colorId, type, bags}});
         finish();
     }
 
-    double stock(const QString &colorId, DrillType type) const
-    {
-        const auto record = m_stock->getStockRecordOrNull(colorId);
-        return record ? record->bagsLeft(type) : 0;
-    }
+    double stock(const QString &colorId, DrillType type) const { return stockOf(colorId, type); }
 
     void finish()
     {
@@ -168,15 +136,6 @@ protected:
     }
 
     LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
-    ColorCodesService m_colorCodes{test::catalogueReader()};
-    test::RecordingAnalyticsSink m_events;
-    AnalyticsManager m_analytics{m_events, m_clock};
-    test::InMemoryPreferences m_store;
-    DazzSharedPreferences m_preferences{m_store, m_clock};
-    std::unique_ptr<PowerSyncProjectsRepository> m_projects;
-    std::unique_ptr<PowerSyncDrillsStockRepository> m_stock;
-    std::unique_ptr<PowerSyncCustomColorsRepository> m_custom;
-    std::vector<std::shared_ptr<ProjectColorsController>> m_controllers;
     QWidget m_window;
     OverlayLayer *m_layer = nullptr;
 };

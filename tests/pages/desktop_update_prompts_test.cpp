@@ -319,7 +319,12 @@ TEST_F(DesktopUpdatePromptsTest, ForcedDialogFollowsTheUpdateState)
     QTest::mouseClick(child<QPushButton>(dialog, u"openWebsiteButton"_s), Qt::LeftButton);
     EXPECT_EQ(websiteOpened, 1);
 
+    // the check the dialog asked for on opening runs once the host says it is installed
     startUpdates();
+    FakeUpdaterHost::settle();
+    EXPECT_EQ(callsOf("check"), 1u);
+    EXPECT_EQ(visibleText(dialog, u"forceUpdateProgressLabel"_s), u"Looking for the update…"_s);
+    m_host.answerHeld("check", FakeUpdaterHost::success());
     EXPECT_EQ(visibleText(dialog, u"forceUpdateDetail"_s), manual);
     EXPECT_THAT(visibleButtons(dialog), ElementsAre(u"openWebsiteButton"_s, u"retryButton"_s));
 

@@ -9,7 +9,7 @@ namespace dazz {
 // One sidebar entry: an icon and a one-line label cut with an ellipsis. Selected: a tinted
 // background and primary text; highlighted: primary text alone. It never takes the focus, so a
 // click leaves the keyboard with the page. UI thread.
-class SidebarItem final : public QAbstractButton
+class SidebarItem : public QAbstractButton
 {
     Q_OBJECT
 public:

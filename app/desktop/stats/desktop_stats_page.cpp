@@ -42,6 +42,7 @@
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_toolbar.h"
+#include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -300,7 +301,8 @@ void DesktopStatsPage::openHint(int count, int kind)
                                     kits,
                                     m_services.flow,
                                     *m_services.analytics,
-                                    m_services.locale->localizations()),
+                                    m_services.locale->localizations(),
+                                    PhotoImageCache::instance()),
                   u"showing the statistics kits list"_s);
 }
 

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "blocs/desktop_update_cubit.h"
@@ -90,15 +89,11 @@ void DesktopRestartPrompt::render()
 }
 
 RestartToUpdateItem::RestartToUpdateItem(DesktopUpdateCubit &updates, QWidget *parent)
-    : QPushButton(parent)
+    : SidebarItem(u"system_update"_s, parent)
     , m_updates(updates)
 {
     setObjectName(u"restartToUpdateItem"_s);
-    setButtonVariant(this, ButtonVariant::Text);
-    setTone(this, Tone::Primary);
-    setFontWeight(this, 600);
-    setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    setCheckable(false);
+    setHighlighted(true);
     connect(this, &QPushButton::clicked, this, [this] {
         fireAndForget(m_updates.restartToUpdate(false), u"restart to update from the sidebar"_s);
     });
@@ -111,8 +106,7 @@ RestartToUpdateItem::~RestartToUpdateItem() = default;
 
 void RestartToUpdateItem::render()
 {
-    setText(currentLocalizations().desktopUpdateRestart());
-    setAccessibleName(text());
+    setLabel(currentLocalizations().desktopUpdateRestart());
     setVisible(std::holds_alternative<DesktopUpdateReadyToRestart>(m_updates.state()));
 }
 

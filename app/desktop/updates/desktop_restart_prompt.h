@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "desktop/shell/sidebar_item.h"
 #include "utils/subscription.h"
 
 class QLabel;
@@ -44,7 +45,7 @@ private:
 
 // The sidebar's "Restart to update" entry: shown only while a downloaded update waits, in
 // the accent colour; a click restarts into it. Takes no space otherwise. UI thread.
-class RestartToUpdateItem final : public QPushButton
+class RestartToUpdateItem final : public SidebarItem
 {
     Q_OBJECT
 public:

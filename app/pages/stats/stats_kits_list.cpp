@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/overlays/desktop_overlays.h"
+#include "desktop/projects/image_source.h"
 #include "l10n/app_localizations.h"
 #include "pages/stats/stats_blocks.h"
 #include "services/analytics_manager.h"
@@ -117,10 +118,14 @@ QString StatsKitsModel::details(const Project &kit, const AppLocalizations &l10n
     return l10n.statsKitNoDates(status);
 }
 
-StatsKitRowDelegate::StatsKitRowDelegate(StatsLook look, QString action, QObject *parent)
+StatsKitRowDelegate::StatsKitRowDelegate(StatsLook look,
+                                         QString action,
+                                         ImageSource *images,
+                                         QObject *parent)
     : QStyledItemDelegate(parent)
     , m_look(std::move(look))
     , m_action(std::move(action))
+    , m_images(images)
 {}
 
 QSize StatsKitRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -143,13 +148,33 @@ void StatsKitRowDelegate::paint(QPainter *painter,
     painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), m_look.line);
     const QRect content = row.adjusted(kSide, 0, -kSide, 0);
 
-    // the picture: the empty one until kit thumbnails load here
+    // the kit's picture covering the square; the empty one while it loads, fails or is none
     const QRectF picture(content.left(), row.center().y() - kPicture / 2.0, kPicture, kPicture);
-    painter->fillPath(statsRoundedPath(picture, 8), m_look.track);
-    constexpr int kIcon = 22;
-    painter->drawPixmap(
-        QPointF(picture.center().x() - kIcon / 2.0, picture.center().y() - kIcon / 2.0),
-        iconPixmap(u"image"_s, m_look.mutedText, kIcon, painter->device()->devicePixelRatioF()));
+    const QPainterPath pictureShape = statsRoundedPath(picture, 8);
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString url = index.data(StatsKitsModel::ImageRole).toString();
+    std::optional<QPixmap> pixmap;
+    if (m_images && !url.isEmpty())
+        pixmap = m_images->pixmap(url, QSize(kPicture, kPicture), ratio);
+    if (pixmap && !pixmap->isNull()) {
+        painter->save();
+        painter->setClipPath(pictureShape);
+        const QSizeF shown =
+            pixmap->deviceIndependentSize().scaled(picture.size(), Qt::KeepAspectRatioByExpanding);
+        painter->drawPixmap(QRectF(picture.center().x() - shown.width() / 2,
+                                   picture.center().y() - shown.height() / 2,
+                                   shown.width(),
+                                   shown.height()),
+                            *pixmap,
+                            QRectF(pixmap->rect()));
+        painter->restore();
+    } else {
+        painter->fillPath(pictureShape, m_look.track);
+        constexpr int kIcon = 22;
+        painter->drawPixmap(
+            QPointF(picture.center().x() - kIcon / 2.0, picture.center().y() - kIcon / 2.0),
+            iconPixmap(u"image"_s, m_look.mutedText, kIcon, ratio));
+    }
 
     const QFont actionFont = statsFont(option.font, 14, 500);
     const int actionWidth = QFontMetrics(actionFont).horizontalAdvance(m_action);
@@ -214,7 +239,8 @@ QWidget *buildStatsKitsList(StatsHintKind kind,
                             int count,
                             const QList<Project> &kits,
                             const AppLocalizations &l10n,
-                            const StatsLook &look)
+                            const StatsLook &look,
+                            ImageSource *images)
 {
     const KindTexts texts = textsOf(kind, count, l10n);
     auto *sheet = new QWidget;
@@ -241,7 +267,10 @@ QWidget *buildStatsKitsList(StatsHintKind kind,
     view->viewport()->setAutoFillBackground(false);
     view->setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
     view->setModel(new StatsKitsModel(kits, l10n, view));
-    view->setItemDelegate(new StatsKitRowDelegate(look, texts.action, view));
+    view->setItemDelegate(new StatsKitRowDelegate(look, texts.action, images, view));
+    if (images)
+        QObject::connect(
+            images, &ImageSource::ready, view->viewport(), [view] { view->viewport()->update(); });
     auto chosen = std::make_shared<bool>(false);
     view->choose = [view, chosen](int row) {
         if (*chosen)
@@ -303,12 +332,13 @@ QCoro::Task<> showStatsKitsList(QPointer<QWidget> page,
                                 const QList<Project> &kits,
                                 ProjectsFlow *flow,
                                 AnalyticsManager &analytics,
-                                const AppLocalizations &l10n)
+                                const AppLocalizations &l10n,
+                                ImageSource *images)
 {
     analytics.statsHintOpened(analyticsName(kind));
     OverlayRoute *route = nullptr;
     if (page) {
-        QWidget *sheet = buildStatsKitsList(kind, count, kits, l10n, StatsLook::computer());
+        QWidget *sheet = buildStatsKitsList(kind, count, kits, l10n, StatsLook::computer(), images);
         route = openDesktopPageSheet(page, kSheetSize, sheet, u"Stats Kits List"_s);
     }
     return openChosenKit(page, route ? route->outcome() : endedOutcome(), kind, kits, flow);

@@ -18,6 +18,7 @@
 namespace dazz {
 
 class AnalyticsManager;
+class ImageSource;
 class AppLocalizations;
 class ProjectsFlow;
 
@@ -56,7 +57,10 @@ class StatsKitRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    StatsKitRowDelegate(StatsLook look, QString action, QObject *parent = nullptr);
+    StatsKitRowDelegate(StatsLook look,
+                        QString action,
+                        ImageSource *images = nullptr,
+                        QObject *parent = nullptr);
 
     void paint(QPainter *painter,
                const QStyleOptionViewItem &option,
@@ -66,15 +70,18 @@ public:
 private:
     StatsLook m_look;
     QString m_action;
+    QPointer<ImageSource> m_images;
 };
 
 // The sheet's content: title, explanation, the kit rows and a close footer. A click on a row,
 // or Enter on it, closes the sheet with the row's index.
+// Kit pictures come from `images` when given (a placeholder otherwise).
 QWidget *buildStatsKitsList(StatsHintKind kind,
                             int count,
                             const QList<Project> &kits,
                             const AppLocalizations &l10n,
-                            const StatsLook &look);
+                            const StatsLook &look,
+                            ImageSource *images = nullptr);
 
 // Logs the hint and shows its kits in a sheet over `page` at once; the task completes when the
 // sheet closes. A kit chosen while `page` still exists opens through `flow`: the kit itself
@@ -85,6 +92,7 @@ QCoro::Task<> showStatsKitsList(QPointer<QWidget> page,
                                 const QList<Project> &kits,
                                 ProjectsFlow *flow,
                                 AnalyticsManager &analytics,
-                                const AppLocalizations &l10n);
+                                const AppLocalizations &l10n,
+                                ImageSource *images = nullptr);
 
 } // namespace dazz

@@ -9,6 +9,7 @@
 
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
+#include "desktop/projects/image_source.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "l10n/app_localizations.h"
@@ -51,6 +52,25 @@ public:
     QStringList calls;
 };
 
+// Hands out a red picture for one address once it has "loaded".
+class OnePicture final : public ImageSource
+{
+public:
+    std::optional<QPixmap> pixmap(const QString &url, QSize size, qreal ratio) override
+    {
+        asked.append(url);
+        if (!loaded || url != u"https://photos.example/k1.jpg"_s)
+            return std::nullopt;
+        QPixmap picture(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::red);
+        return picture;
+    }
+
+    bool loaded = false;
+    QStringList asked;
+};
+
 class StatsKitsListTest : public ::testing::Test
 {
 protected:
@@ -65,12 +85,13 @@ protected:
         m_window.show();
         m_kits = {kit(ProjectStatusTypes::Started,
                       {.documentID = u"k1"_s,
+                       .imageUrl = u"https://photos.example/k1.jpg"_s,
                        .projectName = u"Night owl"_s,
                        .dateStarted = at(2024, 2, 3)}),
                   kit(ProjectStatusTypes::OnHold, {.documentID = u"k2"_s})};
     }
 
-    void open(StatsHintKind kind, int count)
+    void open(StatsHintKind kind, int count, ImageSource *images = nullptr)
     {
         fireAndForget(showStatsKitsList(QPointer<QWidget>(m_page),
                                         count,
@@ -78,7 +99,8 @@ protected:
                                         m_kits,
                                         &m_flow,
                                         m_analytics,
-                                        m_locale.localizations()),
+                                        m_locale.localizations(),
+                                        images),
                       u"test"_s);
         settle();
     }
@@ -151,6 +173,31 @@ TEST_F(StatsKitsListTest, ClosingWithoutAChoiceOrAfterThePageWentOpensNothing)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
     settle();
     EXPECT_TRUE(m_flow.calls.isEmpty());
+}
+
+TEST_F(StatsKitsListTest, KitPicturesShowOnceLoadedAndTheEmptyPictureOtherwise)
+{
+    OnePicture images;
+    open(StatsHintKind::LongSession, 5, &images);
+    QListView *view = rows();
+    const auto pictureCentre = [view](int row) {
+        const QRect box = view->visualRect(view->model()->index(row, 0));
+        // the 52-px square starts 20 px in and stands in the row's middle
+        return QPoint(box.left() + 20 + 26, box.center().y());
+    };
+    const auto colourAt = [view](QPoint point) {
+        return view->viewport()->grab().toImage().pixelColor(point * view->devicePixelRatioF());
+    };
+    EXPECT_NE(colourAt(pictureCentre(0) + QPoint(-20, -20)), QColor(Qt::red));
+    EXPECT_TRUE(images.asked.contains(u"https://photos.example/k1.jpg"_s));
+
+    images.loaded = true;
+    Q_EMIT images.ready(u"https://photos.example/k1.jpg"_s);
+    settle();
+    EXPECT_EQ(colourAt(pictureCentre(0) + QPoint(-20, -20)), QColor(Qt::red));
+    // the second kit has no picture: the empty one, and nothing asked for it
+    EXPECT_NE(colourAt(pictureCentre(1) + QPoint(-20, -20)), QColor(Qt::red));
+    EXPECT_EQ(images.asked.filter(u"k2"_s).size(), 0);
 }
 
 } // namespace
