@@ -16,12 +16,11 @@ PersonTagsScope::PersonTagsScope(TagsRepository *store, FeatureFlags *flags, QOb
         m_tags = m_store->currentTags();
     if (m_store) {
         // the stream replays its current list at once: that one is already in place
-        bool subscribing = true;
-        m_subscription = m_store->tags().listen([this, &subscribing](const QList<Tag> &) {
-            if (!subscribing)
+        m_subscription = m_store->tags().listen([this](const QList<Tag> &) {
+            if (m_following)
                 rebuild();
         });
-        subscribing = false;
+        m_following = true;
     }
     if (m_flags)
         connect(m_flags, &FeatureFlags::changed, this, &PersonTagsScope::rebuild);

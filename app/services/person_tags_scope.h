@@ -43,6 +43,7 @@ private:
     FeatureFlags *m_flags;
     QList<Tag> m_tags;
     bool m_enabled = false;
+    bool m_following = false;
     Subscription m_subscription;
 };
 
