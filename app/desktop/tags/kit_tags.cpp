@@ -178,7 +178,8 @@ KitTagsButton::KitTagsButton(Look look,
 
 void KitTagsButton::open()
 {
-    if (m_route)
+    // a closed route lingers until it is deleted
+    if (m_route && !m_route->outcome()->isDone())
         return;
     m_route = openKitTagsPopover(this, m_make, m_locale);
 }

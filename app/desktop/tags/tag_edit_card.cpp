@@ -80,9 +80,15 @@ void limitTagInput(QPlainTextEdit *field, const TextInputLimit &limit)
             if (kept == text)
                 return;
             field->setPlainText(kept);
-            QTextCursor end = field->textCursor();
-            end.movePosition(QTextCursor::End);
-            field->setTextCursor(end);
+            // a replaced text puts the caret first once the change that led here ends
+            QMetaObject::invokeMethod(
+                field,
+                [field] {
+                    QTextCursor end = field->textCursor();
+                    end.movePosition(QTextCursor::End);
+                    field->setTextCursor(end);
+                },
+                Qt::QueuedConnection);
         });
 }
 

@@ -239,6 +239,11 @@ QSize TagRowsView::sizeHint() const
             std::min(kMaxListHeight, rows * TagRowGeometry::kRowHeight + kBottomPadding)};
 }
 
+QSize TagRowsView::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
 void TagRowsView::revealRow(int row)
 {
     QScrollBar *bar = verticalScrollBar();

@@ -100,6 +100,8 @@ public:
     std::optional<int> draggedRow() const { return m_dragFrom; }
 
     QSize sizeHint() const override;
+    // as high as its rows: a scroll area's own minimum would leave a gap under one row
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void hovered(int row);
