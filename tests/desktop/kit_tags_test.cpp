@@ -107,11 +107,12 @@ TEST_F(KitTagsTest, InspectorRowPickIsStoredAtOnce)
     EXPECT_THAT(storedTagsOf(owl), ElementsAre(u"b"_s));
 
     // each opening starts afresh: no query or highlight remains
+    key(popover, Qt::Key_Down);
+    type(popover, u"zz"_s);
     m_layer->popAll();
     settle();
     TagsPopover *again = popoverOf(row);
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, popover);
     EXPECT_TRUE(again->queryField()->text().isEmpty());
     EXPECT_EQ(again->currentHighlight(), 0);
     EXPECT_THAT(again->state().picker().selectedTags(), ElementsAre(*m_store->tagById(u"b"_s)));

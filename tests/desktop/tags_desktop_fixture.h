@@ -43,6 +43,7 @@ protected:
     {
         TagsDatabaseTest::SetUp();
         m_projects = std::make_unique<PowerSyncProjectsRepository>(m_db);
+        m_locale.install();
         m_locale.initialize();
         m_window.resize(1100, 760);
         m_layer = new OverlayLayer(&m_window);

@@ -31,12 +31,14 @@ protected:
         });
     }
 
-    // Presses on the edit button of the highlighted `row` and gives the card.
+    // Highlights `row`, presses its edit button and gives the card.
     TagEditCard *openCard(TagsPopover *popover, int row)
     {
         QWidget *viewport = popover->rows()->viewport();
-        const QPoint onRow = rowPart(popover, row, TagRowGeometry::rowRect);
-        QTest::mouseMove(viewport, onRow);
+        for (int i = 0; i < popover->rowCount(); ++i)
+            key(popover, Qt::Key_Up);
+        for (int i = 0; i < row; ++i)
+            key(popover, Qt::Key_Down);
         const QPoint button = rowPart(popover, row, TagRowGeometry::editRect);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, button);
         settle();
@@ -293,6 +295,7 @@ TEST_F(TagsPopoverTest, NoteIsCutToItsLimitWithTheCaretAtTheEnd)
     tag.label = u"T"_s;
     card.render(tag, tag.label, QString(), false, 0);
     card.noteField()->setPlainText(QString(600, u'x'));
+    QCoreApplication::processEvents();
     EXPECT_EQ(card.noteField()->toPlainText().size(), 500);
     EXPECT_EQ(card.noteField()->textCursor().position(), 500);
     EXPECT_EQ(card.kitsLabel()->text(), u"Not used"_s);

@@ -76,6 +76,7 @@ TEST_F(TagsScreenshotsTest, PopoverAndEditCard)
         writeScreenshot(m_window, u"tags_popover_create"_s, language, [this] { reopen(u"Sto"_s); });
         writeScreenshot(m_window, u"tags_edit_card"_s, language, [this] {
             TagsPopover *popover = reopen(QString());
+            key(popover, Qt::Key_Down);
             QWidget *viewport = popover->rows()->viewport();
             QTest::mouseClick(
                 viewport, Qt::LeftButton, {}, rowPart(popover, 1, TagRowGeometry::editRect));

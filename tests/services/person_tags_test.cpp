@@ -150,8 +150,12 @@ TEST_F(PersonTagsTest, ScopeSignalsOnlyWhatScreensWouldShowDifferently)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(scope.tags()[3].label, u"Present"_s);
 
-    // another client's download of the very rows the list holds
-    syncTags({{{"id", "t1"}, {"label", "To destash"}, {"position", 1}}});
+    // the same order again: the store publishes an equal list and writes nothing
+    QStringList order;
+    for (const Tag &tag : m_store->currentTags())
+        order.append(tag.id);
+    runTask(m_store->reorderTags(order));
+    settle();
     EXPECT_EQ(changes, 1);
 
     Tag recoloured = renamed;
