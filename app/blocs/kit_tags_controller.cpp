@@ -2,12 +2,14 @@
 
 #include <stdexcept>
 
+#include <QPointer>
 #include <QSet>
 
 #include "models/project.h"
 #include "repos/projects_repository.h"
 #include "repos/tags_repository.h"
 #include "services/analytics_manager.h"
+#include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 
@@ -42,14 +44,23 @@ QCoro::Task<> updateAndReport(TagsRepository *store,
                               stored->description != tag.description);
 }
 
-QCoro::Task<> writeKitTags(ProjectsRepository *projects, QString kitId, QStringList ids)
+// A refused write leaves the kit as stored: `failed` then shows the stored ids again.
+QCoro::Task<> writeKitTags(ProjectsRepository *projects,
+                           QString kitId,
+                           QStringList ids,
+                           std::function<void()> failed)
 {
     ProjectsRepository::TagsChange change = [ids](const QString &, const QStringList &) {
         return ids;
     };
     // g++ 12 rejects a braced temporary inside a co_await expression
     QStringList kitIds(kitId);
-    co_await projects->changeProjectTags(std::move(kitIds), std::move(change));
+    try {
+        co_await projects->changeProjectTags(std::move(kitIds), std::move(change));
+    } catch (const Error &e) {
+        logger().warning(u"kit tags write failed: kit=%1: %2"_s.arg(kitId, e.toString()));
+        failed();
+    }
 }
 
 } // namespace
@@ -91,16 +102,25 @@ std::unique_ptr<KitTagsController> KitTagsController::ofKit(const Project &kit,
     const QString id = *kit.documentID();
     const auto current = projects.projectByDocumentId(id);
     ProjectsRepository *repository = &projects;
-    std::unique_ptr<KitTagsController> controller(new KitTagsController(
-        projects,
-        store,
-        analytics,
-        KitTagsSource::Viewer,
-        current ? current->tags() : kit.tags(),
-        [repository, id](const QStringList &ids) {
-            fireAndForget(writeKitTags(repository, id, ids), u"kit tags write"_s);
-        }));
+    std::unique_ptr<KitTagsController> controller(
+        new KitTagsController(projects,
+                              store,
+                              analytics,
+                              KitTagsSource::Viewer,
+                              current ? current->tags() : kit.tags(),
+                              [](const QStringList &) {}));
     KitTagsController *self = controller.get();
+    QPointer<KitTagsController> guard(self);
+    controller->m_write = [repository, id, guard](const QStringList &ids) {
+        auto failed = [repository, id, guard] {
+            if (!guard || guard->m_disposed)
+                return;
+            const auto stored = repository->projectByDocumentId(id);
+            guard->setKitTagIds(stored ? stored->tags() : QStringList());
+            Q_EMIT guard->saveFailed();
+        };
+        fireAndForget(writeKitTags(repository, id, ids, std::move(failed)), u"kit tags write"_s);
+    };
     controller->start(projects.listenToProject(id, [self](const std::optional<Project> &found) {
         if (found)
             self->setKitTagIds(found->tags());

@@ -49,7 +49,8 @@ public:
 // One kit's tags against the person's tags: the tag list, the kit's tag ids and how many kits
 // carry each tag, kept current from the streams; changes the kit's selection and passes tag
 // changes to the store, each reported to analytics. Writes are started, not awaited: their
-// failures are logged and reported by the fire-and-forget helper. Owned by the screen part
+// failures are logged and reported by the fire-and-forget helper; a refused write of a saved
+// kit's tags brings back the stored ids and emits saveFailed(). Owned by the screen part
 // that shows the kit's tags; the repositories and analytics must outlive it. UI thread.
 class KitTagsController final : public QObject
 {
@@ -96,6 +97,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A saved kit's new selection was refused; its stored ids are shown again.
+    void saveFailed();
 
 private:
     using WriteAction = std::function<void(const QStringList &)>;

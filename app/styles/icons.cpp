@@ -106,7 +106,6 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"menu", 0xe5d2},
     {u"sort", 0xe164},
     {u"filter_list", 0xe152},
-    {u"link", 0xe157},
     {u"cancel", 0xe5c9},
     {u"image_search", 0xe43f},
     {u"flag", 0xe153},
@@ -119,6 +118,11 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"grid_on", 0xe3ec},
     {u"star", 0xe838},
     {u"photo_size_select_actual", 0xe432},
+    // the tags popover's key hints and edit card
+    {u"arrow_upward", 0xe5d8},
+    {u"arrow_downward", 0xe5db},
+    {u"keyboard_return", 0xe31b},
+    {u"delete_outline", 0xe92e},
 };
 
 } // namespace

@@ -157,6 +157,28 @@ QPlainTextEdit:focus { border-color: %5; }
              css(c.surfaceContainerHigh));
 }
 
+// The tags popover: its query field, key hints and key caps, and the edit card's inputs.
+QString tagsPopoverRules(const AppTheme &theme)
+{
+    const ColorScheme &c = theme.colors;
+    return uR"(
+*[surface="tagQuery"] QLineEdit { background: transparent; border: none; padding: 0px;
+    font-size: 12px; color: %1; selection-background-color: %2; }
+*[surface="tagKeyHints"] { background: %3; border: none; border-top: 1px solid %4; }
+*[surface="tagHintLine"] { border: none; border-top: 1px solid %4; }
+*[surface="tagKeyCap"] { background: %5; color: %6; border: 1px solid %7; border-radius: 4px;
+    font-size: 10px; padding: 0px 3px; min-width: 10px; min-height: 16px; }
+*[surface="tagEditCard"] QLineEdit { font-size: 12px; }
+*[surface="tagEditCard"] QPlainTextEdit { font-size: 12px; }
+*[tagLine="true"] { background: transparent; border-radius: 5px; }
+*[tagLine="true"]:hover, *[tagLine="true"][current="true"] { background: %8; }
+)"_s.arg(css(c.onSurface), css(c.primary), css(theme.pageBackground), css(theme.divider))
+        .arg(css(c.surfaceContainer),
+             css(c.onSurfaceVariant),
+             css(c.outlineVariant),
+             css(c.surfaceContainerLow));
+}
+
 } // namespace
 
 QPalette paletteFrom(const AppTheme &theme)
@@ -315,6 +337,7 @@ QScrollArea { background: transparent; border: none; }
     sheet += desktopListRules(theme);
     sheet += stepButtonRules(theme);
     sheet += desktopEditorRules(theme);
+    sheet += tagsPopoverRules(theme);
     return sheet;
 }
 

@@ -7,12 +7,14 @@
 #include <QStyle>
 
 #include "styles/style_properties.h"
+#include "widgets/elided_label.h"
 
 namespace dazz {
 
 DesktopFilterRow::DesktopFilterRow(QWidget *mark, QWidget *parent)
     : QWidget(parent)
-    , m_label(new QLabel(this))
+    // labels may be the names of synced tags: plain text, cut with an ellipsis
+    , m_label(new ElidedLabel(this))
     , m_count(new QLabel(this))
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -24,6 +26,7 @@ DesktopFilterRow::DesktopFilterRow(QWidget *mark, QWidget *parent)
     setFontWeight(m_label, 500);
     setTone(m_label, Tone::Muted);
     m_label->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_label->setTextFormat(Qt::PlainText);
     setTextRole(m_count, TextRole::LabelSmall);
     setTone(m_count, Tone::Outline);
     auto *layout = new QHBoxLayout(this);

@@ -23,6 +23,7 @@ QWidget *questionContent(const DesktopQuestion &question)
     auto *title = desktopDialogTitle(question.title, u"questionTitle"_s, content);
     auto *message = new QLabel(question.message, content);
     message->setObjectName(u"questionMessage"_s);
+    message->setTextFormat(Qt::PlainText); // it may quote a kit's or a tag's name
     message->setWordWrap(true);
     setTextRole(message, TextRole::BodyMedium);
     setTone(message, Tone::Muted);
@@ -58,6 +59,7 @@ QLabel *desktopDialogTitle(const QString &text, const QString &name, QWidget *pa
 {
     auto *title = new QLabel(text, parent);
     title->setObjectName(name);
+    title->setTextFormat(Qt::PlainText); // titles quote names the user typed or synced
     title->setWordWrap(true);
     setTextRole(title, TextRole::TitleMedium);
     setFontWeight(title, 600);

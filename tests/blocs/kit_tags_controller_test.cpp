@@ -241,3 +241,27 @@ TEST_F(KitTagsControllerTest, KitWithoutIdIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A refused write must not leave the popover showing tags the kit does not carry.
+TEST_F(KitTagsControllerTest, RefusedKitWriteShowsTheStoredTagsAgain)
+{
+    const auto controller = ofKit();
+    int failures = 0;
+    QObject::connect(controller.get(), &KitTagsController::saveFailed, [&] { ++failures; });
+    runTask(m_db->execute(u"CREATE TRIGGER refuse BEFORE UPDATE ON projects "
+                          u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+    const LogCapture logs;
+
+    controller->changeSelection(tags({u"gift"}));
+    EXPECT_THAT(controller->kitTagIds(), ElementsAre(u"gift"_s)); // shown at once
+    settle();
+
+    EXPECT_EQ(failures, 1);
+    EXPECT_THAT(controller->kitTagIds(), ElementsAre(u"sale"_s, u"deleted"_s, u"red"_s));
+    EXPECT_THAT(storedTagsOf(*m_kit), ElementsAre(u"sale"_s, u"deleted"_s, u"red"_s));
+    EXPECT_FALSE(logs.lines(LogLevel::Warning).filter(u"kit tags write failed"_s).isEmpty());
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "blocs/repository_kit_list_source.h"
 #include "list_fakes.h"
 #include "repos/projects_repository_powersync.h"
+#include "services/person_tags_scope.h"
 #include "tags_test_database.h"
 
 using namespace dazz;
@@ -128,6 +129,67 @@ TEST_F(PersonTagsTest, KitSearchFindsKitsByTagLabel)
     bloc.close();
     projects.dispose();
     settle();
+}
+
+// Screens rebuild on the scope's changed(): once per real change of what they show, never for
+// a list equal to the one shown, and at each flip of the flag.
+TEST_F(PersonTagsTest, ScopeSignalsOnlyWhatScreensWouldShowDifferently)
+{
+    const auto flags = tagsFlags(m_http, true);
+    PersonTagsScope scope(m_store.get(), flags.get());
+    ASSERT_TRUE(scope.tagsEnabled());
+    ASSERT_EQ(scope.tags().size(), 4);
+    int changes = 0;
+    QObject::connect(&scope, &PersonTagsScope::changed, [&] { ++changes; });
+
+    // the store publishes first and the table watch then brings the same list again
+    Tag renamed = *m_store->tagById(u"t4"_s);
+    renamed.label = u"Present"_s;
+    ASSERT_TRUE(runTask(m_store->updateTag(renamed)));
+    settle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(scope.tags()[3].label, u"Present"_s);
+
+    // the same order again: the store publishes an equal list and writes nothing
+    QStringList order;
+    for (const Tag &tag : m_store->currentTags())
+        order.append(tag.id);
+    runTask(m_store->reorderTags(order));
+    settle();
+    EXPECT_EQ(changes, 1);
+
+    Tag recoloured = renamed;
+    recoloured.color = TagColor::Green;
+    ASSERT_TRUE(runTask(m_store->updateTag(recoloured)));
+    settle();
+    EXPECT_EQ(changes, 2) << "an unequal tag at the same index is a change";
+
+    m_http.setHandler([](const HttpRequest &) {
+        return std::optional<HttpResponse>(
+            HttpResponse{200, {}, R"({"features":{"dazzloom-tags":{"defaultValue":false}}})", {}});
+    });
+    runTask(flags->refresh());
+    EXPECT_EQ(changes, 3);
+    EXPECT_FALSE(scope.tagsEnabled());
+    EXPECT_THAT(scope.tags(), IsEmpty());
+
+    created(u"While off"_s);
+    EXPECT_EQ(changes, 3) << "nothing shows while tags are off";
+
+    scope.dispose();
+    created(u"After the scope"_s);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(PersonTagsTest, ScopeOutsideTheSignedInTreePublishesNothing)
+{
+    PersonTagsScope scope(nullptr, nullptr);
+    EXPECT_FALSE(scope.tagsEnabled());
+    EXPECT_THAT(scope.tags(), IsEmpty());
+    MemoryTagsRepository memory;
+    const auto flags = tagsFlags(m_http, true);
+    PersonTagsScope other(&memory, flags.get());
+    EXPECT_FALSE(other.tagsEnabled());
 }
 
 } // namespace

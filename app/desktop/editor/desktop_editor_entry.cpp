@@ -91,6 +91,10 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
         editor.tagsAvailable =
             scope.isRegistered<TagsRepository>()
             && dynamic_cast<PowerSyncTagsRepository *>(&scope.get<TagsRepository>()) != nullptr;
+        if (editor.tagsAvailable) {
+            editor.tags = &scope.get<TagsRepository>();
+            editor.projects = &scope.get<ProjectsRepository>();
+        }
         // only a new kit is filled from a shop link
         std::unique_ptr<KitAutofillController> autofill =
             request.project ? nullptr : kitAutofillFor(scope, *controller);

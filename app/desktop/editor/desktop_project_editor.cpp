@@ -105,7 +105,9 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
                                 m_services.locale,
                                 m_autofill.get(),
                                 m_services.flags,
-                                m_services.flow};
+                                m_services.flow,
+                                m_services.tags,
+                                m_services.projects};
     ImageSlotActions actions;
     actions.pick = [this] { pickPicture(); };
     actions.drop = [this](const QStringList &pictures) { dropPictures(pictures); };

@@ -25,6 +25,8 @@ class KitAutofillController;
 class LocaleService;
 class ProjectEditorTextBindings;
 class ProjectsFlow;
+class ProjectsRepository;
+class TagsRepository;
 
 // How the editor takes pictures in; each defaults to the system's (tests replace them).
 struct EditorPictureInput
@@ -45,6 +47,9 @@ struct DesktopEditorServices
     FeatureFlags *flags = nullptr; // null: every flag off
     bool tagsAvailable = false;    // the tags repository is the local database's
     EditorPictureInput input;
+    // the tags field's stores; null: no tags field
+    TagsRepository *tags = nullptr;
+    ProjectsRepository *projects = nullptr;
 };
 
 // Why the editor's last save did not store the kit; none while nothing failed.

@@ -14,6 +14,8 @@ class LocaleService;
 class ProjectEditorController;
 class ProjectEditorTextBindings;
 class ProjectsFlow;
+class ProjectsRepository;
+class TagsRepository;
 
 // What the editor's parts are built on; everything outlives the parts. UI thread.
 struct EditorContext
@@ -24,6 +26,9 @@ struct EditorContext
     KitAutofillController *autofill = nullptr;
     const FeatureFlagSource *flags = nullptr; // null: every flag off
     ProjectsFlow *flow = nullptr;             // null: a kit cannot be opened from the editor
+    // the tags field's stores; null: no tags field
+    TagsRepository *tags = nullptr;
+    ProjectsRepository *projects = nullptr;
 
     // Runs `apply` now and after every language change, while `receiver` lives.
     void onTexts(QObject *receiver, std::function<void(const AppLocalizations &)> apply) const;

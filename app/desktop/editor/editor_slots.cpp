@@ -1,11 +1,17 @@
 #include "desktop/editor/editor_slots.h"
 
+#include <memory>
+
+#include "blocs/kit_tags_controller.h"
+#include "blocs/project_editor_controller.h"
 #include "desktop/editor/editor_context.h"
+#include "desktop/tags/kit_tags.h"
 #include "l10n/locale_service.h"
 #include "pages/kit_autofill/desktop_kit_autofill_bar.h"
 #include "pages/kit_autofill/kit_autofill_marks.h"
 #include "pages/kit_check/kit_cover_match_hint.h"
 #include "utils/clock.h"
+#include "services/analytics_manager.h"
 #include "utils/feature_flag_source.h"
 #include "widgets/photo_image_cache.h"
 
@@ -26,8 +32,6 @@ bool EditorContext::isOn(QStringView flag) const
     return flags && flags->isOn(flag.toString());
 }
 
-// The tags popover is not part of this build yet: its place stays empty until that feature
-// provides its view.
 
 QWidget *desktopKitAutofillBar(const EditorContext &context)
 {
@@ -71,9 +75,26 @@ void kitAutofillCoverMark(const EditorContext &context, QWidget *cover)
     markKitAutofillCover(cover, context.autofill);
 }
 
-QWidget *kitTagsField(const EditorContext &)
+QWidget *kitTagsField(const EditorContext &context)
 {
-    return nullptr;
+    if (!context.tags || !context.projects)
+        return nullptr;
+    ProjectEditorController *editor = &context.controller;
+    TagsRepository *tags = context.tags;
+    ProjectsRepository *projects = context.projects;
+    // each opening makes its own controller; a pick only changes the edited kit
+    auto *field = new KitTagsButton(
+        KitTagsButton::Look::Field, *tags, context.locale, [editor, tags, projects] {
+            return KitTagsController::ofEditor(
+                *editor, *projects, *tags, AnalyticsManager::instance());
+        });
+    DesktopKitTagChips *chips = field->chips();
+    chips->setTagIds(editor->edited().tags());
+    auto subscription = std::make_shared<Subscription>(
+        editor->listenEditedTagIds([chips](const QStringList &ids) { chips->setTagIds(ids); }));
+    // the subscription ends with the field
+    QObject::connect(field, &QObject::destroyed, [subscription] { subscription->cancel(); });
+    return field;
 }
 
 } // namespace dazz

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "blocs/desktop_selection_cubit.h"
+#include "blocs/kit_tags_controller.h"
 #include "blocs/project_viewer_controller.h"
 #include "blocs/running_timer_cubit.h"
 #include "desktop/canvas_sizes/canvas_sizes_entry.h"
@@ -19,13 +20,16 @@
 #include "desktop/photos/desktop_photos_pane.h"
 #include "desktop/projects/desktop_hours_dialog.h"
 #include "desktop/projects/desktop_time_log_pane.h"
+#include "desktop/tags/kit_tags.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/time_entry_draft.h"
 #include "repos/projects_repository.h"
+#include "repos/tags_repository.h"
 #include "services/account_preferences.h"
 #include "services/canvas_sizes/canvas_picture.h"
 #include "services/feature_flags.h"
+#include "services/person_tags_scope.h"
 #include "services/photos/photo_outbox.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
@@ -86,6 +90,10 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
     if (desktopCanvasSizesOn(scope) && scope.isRegistered<CanvasSizesSources>()
         && scope.isRegistered<PhotoOutbox>())
         services.showInDrills = desktopKitDrillsOpener(scope, locale);
+    if (scope.isRegistered<PersonTagsScope>() && scope.isRegistered<TagsRepository>()) {
+        services.tags = &scope.get<TagsRepository>();
+        services.personTags = &scope.get<PersonTagsScope>();
+    }
     const FeatureFlagSource *flags =
         scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
     services.panes.append({InspectorTab::Time,
@@ -147,6 +155,29 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
         overviewActions.showInDrills = [this](bool) {
             m_services.showInDrills(this, this->project());
         };
+    }
+    if (m_services.tags && m_services.personTags && m_services.projects) {
+        overviewActions.tagsRow = [this](const Project &kit) -> QWidget * {
+            if (!m_services.personTags->tagsEnabled() || !kit.documentID())
+                return nullptr;
+            ProjectsRepository *projects = m_services.projects;
+            TagsRepository *tags = m_services.tags;
+            AnalyticsManager *analytics =
+                m_services.analytics ? m_services.analytics : &AnalyticsManager::instance();
+            // a pick is written to the stored kit at once
+            auto *row = new KitTagsButton(KitTagsButton::Look::Row,
+                                          *tags,
+                                          *m_services.locale,
+                                          [kit, projects, tags, analytics] {
+                                              return KitTagsController::ofKit(
+                                                  kit, *projects, *tags, *analytics);
+                                          });
+            row->chips()->setTagIds(kit.tags());
+            return row;
+        };
+        connect(m_services.personTags, &PersonTagsScope::changed, this, [this] {
+            m_overview->renderDetails();
+        });
     }
     overviewActions.viewColors = [this] {
         if (m_offered.contains(InspectorTab::Colors))

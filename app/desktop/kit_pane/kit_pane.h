@@ -25,12 +25,14 @@ class InspectorOverview;
 class InspectorSessionsCard;
 class InspectorTabStrip;
 class LocaleService;
+class PersonTagsScope;
 class PhotoImageCache;
 class ProjectViewerController;
 class PhotoImageCache;
 class ProjectsFlow;
 class ProjectsRepository;
 class RunningTimerCubit;
+class TagsRepository;
 class TimeEntryDraft;
 class UrlLauncher;
 class UserScope;
@@ -54,6 +56,9 @@ struct DesktopInspectorServices
     InspectorPanes panes = defaultInspectorPanes();
     // set when canvas sizes are on: the size row's drills button
     std::function<void(QWidget *from, const Project &kit)> showInDrills;
+    // both set: the details start with the kit's tags row while tags are on
+    TagsRepository *tags = nullptr;
+    PersonTagsScope *personTags = nullptr;
 };
 
 // The signed-in user's objects for the inspector: the kits, the timer, the flow, the account's

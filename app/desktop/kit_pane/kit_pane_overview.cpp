@@ -208,6 +208,10 @@ void InspectorOverview::renderDetails()
         rows.append({l10n.price(), money(project, project.totalCost()), {}});
     if (const auto sold = project.priceSold())
         rows.append({l10n.soldPrice(), money(project, *sold), {}});
+    if (m_actions.tagsRow) {
+        if (QWidget *tags = m_actions.tagsRow(project))
+            m_details->addRow(tags);
+    }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         m_details->addRow(new InspectorDetailRow(
             rows[i].label,

@@ -28,6 +28,8 @@ struct InspectorOverviewActions
     // set when canvas sizes are on: shows the kit in drills (`triesSizes` for a kit without
     // a complete size)
     std::function<void(bool triesSizes)> showInDrills;
+    // the details' first row, the kit's tags; null from it: no row
+    std::function<QWidget *(const Project &kit)> tagsRow;
 };
 
 // The inspector's first tab: the headline figures, then the kit's details and notes beside

@@ -14,8 +14,10 @@
 #include "desktop/projects/desktop_projects_list_pane.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/kit_sections_view.h"
+#include "desktop/tags/tag_filters.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "services/person_tags_scope.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
@@ -89,6 +91,13 @@ DesktopProjectsPage::DesktopProjectsPage(UserScope &scope,
     m_toolbar->addAction(m_new);
     m_tagBarSlot->setContentsMargins(20, 0, 20, 0);
     m_libraryLayout->insertLayout(1, m_tagBarSlot);
+    if (scope.isRegistered<PersonTagsScope>()) {
+        PersonTagsScope &tags = scope.get<PersonTagsScope>();
+        auto *bar = new DesktopTagFilterBar(m_bloc, tags, m_locale, m_library);
+        bar->setContentsMargins(0, 10, 0, 0);
+        m_tagBarSlot->addWidget(bar);
+        m_pane->setFilterBar(new DesktopTagFilterBar(m_bloc, tags, m_locale));
+    }
     m_sections->setGridMode(m_gridView);
     m_viewSwitch->setGrid(m_gridView);
 

@@ -39,7 +39,8 @@ void KitListPaneDelegate::paint(QPainter *painter,
                                   option.rect,
                                   *kit,
                                   !m_selectedId.isEmpty() && kit->documentId == m_selectedId,
-                                  picture);
+                                  picture,
+                                  model->tagsOf(*kit));
     }
 }
 

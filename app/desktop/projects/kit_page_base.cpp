@@ -19,6 +19,7 @@
 #include "desktop/shell/desktop_shortcut.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "services/person_tags_scope.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
@@ -60,6 +61,14 @@ KitPageBase::KitPageBase(UserScope &scope,
     m_noMatches->setObjectName(u"noMatches"_s);
     m_sections->setObjectName(u"kitSections"_s);
     m_sections->setSectionsModel(m_model);
+    if (scope.isRegistered<PersonTagsScope>()) {
+        // marks and chips of kits follow every change of the person's tags
+        PersonTagsScope *tags = &scope.get<PersonTagsScope>();
+        m_model->setPersonTags(tags->tags());
+        connect(tags, &PersonTagsScope::changed, this, [this, tags] {
+            m_model->setPersonTags(tags->tags());
+        });
+    }
     if (!m_wishList && scope.isRegistered<RunningTimerCubit>()) {
         m_sections->setTimerChipPainter(
             new TimerChipPainter(scope.get<RunningTimerCubit>(), systemClock(), this));

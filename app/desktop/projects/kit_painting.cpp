@@ -14,10 +14,16 @@
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
 #include "utils/status_colors.h"
+#include "widgets/tag_chips.h"
 
 namespace dazz::KitPainting {
 
 namespace {
+
+// the tag marks of a card and a list line
+constexpr int kMaxMarks = 4;
+constexpr double kMarkSize = 8;
+constexpr double kMarkGap = 3;
 
 const ColorScheme &colors()
 {
@@ -123,7 +129,8 @@ void paintCard(QPainter &painter,
                const QRect &tile,
                const KitRowValues &kit,
                bool match,
-               const Picture &picture)
+               const Picture &picture,
+               const QList<Tag> &tags)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -153,6 +160,17 @@ void paintCard(QPainter &painter,
                kit.meta,
                metaFont,
                mutedColor());
+    if (!tags.isEmpty()) {
+        // pushed to the end of the time line
+        const int y = strip.top() + nameHeight + metaHeight + 8;
+        const int width = TagPainting::marksWidth(tags.size(), kMaxMarks, kMarkSize, kMarkGap);
+        TagPainting::paintMarks(painter,
+                                QPointF(strip.right() + 1 - width, y + (14 - kMarkSize) / 2),
+                                tags,
+                                kMaxMarks,
+                                kMarkSize,
+                                kMarkGap);
+    }
     if (!kit.loggedTime.isEmpty()) {
         const int y = strip.top() + nameHeight + metaHeight + 8;
         const qreal ratio = painter.device()->devicePixelRatioF();
@@ -181,7 +199,8 @@ void paintRow(QPainter &painter,
               const QRect &rect,
               const KitRowValues &kit,
               bool match,
-              const Picture &picture)
+              const Picture &picture,
+              const QList<Tag> &tags)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -214,13 +233,21 @@ void paintRow(QPainter &painter,
         drawBadge(painter, {end - width, rect.center().y() - (badge.height() + 6) / 2});
         end -= width + 12;
     }
-    // the text block takes 3 of 5 parts of the free width; the tag chips will take the rest
+    // the text block takes 3 of 5 parts of the free width, the tag chips the rest
     const int free = std::max(0, end - left);
     const QFont nameFont = fontOf(text.bodyMedium, 600);
     const int nameHeight = QFontMetrics(nameFont).height();
     const int metaHeight = QFontMetrics(small).height();
     const int top = rect.center().y() - (nameHeight + metaHeight + 2) / 2;
-    const int textWidth = kit.tagIds.isEmpty() ? free : free * 3 / 5;
+    const int textWidth = tags.isEmpty() ? free : free * 3 / 5;
+    if (!tags.isEmpty()) {
+        const int chipsLeft = left + textWidth + 12;
+        TagPainting::paintChipsLine(
+            painter,
+            {chipsLeft, rect.top(), std::max(0, end - chipsLeft), rect.height()},
+            tags,
+            true);
+    }
     drawElided(painter, {left, top, textWidth, nameHeight}, kit.name, nameFont, colors().onSurface);
     drawElided(painter,
                {left, top + nameHeight + 2, textWidth, metaHeight},
@@ -237,7 +264,8 @@ void paintListRow(QPainter &painter,
                   const QRect &rect,
                   const KitRowValues &kit,
                   bool selected,
-                  const Picture &picture)
+                  const Picture &picture,
+                  const QList<Tag> &tags)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -253,7 +281,15 @@ void paintListRow(QPainter &painter,
     const QFont nameFont = fontOf(text.bodySmall, 600);
     const QFont lineFont = fontOf(text.labelSmall);
     const int left = pictureRect.right() + 10;
-    const int width = std::max(0, inner.right() - 22 - left);
+    const int marks = TagPainting::marksWidth(tags.size(), kMaxMarks, kMarkSize, kMarkGap);
+    const int width = std::max(0, inner.right() - 22 - (marks > 0 ? marks + 8 : 0) - left);
+    if (marks > 0)
+        TagPainting::paintMarks(painter,
+                                QPointF(inner.right() - 22 - marks, inner.center().y() - 3.5),
+                                tags,
+                                kMaxMarks,
+                                kMarkSize,
+                                kMarkGap);
     const int nameHeight = QFontMetrics(nameFont).height();
     const int lineHeight = kit.listLine.isEmpty() ? 0 : QFontMetrics(lineFont).height();
     const int top = inner.center().y() - (nameHeight + lineHeight) / 2;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "models/project_enums.h"
+#include "models/tag.h"
 
 class QPainter;
 
@@ -27,21 +28,25 @@ constexpr int kListHeadingHeight = 30;
 // What a kit's picture slot shows: the picture, or none for the placeholder box.
 using Picture = std::optional<QPixmap>;
 
+// `tags`: the kit's tags that still exist, in the person's order (none while tags are off).
 void paintCard(QPainter &painter,
                const QRect &tile,
                const KitRowValues &kit,
                bool match,
-               const Picture &picture);
+               const Picture &picture,
+               const QList<Tag> &tags = {});
 void paintRow(QPainter &painter,
               const QRect &rect,
               const KitRowValues &kit,
               bool match,
-              const Picture &picture);
+              const Picture &picture,
+              const QList<Tag> &tags = {});
 void paintListRow(QPainter &painter,
                   const QRect &rect,
                   const KitRowValues &kit,
                   bool selected,
-                  const Picture &picture);
+                  const Picture &picture,
+                  const QList<Tag> &tags = {});
 // The sticky header: status dot, upper-case name, count, on the page background at 92 %.
 void paintSectionHeader(QPainter &painter, const QRect &rect, const KitSectionValues &section);
 // Its parts, shared with the colours page: the background with the line under it, and the

@@ -105,6 +105,24 @@ KitRowValues KitSectionsModel::rowValues(const Project &kit, const AppLocalizati
     return row;
 }
 
+void KitSectionsModel::setPersonTags(const QList<Tag> &tags)
+{
+    if (tags == m_personTags)
+        return;
+    m_personTags = tags;
+    for (int row = 0; row < int(m_sections.size()); ++row) {
+        const QModelIndex section = index(row, 0);
+        const int kits = rowCount(section);
+        if (kits > 0)
+            Q_EMIT dataChanged(index(0, 0, section), index(kits - 1, 0, section));
+    }
+}
+
+QList<Tag> KitSectionsModel::tagsOf(const KitRowValues &kit) const
+{
+    return kitTagsInOrder(m_personTags, kit.tagIds);
+}
+
 KitRowPtr KitSectionsModel::cachedRowValues(const Project &kit, const AppLocalizations &l10n) const
 {
     if (l10n.localeName() == m_previousLanguage) {

@@ -12,6 +12,7 @@
 
 #include "blocs/projects_state.h"
 #include "models/project.h"
+#include "models/tag.h"
 
 namespace dazz {
 
@@ -88,6 +89,11 @@ public:
 
     static KitRowValues rowValues(const Project &kit, const AppLocalizations &l10n);
 
+    // The person's tags, in their order; every kit row changes when they do.
+    void setPersonTags(const QList<Tag> &tags);
+    // The kit's tags that still exist, in the person's order.
+    QList<Tag> tagsOf(const KitRowValues &kit) const;
+
 Q_SIGNALS:
     // Around each applied state: views keep their first visible kit across it.
     void stateAboutToApply();
@@ -106,6 +112,7 @@ private:
     quint64 m_nextUid = 1;
     QHash<QString, KitRowPtr> m_previous;
     QString m_previousLanguage; // the cached texts' language
+    QList<Tag> m_personTags;
 };
 
 } // namespace dazz

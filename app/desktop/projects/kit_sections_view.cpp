@@ -472,14 +472,15 @@ void KitSectionsView::paintEvent(QPaintEvent *)
             }
             const KitRowValues &painted = live ? shown : kit;
             if (m_grid) {
-                KitPainting::paintCard(painter, rect, painted, match, picture);
+                KitPainting::paintCard(
+                    painter, rect, painted, match, picture, m_model->tagsOf(kit));
                 if (m_chips && m_chips->shows(kit))
                     m_chips->paint(painter,
                                    KitPainting::timerChipRect(rect),
                                    kit,
                                    kit.documentId == m_hoveredChip);
             } else {
-                KitPainting::paintRow(painter, rect, painted, match, picture);
+                KitPainting::paintRow(painter, rect, painted, match, picture, m_model->tagsOf(kit));
             }
         }
         if (s != stuck)

@@ -1,3 +1,5 @@
+#include <QVBoxLayout>
+
 #include "blocs/colors_tab_bloc.h"
 #include "blocs/kit_list_source.h"
 #include "blocs/projects_bloc.h"
@@ -11,6 +13,7 @@
 #include "desktop/shell/desktop_pages.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/stats/desktop_stats_page.h"
+#include "desktop/tags/tag_filters.h"
 #include "pages/kit_check/kit_check_services.h"
 #include "pages/settings/desktop_settings_page.h"
 #include "repos/custom_colors_repository.h"
@@ -18,6 +21,7 @@
 #include "repos/projects_repository.h"
 #include "services/color_codes_service.h"
 #include "services/feature_flags.h"
+#include "services/person_tags_scope.h"
 #include "services/projects_flow.h"
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
@@ -54,8 +58,15 @@ DesktopPage projectsPage()
         UserScope &scope = context.scope;
         const FeatureFlags *flags =
             scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
-        return new ProjectsSidebarFilters(
+        auto *filters = new ProjectsSidebarFilters(
             scope.get<ProjectsBloc>(), scope.get<KitListSource>(), flags, context.locale);
+        if (scope.isRegistered<PersonTagsScope>()) {
+            filters->tagsSlot()->addWidget(new TagsFilterList(scope.get<ProjectsBloc>(),
+                                                              scope.get<KitListSource>(),
+                                                              scope.get<PersonTagsScope>(),
+                                                              context.locale));
+        }
+        return filters;
     };
     return page;
 }

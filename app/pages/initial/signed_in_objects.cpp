@@ -17,6 +17,7 @@
 #include "services/canvas_sizes/dmc_color_set.h"
 #include "services/collection_export/collection_export_service.h"
 #include "services/person_tags.h"
+#include "services/person_tags_scope.h"
 #include "services/photos/editor_photo_service.h"
 #include "services/photos/photo_outbox.h"
 #include "utils/crash_reporter.h"
@@ -81,6 +82,14 @@ void registerSignedInObjects(UserScope &scope, const SignedInEnvironment &env)
     registerPerUser<PersonTagsView>(scope, u"PersonTags"_s, [](UserScope &s) {
         return std::make_unique<PersonTags>(&s.get<TagsRepository>(), &s.get<FeatureFlags>());
     });
+    registerPerUser<PersonTagsScope>(
+        scope,
+        u"PersonTagsScope"_s,
+        [](UserScope &s) {
+            return std::make_unique<PersonTagsScope>(&s.get<TagsRepository>(),
+                                                     &s.get<FeatureFlags>());
+        },
+        [](PersonTagsScope &tags) { tags.dispose(); });
     registerPerUser<ListPreferences>(scope, u"ListPreferences"_s, [env](UserScope &) {
         return std::make_unique<SharedListPreferences>(*env.preferences);
     });
