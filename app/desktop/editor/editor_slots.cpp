@@ -10,8 +10,8 @@
 #include "pages/kit_autofill/desktop_kit_autofill_bar.h"
 #include "pages/kit_autofill/kit_autofill_marks.h"
 #include "pages/kit_check/kit_cover_match_hint.h"
-#include "utils/clock.h"
 #include "services/analytics_manager.h"
+#include "utils/clock.h"
 #include "utils/feature_flag_source.h"
 #include "widgets/photo_image_cache.h"
 
@@ -31,7 +31,6 @@ bool EditorContext::isOn(QStringView flag) const
 {
     return flags && flags->isOn(flag.toString());
 }
-
 
 QWidget *desktopKitAutofillBar(const EditorContext &context)
 {
