@@ -60,6 +60,8 @@ OverlayLayer::OverlayLayer(QWidget *host)
 
 OverlayLayer::~OverlayLayer()
 {
+    // the routes' widgets go below, moving the focus: this layer must not hear of it by then
+    QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // the waiters hear of the end before the widgets go
     const QList<QPointer<OverlayRoute>> routes = m_routes;
     m_routes.clear();
