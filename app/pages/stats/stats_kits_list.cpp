@@ -15,6 +15,7 @@
 #include "services/projects_flow.h"
 #include "styles/icons.h"
 #include "utils/status_localizations.h"
+#include "widgets/photo_thumbnail.h"
 
 using namespace Qt::StringLiterals;
 
@@ -159,14 +160,7 @@ void StatsKitRowDelegate::paint(QPainter *painter,
     if (pixmap && !pixmap->isNull()) {
         painter->save();
         painter->setClipPath(pictureShape);
-        const QSizeF shown =
-            pixmap->deviceIndependentSize().scaled(picture.size(), Qt::KeepAspectRatioByExpanding);
-        painter->drawPixmap(QRectF(picture.center().x() - shown.width() / 2,
-                                   picture.center().y() - shown.height() / 2,
-                                   shown.width(),
-                                   shown.height()),
-                            *pixmap,
-                            QRectF(pixmap->rect()));
+        drawFittedPixmap(*painter, picture, *pixmap, ImageFit::Cover);
         painter->restore();
     } else {
         painter->fillPath(pictureShape, m_look.track);
