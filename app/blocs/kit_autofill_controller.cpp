@@ -1,6 +1,9 @@
 #include "blocs/kit_autofill_controller.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "blocs/project_editor_controller.h"
 #include "services/analytics_manager.h"
@@ -54,6 +57,7 @@ KitAutofillController::KitAutofillController(ProjectEditorController &editor,
     , m_pages(std::move(services.pages))
     , m_analytics(&services.analytics)
     , m_clock(&services.clock)
+    , m_coverFolder(services.coverFolder)
     , m_form(editor, m_pages, std::move(services.coverFolder), [this] {
         if (std::holds_alternative<KitAutofillFilled>(m_state))
             showFilled();
@@ -79,6 +83,50 @@ void KitAutofillController::followEditor()
     };
     m_textSubscription = m_editor.textChanges().listen([follow](ProjectTextField) { follow(); });
     m_keptSubscription = m_editor.editedProject().listen([follow](const Project &) { follow(); });
+}
+
+QString KitAutofillController::thumbnailAddress(const QString &coverUrl)
+{
+    QUrl url(coverUrl);
+    QUrlQuery query(url);
+    if (!query.hasQueryItem(u"width"_s))
+        return coverUrl;
+    // in place: a shop's picture service may read its parameters in order
+    QList<std::pair<QString, QString>> items = query.queryItems();
+    for (auto &[key, value] : items) {
+        if (key == u"width"_s)
+            value = u"240"_s;
+    }
+    query.setQueryItems(items);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+std::optional<QString> KitAutofillController::thumbnailFile(const QString &coverUrl)
+{
+    if (const auto known = m_thumbnails.constFind(coverUrl); known != m_thumbnails.constEnd())
+        return *known;
+    m_thumbnails.insert(coverUrl, std::nullopt);
+    if (m_pages && !m_disposed)
+        fireAndForget(loadThumbnail(coverUrl), u"kit autofill thumbnail"_s);
+    return std::nullopt;
+}
+
+QCoro::Task<> KitAutofillController::loadThumbnail(QString coverUrl)
+{
+    const QPointer<KitAutofillController> self(this);
+    const std::shared_ptr<KitAutofillPages> pages = m_pages;
+    std::optional<QString> file;
+    try {
+        file = co_await pages->downloadCover(thumbnailAddress(coverUrl), m_coverFolder);
+    } catch (const std::exception &error) {
+        // the placeholder stays; the cover itself is fetched and reported on its own
+        logger().info(u"Kit autofill: no thumbnail: "_s + describeException(error));
+    }
+    if (!self || !file)
+        co_return;
+    m_thumbnails.insert(coverUrl, file);
+    Q_EMIT thumbnailReady(coverUrl);
 }
 
 void KitAutofillController::show(KitAutofillState state)
