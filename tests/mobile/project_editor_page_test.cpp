@@ -26,6 +26,7 @@
 #include "pages/settings/currency_picker.h"
 #include "services/feature_flags.h"
 #include "started_task.h"
+#include "widgets/photo_thumbnail.h"
 #include "widgets/snack_bar.h"
 #include "widgets/star_rating.h"
 
@@ -413,6 +414,7 @@ TEST_F(ProjectEditorPageTest, UnitChangeKeepsTheNumbers)
     auto *unit = page.findChild<QComboBox *>(u"unitDropdown"_s);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->currentText(), u"cm"_s);
+    const QString width = edit(F::Width)->text();
     Q_EMIT unit->activated(1);
     settleAll();
     const std::optional<PictureDimensions> now = page.controller().edited().dimensions();
@@ -420,7 +422,7 @@ TEST_F(ProjectEditorPageTest, UnitChangeKeepsTheNumbers)
     EXPECT_EQ(now->measureUnit(), SizeMeasureUnit::Inch);
     EXPECT_EQ(now->width(), 30);
     EXPECT_EQ(now->height(), 40);
-    EXPECT_EQ(edit(F::Width)->text(), u"30"_s);
+    EXPECT_EQ(edit(F::Width)->text(), width);
     EXPECT_EQ(unit->currentText(), u"in"_s);
 }
 
@@ -479,7 +481,11 @@ TEST_F(ProjectEditorPageTest, PictureSourceSheetTakesAPictureOrSaysWhyNot)
     EXPECT_EQ(m_taken, QStringList({u"album"_s, u"camera"_s, u"camera"_s}));
     ASSERT_EQ(m_photos.uploads.size(), 1u);
     EXPECT_EQ(m_photos.uploads.front()->path, u"/tmp/cover.jpg"_s);
-    // the crop button waits for a cover and the canvas-sizes flag
+    m_photos.finish(0, u"https://photos.example/cover.jpg"_s);
+    settleAll();
+    EXPECT_EQ(page.coverBlock()->thumbnail()->url(), u"https://photos.example/cover.jpg"_s);
+    EXPECT_TRUE(page.coverBlock()->changeButton()->isVisible());
+    // the crop button waits for the canvas-sizes flag
     EXPECT_FALSE(page.coverBlock()->cropButton()->isVisible());
 }
 

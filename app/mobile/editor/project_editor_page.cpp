@@ -404,9 +404,9 @@ QWidget *ProjectEditorPage::purchase(QWidget *parent)
     QVBoxLayout *layout = column(widget);
     layout->addWidget(makeField(widget, F::ObtainedFrom));
     EditorTextField *link = makeField(widget, F::ObtainedFromUrl);
+    layout->addWidget(link);
     if (QWidget *offer = kitAutofillLinkOffer(*m_context, link->lineEdit()))
         layout->addWidget(offer);
-    layout->addWidget(link);
 
     // the currency button in front of the price box, under the price's label
     EditorTextField *cost = makeField(widget, F::Cost);
@@ -592,6 +592,9 @@ void ProjectEditorPage::buildShortForm()
         const ProjectStatusTypes status = kFirstKitStatuses.at(i);
         connect(chip, &QToolButton::clicked, this, [this, status] {
             m_controller->changeStatus(status);
+            // a tap on the chosen chip changes no status but unchecks it
+            if (m_renderChips)
+                m_renderChips(m_services.locale.localizations());
         });
         chipRows->addWidget(chip, int(i / 2), int(i % 2));
         m_statusChips.append(chip);
@@ -606,6 +609,8 @@ void ProjectEditorPage::buildShortForm()
     auto renderChips = [this, question, hint](const AppLocalizations &l10n) {
         question->setText(l10n.firstKitStatusQuestion());
         hint->setText(l10n.firstKitHint());
+        if (m_statusChips.size() != qsizetype(kFirstKitStatuses.size()))
+            return;
         const ProjectStatusTypes now = m_controller->edited().status();
         for (std::size_t i = 0; i < kFirstKitStatuses.size(); ++i) {
             auto *chip = static_cast<FilterChip *>(m_statusChips.at(qsizetype(i)));
@@ -614,13 +619,14 @@ void ProjectEditorPage::buildShortForm()
                           kFirstKitStatuses.at(i) == now);
         }
     };
+    m_renderChips = renderChips;
     m_context->onTexts(card, renderChips);
     m_statusFollow = followDistinct(
         m_controller->editedProject(),
         [](const Project &kit) { return kit.status(); },
-        [this, renderChips](ProjectStatusTypes) {
-            if (m_shortCard)
-                renderChips(m_services.locale.localizations());
+        [this](ProjectStatusTypes) {
+            if (m_shortCard && m_renderChips)
+                m_renderChips(m_services.locale.localizations());
         });
     m_shortCard = card;
     m_form->addWidget(card);
@@ -706,6 +712,7 @@ void ProjectEditorPage::leaveShortForm()
         return;
     m_short = false;
     m_statusFollow.cancel();
+    m_renderChips = {};
     m_statusChips.clear();
     if (m_shortCard) {
         m_shortCard->hide();

@@ -186,6 +186,8 @@ private:
     QPointer<KitCurrencyButton> m_currency;
     QPointer<StarRating> m_stars;
     QList<QToolButton *> m_statusChips;
+    // shows the edited kit's status on the first-kit form's chips
+    std::function<void(const AppLocalizations &)> m_renderChips;
     SnackBarHost *m_messages = nullptr;
     Subscription m_currencyFollow;
     Subscription m_statusFollow;
