@@ -461,7 +461,7 @@ TEST_F(ProjectEditorPageTest, PictureSourceSheetTakesAPictureOrSaysWhyNot)
         settleAll();
         ASSERT_NE(layer().top(), nullptr);
         EXPECT_EQ(layer().top()->name(), u"Picture Source"_s);
-        auto *entry = layer().top()->findChild<QPushButton *>(entryName);
+        auto *entry = layer().top()->findChild<QToolButton *>(entryName);
         ASSERT_NE(entry, nullptr);
         QTest::mouseClick(entry, Qt::LeftButton);
         settleAll();

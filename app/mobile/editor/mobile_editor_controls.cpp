@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,7 +103,12 @@ QCoro::Task<std::optional<Currency>> showCurrencySheet(QWidget *from,
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 8);
     auto *title = new QLabel(locale->localizations().currencyOfThisKit(), content);
+    title->setObjectName(u"currencySheetTitle"_s);
     setTextRole(title, TextRole::TitleMedium);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QObject::connect(locale, &LocaleService::changed, title, [title, locale] {
+        title->setText(locale->localizations().currencyOfThisKit());
+    });
     column->addWidget(title);
     QPointer<QWidget> holder(content);
     auto *list = new CurrencyPickerList(
@@ -201,12 +205,49 @@ void KitCurrencyButton::paintEvent(QPaintEvent *)
     painter.drawPixmap(left + textWidth, (height() - arrow) / 2, glyph);
 }
 
+PictureSourceSheet::PictureSourceSheet(const AppLocalizations &l10n, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"pictureSourceSheet"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 12);
+    layout->setSpacing(0);
+    auto *handle = new QWidget(this);
+    handle->setFixedSize(36, 4);
+    setSurface(handle, u"divider"_s);
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    auto entry = [&](const QString &name, const QString &iconName, const QString &text, int pick) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumHeight(56);
+        setTextRole(button, TextRole::BodyLarge);
+        setThemedIcon(button, iconName, Tone::Muted, 24);
+        connect(button, &QToolButton::clicked, this, [this, pick] { popRoute(this, pick); });
+        layout->addWidget(button);
+    };
+    entry(u"takePhotoEntry"_s, u"photo_camera"_s, l10n.takePhoto(), kFromCamera);
+    entry(u"chooseFromAlbumsEntry"_s, u"photo_library"_s, l10n.chooseFromAlbums(), kFromAlbums);
+}
+
+void PictureSourceSheet::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::ApplicationPaletteChange) {
+        refreshThemedIcons(*this);
+    }
+}
+
 MobileCoverBlock::MobileCoverBlock(const EditorContext &context,
                                    std::function<void()> chooseSource,
                                    QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_stack(new QStackedLayout)
     , m_setImage(new QPushButton(this))
     , m_busy(new QWidget(this))
     , m_picture(new QWidget(this))
@@ -215,7 +256,8 @@ MobileCoverBlock::MobileCoverBlock(const EditorContext &context,
     , m_crop(new QPushButton(this))
 {
     setObjectName(u"coverBlock"_s);
-    bare(this)->addLayout(m_stack);
+    // one of the three shows; a hidden one takes no room
+    QVBoxLayout *stack = bare(this);
     m_setImage->setObjectName(u"setImageButton"_s);
     setButtonVariant(m_setImage, ButtonVariant::Outlined);
     setThemedIcon(m_setImage, u"add_a_photo"_s, Tone::Primary, 18);
@@ -224,7 +266,8 @@ MobileCoverBlock::MobileCoverBlock(const EditorContext &context,
     setRow->setContentsMargins(0, 0, 0, 0);
     setRow->addWidget(m_setImage);
     setRow->addStretch(1);
-    m_stack->addWidget(setHolder);
+    m_setHolder = setHolder;
+    stack->addWidget(setHolder);
 
     auto *busyRow = new QHBoxLayout(m_busy);
     busyRow->setContentsMargins(0, 8, 0, 8);
@@ -233,7 +276,7 @@ MobileCoverBlock::MobileCoverBlock(const EditorContext &context,
     busyRow->addStretch(1);
     busyRow->addWidget(spinner);
     busyRow->addStretch(1);
-    m_stack->addWidget(m_busy);
+    stack->addWidget(m_busy);
 
     m_thumbnail->setParent(m_picture);
     m_thumbnail->setObjectName(u"coverThumbnail"_s);
@@ -253,7 +296,7 @@ MobileCoverBlock::MobileCoverBlock(const EditorContext &context,
     pictureRow->addWidget(m_change);
     pictureRow->addWidget(m_crop);
     pictureRow->addStretch(1);
-    m_stack->addWidget(m_picture);
+    stack->addWidget(m_picture);
     m_crop->hide();
 
     context.onTexts(this, [this](const AppLocalizations &l10n) {
@@ -285,19 +328,11 @@ void MobileCoverBlock::render()
 {
     const ProjectImageEditState state = m_context.controller.imageEditState().value();
     const std::optional<QString> url = m_context.controller.edited().imageUrl();
-    switch (state) {
-    case ProjectImageEditState::ImageNotSet:
-        m_stack->setCurrentIndex(0);
-        break;
-    case ProjectImageEditState::ImageUploading:
-        m_stack->setCurrentWidget(m_busy);
-        break;
-    case ProjectImageEditState::ImageSet:
-        if (m_thumbnail->url() != url.value_or(QString()))
-            m_thumbnail->setUrl(url.value_or(QString()));
-        m_stack->setCurrentWidget(m_picture);
-        break;
-    }
+    if (state == ProjectImageEditState::ImageSet && m_thumbnail->url() != url.value_or(QString()))
+        m_thumbnail->setUrl(url.value_or(QString()));
+    m_setHolder->setVisible(state == ProjectImageEditState::ImageNotSet);
+    m_busy->setVisible(state == ProjectImageEditState::ImageUploading);
+    m_picture->setVisible(state == ProjectImageEditState::ImageSet);
     m_crop->setVisible(m_cropAction && url.has_value());
 }
 

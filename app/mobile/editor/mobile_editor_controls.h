@@ -19,7 +19,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
 
 namespace dazz {
@@ -74,6 +73,21 @@ private:
     Currency m_currency;
 };
 
+// The picture source sheet's content: "Take Photo" and "Choose from albums"; a tap pops the
+// sheet with kFromCamera or kFromAlbums.
+class PictureSourceSheet final : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kFromCamera = 0;
+    static constexpr int kFromAlbums = 1;
+
+    explicit PictureSourceSheet(const AppLocalizations &l10n, QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+};
+
 // The cover block: "Set Image" while there is none, a spinner while one uploads, else the
 // cover at 80 x 80 with "Change" and, when cropping is offered, "Crop". Follows the
 // controller's picture state.
@@ -101,8 +115,8 @@ private:
 
     EditorContext m_context;
     std::function<void()> m_cropAction;
-    QStackedLayout *m_stack;
     QPushButton *m_setImage;
+    QWidget *m_setHolder = nullptr;
     QWidget *m_busy;
     QWidget *m_picture;
     PhotoThumbnail *m_thumbnail;

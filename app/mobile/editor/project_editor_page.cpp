@@ -1,7 +1,6 @@
 #include "mobile/editor/project_editor_page.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +31,7 @@
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "utils/status_localizations.h"
-#include "widgets/desktop_question.h"
+#include "widgets/flow_layout.h"
 #include "widgets/message_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/star_rating.h"
@@ -51,8 +50,6 @@ constexpr std::array kFirstKitStatuses{ProjectStatusTypes::NotReceived,
                                        ProjectStatusTypes::Started,
                                        ProjectStatusTypes::CompletedKept};
 constexpr int kRatingStarSize = 32;
-constexpr int kPictureFromCamera = 0;
-constexpr int kPictureFromAlbums = 1;
 
 // The keyboard's next key, field by field; none ends the chain (the done key).
 std::optional<ProjectTextField> nextField(ProjectTextField field)
@@ -164,7 +161,8 @@ MobileEditorSection::MobileEditorSection(const QString &objectName,
 
 void MobileEditorSection::setTitle(const QString &title)
 {
-    m_header->setText(title);
+    // "Notes & Rating": no mnemonic
+    m_header->setText(QString(title).replace(u'&', u"&&"_s));
     m_header->setAccessibleName(title);
 }
 
@@ -187,6 +185,8 @@ ProjectEditorPage::ProjectEditorPage(const EditorControllerFactory &makeControll
     , m_firstKit(firstKit)
 {
     setObjectName(u"projectEditorPage"_s);
+    // the page holds the focus until the user picks a field
+    setFocusPolicy(Qt::StrongFocus);
     const bool stored = m_controller->syncedProjectIsPresent();
     m_short = firstKit && !stored;
     m_sectionOpen = {true, stored, stored, stored};
@@ -225,6 +225,16 @@ ProjectEditorPage::~ProjectEditorPage()
     }
     m_controller->dispose();
     m_bindings->dispose();
+}
+
+void ProjectEditorPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // a new theme: the glyphs are drawn in its colours
+    if (event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::ApplicationPaletteChange) {
+        refreshThemedIcons(*this);
+    }
 }
 
 bool ProjectEditorPage::flagOn(QStringView flag) const
@@ -418,6 +428,8 @@ QWidget *ProjectEditorPage::purchase(QWidget *parent)
     });
     kitAutofillMarkLabel(*m_context, priceLabel, KitAutofillField::Price);
     cost->label()->hide();
+    // level with the currency button
+    cost->lineEdit()->setMinimumHeight(44);
     m_currency = new KitCurrencyButton(widget);
     connect(m_currency, &QAbstractButton::clicked, this, [this] {
         if (!m_asking)
@@ -581,14 +593,13 @@ void ProjectEditorPage::buildShortForm()
     setTextRole(question, TextRole::TitleSmall);
     layout->addWidget(question);
     auto *chips = new QWidget(card);
-    auto *chipRows = new QGridLayout(chips);
+    // the chips wrap: a chosen one is bold and wider
+    auto *chipRows = new FlowLayout(8, 8, chips);
     chipRows->setContentsMargins(0, 0, 0, 0);
-    chipRows->setSpacing(8);
     m_statusChips.clear();
     for (std::size_t i = 0; i < kFirstKitStatuses.size(); ++i) {
         auto *chip = new FilterChip(chips);
         chip->setObjectName(u"firstKitStatus:"_s + rawStringValue(kFirstKitStatuses.at(i)));
-        chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const ProjectStatusTypes status = kFirstKitStatuses.at(i);
         connect(chip, &QToolButton::clicked, this, [this, status] {
             m_controller->changeStatus(status);
@@ -596,7 +607,7 @@ void ProjectEditorPage::buildShortForm()
             if (m_renderChips)
                 m_renderChips(m_services.locale.localizations());
         });
-        chipRows->addWidget(chip, int(i / 2), int(i % 2));
+        chipRows->addWidget(chip);
         m_statusChips.append(chip);
     }
     layout->addWidget(chips);
@@ -901,33 +912,12 @@ void ProjectEditorPage::chooseCoverSource()
 QCoro::Task<> ProjectEditorPage::chooseSource()
 {
     QPointer<ProjectEditorPage> self(this);
-    const AppLocalizations &l10n = m_services.locale.localizations();
-    auto *sheet = new QWidget;
-    sheet->setObjectName(u"pictureSourceSheet"_s);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(8, 12, 8, 16);
-    layout->setSpacing(0);
-    auto entry = [&](const QString &name, const QString &iconName, const QString &text, int pick) {
-        auto *button = new QPushButton(text, sheet);
-        button->setObjectName(name);
-        setButtonVariant(button, ButtonVariant::Text);
-        setThemedIcon(button, iconName, Tone::Default, 24);
-        button->setMinimumHeight(52);
-        button->setStyleSheet(u"text-align: left; padding-left: 16px;"_s);
-        QObject::connect(
-            button, &QPushButton::clicked, button, [button, pick] { popRoute(button, pick); });
-        layout->addWidget(button);
-    };
-    entry(u"takePhotoEntry"_s, u"photo_camera"_s, l10n.takePhoto(), kPictureFromCamera);
-    entry(u"chooseFromAlbumsEntry"_s,
-          u"photo_library"_s,
-          l10n.chooseFromAlbums(),
-          kPictureFromAlbums);
+    auto *sheet = new PictureSourceSheet(m_services.locale.localizations());
     const std::optional<int> picked =
         co_await showMobileBottomSheet<int>(this, sheet, u"Picture Source"_s);
     if (!self || !picked)
         co_return;
-    co_await takePicture(*picked == kPictureFromCamera);
+    co_await takePicture(*picked == PictureSourceSheet::kFromCamera);
 }
 
 QCoro::Task<> ProjectEditorPage::takePicture(bool camera)

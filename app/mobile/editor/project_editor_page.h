@@ -130,6 +130,9 @@ public:
     void chooseCoverSource();
     void leaveShortForm();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QCoro::Task<> save();
     QCoro::Task<> remove();
