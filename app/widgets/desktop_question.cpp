@@ -19,6 +19,7 @@ QWidget *questionContent(const DesktopQuestion &question)
 {
     auto *content = new QWidget;
     content->setObjectName(u"desktopQuestion"_s);
+    content->setMaximumWidth(kQuestionWidth);
     auto *title = desktopDialogTitle(question.title, u"questionTitle"_s, content);
     auto *message = new QLabel(question.message, content);
     message->setObjectName(u"questionMessage"_s);

@@ -398,6 +398,12 @@ TEST_F(ProjectEditorPageTest, DeleteAsksFirst)
         auto *answer =
             m_window->findChild<QPushButton *>(confirm ? u"questionYes"_s : u"questionNo"_s);
         ASSERT_NE(answer, nullptr);
+        // the question fits the phone's width, buttons and all
+        for (QWidget *shown : {m_window->findChild<QWidget *>(u"desktopQuestion"_s),
+                               static_cast<QWidget *>(answer)}) {
+            const QRect box(shown->mapTo(m_window, QPoint(0, 0)), shown->size());
+            EXPECT_TRUE(m_window->rect().contains(box)) << shown->objectName().toStdString();
+        }
         QTest::mouseClick(answer, Qt::LeftButton);
         finish();
         EXPECT_EQ(m_repository->projectItems().size(), confirm ? 0 : 1);
