@@ -210,7 +210,7 @@ PictureSourceSheet::PictureSourceSheet(const AppLocalizations &l10n, QWidget *pa
 {
     setObjectName(u"pictureSourceSheet"_s);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 12);
+    layout->setContentsMargins(12, 8, 12, 12);
     layout->setSpacing(0);
     auto *handle = new QWidget(this);
     handle->setFixedSize(36, 4);
