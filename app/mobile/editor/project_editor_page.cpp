@@ -50,6 +50,7 @@ constexpr std::array kFirstKitStatuses{ProjectStatusTypes::NotReceived,
                                        ProjectStatusTypes::Started,
                                        ProjectStatusTypes::CompletedKept};
 constexpr int kRatingStarSize = 32;
+constexpr int kMenuWidth = 160;
 
 // The keyboard's next key, field by field; none ends the chain (the done key).
 std::optional<ProjectTextField> nextField(ProjectTextField field)
@@ -277,7 +278,9 @@ void ProjectEditorPage::build()
                 setThemedIcon(entry, u"delete_outline"_s, Tone::Error, 20);
                 QObject::connect(
                     entry, &QPushButton::clicked, entry, [entry] { popRoute(entry, true); });
-                auto *card = new DesktopPopoverCard(160, entry);
+                // the popover is placed by its content's size: the entry fills the card
+                entry->setMinimumWidth(kMenuWidth - 2);
+                auto *card = new DesktopPopoverCard(kMenuWidth, entry);
                 card->setObjectName(u"editorMenuPopover"_s);
                 return card;
             };
