@@ -232,6 +232,7 @@ void KitAutofillController::applyResult(const KitAutofillResult &result,
     m_shopName = result.shopName;
     m_coverUrl = result.fields.coverUrl;
     const QSet<KitAutofillField> now = m_form.apply(result.fields);
+    Q_EMIT fieldsFilled(now);
     m_analytics->kitAutofillResult(wireText(result.kind),
                                    m_shopName.value_or(QString()),
                                    m_form.details(),
@@ -255,6 +256,11 @@ void KitAutofillController::applyResult(const KitAutofillResult &result,
     }
 }
 
+void KitAutofillController::applyFields(const KitAutofillFields &fields)
+{
+    Q_EMIT fieldsFilled(m_form.apply(fields));
+}
+
 void KitAutofillController::fail(KitAutofillFailure failure, const QString &link)
 {
     m_analytics->kitAutofillFailed(failureReason(failure));
@@ -264,7 +270,7 @@ void KitAutofillController::fail(KitAutofillFailure failure, const QString &link
     }
     KitAutofillFields onlyLink;
     onlyLink.link = link;
-    m_form.apply(onlyLink);
+    applyFields(onlyLink);
     const KitAutofillNotice notice =
         failure == KitAutofillFailure::Offline ? KitAutofillNotice::Offline
         : failure == KitAutofillFailure::Limit ? KitAutofillNotice::Limit
@@ -309,7 +315,7 @@ void KitAutofillController::pickVersion(int index)
     if (version.fields.coverUrl)
         m_coverUrl = version.fields.coverUrl;
     m_analytics->kitAutofillVersion(u"picked"_s);
-    m_form.apply(version.fields);
+    applyFields(version.fields);
     showFilled();
 }
 

@@ -119,6 +119,9 @@ public:
 Q_SIGNALS:
     void changed();
     void thumbnailReady(const QString &coverUrl);
+    // The fields a fill has just written (a result, the link of a failed look-up, a picked
+    // version); may be empty.
+    void fieldsFilled(const QSet<KitAutofillField> &fields);
 
 protected:
     // For the editor's tests: a controller that never reads.
@@ -135,6 +138,7 @@ private:
     void sendOutcome(KitAutofillOutcomeResult result);
     void followEditor();
     QCoro::Task<> loadThumbnail(QString coverUrl);
+    void applyFields(const KitAutofillFields &fields);
 
     ProjectEditorController &m_editor;
     std::shared_ptr<KitAutofillApi> m_api;
