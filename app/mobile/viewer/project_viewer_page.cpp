@@ -182,8 +182,6 @@ ProjectViewerPage::ProjectViewerPage(ProjectViewerServices services,
     setFontWeight(m_stickyTitle, 600);
     m_stickyTitle->setStyleSheet(InspectorStyle::heroLabelStyleSheet(InspectorStyle::heroText()));
     QToolButton *stickyBack = viewerBackButton(u"stickyBack"_s, m_sticky);
-    stickyBack->setStyleSheet(QString());
-    stickyBack->setAutoRaise(true);
     connect(stickyBack, &QToolButton::clicked, this, [this] { leave(); });
     auto *bar = new QHBoxLayout(m_sticky);
     bar->setContentsMargins(8, 0, 8, 0);

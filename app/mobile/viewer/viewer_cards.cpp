@@ -333,7 +333,10 @@ InspectorCard *viewerTimelineCard(const AppLocalizations &l10n, const Project &k
     scroll->setWidget(new ViewerTimeline(steps));
     scroll->setFixedHeight(scroll->widget()->height() + 16);
     scroll->setAlignment(Qt::AlignHCenter);
+    // the card's surface shows through
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->widget()->setAutoFillBackground(false);
     timeline->addRow(scroll);
     return timeline;
 }
