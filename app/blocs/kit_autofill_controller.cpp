@@ -184,6 +184,7 @@ void KitAutofillController::applyResult(const KitAutofillResult &result,
     m_shopName = result.shopName;
     m_coverUrl = result.fields.coverUrl;
     const QSet<KitAutofillField> now = m_form.apply(result.fields);
+    Q_EMIT fieldsFilled(now);
     m_analytics->kitAutofillResult(wireText(result.kind),
                                    m_shopName.value_or(QString()),
                                    m_form.details(),
@@ -207,6 +208,11 @@ void KitAutofillController::applyResult(const KitAutofillResult &result,
     }
 }
 
+void KitAutofillController::applyFields(const KitAutofillFields &fields)
+{
+    Q_EMIT fieldsFilled(m_form.apply(fields));
+}
+
 void KitAutofillController::fail(KitAutofillFailure failure, const QString &link)
 {
     m_analytics->kitAutofillFailed(failureReason(failure));
@@ -216,7 +222,7 @@ void KitAutofillController::fail(KitAutofillFailure failure, const QString &link
     }
     KitAutofillFields onlyLink;
     onlyLink.link = link;
-    m_form.apply(onlyLink);
+    applyFields(onlyLink);
     const KitAutofillNotice notice =
         failure == KitAutofillFailure::Offline ? KitAutofillNotice::Offline
         : failure == KitAutofillFailure::Limit ? KitAutofillNotice::Limit
@@ -261,7 +267,7 @@ void KitAutofillController::pickVersion(int index)
     if (version.fields.coverUrl)
         m_coverUrl = version.fields.coverUrl;
     m_analytics->kitAutofillVersion(u"picked"_s);
-    m_form.apply(version.fields);
+    applyFields(version.fields);
     showFilled();
 }
 

@@ -110,6 +110,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The fields a fill has just written (a result, the link of a failed look-up, a picked
+    // version); may be empty.
+    void fieldsFilled(const QSet<KitAutofillField> &fields);
 
 protected:
     // For the editor's tests: a controller that never reads.
@@ -125,6 +128,7 @@ private:
     QList<KitAutofillOutcomeField> outcomeFields() const;
     void sendOutcome(KitAutofillOutcomeResult result);
     void followEditor();
+    void applyFields(const KitAutofillFields &fields);
 
     ProjectEditorController &m_editor;
     std::shared_ptr<KitAutofillApi> m_api;
