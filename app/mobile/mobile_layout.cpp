@@ -2,13 +2,13 @@
 
 #include <QPointer>
 
-#include "desktop/kit_pane/kit_pane.h"
 #include "l10n/locale_service.h"
 #include "mobile/editor/mobile_editor_entry.h"
 #include "mobile/flow/mobile_projects_flow.h"
 #include "mobile/mobile_tabs.h"
 #include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_tab_shell.h"
+#include "mobile/viewer/project_viewer_entry.h"
 #include "pages/initial/signed_in_objects.h"
 #include "repos/projects_repository.h"
 #include "repos/user_repository.h"
@@ -28,24 +28,6 @@ const ColorCodesService *colourCatalogues()
     ServiceRegistry &registry = serviceRegistry();
     return registry.isRegistered<ColorCodesService>() ? &registry.get<ColorCodesService>()
                                                       : nullptr;
-}
-
-// The desktop kit pane as the viewer page until the phone's own lands.
-QWidget *interimViewer(UserScope &scope, LocaleService &locale, const Project &kit)
-{
-    const ProjectInspectorFactory inspector =
-        projectInspectorFactory(scope, locale, colourCatalogues());
-    // the close button pops the page the factory is about to make
-    auto made = std::make_shared<QPointer<QWidget>>();
-    QWidget *page = inspector(
-        kit,
-        [made] {
-            if (MobileNavigator *navigator = *made ? MobileNavigator::of(*made) : nullptr)
-                navigator->pop();
-        },
-        nullptr);
-    *made = page;
-    return page;
 }
 
 } // namespace
@@ -73,7 +55,7 @@ SignedInLayout mobileSignedInLayout()
             MobileFlowPages pages;
             pages.editor = mobileProjectEditorPage();
             pages.viewer = [&locale](UserScope &s, const Project &kit) {
-                return interimViewer(s, locale, kit);
+                return mobileProjectViewerPage(s, locale, colourCatalogues(), kit);
             };
             pages.filters = mobileFiltersPage(locale);
             return std::make_unique<MobileProjectsFlow>(scope,

@@ -492,6 +492,11 @@ void AnalyticsManager::timeTrackAddHoursTapped(const QString &page)
     send(u"time_track_add_hours_tapped"_s, {{u"page"_s, page}});
 }
 
+void AnalyticsManager::timeTrackViewHours()
+{
+    send(u"time_track_view_hours"_s, {});
+}
+
 void AnalyticsManager::timeTrackSwitchMode(const QString &mode)
 {
     send(u"time_track_switch_mode"_s, {{u"mode"_s, mode}});

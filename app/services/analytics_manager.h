@@ -120,6 +120,7 @@ public:
     void timeTrackTimerDiscarded();
     void timeTrackTimeAdded(qint64 minutes);
     void timeTrackAddHoursTapped(const QString &page);
+    void timeTrackViewHours();
     void timeTrackSwitchMode(const QString &mode);
     void timeTrackEditLog();
     void timeTrackDeleteLog();

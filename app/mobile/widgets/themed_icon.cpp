@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include "styles/app_theme.h"
 #include "styles/icons.h"
+#include "styles/theme_applier.h"
+#include "utils/status_colors.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,12 @@ void refreshThemedIcons(QWidget &root)
     draw(&root);
     for (QWidget *child : root.findChildren<QWidget *>())
         draw(child);
+}
+
+QColor mobileAccent()
+{
+    return QColor::fromRgba(
+        roleArgb(accentColor(appliedTheme().colors.brightness == Brightness::Dark)));
 }
 
 } // namespace dazz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include "styles/style_properties.h"
@@ -14,5 +15,7 @@ namespace dazz {
 void setThemedIcon(QWidget *target, const QString &name, Tone tone, int size);
 // Draws every remembered glyph under `root` (itself included) in the applied theme.
 void refreshThemedIcons(QWidget &root);
+// The kit viewer's and editor's accent in the applied theme.
+QColor mobileAccent();
 
 } // namespace dazz

@@ -1,0 +1,98 @@
+#include "mobile/viewer/viewer_timer_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "blocs/running_timer_cubit.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "styles/icons.h"
+#include "styles/style_properties.h"
+#include "utils/fire_and_forget.h"
+#include "utils/project_labels.h"
+#include "widgets/elapsed_time.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+
+ViewerTimerPanel::ViewerTimerPanel(DesktopTimerServices services,
+                                   Clock &clock,
+                                   LocaleService &locale,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_locale(locale)
+    , m_state(new QLabel(this))
+    , m_elapsed(new ElapsedTimerDisplay(clock, stopwatchLabel, this))
+    , m_pause(new QPushButton(this))
+    , m_stop(new QPushButton(this))
+{
+    setObjectName(u"kitTimerPanel"_s);
+    setSurface(this, u"card"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    m_state->setObjectName(u"timerPanelState"_s);
+    m_elapsed->setObjectName(u"timerPanelElapsed"_s);
+    m_pause->setObjectName(u"timerPanelPause"_s);
+    m_stop->setObjectName(u"timerPanelStop"_s);
+    setTextRole(m_state, TextRole::LabelSmall);
+    setTone(m_state, Tone::Muted);
+    setTextRole(m_elapsed, TextRole::HeadlineSmall);
+    setFontWeight(m_elapsed, 700);
+    setButtonVariant(m_pause, ButtonVariant::Outlined);
+    setButtonVariant(m_stop, ButtonVariant::Primary);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_state);
+    texts->addWidget(m_elapsed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(8);
+    row->addLayout(texts, 1);
+    row->addWidget(m_pause);
+    row->addWidget(m_stop);
+
+    connect(m_pause, &QPushButton::clicked, this, [this] {
+        if (std::holds_alternative<RunningTimerPaused>(m_services.timer->state()))
+            m_services.timer->resumeTimer();
+        else
+            fireAndForget(pauseDesktopTimer(this, m_services.timer), u"pause from the viewer"_s);
+    });
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        fireAndForget(stopDesktopTimer(this, m_services), u"stop from the viewer"_s);
+    });
+    connect(&m_locale, &LocaleService::changed, this, [this] { render(); });
+    m_timer = m_services.timer->listen([this](const RunningTimerState &) { render(); });
+    render();
+}
+
+ViewerTimerPanel::~ViewerTimerPanel() = default;
+
+void ViewerTimerPanel::setProjectId(const QString &projectId)
+{
+    m_projectId = projectId;
+    render();
+}
+
+void ViewerTimerPanel::render()
+{
+    const RunningTimerState &state = m_services.timer->state();
+    const bool mine = !m_projectId.isEmpty() && timedProjectId(state) == m_projectId;
+    setVisible(mine);
+    if (!mine)
+        return;
+    const AppLocalizations &l10n = m_locale.localizations();
+    const auto *paused = std::get_if<RunningTimerPaused>(&state);
+    m_state->setText(paused ? l10n.timerPaused() : l10n.timerRunning());
+    if (const auto from = countingFrom(state))
+        m_elapsed->showTime(*from, paused ? std::optional(paused->pausedAt) : std::nullopt);
+    m_pause->setText(paused ? l10n.resumeTimer() : l10n.pauseTimer());
+    m_pause->setIcon(icon(paused ? u"play"_s : u"pause"_s, Tone::Primary, 18));
+    m_stop->setText(l10n.stopTimer());
+    m_stop->setIcon(icon(u"stop"_s, Tone::Default, 18));
+}
+
+} // namespace dazz
