@@ -367,8 +367,16 @@ QCoro::Task<> RunningTimerCubit::undoStop(RunningTimerState timer,
                                           std::optional<WorkLogRecord> stopped)
 {
     const auto projectId = timedProjectId(timer);
-    if (!std::holds_alternative<RunningTimerIdle>(state()) || !projectId)
+    if (!projectId) {
+        logger().warning(u"running timer: undo of a stop without a timer, nothing restored"_s);
         co_return;
+    }
+    if (!std::holds_alternative<RunningTimerIdle>(state())) {
+        // another start came first; the undo must not replace it
+        logger().warning(u"running timer: undo of a stop while a timer is %1, not restored"_s.arg(
+            std::holds_alternative<RunningTimerRunning>(state()) ? u"running"_s : u"paused"_s));
+        co_return;
+    }
     restoreTimer(timer);
     if (saved && saved != stopped)
         co_await m_repository.addProjectWorkInterval(*projectId, *saved);

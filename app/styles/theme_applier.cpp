@@ -165,7 +165,8 @@ QString tagsPopoverRules(const AppTheme &theme)
 *[surface="tagQuery"] QLineEdit { background: transparent; border: none; padding: 0px;
     font-size: 12px; color: %1; selection-background-color: %2; }
 *[surface="tagKeyHints"] { background: %3; border: none; border-top: 1px solid %4; }
-*[surface="tagHintLine"] { border: none; border-top: 1px solid %4; }
+*[surface="tagHintLine"] { border: none; border-top: 1px solid %4; font-size: 11px; }
+*[surface="tagKeyHintLabel"] { font-size: 11px; }
 *[surface="tagKeyCap"] { background: %5; color: %6; border: 1px solid %7; border-radius: 4px;
     font-size: 10px; padding: 0px 3px; min-width: 10px; min-height: 16px; }
 *[surface="tagEditCard"] QLineEdit { font-size: 12px; }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
 #include <QApplication>
+#include <QColor>
 #include <QCoroTask>
 #include <QDir>
+#include <QImage>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -28,6 +31,28 @@ template <typename T>
 QCoro::Task<> keepResult(QCoro::Task<std::optional<T>> task, std::optional<std::optional<T>> *out)
 {
     *out = co_await std::move(task);
+}
+
+// The colour of a drawn glyph: that of its most opaque pixel, made opaque.
+inline QColor glyphColor(const QImage &glyph)
+{
+    QColor ink;
+    for (int y = 0; y < glyph.height(); ++y) {
+        for (int x = 0; x < glyph.width(); ++x) {
+            if (!ink.isValid() || glyph.pixelColor(x, y).alpha() > ink.alpha())
+                ink = glyph.pixelColor(x, y);
+        }
+    }
+    ink.setAlpha(255);
+    return ink;
+}
+
+// Whether two colours differ by at most a scaled glyph's rounding in each channel.
+inline bool nearColor(const QColor &a, const QColor &b)
+{
+    constexpr int kSlack = 8;
+    return std::abs(a.red() - b.red()) <= kSlack && std::abs(a.green() - b.green()) <= kSlack
+           && std::abs(a.blue() - b.blue()) <= kSlack;
 }
 
 // Writes `widget` as `<name>_<light|dark>_<lang>.png` into the screenshots folder, after

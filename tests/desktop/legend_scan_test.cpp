@@ -505,7 +505,8 @@ TEST_F(LegendScanDialogTest, AddColorsButtonOffersTheScanWhenOn)
         EXPECT_TRUE(m_window.rect().contains(shown))
             << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
         EXPECT_LT(shown.height(), 200) << "two rows, not stretched";
-        EXPECT_NE(qobject_cast<DesktopPopoverCard *>(menu->parentWidget()), nullptr);
+        const auto *card = menu->parentWidget() ? menu->parentWidget()->parentWidget() : nullptr;
+        EXPECT_NE(qobject_cast<const DesktopPopoverCard *>(card), nullptr);
     }
     QTest::mouseClick(&button, Qt::LeftButton); // a second press closes it
     test::settle();
@@ -518,6 +519,49 @@ TEST_F(LegendScanDialogTest, AddColorsButtonOffersTheScanWhenOn)
     QTest::mouseClick(scanWay, Qt::LeftButton);
     test::settle();
     EXPECT_EQ(scans, 1);
+}
+
+// The colour of a glyph icon.
+QColor glyphColor(const QIcon &icon, int size)
+{
+    return test::glyphColor(icon.pixmap(size).toImage());
+}
+
+TEST_F(LegendScanDialogTest, IconsFollowAThemeSwitch)
+{
+    DesktopAddColorsButton button(m_page);
+    button.show();
+    LegendScanDialog *dialog = open(200, checkAnswer());
+    ASSERT_NE(dialog, nullptr);
+    m_clipboard = {m_photo};
+    pasteKey(dialog); // the crop step keeps its parts across a switch
+    const auto *close = test::child<QAbstractButton>(*dialog, u"legendScanClose"_s);
+    const auto *turn = test::child<QAbstractButton>(*dialog, u"legendTurn"_s);
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(turn, nullptr);
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        applyAppTheme(*qApp, dark);
+        test::settle();
+        const QColor ink = toneColor(Tone::Default);
+        EXPECT_PRED2(test::nearColor, glyphColor(button.icon(), 18), ink);
+        EXPECT_PRED2(test::nearColor, glyphColor(close->icon(), 20), ink);
+        EXPECT_PRED2(test::nearColor, glyphColor(turn->icon(), 20), ink);
+    }
+
+    press(dialog, u"legendReadColors"_s);
+    pumpUntil(
+        [dialog] { return std::holds_alternative<LegendScanChecking>(dialog->cubit().state()); });
+    dialog->findChild<DesktopLegendCheck *>()->openRow(
+        std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[3]);
+    test::settle();
+    const auto *sheetClose = m_window.findChild<QAbstractButton *>(u"legendSheetClose"_s);
+    ASSERT_NE(sheetClose, nullptr);
+    applyAppTheme(*qApp, true);
+    test::settle();
+    EXPECT_PRED2(test::nearColor, glyphColor(sheetClose->icon(), 20), toneColor(Tone::Default));
+    EXPECT_PRED2(test::nearColor, glyphColor(close->icon(), 20), toneColor(Tone::Default));
+    applyAppTheme(*qApp, false);
 }
 
 TEST_F(LegendScanDialogTest, ReadsARenderedLegendWithTheStandIn)

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -297,6 +299,60 @@ TEST_F(OverlayTest, SheetKeepsItsSizeWhileTheWindowHasRoom)
     m_window.resize(1280, 720);
     settle();
     EXPECT_EQ(sheet->size(), QSize(520, 672));
+}
+
+// Fills its whole rectangle, as a highlighted row or a band at a popover's edge does.
+class FilledBox final : public QWidget
+{
+public:
+    explicit FilledBox(QColor color)
+        : m_color(color)
+    {
+        setMinimumSize(200, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
+};
+
+TEST_F(OverlayTest, PopoverContentKeepsInsideTheRoundedCorners)
+{
+    const QColor fill(255, 0, 255);
+    // a blend of the content with what lies around it: magenta in part, no grey
+    const auto partlyFill = [](const QColor &c) {
+        const int tint = std::min(c.red(), c.blue()) - c.green();
+        return tint > 20 && tint < 235;
+    };
+    test::writeScreenshot(m_window, u"popover_corners"_s, u"en"_s, [&] {
+        m_rootLayer->popAll();
+        auto *box = new FilledBox(fill);
+        openDesktopPopover(
+            m_anchor, [box] { return new DesktopPopoverCard(240, box); }, false);
+    });
+    settle(); // the first theme's popover is gone
+    auto *card = m_window.findChild<DesktopPopoverCard *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(m_window.findChildren<DesktopPopoverCard *>().size(), 1);
+    const QPoint origin = card->mapTo(&m_window, QPoint(0, 0));
+    // its fixed width holds, right-aligned under the anchor
+    EXPECT_EQ(origin.x() + card->width() - 1, rectInOverlay(m_anchor, m_rootLayer).right());
+    for (const QString &theme : {u"light"_s, u"dark"_s}) {
+        SCOPED_TRACE(theme.toStdString());
+        const QImage shot(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/popover_corners_"_s + theme
+                          + u"_en.png"_s);
+        ASSERT_FALSE(shot.isNull());
+        const QPoint far(card->width() - 1, card->height() - 1);
+        const auto at = [&](QPoint p) { return shot.pixelColor(origin + p); };
+        for (const QPoint corner : {QPoint(1, 1), QPoint(far.x() - 1, 1), far - QPoint(1, 1)})
+            EXPECT_FALSE(partlyFill(at(corner)) || at(corner) == fill) << corner.x();
+        // along the straight edges the content reaches the border
+        EXPECT_EQ(at(QPoint(4, card->height() / 2)), fill);
+        EXPECT_EQ(at(QPoint(card->width() / 2, 4)), fill);
+    }
+    m_rootLayer->popAll();
 }
 
 TEST_F(OverlayTest, PageDialogGrowsWithItsContentUpToItsBounds)

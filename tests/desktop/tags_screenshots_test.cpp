@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "blocs/projects_bloc.h"
@@ -84,6 +86,41 @@ TEST_F(TagsScreenshotsTest, PopoverAndEditCard)
             EXPECT_NE(popover->editCard(), nullptr);
         });
     }
+}
+
+// A switch while the popover is open: what it set up for the first theme follows the second.
+TEST_F(TagsScreenshotsTest, OpenPopoverFollowsAThemeSwitch)
+{
+    applyAppTheme(*qApp, false);
+    TagsPopover *popover = reopen(QString());
+    m_kit = storedKit(u"Bare"_s, {});
+    popover = reopen(QString()); // nothing selected: the field shows its hint
+    // the popover with a tag on the kit shows no hint; this one has none
+    ASSERT_FALSE(popover->queryField()->placeholderText().isEmpty());
+    auto *hintLine = popover->findChild<QLabel *>(u"tagsHintLine"_s);
+    ASSERT_NE(hintLine, nullptr);
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        applyAppTheme(*qApp, dark);
+        settle();
+        const ColorScheme &colors = appliedTheme().colors;
+        EXPECT_EQ(popover->queryField()->palette().color(QPalette::PlaceholderText),
+                  colors.outline);
+        EXPECT_EQ(QFontInfo(hintLine->font()).pixelSize(), 11);
+        EXPECT_EQ(hintLine->palette().color(QPalette::WindowText), colors.onSurfaceVariant);
+        for (const QLabel *label : popover->findChildren<QLabel *>(u"tagKeyHintLabel"_s))
+            EXPECT_EQ(QFontInfo(label->font()).pixelSize(), 11);
+        // the key caps' arrows and return glyph
+        for (const QLabel *cap : popover->findChildren<QLabel *>(u"tagKeyCap"_s)) {
+            if (cap->pixmap().isNull())
+                continue;
+            EXPECT_PRED2(nearColor, glyphColor(cap->pixmap().toImage()), colors.onSurfaceVariant);
+        }
+    }
+    const QString path =
+        QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/tags_popover_switched_dark_en.png"_s;
+    EXPECT_TRUE(m_window.grab().save(path));
+    applyAppTheme(*qApp, false);
 }
 
 TEST_F(TagsScreenshotsTest, SidebarListAndFilterBar)

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "desktop/overlays/overlay_layer.h"
@@ -20,11 +23,53 @@ namespace dazz {
 namespace {
 
 constexpr int kSheetInset = 24;
+// the popover card's corner radius less its 1-px border
+constexpr qreal kPopoverContentRadius = 7;
 
-// The content's size within `max`: its preferred width, and the height that width needs.
+// Draws its widget through a rounded rectangle with smooth edges: a mask would cut the
+// corners pixel by pixel, and a clip path does not antialias on the raster engine.
+class RoundedClipEffect final : public QGraphicsEffect
+{
+public:
+    RoundedClipEffect(qreal radius, QObject *parent)
+        : QGraphicsEffect(parent)
+        , m_radius(radius)
+    {}
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+        if (source.isNull())
+            return;
+        QPixmap clipped(source.size());
+        clipped.setDevicePixelRatio(source.devicePixelRatio());
+        clipped.fill(Qt::transparent);
+        QPainter onto(&clipped);
+        onto.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(
+            QRectF(QPointF(0, 0), source.deviceIndependentSize()), m_radius, m_radius);
+        onto.fillPath(shape, Qt::black);
+        onto.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        onto.drawPixmap(0, 0, source);
+        onto.end();
+        painter->drawPixmap(offset, clipped);
+    }
+
+private:
+    qreal m_radius;
+};
+
+// The content's size within `max`: its preferred width, and the height that width needs. A
+// fixed width (a popover card's) wins over its layout's hint, else the card outgrows its place.
 QSize boundedSize(QWidget &content, const QSize &max)
 {
-    const QSize hint = content.sizeHint().expandedTo(content.minimumSizeHint());
+    const QSize hint = content.sizeHint()
+                           .expandedTo(content.minimumSizeHint())
+                           .expandedTo(content.minimumSize())
+                           .boundedTo(content.maximumSize());
     const int width = std::clamp(hint.width(), 0, max.width());
     const int height = content.hasHeightForWidth() ? content.heightForWidth(width) : hint.height();
     return {width, std::clamp(height, 0, max.height())};
@@ -62,10 +107,18 @@ DesktopPopoverCard::DesktopPopoverCard(int width, QWidget *content, QWidget *par
     setObjectName(u"desktopPopoverCard"_s);
     setSurface(this, u"popoverCard"_s);
     setFixedWidth(width);
+    // the content's own fills (highlighted rows, bands) keep inside the rounded border
+    auto *clip = new QWidget(this);
+    clip->setObjectName(u"desktopPopoverClip"_s);
+    auto *clipLayout = new QVBoxLayout(clip);
+    clipLayout->setContentsMargins(0, 0, 0, 0);
+    clipLayout->setSpacing(0);
+    clipLayout->addWidget(content);
+    clip->setGraphicsEffect(new RoundedClipEffect(kPopoverContentRadius, clip));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    layout->addWidget(content);
+    layout->addWidget(clip);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(0, 12);
     shadow->setBlurRadius(32);

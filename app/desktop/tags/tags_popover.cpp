@@ -12,9 +12,9 @@
 #include "desktop/tags/tag_rows_view.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "styles/themed_icon.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
@@ -50,8 +50,7 @@ QLabel *keyCap(QWidget *parent, const QString &text, const QString &iconName)
     if (iconName.isEmpty())
         cap->setText(text);
     else
-        cap->setPixmap(iconPixmap(
-            iconName, appliedTheme().colors.onSurfaceVariant, 11, parent->devicePixelRatioF()));
+        setThemedIcon(cap, iconName, Tone::Muted, 11);
     return cap;
 }
 
@@ -100,9 +99,7 @@ TagsPopover::TagsPopover(TagsManagerInputs inputs, LocaleService &locale, QWidge
     m_query->setFont(sizedFont(m_query->font(), 12));
     m_query->installEventFilter(this);
     limitTagInput(m_query, tagLabelInputLimit());
-    QPalette palette = m_query->palette();
-    palette.setColor(QPalette::PlaceholderText, appliedTheme().colors.outline);
-    m_query->setPalette(palette);
+    colourPlaceholder();
     m_fieldFlow->addWidget(m_query);
     connect(m_query, &QLineEdit::textChanged, this, [this](const QString &text) {
         const int wanted = m_query->fontMetrics().horizontalAdvance(text) + 12;
@@ -113,7 +110,7 @@ TagsPopover::TagsPopover(TagsManagerInputs inputs, LocaleService &locale, QWidge
 
     m_hintLine->setObjectName(u"tagsHintLine"_s);
     setSurface(m_hintLine, u"tagHintLine"_s);
-    m_hintLine->setFont(sizedFont(m_hintLine->font(), 11));
+    // its size in the style sheet: a font set here is lost at the next theme switch
     setTone(m_hintLine, Tone::Muted);
     m_hintLine->setContentsMargins(10, 7, 10, 7);
     column->addWidget(m_hintLine);
@@ -325,7 +322,7 @@ void TagsPopover::renderKeyHints()
         }
         auto *label = new QLabel(text, item);
         label->setObjectName(u"tagKeyHintLabel"_s);
-        label->setFont(sizedFont(label->font(), 11));
+        setSurface(label, u"tagKeyHintLabel"_s); // sized by the style sheet, as the hint line
         setTone(label, Tone::Muted);
         row->addWidget(label);
         m_keyFlow->addWidget(item);
@@ -542,8 +539,27 @@ QCoro::Task<> TagsPopover::chooseColour(QRect button)
     m_query->setFocus();
 }
 
+void TagsPopover::colourPlaceholder()
+{
+    m_placeholderQueued = false;
+    const QColor outline = appliedTheme().colors.outline;
+    if (m_query->palette().color(QPalette::PlaceholderText) == outline)
+        return;
+    QPalette palette = m_query->palette();
+    palette.setColor(QPalette::PlaceholderText, outline);
+    m_query->setPalette(palette);
+}
+
 bool TagsPopover::eventFilter(QObject *watched, QEvent *event)
 {
+    // the hint's colour is the field's own, so a new theme's palette or style sheet leaves the
+    // old one: set it again once the switch is through
+    if (watched == m_query && !m_placeholderQueued
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)) {
+        m_placeholderQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { colourPlaceholder(); }, Qt::QueuedConnection);
+    }
     if (watched == m_field && event->type() == QEvent::MouseButtonPress) {
         m_query->setFocus();
         return false;

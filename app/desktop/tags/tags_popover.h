@@ -77,6 +77,7 @@ private:
     QCoro::Task<> chooseColour(QRect button);
     QCoro::Task<> deleteOpenTag();
     void relayoutRoute();
+    void colourPlaceholder();
 
     LocaleService &m_locale;
     std::unique_ptr<TagsManagerState> m_state;
@@ -94,6 +95,7 @@ private:
     QPointer<OverlayRoute> m_cardRoute;
     QPointer<TagEditCard> m_editCard;
     bool m_closing = false;
+    bool m_placeholderQueued = false;
 };
 
 } // namespace dazz

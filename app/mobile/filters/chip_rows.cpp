@@ -5,9 +5,9 @@
 #include <QToolButton>
 
 #include "mobile/filters/filter_page_parts.h"
-#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "styles/themed_icon.h"
 #include "widgets/flow_layout.h"
 
 using namespace Qt::StringLiterals;

@@ -11,11 +11,11 @@
 #include "mobile/filters/chip_rows.h"
 #include "mobile/filters/filter_page_parts.h"
 #include "mobile/filters/projects_filters_page.h"
-#include "mobile/widgets/themed_icon.h"
 #include "models/currency.h"
 #include "models/date_time.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "styles/themed_icon.h"
 #include "utils/abandoned_status.h"
 #include "utils/formatting_helpers.h"
 

@@ -8,10 +8,10 @@
 #include "blocs/person_tags_view.h"
 #include "mobile/projects/mobile_kit_delegate.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
-#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "styles/themed_icon.h"
 #include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;

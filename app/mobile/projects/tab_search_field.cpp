@@ -7,9 +7,9 @@
 
 #include "l10n/app_localizations.h"
 #include "mobile/shell/mobile_bars.h"
-#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "styles/themed_icon.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,9 +5,9 @@
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
-#include "mobile/widgets/themed_icon.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "styles/themed_icon.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,11 +11,11 @@
 #include "mobile/shell/mobile_bars.h"
 #include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_overlays.h"
-#include "mobile/widgets/themed_icon.h"
 #include "pages/auth/app_actions.h"
 #include "services/analytics_manager.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "styles/themed_icon.h"
 
 using namespace Qt::StringLiterals;
 

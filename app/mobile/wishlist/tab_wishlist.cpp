@@ -19,11 +19,11 @@
 #include "mobile/shell/mobile_placeholder.h"
 #include "mobile/shell/mobile_tab_shell.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
-#include "mobile/widgets/themed_icon.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "styles/themed_icon.h"
 #include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
 

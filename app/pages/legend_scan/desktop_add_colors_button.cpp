@@ -16,6 +16,7 @@
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "styles/themed_icon.h"
 
 using namespace Qt::StringLiterals;
 
@@ -172,7 +173,7 @@ void DesktopAddColorsButton::render()
 {
     const AppLocalizations &l10n = currentLocalizations();
     setText(l10n.addColors());
-    setIcon(dazz::icon(u"add"_s, Tone::Default, 18));
+    setThemedIcon(this, u"add"_s, Tone::Default, 18);
     setAccessibleName(l10n.addColors());
     if (m_scanEnabled)
         setText(l10n.addColors() + u"  ▾"_s);

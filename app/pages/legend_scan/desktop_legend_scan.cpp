@@ -22,6 +22,7 @@
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "styles/themed_icon.h"
 #include "utils/fire_and_forget.h"
 #include "widgets/picture_input.h"
 
@@ -191,7 +192,7 @@ LegendScanDialog::LegendScanDialog(std::unique_ptr<LegendScanCubit> cubit,
     setButtonVariant(m_cancel, ButtonVariant::Outlined);
     setButtonVariant(m_add, ButtonVariant::Primary);
     m_close->setAutoRaise(true);
-    m_close->setIcon(icon(u"close"_s, Tone::Default, 20));
+    setThemedIcon(m_close, u"close"_s, Tone::Default, 20);
     m_addError->setWordWrap(true);
     setTextRole(m_addError, TextRole::BodyMedium);
     setTone(m_addError, Tone::Error);

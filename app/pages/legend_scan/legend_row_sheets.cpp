@@ -21,6 +21,7 @@
 #include "styles/icons.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
+#include "styles/themed_icon.h"
 #include "widgets/kit_symbol_swatch.h"
 
 using namespace Qt::StringLiterals;
@@ -48,7 +49,7 @@ QVBoxLayout *sheetFrame(QWidget *sheet, const QString &title, QWidget **buttonsO
     head->addWidget(titleLabel, 1);
     auto *close = new QToolButton(sheet);
     close->setObjectName(u"legendSheetClose"_s);
-    close->setIcon(icon(u"close"_s, Tone::Default, 20));
+    setThemedIcon(close, u"close"_s, Tone::Default, 20);
     close->setFixedSize(44, 44);
     close->setAutoRaise(true);
     close->setToolTip(l10n.close());

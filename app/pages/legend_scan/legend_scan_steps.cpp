@@ -19,6 +19,7 @@
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "styles/themed_icon.h"
 #include "utils/fire_and_forget.h"
 #include "widgets/crop_editor.h"
 #include "widgets/desktop_button_spinner.h"
@@ -474,7 +475,7 @@ LegendCropStep::LegendCropStep(const QString &file,
     areaLayout->addWidget(hint);
     column->addWidget(area, 1);
 
-    m_turn->setIcon(icon(u"rotate_right"_s, Tone::Default, 20));
+    setThemedIcon(m_turn, u"rotate_right"_s, Tone::Default, 20);
     m_turn->setToolTip(l10n.legendScanTurn());
     m_turn->setAccessibleName(l10n.legendScanTurn());
     m_another->setText(l10n.legendScanChooseAnother());

@@ -1,6 +1,7 @@
-#include "mobile/widgets/themed_icon.h"
+#include "styles/themed_icon.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
 
 #include "styles/app_theme.h"
@@ -17,6 +18,7 @@ namespace {
 const char *const kName = "themedIconName";
 const char *const kTone = "themedIconTone";
 const char *const kSize = "themedIconSize";
+const char *const kFollows = "themedIconFollows";
 
 void draw(QWidget *target)
 {
@@ -33,6 +35,27 @@ void draw(QWidget *target)
     }
 }
 
+// Draws its parent's glyph again after a new palette or style sheet, which is how a theme
+// switch reaches every widget.
+class ThemeFollower final : public QObject
+{
+public:
+    explicit ThemeFollower(QWidget *target)
+        : QObject(target)
+    {
+        target->setProperty(kFollows, true);
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            draw(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
 } // namespace
 
 void setThemedIcon(QWidget *target, const QString &name, Tone tone, int size)
@@ -40,6 +63,8 @@ void setThemedIcon(QWidget *target, const QString &name, Tone tone, int size)
     target->setProperty(kName, name);
     target->setProperty(kTone, static_cast<int>(tone));
     target->setProperty(kSize, size);
+    if (!target->property(kFollows).toBool())
+        new ThemeFollower(target);
     draw(target);
 }
 
