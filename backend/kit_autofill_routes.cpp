@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "backend_context.h"
+#include "feature_routes.h"
 #include "json_helpers.h"
 #include "kit_page_reader.h"
 #include "password_hasher.h"
@@ -23,12 +24,10 @@ using namespace Qt::StringLiterals;
 namespace dazz::backend {
 namespace {
 
-struct LookUp
+struct LookUp : OutcomeRecord
 {
-    std::string uid;
     std::string link;
     bool secondPass = false;
-    bool reported = false;
 };
 
 struct KitAutofillService
@@ -40,14 +39,7 @@ struct KitAutofillService
     bool shopLoopback = false;
 };
 
-std::mutex g_servicesMutex;
-std::map<const BackendContext *, std::weak_ptr<KitAutofillService>> g_services;
-
-std::shared_ptr<KitAutofillService> serviceOf(BackendContext &context)
-{
-    const std::lock_guard lock(g_servicesMutex);
-    return g_services.at(&context).lock();
-}
+ContextServices<KitAutofillService> g_services;
 
 // True when the account may look up one more link today; counts it.
 bool takeLookUp(KitAutofillService &service, const std::string &uid)
@@ -141,7 +133,7 @@ void handleLookUp(KitAutofillService &service,
     const std::string address = url.toString().toStdString();
     {
         const std::lock_guard lock(service.mutex);
-        service.lookUps[lookupId] = LookUp{uid, address, false, false};
+        service.lookUps[lookupId] = LookUp{{uid, false}, address, false};
     }
     sendJson(response, planFor(lookupId, address, "page"));
 }
@@ -248,60 +240,36 @@ void handleOutcome(KitAutofillService &service,
                    const httplib::Request &request,
                    httplib::Response &response)
 {
-    const std::string uid = context.requireUser(request);
-    const Json body = parseJsonObject(request);
-    if (!validOutcome(body))
-        throw HttpFailure(400, "INVALID_OUTCOME");
-    const std::lock_guard lock(service.mutex);
-    const auto found = service.lookUps.find(request.matches[1]);
-    // another account's look-up is not told apart from a missing one
-    if (found == service.lookUps.end() || found->second.uid != uid)
-        throw HttpFailure(404, "LOOKUP_NOT_FOUND");
-    if (found->second.reported)
-        throw HttpFailure(409, "OUTCOME_ALREADY_REPORTED");
-    found->second.reported = true;
-    sendJson(response, Json::object());
+    acceptOutcome(context,
+                  request,
+                  response,
+                  &validOutcome,
+                  service.mutex,
+                  service.lookUps,
+                  "LOOKUP_NOT_FOUND");
 }
 
 } // namespace
 
 void registerKitAutofillRoutes(BackendContext &context)
 {
-    const auto service = std::make_shared<KitAutofillService>();
-    {
-        const std::lock_guard lock(g_servicesMutex);
-        std::erase_if(g_services, [](const auto &entry) { return entry.second.expired(); });
-        g_services[&context] = service;
-    }
+    const auto service = g_services.add(context);
     context.limitBody("/api/kit-autofill", kKitAutofillParseMaxBytes);
-    BackendContext *const ctx = &context;
-    context.server().Post(
-        "/api/kit-autofill",
-        [service, ctx](const httplib::Request &request, httplib::Response &response) {
-            handleLookUp(*service, *ctx, request, response);
-        });
-    context.server().Post(
-        "/api/kit-autofill/parse",
-        [service, ctx](const httplib::Request &request, httplib::Response &response) {
-            handleParse(*service, *ctx, request, response);
-        });
-    context.server().Post(
-        R"(/api/kit-autofill/([^/]+)/outcome)",
-        [service, ctx](const httplib::Request &request, httplib::Response &response) {
-            handleOutcome(*service, *ctx, request, response);
-        });
+    postFeatureRoute(context, "/api/kit-autofill", service, &handleLookUp);
+    postFeatureRoute(context, "/api/kit-autofill/parse", service, &handleParse);
+    postFeatureRoute(context, R"(/api/kit-autofill/([^/]+)/outcome)", service, &handleOutcome);
 }
 
 void setKitAutofillDailyLimit(BackendContext &context, int limit)
 {
-    const auto service = serviceOf(context);
+    const auto service = g_services.of(context);
     const std::lock_guard lock(service->mutex);
     service->dailyLimit = limit;
 }
 
 void setKitAutofillShopLoopback(BackendContext &context, bool allowed)
 {
-    const auto service = serviceOf(context);
+    const auto service = g_services.of(context);
     const std::lock_guard lock(service->mutex);
     service->shopLoopback = allowed;
 }

@@ -19,6 +19,7 @@
 #include <leptonica/allheaders.h>
 
 #include "backend_context.h"
+#include "feature_routes.h"
 #include "json_helpers.h"
 #include "kit_matcher.h"
 #include "leptonica_picture.h"
@@ -192,8 +193,8 @@ struct KitCheckService
 
     std::mutex mutex;
     int hourlyLimit = kKitCheckDefaultHourlyLimit;
-    std::map<std::string, std::deque<SteadyClock::time_point>> recent; // by account
-    std::map<std::string, std::string> checks;                         // check id → account
+    HourlyAllowance recent;
+    std::map<std::string, std::string> checks; // check id → account
     std::map<CoverKey, Entry> cache;
     std::list<CoverKey> order; // most recently used first
     std::deque<CoverKey> waiting;
@@ -205,26 +206,12 @@ struct KitCheckService
     std::thread worker;
 };
 
-std::mutex g_servicesMutex;
-std::map<const BackendContext *, std::weak_ptr<KitCheckService>> g_services;
-
-std::shared_ptr<KitCheckService> serviceOf(BackendContext &context)
-{
-    const std::lock_guard lock(g_servicesMutex);
-    return g_services.at(&context).lock();
-}
+ContextServices<KitCheckService> g_services;
 
 bool takeCheck(KitCheckService &service, const std::string &uid)
 {
     const std::lock_guard lock(service.mutex);
-    auto &times = service.recent[uid];
-    const auto now = SteadyClock::now();
-    while (!times.empty() && now - times.front() >= std::chrono::hours(1))
-        times.pop_front();
-    if (static_cast<int>(times.size()) >= service.hourlyLimit)
-        return false;
-    times.push_back(now);
-    return true;
+    return service.recent.take(uid, service.hourlyLimit);
 }
 
 struct FoundMatch
@@ -240,9 +227,7 @@ void handleCheck(KitCheckService &service,
 {
     const auto started = SteadyClock::now();
     const std::string uid = context.requireUser(request);
-    static const std::set<std::string> kSources{"search_icon", "paste", "drop", "editor"};
-    if (!kSources.contains(request.get_param_value("source")))
-        throw HttpFailure(400, "INVALID_SOURCE");
+    requireSource(request, {"search_icon", "paste", "drop", "editor"});
     if (request.has_param("parent")) {
         const std::lock_guard lock(service.mutex);
         const auto parent = service.checks.find(request.get_param_value("parent"));
@@ -250,11 +235,7 @@ void handleCheck(KitCheckService &service,
         if (parent == service.checks.end() || parent->second != uid)
             throw HttpFailure(400, "UNKNOWN_PARENT");
     }
-    const std::string type = request.get_header_value("Content-Type");
-    if (type.substr(0, type.find(';')) != "image/jpeg")
-        throw HttpFailure(415, "JPEG_ONLY");
-    if (request.body.size() > kKitCheckMaxBytes)
-        throw HttpFailure(413, "TOO_LARGE");
+    requireJpegBody(request, kKitCheckMaxBytes);
     if (!takeCheck(service, uid))
         throw HttpFailure(429, "TOO_MANY_CHECKS");
     const auto picture = featuresOfBytes(request.body);
@@ -346,31 +327,21 @@ void handleCheck(KitCheckService &service,
 
 void registerKitCheckRoutes(BackendContext &context)
 {
-    const auto service = std::make_shared<KitCheckService>();
-    {
-        const std::lock_guard lock(g_servicesMutex);
-        std::erase_if(g_services, [](const auto &entry) { return entry.second.expired(); });
-        g_services[&context] = service;
-    }
+    const auto service = g_services.add(context);
     context.limitBody("/api/kit-check", kKitCheckMaxBytes);
-    BackendContext *const ctx = &context;
-    context.server().Post(
-        "/api/kit-check",
-        [service, ctx](const httplib::Request &request, httplib::Response &response) {
-            handleCheck(*service, *ctx, request, response);
-        });
+    postFeatureRoute(context, "/api/kit-check", service, &handleCheck);
 }
 
 void setKitCheckHourlyLimit(BackendContext &context, int limit)
 {
-    const auto service = serviceOf(context);
+    const auto service = g_services.of(context);
     const std::lock_guard lock(service->mutex);
     service->hourlyLimit = limit;
 }
 
 void waitForKitCheckWorker(BackendContext &context)
 {
-    serviceOf(context)->waitUntilIdle();
+    g_services.of(context)->waitUntilIdle();
 }
 
 } // namespace dazz::backend

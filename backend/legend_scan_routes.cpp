@@ -21,6 +21,7 @@
 #include <QByteArray>
 
 #include "backend_context.h"
+#include "feature_routes.h"
 #include "json_helpers.h"
 #include "legend_reader.h"
 #include "leptonica_picture.h"
@@ -28,8 +29,6 @@
 
 namespace dazz::backend {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxEngines = 2;
 constexpr int kSymbolSide = 64;
@@ -102,43 +101,23 @@ private:
     std::size_t m_made = 0;
 };
 
-struct ScanRecord
-{
-    std::string uid;
-    bool reported = false;
-};
-
 struct LegendScanService
 {
     std::mutex mutex;
     int hourlyLimit = kLegendScanDefaultHourlyLimit;
-    std::map<std::string, std::deque<SteadyClock::time_point>> recent; // by account
-    std::map<std::string, ScanRecord> scans;                           // by scan id
+    HourlyAllowance recent;
+    std::map<std::string, OutcomeRecord> scans; // by scan id
     OcrEnginePool engines;
     LegendReader reader{builtInLegendCatalogue()};
 };
 
-std::mutex g_servicesMutex;
-std::map<const BackendContext *, std::weak_ptr<LegendScanService>> g_services;
-
-std::shared_ptr<LegendScanService> serviceOf(BackendContext &context)
-{
-    const std::lock_guard lock(g_servicesMutex);
-    return g_services.at(&context).lock();
-}
+ContextServices<LegendScanService> g_services;
 
 // True when the account may scan now; counts the scan.
 bool takeScan(LegendScanService &service, const std::string &uid)
 {
     const std::lock_guard lock(service.mutex);
-    auto &times = service.recent[uid];
-    const auto now = SteadyClock::now();
-    while (!times.empty() && now - times.front() >= std::chrono::hours(1))
-        times.pop_front();
-    if (static_cast<int>(times.size()) >= service.hourlyLimit)
-        return false;
-    times.push_back(now);
-    return true;
+    return service.recent.take(uid, service.hourlyLimit);
 }
 
 std::string symbolPicture(PIX *page, const LegendReadSymbol &symbol)
@@ -271,14 +250,8 @@ void handleScan(LegendScanService &service,
                 httplib::Response &response)
 {
     const std::string uid = context.requireUser(request);
-    static const std::set<std::string> kSources{"file", "paste", "drop"};
-    if (!kSources.contains(request.get_param_value("source")))
-        throw HttpFailure(400, "INVALID_SOURCE");
-    const std::string type = request.get_header_value("Content-Type");
-    if (type.substr(0, type.find(';')) != "image/jpeg")
-        throw HttpFailure(415, "JPEG_ONLY");
-    if (request.body.size() > kLegendScanMaxBytes)
-        throw HttpFailure(413, "TOO_LARGE");
+    requireSource(request, {"file", "paste", "drop"});
+    requireJpegBody(request, kLegendScanMaxBytes);
     if (!takeScan(service, uid))
         throw HttpFailure(429, "TOO_MANY_SCANS");
 
@@ -330,7 +303,7 @@ void handleScan(LegendScanService &service,
     const std::string scanId = toHex(randomBytes(16));
     {
         const std::lock_guard lock(service.mutex);
-        service.scans[scanId] = ScanRecord{uid, false};
+        service.scans[scanId] = OutcomeRecord{uid, false};
     }
     Json rows = Json::array();
     for (const LegendReadRow &row : reading.rows)
@@ -366,48 +339,23 @@ void handleOutcome(LegendScanService &service,
                    const httplib::Request &request,
                    httplib::Response &response)
 {
-    const std::string uid = context.requireUser(request);
-    const Json body = parseJsonObject(request);
-    if (!validOutcome(body))
-        throw HttpFailure(400, "INVALID_OUTCOME");
-    const std::lock_guard lock(service.mutex);
-    const auto found = service.scans.find(request.matches[1]);
-    // another account's scan is not told apart from a missing one
-    if (found == service.scans.end() || found->second.uid != uid)
-        throw HttpFailure(404, "SCAN_NOT_FOUND");
-    if (found->second.reported)
-        throw HttpFailure(409, "OUTCOME_ALREADY_REPORTED");
-    found->second.reported = true;
-    sendJson(response, Json::object());
+    acceptOutcome(
+        context, request, response, &validOutcome, service.mutex, service.scans, "SCAN_NOT_FOUND");
 }
 
 } // namespace
 
 void registerLegendScanRoutes(BackendContext &context)
 {
-    const auto service = std::make_shared<LegendScanService>();
-    {
-        const std::lock_guard lock(g_servicesMutex);
-        std::erase_if(g_services, [](const auto &entry) { return entry.second.expired(); });
-        g_services[&context] = service;
-    }
+    const auto service = g_services.add(context);
     context.limitBody("/api/legend-scan", kLegendScanMaxBytes);
-    BackendContext *const ctx = &context;
-    context.server().Post(
-        "/api/legend-scan",
-        [service, ctx](const httplib::Request &request, httplib::Response &response) {
-            handleScan(*service, *ctx, request, response);
-        });
-    context.server().Post(
-        R"(/api/legend-scan/(.+)/outcome)",
-        [service, ctx](const httplib::Request &request, httplib::Response &response) {
-            handleOutcome(*service, *ctx, request, response);
-        });
+    postFeatureRoute(context, "/api/legend-scan", service, &handleScan);
+    postFeatureRoute(context, R"(/api/legend-scan/(.+)/outcome)", service, &handleOutcome);
 }
 
 void setLegendScanHourlyLimit(BackendContext &context, int limit)
 {
-    const auto service = serviceOf(context);
+    const auto service = g_services.of(context);
     const std::lock_guard lock(service->mutex);
     service->hourlyLimit = limit;
 }

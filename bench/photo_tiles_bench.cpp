@@ -3,6 +3,7 @@
 #include <random>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,12 +32,29 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = threadCpuNs();
         const bool handled = QApplication::notify(receiver, event);
         longestNs = std::max(longestNs, timer.nsecsElapsed());
+        longestCpuNs = std::max(longestCpuNs, threadCpuNs() - cpuStart);
         return handled;
     }
 
+    // The UI thread's own work, which other programs on a loaded machine do not stretch.
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    void restart()
+    {
+        longestNs = 0;
+        longestCpuNs = 0;
+    }
+
     qint64 longestNs = 0;
+    qint64 longestCpuNs = 0;
 };
 
 TimedApplication *g_app = nullptr;
@@ -125,14 +143,19 @@ void BM_TwoHundredCachedPhotosToTiles(benchmark::State &state)
         view.resize(1200, view.heightForWidth(1200));
         int ready = 0;
         QObject::connect(&images, &dazz::ImageSource::ready, &view, [&ready] { ++ready; });
-        g_app->longestNs = 0;
+        g_app->restart();
         const QSize tile = view.tileRect(0).size().toSize();
         const QSize picture(tile.width(), tile.width() * 3 / 4);
         for (int n = 0; n < kPhotos; ++n)
             images.pixmap(url(n), picture, 1.0);
         pumpUntil([&] { return ready == kPhotos; });
-        view.grab(); // one full paint of the grid
         state.counters["longest_ui_slice_ms"] = double(g_app->longestNs) / 1e6;
+        state.counters["longest_ui_slice_cpu_ms"] = double(g_app->longestCpuNs) / 1e6;
+        // A window's worth of the grid, as the scrolling pane paints it.
+        g_app->restart();
+        view.grab(QRect(0, 0, 1200, 800));
+        state.counters["viewport_paint_ms"] = double(g_app->longestNs) / 1e6;
+        state.counters["viewport_paint_cpu_ms"] = double(g_app->longestCpuNs) / 1e6;
     }
 }
 

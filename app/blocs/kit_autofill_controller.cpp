@@ -1,6 +1,9 @@
 #include "blocs/kit_autofill_controller.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "blocs/project_editor_controller.h"
 #include "services/analytics_manager.h"
@@ -54,6 +57,7 @@ KitAutofillController::KitAutofillController(ProjectEditorController &editor,
     , m_pages(std::move(services.pages))
     , m_analytics(&services.analytics)
     , m_clock(&services.clock)
+    , m_coverFolder(services.coverFolder)
     , m_form(editor, m_pages, std::move(services.coverFolder), [this] {
         if (std::holds_alternative<KitAutofillFilled>(m_state))
             showFilled();
@@ -79,6 +83,50 @@ void KitAutofillController::followEditor()
     };
     m_textSubscription = m_editor.textChanges().listen([follow](ProjectTextField) { follow(); });
     m_keptSubscription = m_editor.editedProject().listen([follow](const Project &) { follow(); });
+}
+
+QString KitAutofillController::thumbnailAddress(const QString &coverUrl)
+{
+    QUrl url(coverUrl);
+    QUrlQuery query(url);
+    if (!query.hasQueryItem(u"width"_s))
+        return coverUrl;
+    // in place: a shop's picture service may read its parameters in order
+    QList<std::pair<QString, QString>> items = query.queryItems();
+    for (auto &[key, value] : items) {
+        if (key == u"width"_s)
+            value = u"240"_s;
+    }
+    query.setQueryItems(items);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+std::optional<QString> KitAutofillController::thumbnailFile(const QString &coverUrl)
+{
+    if (const auto known = m_thumbnails.constFind(coverUrl); known != m_thumbnails.constEnd())
+        return *known;
+    m_thumbnails.insert(coverUrl, std::nullopt);
+    if (m_pages && !m_disposed)
+        fireAndForget(loadThumbnail(coverUrl), u"kit autofill thumbnail"_s);
+    return std::nullopt;
+}
+
+QCoro::Task<> KitAutofillController::loadThumbnail(QString coverUrl)
+{
+    const QPointer<KitAutofillController> self(this);
+    const std::shared_ptr<KitAutofillPages> pages = m_pages;
+    std::optional<QString> file;
+    try {
+        file = co_await pages->downloadCover(thumbnailAddress(coverUrl), m_coverFolder);
+    } catch (const std::exception &error) {
+        // the placeholder stays; the cover itself is fetched and reported on its own
+        logger().info(u"Kit autofill: no thumbnail: "_s + describeException(error));
+    }
+    if (!self || !file)
+        co_return;
+    m_thumbnails.insert(coverUrl, file);
+    Q_EMIT thumbnailReady(coverUrl);
 }
 
 void KitAutofillController::show(KitAutofillState state)
@@ -184,6 +232,7 @@ void KitAutofillController::applyResult(const KitAutofillResult &result,
     m_shopName = result.shopName;
     m_coverUrl = result.fields.coverUrl;
     const QSet<KitAutofillField> now = m_form.apply(result.fields);
+    Q_EMIT fieldsFilled(now);
     m_analytics->kitAutofillResult(wireText(result.kind),
                                    m_shopName.value_or(QString()),
                                    m_form.details(),
@@ -207,6 +256,11 @@ void KitAutofillController::applyResult(const KitAutofillResult &result,
     }
 }
 
+void KitAutofillController::applyFields(const KitAutofillFields &fields)
+{
+    Q_EMIT fieldsFilled(m_form.apply(fields));
+}
+
 void KitAutofillController::fail(KitAutofillFailure failure, const QString &link)
 {
     m_analytics->kitAutofillFailed(failureReason(failure));
@@ -216,7 +270,7 @@ void KitAutofillController::fail(KitAutofillFailure failure, const QString &link
     }
     KitAutofillFields onlyLink;
     onlyLink.link = link;
-    m_form.apply(onlyLink);
+    applyFields(onlyLink);
     const KitAutofillNotice notice =
         failure == KitAutofillFailure::Offline ? KitAutofillNotice::Offline
         : failure == KitAutofillFailure::Limit ? KitAutofillNotice::Limit
@@ -261,7 +315,7 @@ void KitAutofillController::pickVersion(int index)
     if (version.fields.coverUrl)
         m_coverUrl = version.fields.coverUrl;
     m_analytics->kitAutofillVersion(u"picked"_s);
-    m_form.apply(version.fields);
+    applyFields(version.fields);
     showFilled();
 }
 

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -108,8 +109,19 @@ public:
 
     ProjectEditorController &editor() const { return m_editor; }
 
+    // The picture of the bar's thumbnail for `coverUrl`: fetched once per address through the
+    // shop fetcher (its policy and limits), with `thumbnailAddress`; none while it is on its
+    // way or when it could not be had. `thumbnailReady` tells when one has come.
+    std::optional<QString> thumbnailFile(const QString &coverUrl);
+    // `coverUrl` with its query parameter "width", when it has one, set to "240".
+    static QString thumbnailAddress(const QString &coverUrl);
+
 Q_SIGNALS:
     void changed();
+    void thumbnailReady(const QString &coverUrl);
+    // The fields a fill has just written (a result, the link of a failed look-up, a picked
+    // version); may be empty.
+    void fieldsFilled(const QSet<KitAutofillField> &fields);
 
 protected:
     // For the editor's tests: a controller that never reads.
@@ -125,17 +137,21 @@ private:
     QList<KitAutofillOutcomeField> outcomeFields() const;
     void sendOutcome(KitAutofillOutcomeResult result);
     void followEditor();
+    QCoro::Task<> loadThumbnail(QString coverUrl);
+    void applyFields(const KitAutofillFields &fields);
 
     ProjectEditorController &m_editor;
     std::shared_ptr<KitAutofillApi> m_api;
     std::shared_ptr<KitAutofillPages> m_pages;
     AnalyticsManager *m_analytics = nullptr;
     Clock *m_clock = nullptr;
+    QString m_coverFolder;
     KitAutofillForm m_form;
     KitAutofillState m_state = KitAutofillIdle{};
     QString m_linkText;
     std::optional<QString> m_shopName;
     std::optional<QString> m_coverUrl;
+    QHash<QString, std::optional<QString>> m_thumbnails; // cover address → file once asked
     QList<KitAutofillVersion> m_versions;
     std::optional<int> m_pickedVersion;
     std::optional<QString> m_lookupId;

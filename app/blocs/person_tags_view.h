@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "models/filter_options.h"
+#include "models/tag.h"
 #include "utils/subscription.h"
 
 namespace dazz {
@@ -25,6 +26,20 @@ public:
     virtual QSet<QString> idsNamedLike(const QString &text) const = 0;
     // The tags in the person's order.
     virtual QList<TagLabel> tagsInOrder() const = 0;
+
+    // The same tags with their colours; grey where the view knows none.
+    virtual QList<Tag> coloredTags() const
+    {
+        QList<Tag> out;
+        for (const TagLabel &label : tagsInOrder()) {
+            Tag tag;
+            tag.id = label.id;
+            tag.label = label.label;
+            out.append(tag);
+        }
+        return out;
+    }
+
     // Called after each change of the tag list (not for the list current at subscription).
     virtual Subscription listenChanges(std::function<void()> listener) = 0;
 };

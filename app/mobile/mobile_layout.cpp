@@ -4,6 +4,7 @@
 
 #include "desktop/kit_pane/kit_pane.h"
 #include "l10n/locale_service.h"
+#include "mobile/editor/mobile_editor_entry.h"
 #include "mobile/flow/mobile_projects_flow.h"
 #include "mobile/mobile_tabs.h"
 #include "mobile/shell/mobile_navigator.h"
@@ -66,20 +67,11 @@ SignedInLayout mobileSignedInLayout()
                 services.pages = mobileTabPages();
                 return new MobileTabShell(scope, std::move(services), locale);
             };
-        const DesktopProjectEditorFactory desktopEditor = environment.desktop.projectEditor;
         AnalyticsManager *analytics = environment.analytics;
-        environment.projectsFlow = [desktopEditor,
-                                    analytics](UserScope &scope) -> std::unique_ptr<ProjectsFlow> {
+        environment.projectsFlow = [analytics](UserScope &scope) -> std::unique_ptr<ProjectsFlow> {
             LocaleService &locale = serviceRegistry().get<LocaleService>();
             MobileFlowPages pages;
-            // the desktop editor full-screen until the phone's own lands
-            if (desktopEditor) {
-                pages.editor = [desktopEditor](UserScope &s, const MobileEditorRequest &request) {
-                    return desktopEditor(
-                        s,
-                        DesktopEditorRequest{request.project, request.isWishList, request.cover});
-                };
-            }
+            pages.editor = mobileProjectEditorPage();
             pages.viewer = [&locale](UserScope &s, const Project &kit) {
                 return interimViewer(s, locale, kit);
             };

@@ -32,19 +32,39 @@ std::optional<BackendCallFailure> classifyBackendCallStatus(int status)
     return BackendCallFailure{BackendCallCause::Status, status, {}};
 }
 
+namespace {
+
+HttpRequest authorizedPost(QUrl url,
+                           const QString &token,
+                           QByteArray contentType,
+                           QByteArray body,
+                           std::chrono::milliseconds timeout)
+{
+    // "Bearer <token>"; the value never reaches a log
+    QByteArray bearer("Bearer ");
+    bearer.append(token.toUtf8());
+    HttpRequest request = HttpRequest::post(std::move(url));
+    request.withHeader("authorization", bearer);
+    request.withHeader("content-type", std::move(contentType));
+    request.body = std::move(body);
+    request.withTimeout(timeout);
+    return request;
+}
+
+} // namespace
+
 HttpRequest pictureUpload(const QString &url,
                           const QString &token,
                           QByteArray jpeg,
                           std::chrono::milliseconds timeout)
 {
-    QByteArray bearer("Bearer ");
-    bearer.append(token.toUtf8());
-    HttpRequest request = HttpRequest::post(QUrl(url));
-    request.withHeader("authorization", bearer);
-    request.withHeader("content-type", "image/jpeg");
-    request.body = std::move(jpeg);
-    request.withTimeout(timeout);
-    return request;
+    return authorizedPost(QUrl(url), token, "image/jpeg", std::move(jpeg), timeout);
+}
+
+HttpRequest
+jsonPost(const QUrl &url, const QString &token, QByteArray json, std::chrono::milliseconds timeout)
+{
+    return authorizedPost(url, token, "application/json", std::move(json), timeout);
 }
 
 } // namespace dazz

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace dazz {
 
@@ -19,14 +20,16 @@ enum class BackendCallCause
     Token,       // the token request failed
     Transport,   // no answer: connection, I/O or the total deadline
     Status,      // an answer with a status other than 200
+    Unreadable,  // a 200 answer that could not be read
     Unexpected,  // anything else before an answer
 };
 
 struct BackendCallFailure
 {
     BackendCallCause cause = BackendCallCause::Unexpected;
-    int status = 0;   // for Status
-    QString detail{}; // for logs: the error's text; never a token
+    int status = 0;    // for Status
+    QString detail{};  // for logs: the error's text; never a token
+    QByteArray body{}; // for Status: what the answer said, where the call keeps it
 
     friend bool operator==(const BackendCallFailure &, const BackendCallFailure &) = default;
 };
@@ -44,5 +47,8 @@ HttpRequest pictureUpload(const QString &url,
                           const QString &token,
                           QByteArray jpeg,
                           std::chrono::milliseconds timeout);
+// The same for a JSON body: "authorization" and "content-type" "application/json".
+HttpRequest
+jsonPost(const QUrl &url, const QString &token, QByteArray json, std::chrono::milliseconds timeout);
 
 } // namespace dazz

@@ -15,12 +15,9 @@
 #include <QImageReader>
 #include <QUrl>
 
-#include "services/backend_call_failure.h"
+#include "services/feature_backend_client.h"
 #include "services/photos/photo_encoder.h"
 #include "utils/bounded_json.h"
-#include "utils/http_client.h"
-#include "utils/logger.h"
-#include "utils/with_timeout.h"
 
 using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;
@@ -104,18 +101,14 @@ QRectF rowBox(const Json &json)
     return QRectF(QPointF(sides[0], sides[1]), QPointF(sides[2], sides[3]));
 }
 
-// "Bearer <token>"; the value never reaches a log.
-QByteArray bearerOf(const QString &token)
-{
-    QByteArray value("Bearer ");
-    value.append(token.toUtf8());
-    return value;
-}
-
-QByteArray queryValue(const QString &value)
-{
-    return QUrl::toPercentEncoding(value);
-}
+constexpr BackendCallKinds<LegendScanFailure> kCallKinds{
+    LegendScanFailure::Offline,
+    LegendScanFailure::Server,
+    &pictureUploadKind<LegendScanFailure,
+                       LegendScanFailure::BadImage,
+                       LegendScanFailure::Limit,
+                       LegendScanFailure::Server>};
+constexpr FeatureCallNames kNames{u"Legend scan", u"legend-scan"};
 
 } // namespace
 
@@ -319,107 +312,40 @@ LegendScanApi::LegendScanApi(HttpClient &http,
                              QString backendUrl,
                              TokenProvider token,
                              VersionProvider version)
-    : m_http(http)
-    , m_clock(clock)
-    , m_backendUrl(std::move(backendUrl))
-    , m_token(std::move(token))
-    , m_version(std::move(version))
+    : m_calls(http, clock, std::move(backendUrl), std::move(token), std::move(version), kNames)
 {}
 
 QCoro::Task<LegendScanAnswer>
 LegendScanApi::scan(QByteArray jpeg, QString projectId, LegendScanSource source)
 {
-    try {
-        co_return co_await withTimeout(sendScan(std::move(jpeg), std::move(projectId), source),
-                                       kScanTimeout,
-                                       m_clock,
-                                       u"legend-scan"_s);
-    } catch (const LegendScanException &) {
-        throw;
-    } catch (const std::exception &error) {
-        const BackendCallFailure failure = classifyBackendCallError(error);
-        if (failure.cause == BackendCallCause::Transport)
-            throw LegendScanException(LegendScanFailure::Offline);
-        logger().error(u"Legend scan failed: "_s + failure.detail);
-        throw LegendScanException(LegendScanFailure::Server);
-    }
-}
-
-QCoro::Task<LegendScanAnswer>
-LegendScanApi::sendScan(QByteArray jpeg, QString projectId, LegendScanSource source)
-{
-    const std::optional<QString> token = co_await m_token();
-    if (!token)
-        throw LegendScanException(LegendScanFailure::Server);
-    const QString version = co_await m_version();
-    const QByteArray query = "projectId=" + queryValue(projectId)
-                             + "&source=" + queryValue(wireText(source))
-                             + "&platform=windows&version=" + queryValue(version);
-    const HttpResponse response = co_await m_http.send(
-        pictureUpload(m_backendUrl + u"/api/legend-scan?"_s + QString::fromLatin1(query),
-                      *token,
-                      std::move(jpeg),
-                      kScanTimeout));
-    if (const auto failure = classifyBackendCallStatus(response.status)) {
-        switch (failure->status) {
-        case 400:
-        case 413:
-        case 415:
-            throw LegendScanException(LegendScanFailure::BadImage);
-        case 429:
-            throw LegendScanException(LegendScanFailure::Limit);
-        default:
-            logger().warning(u"Legend scan answered %1"_s.arg(failure->status));
-            throw LegendScanException(LegendScanFailure::Server);
-        }
-    }
-    try {
-        co_return LegendScanAnswer::fromJson(
-            parseBoundedJson(response.body, kRowJsonBytes, "legend scan answer"));
-    } catch (const std::exception &error) {
-        logger().error(u"Legend scan answer could not be read: "_s
-                       + QString::fromUtf8(error.what()));
-        throw LegendScanException(LegendScanFailure::Server);
-    }
+    const QString base = m_calls.backendUrl();
+    FeatureBackendClient::RequestBuilder build = [base,
+                                                  jpeg = std::move(jpeg),
+                                                  projectId = std::move(projectId),
+                                                  source](const QString &token,
+                                                          const QString &version) {
+        const QByteArray query = "projectId=" + queryValue(projectId)
+                                 + "&source=" + queryValue(wireText(source))
+                                 + "&platform=windows&version=" + queryValue(version);
+        return pictureUpload(
+            base + u"/api/legend-scan?"_s + QString::fromLatin1(query), token, jpeg, kScanTimeout);
+    };
+    return m_calls.call<LegendScanException>(
+        std::move(build), kScanTimeout, kRowJsonBytes, &LegendScanAnswer::fromJson, kCallKinds);
 }
 
 QCoro::Task<> LegendScanApi::reportOutcome(QString scanId,
                                            LegendOutcomeResult result,
                                            QList<LegendOutcomeRow> rows)
 {
-    try {
-        co_await withTimeout(sendOutcome(std::move(scanId), result, std::move(rows)),
-                             kOutcomeTimeout,
-                             m_clock,
-                             u"legend-scan outcome"_s);
-    } catch (const std::exception &error) {
-        logger().warning(u"Legend scan outcome was not sent: "_s + describeException(error));
-    }
-}
-
-QCoro::Task<>
-LegendScanApi::sendOutcome(QString scanId, LegendOutcomeResult result, QList<LegendOutcomeRow> rows)
-{
-    const std::optional<QString> token = co_await m_token();
-    if (!token)
-        co_return;
-    // one path segment whatever the id holds: "/" must not open another route
-    const QString path = u"/api/legend-scan/"_s
-                         + QString::fromLatin1(QUrl::toPercentEncoding(scanId)) + u"/outcome"_s;
     Json body = Json::object();
     body["result"] = wireText(result).toStdString();
     Json list = Json::array();
     for (const LegendOutcomeRow &row : rows)
         list.push_back(row);
     body["rows"] = std::move(list);
-    HttpRequest request = HttpRequest::post(QUrl(m_backendUrl + path, QUrl::StrictMode));
-    request.withHeader("authorization", bearerOf(*token));
-    request.withHeader("content-type", "application/json");
-    request.body = QByteArray::fromStdString(body.dump());
-    request.withTimeout(kOutcomeTimeout);
-    const HttpResponse response = co_await m_http.send(std::move(request));
-    if (response.status != 200)
-        logger().warning(u"Legend scan outcome answered %1"_s.arg(response.status));
+    return m_calls.reportOutcome(
+        u"/api/legend-scan"_s, std::move(scanId), std::move(body), kOutcomeTimeout);
 }
 
 QCoro::Task<QByteArray> encodeLegendPicture(QImage picture, const PhotoEncoder *encoder)

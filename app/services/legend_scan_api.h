@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 
+#include "services/feature_backend_client.h"
 #include "utils/error.h"
 
 class QImage;
@@ -160,8 +161,8 @@ void to_json(nlohmann::ordered_json &json, const LegendOutcomeRow &row);
 class LegendScanApi
 {
 public:
-    using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
-    using VersionProvider = std::function<QCoro::Task<QString>()>;
+    using TokenProvider = FeatureBackendClient::TokenProvider;
+    using VersionProvider = FeatureBackendClient::VersionProvider;
 
     static constexpr std::chrono::milliseconds kScanTimeout{60'000};
     static constexpr std::chrono::milliseconds kOutcomeTimeout{20'000};
@@ -180,16 +181,7 @@ public:
     reportOutcome(QString scanId, LegendOutcomeResult result, QList<LegendOutcomeRow> rows);
 
 private:
-    QCoro::Task<LegendScanAnswer>
-    sendScan(QByteArray jpeg, QString projectId, LegendScanSource source);
-    QCoro::Task<>
-    sendOutcome(QString scanId, LegendOutcomeResult result, QList<LegendOutcomeRow> rows);
-
-    HttpClient &m_http;
-    Clock &m_clock;
-    QString m_backendUrl;
-    TokenProvider m_token;
-    VersionProvider m_version;
+    FeatureBackendClient m_calls;
 };
 
 // The cropped legend as the JPEG that is sent: written to a temporary "legend_scan_<µs>.png",

@@ -33,6 +33,9 @@ public:
     // No trimming: an empty text names every tag.
     QSet<QString> idsNamedLike(const QString &text) const override;
     QList<TagLabel> tagsInOrder() const override;
+
+    QList<Tag> coloredTags() const override { return tags(); }
+
     // Every list the store publishes after this call, whatever the flag; nothing without a
     // store.
     Subscription listenTagChanges(std::function<void(const QList<Tag> &)> listener);

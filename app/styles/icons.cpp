@@ -123,6 +123,13 @@ constexpr std::pair<QStringView, char32_t> kCodePoints[] = {
     {u"arrow_downward", 0xe5db},
     {u"keyboard_return", 0xe31b},
     {u"delete_outline", 0xe92e},
+    // the phone editor's section and menu glyphs
+    {u"info_outline", 0xe88f},
+    {u"shopping_cart", 0xe8cc},
+    {u"assignment", 0xe85d},
+    {u"note", 0xe06f},
+    {u"more_vert", 0xe5d4},
+    {u"photo_library", 0xe413},
 };
 
 } // namespace

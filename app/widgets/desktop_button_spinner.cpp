@@ -1,5 +1,7 @@
 #include "widgets/desktop_button_spinner.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPen>
 #include <QTimer>
@@ -12,12 +14,13 @@ constexpr int kStepMs = 80;
 constexpr int kArcDegrees = 270;
 } // namespace
 
-DesktopButtonSpinner::DesktopButtonSpinner(QWidget *parent)
+DesktopButtonSpinner::DesktopButtonSpinner(QWidget *parent, int size)
     : QWidget(parent)
     , m_timer(new QTimer(this))
+    , m_size(size)
 {
     setObjectName(QStringLiteral("buttonSpinner"));
-    setFixedSize(kSize, kSize);
+    setFixedSize(m_size, m_size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer->setInterval(kStepMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -28,7 +31,18 @@ DesktopButtonSpinner::DesktopButtonSpinner(QWidget *parent)
 
 QSize DesktopButtonSpinner::sizeHint() const
 {
-    return {kSize, kSize};
+    return {m_size, m_size};
+}
+
+void DesktopButtonSpinner::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+bool DesktopButtonSpinner::turning() const
+{
+    return m_timer->isActive();
 }
 
 void DesktopButtonSpinner::paintEvent(QPaintEvent *)
@@ -36,12 +50,13 @@ void DesktopButtonSpinner::paintEvent(QPaintEvent *)
     // drawn in the text colour of the control it stands in, enabled or not
     const QWidget *host = parentWidget() ? parentWidget() : this;
     const QPalette::ColorGroup group = host->isEnabled() ? QPalette::Active : QPalette::Disabled;
-    QPen pen(host->palette().color(group, QPalette::ButtonText), kStroke);
+    const int stroke = std::max(kStroke, m_size / 10);
+    QPen pen(m_color.value_or(host->palette().color(group, QPalette::ButtonText)), stroke);
     pen.setCapStyle(Qt::RoundCap);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(pen);
-    const QRectF box = QRectF(rect()).adjusted(kStroke, kStroke, -kStroke, -kStroke);
+    const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
     painter.drawArc(box, -m_angle * 16, kArcDegrees * 16);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QColor>
 #include <QWidget>
 
 class QTimer;
@@ -8,6 +11,7 @@ namespace dazz {
 
 // The small circular progress mark that stands in a button's place while its action runs:
 // 18 by 18 px with a 2-px stroke, drawn in the button's text colour. Turns only while shown.
+// A larger one, or one in its own colour, marks work that has no button (a check running).
 class DesktopButtonSpinner final : public QWidget
 {
     Q_OBJECT
@@ -15,9 +19,13 @@ public:
     static constexpr int kSize = 18;
     static constexpr int kStroke = 2;
 
-    explicit DesktopButtonSpinner(QWidget *parent = nullptr);
+    explicit DesktopButtonSpinner(QWidget *parent = nullptr, int size = kSize);
 
     QSize sizeHint() const override;
+
+    void setColor(const QColor &color);
+
+    bool turning() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -26,6 +34,8 @@ protected:
 
 private:
     QTimer *m_timer;
+    int m_size;
+    std::optional<QColor> m_color;
     int m_angle = 0;
 };
 

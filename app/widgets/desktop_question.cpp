@@ -19,7 +19,7 @@ QWidget *questionContent(const DesktopQuestion &question)
 {
     auto *content = new QWidget;
     content->setObjectName(u"desktopQuestion"_s);
-    content->setFixedWidth(kQuestionWidth);
+    content->setMaximumWidth(kQuestionWidth);
     auto *title = desktopDialogTitle(question.title, u"questionTitle"_s, content);
     auto *message = new QLabel(question.message, content);
     message->setObjectName(u"questionMessage"_s);
@@ -44,11 +44,15 @@ QWidget *questionContent(const DesktopQuestion &question)
     buttons->addWidget(yes);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(8);
+    column->setSpacing(0);
     column->addWidget(title);
+    column->addSpacing(8);
     column->addWidget(message);
-    column->addSpacing(12);
+    column->addSpacing(8 + 12 + 8);
     column->addLayout(buttons);
+    // 400 wide where there is room, narrower in a phone-wide window
+    column->addSpacerItem(
+        new QSpacerItem(kQuestionWidth - 2 * 24, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     // the safe answer has the focus, so Enter never discards by accident
     no->setFocus();
     return content;

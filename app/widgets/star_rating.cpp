@@ -16,7 +16,6 @@ namespace dazz {
 
 namespace {
 
-constexpr int kStarPixels = 26;
 // a press that moves less than this is a click, not a drag
 constexpr qreal kDragSlop = 4;
 
@@ -58,9 +57,11 @@ void StarRating::setRating(double rating)
     update();
 }
 
-int StarRating::starSize() const
+void StarRating::setStarSize(int pixels)
 {
-    return kStarPixels;
+    m_starSize = pixels;
+    updateGeometry();
+    update();
 }
 
 int StarRating::ratingAt(qreal x) const

@@ -18,7 +18,11 @@ public:
     double rating() const { return m_rating; }
 
     void setRating(double rating);
-    int starSize() const;
+
+    int starSize() const { return m_starSize; }
+
+    // The side of one star in pixels (26 by default).
+    void setStarSize(int pixels);
     // The whole rating a drag to `x` (in the widget) picks.
     int ratingAt(qreal x) const;
 
@@ -36,6 +40,7 @@ protected:
 
 private:
     double m_rating = 0;
+    int m_starSize = 26;
     bool m_dragging = false;
     qreal m_pressX = 0;
 };

@@ -92,6 +92,15 @@ public:
 
     QList<TagLabel> tagsInOrder() const override { return enabled ? tags : QList<TagLabel>(); }
 
+    // The tags with the colours of `colors` (grey for the others).
+    QList<Tag> coloredTags() const override
+    {
+        QList<Tag> out = PersonTagsView::coloredTags();
+        for (Tag &tag : out)
+            tag.color = colors.value(tag.id, TagColor::Gray);
+        return out;
+    }
+
     Subscription listenChanges(std::function<void()> listener) override
     {
         return m_changes.listen([listener = std::move(listener)](const int &) { listener(); });
@@ -104,6 +113,7 @@ public:
     }
 
     QList<TagLabel> tags;
+    QHash<QString, TagColor> colors;
     bool enabled = true;
 
 private:

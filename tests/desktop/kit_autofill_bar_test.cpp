@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "blocs/kit_autofill_controller.h"
@@ -29,6 +30,7 @@ namespace {
 
 using test::child;
 
+// No shop page ever comes; a picture comes only for the addresses in `pictures`.
 class NoPages final : public KitAutofillPages
 {
 public:
@@ -37,10 +39,14 @@ public:
         co_return KitAutofillFetched{page.id, {}, u"network"_s, {}, {}, {}, 1};
     }
 
-    QCoro::Task<std::optional<QString>> downloadCover(QString, QString) override
+    QCoro::Task<std::optional<QString>> downloadCover(QString url, QString) override
     {
-        co_return std::nullopt;
+        asked.append(url);
+        co_return pictures.contains(url) ? std::optional(pictures.value(url)) : std::nullopt;
     }
+
+    QStringList asked;
+    QMap<QString, QString> pictures;
 };
 
 Json filledKit(bool versions = false)
@@ -127,9 +133,7 @@ protected:
                 []() -> QCoro::Task<std::optional<QString>> { co_return u"tok"_s; },
                 []() -> QCoro::Task<QString> { co_return u"1.0"_s; });
             autofill = std::make_unique<KitAutofillController>(
-                *controller,
-                KitAutofillServices{
-                    api, std::make_shared<NoPages>(), m_analytics, m_clock, u"/tmp"_s});
+                *controller, KitAutofillServices{api, m_pages, m_analytics, m_clock, u"/tmp"_s});
         }
         m_autofill = autofill.get();
         DesktopEditorServices services{*m_locale, &m_flow, nullptr, false, {}};
@@ -203,6 +207,7 @@ protected:
     test::FakeEditorPhotos m_photos;
     test::ScriptedHttpClient m_http;
     std::optional<Json> m_answer;
+    std::shared_ptr<NoPages> m_pages = std::make_shared<NoPages>();
     test::RecordingFlow m_flow;
     test::EditorWindow m_window;
     std::unique_ptr<LocaleService> m_locale;
@@ -267,6 +272,12 @@ TEST_F(KitAutofillBarTest, OffersTheVersionsAndPicksOne)
             texts.append(label->text());
     }
     EXPECT_THAT(texts, testing::ElementsAre(u"Square"_s, u"30 × 40 cm"_s, u"€19.90"_s));
+    // the compact rows stand close together, each as low as its two lines allow
+    QPushButton *large = child<QPushButton>(*bar(), u"kitAutofillVersion1"_s);
+    EXPECT_EQ(large->y() - small->geometry().bottom() - 1, 4);
+    EXPECT_LE(small->height(), 52);
+    EXPECT_EQ(child<QWidget>(*bar(), u"kitAutofillVersions"_s)->height(),
+              large->geometry().bottom() + 1);
     QTest::mouseClick(child<QPushButton>(*bar(), u"kitAutofillVersion1"_s), Qt::LeftButton);
     test::settle();
     EXPECT_FALSE(bar()->findChild<QWidget *>(u"kitAutofillVersions"_s));
@@ -302,6 +313,53 @@ TEST_F(KitAutofillBarTest, AnEmptyBoxIsNotALinkAndAnEditedKitShowsNoAutofill)
     EXPECT_EQ(m_editor->findChild<KitAutofillMark *>(), nullptr);
 }
 
+TEST_F(KitAutofillBarTest, TheThumbnailShowsTheShopsPicture)
+{
+    const struct
+    {
+        const char *cover;
+        const char *asked;
+    } cases[] = {
+        {"https://shop.test/c.jpg?width=1200&v=2", "https://shop.test/c.jpg?width=240&v=2"},
+        {"https://shop.test/c.jpg?v=2", "https://shop.test/c.jpg?v=2"},
+        {"https://shop.test/c.jpg", "https://shop.test/c.jpg"},
+    };
+
+    for (const auto &c : cases) {
+        EXPECT_EQ(KitAutofillController::thumbnailAddress(QString::fromUtf8(c.cover)),
+                  QString::fromUtf8(c.asked));
+    }
+
+    const QTemporaryDir dir;
+    const QString picture = dir.filePath(u"thumb.png"_s);
+    QImage drawn(120, 160, QImage::Format_RGB32);
+    drawn.fill(Qt::darkCyan);
+    drawn.save(picture);
+    m_pages->pictures.insert(u"https://shop.test/c.jpg?width=240&v=2"_s, picture);
+    Json answer = filledKit();
+    answer["result"]["fields"]["coverUrl"] = "https://shop.test/c.jpg?width=1200&v=2";
+    m_answer = answer;
+    readInBox(u"shop.de/kit"_s);
+    test::settle();
+    QWidget *thumb = child<QWidget>(*bar(), u"kitAutofillThumb"_s);
+    EXPECT_TRUE(thumb->property("showsPicture").toBool());
+    EXPECT_EQ(thumb->accessibleName(), u"The kit's picture"_s);
+    EXPECT_TRUE(m_pages->asked.contains(u"https://shop.test/c.jpg?width=240&v=2"_s));
+    const QImage shown = thumb->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::darkCyan));
+
+    // once asked, an address is not fetched again when the bar is built afresh
+    const qsizetype asked = m_pages->asked.size();
+    QTest::mouseClick(child<QPushButton>(*bar(), u"kitAutofillUndo"_s), Qt::LeftButton);
+    test::settle();
+    m_answer = filledKit();
+    m_answer->at("result")["fields"]["coverUrl"] = "https://shop.test/none.jpg";
+    readInBox(u"shop.de/kit"_s);
+    test::settle();
+    EXPECT_FALSE(child<QWidget>(*bar(), u"kitAutofillThumb"_s)->property("showsPicture").toBool());
+    EXPECT_EQ(m_pages->asked.size(), asked + 2); // the cover and its thumbnail
+}
+
 TEST(KitAutofillReadingDrillsTest, PlacesADrillEachTwelfthOfTheRun)
 {
     const struct
@@ -318,14 +376,21 @@ TEST(KitAutofillReadingDrillsTest, PlacesADrillEachTwelfthOfTheRun)
 
 TEST_F(KitAutofillBarTest, Screenshots)
 {
+    const QTemporaryDir dir;
+    const QString picture = dir.filePath(u"cover.png"_s);
+    QImage cover(240, 320, QImage::Format_RGB32);
+    cover.fill(QColor(0xE8, 0x77, 0x9C));
+    cover.save(picture);
     for (const QString &language : {u"en"_s, u"de"_s}) {
         screenshots(u"kit_autofill_bar"_s, language, [] {});
         screenshots(u"kit_autofill_reading"_s, language, [this] {
             readInBox(u"https://www.dotty-shop.de/products/sunset-bay-diamond-painting"_s);
             m_clock.advance(std::chrono::milliseconds(1300));
         });
-        screenshots(u"kit_autofill_filled"_s, language, [this] {
+        screenshots(u"kit_autofill_filled"_s, language, [this, &picture] {
+            m_pages->pictures.insert(u"https://shop.test/cover.png"_s, picture);
             m_answer = filledKit();
+            m_answer->at("result")["fields"]["coverUrl"] = "https://shop.test/cover.png";
             readInBox(u"https://shop.de/kit"_s);
             m_answer.reset();
         });

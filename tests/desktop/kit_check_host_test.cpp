@@ -19,13 +19,16 @@
 #include "pages/kit_check/desktop_kit_check_host.h"
 #include "pages/kit_check/kit_check_compare_page.h"
 #include "pages/kit_check/kit_check_panel.h"
+#include "pages/kit_check/kit_check_parts.h"
 #include "pages/kit_check/kit_check_services.h"
+#include "photos_test_support.h"
 #include "projects_page_fixture.h"
 #include "run_task.h"
 #include "scripted_http_client.h"
 #include "started_task.h"
 #include "utils/feature_flag_source.h"
 #include "widget_helpers.h"
+#include "widgets/desktop_button_spinner.h"
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -454,6 +457,117 @@ TEST_F(KitCheckHostTest, ASelectedKitHidesThePanelAndAddingOpensTheEditor)
     EXPECT_FALSE(m_requests[0].isWishList);
     cancelEditor();
     EXPECT_THAT(eventsNamed(u"kit_check_action"_s), ElementsAre(u"kit_check_action"_s));
+}
+
+// Every part of the 360 px panel stays inside it, and the footer's long German labels take a
+// second line instead of being cut.
+TEST_F(KitCheckHostTest, EveryAnswerFitsThePanelInGerman)
+{
+    m_kits.append(pageKit(u"k7"_s,
+                          u"Eine sehr lange Sonnenuntergangsstimmung am Hafen"_s,
+                          ProjectStatusTypes::ReceivedNotStarted));
+    m_source->publishProjects(m_kits);
+    showHost();
+    m_window->resize(1100, 760);
+    m_locale.setLocale(u"de"_s);
+    const Json answers[] = {
+        {match("k1", "strong", 0.8), match("k7", "possible", 0.4)},
+        {match("k7", "weak", 0.2), match("k4", "weak", 0.2), match("k5", "weak", 0.1)},
+        {match("k6", "possible", 0.4), match("k7", "weak", 0.2), match("k3", "weak", 0.2)},
+    };
+    for (const Json &matches : answers) {
+        SCOPED_TRACE(matches.dump());
+        answerWith(matches, 2, 1);
+        m_host->check(m_picture, KitCheckSource::Drop);
+        settle();
+        ASSERT_NE(panel(), nullptr);
+        const int right = panel()->width();
+        for (const char *name : {"kitCheckSummary",
+                                 "kitCheckLeadCard",
+                                 "kitCheckMatchCard",
+                                 "kitCheckNearestTile",
+                                 "kitCheckCrop",
+                                 "kitCheckNewImage"}) {
+            for (QWidget *part : panel()->findChildren<QWidget *>(QString::fromUtf8(name))) {
+                if (!part->isVisibleTo(panel()))
+                    continue;
+                const int edge = part->mapTo(panel(), QPoint(part->width(), 0)).x();
+                EXPECT_LE(edge, right) << name;
+            }
+        }
+        for (const QString &name : {u"kitCheckAddKit"_s, u"kitCheckDone"_s, u"kitCheckAddWish"_s}) {
+            auto *pill = panel()->findChild<WrappingPillButton *>(name);
+            if (!pill)
+                continue;
+            const QStringList lines = pill->lines();
+            EXPECT_LE(lines.size(), 2) << name.toStdString();
+            EXPECT_EQ(lines.join(u' '), pill->text()) << name.toStdString();
+            EXPECT_GE(pill->height(), pill->heightForWidth(pill->width()));
+        }
+    }
+    EXPECT_EQ(panel()->findChild<WrappingPillButton *>(u"kitCheckAddWish"_s)->lines().size(), 2);
+
+    // while the check runs, the progress mark turns
+    m_http.setHandler({});
+    m_host->check(m_picture, KitCheckSource::Drop);
+    settle();
+    auto *spinner = panel()->findChild<DesktopButtonSpinner *>(u"kitCheckSpinner"_s);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->turning());
+    m_http.release(HttpResponse{503, {}, {}, {}});
+    settle();
+    m_locale.setLocale(u"en"_s);
+}
+
+TEST_F(KitCheckHostTest, KitsWithoutAPhotoAreRowsWithACoverPlaceholder)
+{
+    QList<Project> kits = m_kits;
+    kits[1] = kits[1].copyWith({.imageUrl = u"https://photos.test/k2.jpg"_s});
+    PhotosTestRepository repository;
+    repository.setKits(kits);
+    repository.setWishlist({pageKit(u"w1"_s, u"Dream kit"_s, ProjectStatusTypes::WishList)});
+    QList<QString> opened;
+    auto *page = new KitsWithoutPhotoPage(repository, m_locale, [&opened](const Project &kit) {
+        opened.append(kit.documentID().value_or(QString()));
+    });
+    show(page);
+    m_window->resize(520, 760);
+    settle();
+    const QList<QPushButton *> rows = page->rows();
+    QStringList names;
+    for (QPushButton *row : rows) {
+        names.append(child<QLabel>(*row, u"kitWithoutPhotoName"_s)->text());
+        auto *cover = row->findChild<KitCover *>();
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->size(), QSize(40, 40));
+        EXPECT_TRUE(cover->showsPlaceholder());
+    }
+    // the collection first, the kit with a cover left out, the wishlist last
+    EXPECT_THAT(names,
+                ElementsAre(u"Sunset harbour"_s,
+                            u"Rose garden"_s,
+                            u"Blue whale"_s,
+                            u"Tea time"_s,
+                            u"Fox den"_s,
+                            u"Dream kit"_s));
+    EXPECT_EQ(child<QLabel>(*rows.last(), u"kitWithoutPhotoStatus"_s)->text(), u"Wish List"_s);
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        m_locale.setLocale(language);
+        settle();
+        writeScreenshot(*m_window, u"kit_check_without_photo"_s, language);
+    }
+    m_locale.setLocale(u"en"_s);
+    clickFromTheEventLoop(page->rows().at(1));
+    settle();
+    EXPECT_THAT(opened, ElementsAre(u"k3"_s));
+
+    // a kit that gets a cover leaves the list
+    kits[2] = kits[2].copyWith({.imageUrl = u"https://photos.test/k3.jpg"_s});
+    repository.setKits(kits);
+    settle();
+    EXPECT_EQ(page->rows().size(), 5);
+    delete m_window; // the page goes before the repository it follows
+    m_window = nullptr;
 }
 
 TEST_F(KitCheckHostTest, Screenshots)

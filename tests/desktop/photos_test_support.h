@@ -21,6 +21,8 @@ class PhotosTestRepository final : public ProjectsRepository
 public:
     void setKits(QList<Project> kits) { onNewProjectItems(std::move(kits)); }
 
+    void setWishlist(QList<Project> items) { onNewWishlistItems(std::move(items)); }
+
     void store(const Project &kit) { publishModified(kit); }
 
     QCoro::Task<InsertResult> insertProject(Project project) override { co_return project; }

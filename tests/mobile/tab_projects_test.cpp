@@ -23,6 +23,7 @@
 #include "models/filter_options.h"
 #include "services/feature_flags.h"
 #include "started_task.h"
+#include "styles/tag_tones.h"
 
 using namespace Qt::StringLiterals;
 
@@ -217,6 +218,35 @@ TEST_F(TabProjectsTest, KitLinesAndMarksFollowTheKit)
     EXPECT_EQ(marksFor(0), 0);
     EXPECT_EQ(marksFor(3), 3);
     EXPECT_EQ(marksFor(7), 5);
+}
+
+// Rows and cards draw the person's tags in their own colours, with the shared painters.
+TEST_F(TabProjectsTest, RowsAndCardsPaintTheTagsColours)
+{
+    Project::Changes tagged;
+    tagged.tags = QStringList{u"t1"_s, u"t2"_s};
+    store(phoneKit(u"Meadow Fox"_s, S::Started, tagged));
+    m_tags.tags = {{u"t1"_s, u"Gift"_s}, {u"t2"_s, u"Animals"_s}};
+    m_tags.colors = {{u"t1"_s, TagColor::Green}, {u"t2"_s, TagColor::Blue}};
+    TabProjects &tab = showTab();
+    auto countOf = [&](const QColor &color) {
+        const QImage shot = tab.kitList().viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixelColor(x, y) == color ? 1 : 0;
+        }
+        return count;
+    };
+    const TagTones green = TagTones::of(TagColor::Green, Brightness::Light);
+    const TagTones blue = TagTones::of(TagColor::Blue, Brightness::Light);
+    EXPECT_GT(countOf(green.background), 0);
+    EXPECT_GT(countOf(blue.background), 0);
+    QTest::mouseClick(tab.layoutButton(), Qt::LeftButton);
+    settleAll();
+    ASSERT_TRUE(tab.kitList().isGridMode());
+    EXPECT_GT(countOf(green.mark), 0);
+    EXPECT_GT(countOf(blue.mark), 0);
 }
 
 TEST_F(TabProjectsTest, GridCardsAreSquareAndAtMost250Wide)

@@ -60,31 +60,39 @@ private:
     std::unique_ptr<KitCoverChecker> m_checker;
 };
 
-void keepWith(QObject *owner, std::unique_ptr<KitCoverChecker> checker)
+} // namespace
+
+void keepCoverChecker(QObject *owner, std::unique_ptr<KitCoverChecker> checker)
 {
-    new CoverCheckerHolder(owner, std::move(checker));
+    if (checker)
+        new CoverCheckerHolder(owner, std::move(checker));
 }
 
-} // namespace
+EditorControllerParts editorControllerParts(UserScope &scope)
+{
+    EditorPhotoService &photos = scope.isRegistered<EditorPhotoService>()
+                                     ? scope.get<EditorPhotoService>()
+                                     : noEditorPhotos();
+    std::unique_ptr<KitCoverChecker> checker = kitCoverCheckerFor(scope);
+    KitCoverChecker *used = checker.get();
+    return {ProjectEditorServices{scope.get<ProjectsRepository>(),
+                                  photos,
+                                  AnalyticsManager::instance(),
+                                  systemClock(),
+                                  used},
+            std::move(checker)};
+}
 
 DesktopProjectEditorFactory desktopProjectEditorFactory()
 {
     return [](UserScope &scope, const DesktopEditorRequest &request) -> QWidget * {
         ServiceRegistry &registry = serviceRegistry();
         LocaleService &locale = registry.get<LocaleService>();
-        EditorPhotoService &photos = scope.isRegistered<EditorPhotoService>()
-                                         ? scope.get<EditorPhotoService>()
-                                         : noEditorPhotos();
         // the cover checker outlives the controller as a child of the editor (children go
         // after the editor's own members)
-        std::unique_ptr<KitCoverChecker> checker = kitCoverCheckerFor(scope);
-        ProjectEditorServices services{scope.get<ProjectsRepository>(),
-                                       photos,
-                                       AnalyticsManager::instance(),
-                                       systemClock(),
-                                       checker.get()};
+        EditorControllerParts parts = editorControllerParts(scope);
         auto controller = std::make_unique<ProjectEditorController>(
-            services, request.isWishList, request.project, request.cover);
+            parts.services, request.isWishList, request.project, request.cover);
         DesktopEditorServices editor{locale, nullptr, nullptr, false, {}};
         editor.flow = scope.isRegistered<ProjectsFlow>() ? &scope.get<ProjectsFlow>() : nullptr;
         editor.flags = scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
@@ -100,8 +108,7 @@ DesktopProjectEditorFactory desktopProjectEditorFactory()
             request.project ? nullptr : kitAutofillFor(scope, *controller);
         auto *shown =
             new DesktopProjectEditor(std::move(controller), std::move(autofill), std::move(editor));
-        if (checker)
-            keepWith(shown, std::move(checker));
+        keepCoverChecker(shown, std::move(parts.checker));
         return shown;
     };
 }

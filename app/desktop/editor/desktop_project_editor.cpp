@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "blocs/kit_autofill_controller.h"
+#include "desktop/editor/editor_controls.h"
 #include "desktop/editor/editor_header.h"
 #include "desktop/editor/editor_slots.h"
 #include "desktop/photos/kit_photo_crop.h"
@@ -365,11 +366,7 @@ QCoro::Task<> DesktopProjectEditor::remove()
 {
     QPointer<DesktopProjectEditor> self(this);
     m_asking = true;
-    const AppLocalizations &l10n = m_services.locale.localizations();
-    const bool yes = co_await askDesktopQuestion(
-        this,
-        DesktopQuestion{
-            l10n.confirmDeleteProject(), QString(), l10n.cancel(), l10n.deleteText(), true});
+    const bool yes = co_await askDeleteKit(this, m_services.locale.localizations());
     if (!self)
         co_return;
     m_asking = false;

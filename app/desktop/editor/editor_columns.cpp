@@ -47,39 +47,6 @@ bool isNumberField(ProjectTextField field)
     }
 }
 
-QString fieldLabel(const AppLocalizations &l10n, ProjectTextField field, bool wishlist)
-{
-    switch (field) {
-    case F::ProjectName:
-        return l10n.projectName();
-    case F::Width:
-        return l10n.width();
-    case F::Height:
-        return l10n.height();
-    case F::NumberOfColors:
-        return l10n.numberOfColors();
-    case F::NumberOfDrills:
-        return l10n.numberOfDrills();
-    case F::ArtistName:
-        return l10n.artistName();
-    case F::ObtainedFrom:
-        return wishlist ? l10n.shopName() : l10n.obtainedFrom();
-    case F::ObtainedFromUrl:
-        return wishlist ? l10n.shopUrl() : l10n.obtainedFromUrl();
-    case F::Cost:
-        return l10n.price();
-    case F::ShippingCost:
-        return l10n.shippingCost();
-    case F::TaxCost:
-        return l10n.tax();
-    case F::SoldPrice:
-        return l10n.soldPrice();
-    case F::Notes:
-        return QString();
-    }
-    return QString();
-}
-
 // A column's scrolling body: its own vertical layout with the editor's padding.
 QVBoxLayout *columnLayout(QWidget *column)
 {
@@ -122,8 +89,51 @@ QWidget *labeled(const EditorContext &context,
     return frame;
 }
 
-// The autofill field a text field's label marks, if any.
-std::optional<KitAutofillField> autofillFieldOf(ProjectTextField field)
+QHBoxLayout *pair(QWidget *first, QWidget *second)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(first, 1, Qt::AlignTop);
+    row->addWidget(second, 1, Qt::AlignTop);
+    return row;
+}
+
+} // namespace
+
+QString editorFieldLabel(const AppLocalizations &l10n, ProjectTextField field, bool wishlist)
+{
+    switch (field) {
+    case F::ProjectName:
+        return l10n.projectName();
+    case F::Width:
+        return l10n.width();
+    case F::Height:
+        return l10n.height();
+    case F::NumberOfColors:
+        return l10n.numberOfColors();
+    case F::NumberOfDrills:
+        return l10n.numberOfDrills();
+    case F::ArtistName:
+        return l10n.artistName();
+    case F::ObtainedFrom:
+        return wishlist ? l10n.shopName() : l10n.obtainedFrom();
+    case F::ObtainedFromUrl:
+        return wishlist ? l10n.shopUrl() : l10n.obtainedFromUrl();
+    case F::Cost:
+        return l10n.price();
+    case F::ShippingCost:
+        return l10n.shippingCost();
+    case F::TaxCost:
+        return l10n.tax();
+    case F::SoldPrice:
+        return l10n.soldPrice();
+    case F::Notes:
+        return QString();
+    }
+    return QString();
+}
+
+std::optional<KitAutofillField> editorAutofillFieldOf(ProjectTextField field)
 {
     switch (field) {
     case ProjectTextField::ProjectName:
@@ -145,17 +155,6 @@ std::optional<KitAutofillField> autofillFieldOf(ProjectTextField field)
         return std::nullopt;
     }
 }
-
-QHBoxLayout *pair(QWidget *first, QWidget *second)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(first, 1, Qt::AlignTop);
-    row->addWidget(second, 1, Qt::AlignTop);
-    return row;
-}
-
-} // namespace
 
 EditorTextField::EditorTextField(const EditorContext &context,
                                  ProjectTextField field,
@@ -268,10 +267,10 @@ EditorColumns buildEditorColumns(const EditorContext &context,
     auto field = [&](QWidget *parent, ProjectTextField f, bool prefix = false) {
         auto *box = new EditorTextField(context, f, prefix, parent);
         context.onTexts(box, [box, f, wishlist](const AppLocalizations &l10n) {
-            box->setLabelText(fieldLabel(l10n, f, wishlist));
+            box->setLabelText(editorFieldLabel(l10n, f, wishlist));
         });
         columns.fields[std::size_t(f)] = box;
-        if (const auto marked = autofillFieldOf(f))
+        if (const auto marked = editorAutofillFieldOf(f))
             kitAutofillMarkLabel(context, box->label(), *marked);
         return box;
     };

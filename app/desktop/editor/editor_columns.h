@@ -10,6 +10,7 @@
 #include "blocs/project_editor_fields.h"
 #include "desktop/editor/editor_context.h"
 #include "desktop/editor/editor_image_slot.h"
+#include "services/kit_autofill/kit_autofill_types.h"
 #include "utils/subscription.h"
 
 class QLabel;
@@ -19,8 +20,14 @@ class QVBoxLayout;
 
 namespace dazz {
 
+class AppLocalizations;
 class EditorImageSlot;
 class StarRating;
+
+// A text field's label; the shop fields read as a shop's in wishlist mode. None for the notes.
+QString editorFieldLabel(const AppLocalizations &l10n, ProjectTextField field, bool wishlist);
+// The autofill field a text field's label marks, if any.
+std::optional<KitAutofillField> editorAutofillFieldOf(ProjectTextField field);
 
 // One of the editor's text boxes under its label, with an optional currency prefix inside it
 // and its error text (at most two lines) under it. Bound to the controller's field text.

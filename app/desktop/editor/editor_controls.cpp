@@ -20,6 +20,7 @@
 #include "utils/formatting_helpers.h"
 #include "utils/status_localizations.h"
 #include "widgets/date_field.h"
+#include "widgets/desktop_question.h"
 #include "widgets/segmented_toggle.h"
 #include "widgets/status_dropdown.h"
 
@@ -50,6 +51,14 @@ QDate dayOf(const LocalDateTime &date)
 }
 
 } // namespace
+
+QCoro::Task<bool> askDeleteKit(QWidget *from, const AppLocalizations &l10n)
+{
+    return askDesktopQuestion(
+        from,
+        DesktopQuestion{
+            l10n.confirmDeleteProject(), QString(), l10n.cancel(), l10n.deleteText(), true});
+}
 
 EditorUnitToggle::EditorUnitToggle(const EditorContext &context, QWidget *parent)
     : QWidget(parent)

@@ -18,10 +18,15 @@ class QPushButton;
 
 namespace dazz {
 
+class AppLocalizations;
 class ChoiceButtons;
 class DateField;
 class SegmentedToggle;
 class StatusDropdown;
+
+// "Are you sure you want to delete this project?" with Cancel and Delete over `from`; true
+// for Delete.
+QCoro::Task<bool> askDeleteKit(QWidget *from, const AppLocalizations &l10n);
 
 // Calls `apply` with `map` of the stream's value now and whenever that mapped value changes;
 // equal values in between are skipped, so a control rebuilds only for its own value.

@@ -8,9 +8,11 @@
 #include "styles/desktop_theme.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
+#include "styles/tag_tones.h"
 #include "styles/theme_applier.h"
 #include "utils/formatting_helpers.h"
 #include "widgets/photo_image_cache.h"
+#include "widgets/tag_chips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +25,7 @@ constexpr QSize kRowPlaceholder{50, 40};
 constexpr int kRowPadding = 12;
 constexpr int kTextGap = 10;
 constexpr int kCardRadius = 8;
-constexpr int kChipHeight = 18;
+constexpr int kChipHeight = TagChipSize::kMinHeight;
 
 const AppTheme &theme()
 {
@@ -135,9 +137,9 @@ void MobileKitDelegate::paintRow(QPainter &painter,
     const QFontMetrics nameMetrics(nameFont);
     const QFontMetrics smallMetrics(smallFont);
     const std::optional<QString> dims = dimensionsLine(kit.kit);
-    QList<TagLabel> tags;
-    if (m_tagLabels && !kit.tagIds.isEmpty())
-        tags = m_tagLabels(kit.tagIds);
+    QList<Tag> tags;
+    if (m_kitTags && !kit.tagIds.isEmpty())
+        tags = m_kitTags(kit.tagIds);
     int height = nameMetrics.height();
     if (dims)
         height += 2 + smallMetrics.height();
@@ -161,22 +163,8 @@ void MobileKitDelegate::paintRow(QPainter &painter,
     }
     if (!tags.isEmpty()) {
         y += 5;
-        const QFont chipFont = sizedFont(painter.font(), 11, QFont::Medium);
-        const QFontMetrics chipMetrics(chipFont);
-        painter.setFont(chipFont);
-        int x = textLeft;
-        for (const TagLabel &tag : tags) {
-            const int width = chipMetrics.horizontalAdvance(tag.label) + 12;
-            if (x + width > textLeft + textWidth)
-                break;
-            const QRect chip(x, y, width, kChipHeight);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(t.colors.surfaceContainerHighest);
-            painter.drawRoundedRect(chip, kChipHeight / 2.0, kChipHeight / 2.0);
-            painter.setPen(t.colors.onSurface);
-            painter.drawText(chip, Qt::AlignCenter, tag.label);
-            x += width + 4;
-        }
+        TagPainting::paintChipsLine(
+            painter, QRect(textLeft, y, textWidth, kChipHeight), tags, false);
     }
 }
 
@@ -195,25 +183,25 @@ void MobileKitDelegate::paintCard(QPainter &painter,
     const QRect picture(
         rect.left(), rect.top(), rect.width(), rect.height() - 18 - metrics.height());
     paintPicture(painter, picture, kit, 50);
-    const int marks = markCount(kit);
-    if (marks > 0) {
+    QList<Tag> tags;
+    if (m_kitTags && !kit.tagIds.isEmpty())
+        tags = m_kitTags(kit.tagIds);
+    if (!tags.isEmpty()) {
         // the dark backing meant for use over photos, whatever the theme
-        const int width = marks * kMarkSize + (marks - 1) * kMarkGap + 2 * 4;
+        const int width = TagPainting::marksWidth(tags.size(), kMaxMarks, kMarkSize, kMarkGap);
         const QRect backing(picture.left() + 6 - 4,
                             picture.bottom() - 6 - kMarkSize - 4 + 1,
-                            width,
+                            width + 2 * 4,
                             kMarkSize + 2 * 4);
         painter.setPen(Qt::NoPen);
         painter.setBrush(modalBarrierColor(Brightness::Light));
         painter.drawRoundedRect(backing, backing.height() / 2.0, backing.height() / 2.0);
-        // one colour until the tags' own colours are drawn here
-        painter.setBrush(appThemeLight().colors.surface);
-        for (int i = 0; i < marks; ++i) {
-            painter.drawEllipse(QRect(backing.left() + 4 + i * (kMarkSize + kMarkGap),
-                                      backing.top() + 4,
-                                      kMarkSize,
-                                      kMarkSize));
-        }
+        TagPainting::paintMarks(painter,
+                                QPointF(backing.left() + 4, backing.top() + 4),
+                                tags,
+                                kMaxMarks,
+                                kMarkSize,
+                                kMarkGap);
     }
     painter.setFont(nameFont);
     painter.setPen(t.colors.onSurface);

@@ -8,6 +8,7 @@
 
 #include "desktop/projects/image_source.h"
 #include "models/filter_options.h"
+#include "models/tag.h"
 
 namespace dazz {
 
@@ -36,10 +37,10 @@ public:
     // Not owned; null paints every picture as its loading box.
     void setImageSource(ImageSource *source) { m_images = source; }
 
-    // The labels of the kit's tags for its chip line, in the person's order.
-    void setTagLabels(std::function<QList<TagLabel>(const QStringList &ids)> labels)
+    // The kit's tags that still exist, in the person's order, for its chips and marks.
+    void setKitTags(std::function<QList<Tag>(const QStringList &ids)> tags)
     {
-        m_tagLabels = std::move(labels);
+        m_kitTags = std::move(tags);
     }
 
     void paint(QPainter *painter,
@@ -64,7 +65,7 @@ private:
     bool m_grid = false;
     bool m_rowBackground = true;
     QPointer<ImageSource> m_images;
-    std::function<QList<TagLabel>(const QStringList &ids)> m_tagLabels;
+    std::function<QList<Tag>(const QStringList &ids)> m_kitTags;
 };
 
 } // namespace dazz

@@ -96,14 +96,8 @@ void attachKitSources(MobileKitSectionsView &view, PersonTagsView &personTags)
         QObject::connect(cache, &ImageSource::ready, viewport, [viewport] { viewport->update(); });
     }
     PersonTagsView *tags = &personTags;
-    view.kitDelegate().setTagLabels([tags](const QStringList &ids) {
-        QList<TagLabel> labels;
-        for (const TagLabel &tag : tags->tagsInOrder()) {
-            if (ids.contains(tag.id))
-                labels.append(tag);
-        }
-        return labels;
-    });
+    view.kitDelegate().setKitTags(
+        [tags](const QStringList &ids) { return kitTagsInOrder(tags->coloredTags(), ids); });
 }
 
 } // namespace dazz

@@ -69,6 +69,17 @@ QToolButton *MobileAppBar::addAction(const QString &objectName, const QString &i
     return button;
 }
 
+QToolButton *MobileAppBar::addLeadingAction(const QString &objectName, const QString &iconName)
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    // the button takes the place of the title's leading gap
+    if (QLayoutItem *first = row->itemAt(0); first && first->spacerItem())
+        delete row->takeAt(0);
+    QToolButton *button = mobileIconButton(objectName, iconName, this);
+    row->insertWidget(0, button);
+    return button;
+}
+
 MobileBottomBar::MobileBottomBar(QWidget *parent)
     : QWidget(parent)
     , m_row(new QHBoxLayout(this))

@@ -24,6 +24,9 @@ public:
     void setTitle(const QString &title);
     // An icon button at the end, named `objectName`.
     QToolButton *addAction(const QString &objectName, const QString &iconName);
+    // An icon button before the title (a page's close or back button); a bar without the
+    // menu button only.
+    QToolButton *addLeadingAction(const QString &objectName, const QString &iconName);
 
     QToolButton *menuButton() const { return m_menu; }
 

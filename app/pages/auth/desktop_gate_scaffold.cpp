@@ -20,6 +20,8 @@ constexpr int kCardSpacing = 14;
 constexpr int kOuterMargin = 32;
 // what is left of the outer margin beside the column in a window narrower than it wants
 constexpr int kNarrowMargin = 12;
+// the column narrows down to this in a phone-wide window before the window scrolls sideways
+constexpr int kMinColumnWidth = 320;
 
 // Places the gate's column: its fixed width, the height its wrapped texts need at that width,
 // centred in the window when it fits. Layouts give an aligned child its size hint, which is
@@ -42,8 +44,7 @@ public:
 
     QSize minimumSizeHint() const override
     {
-        return {DesktopGateScaffold::kMaxWidth + 2 * kNarrowMargin,
-                columnHeight() + 2 * kOuterMargin};
+        return {kMinColumnWidth + 2 * kNarrowMargin, columnHeight() + 2 * kOuterMargin};
     }
 
     // Centres the column anew, now and whenever its content changes, until keepPlace().
@@ -76,11 +77,20 @@ protected:
     }
 
 private:
-    int columnHeight() const { return m_column->heightForWidth(DesktopGateScaffold::kMaxWidth); }
+    // the full width where it fits, else what the window leaves beside the narrow margins
+    int columnWidth() const
+    {
+        if (!testAttribute(Qt::WA_Resized))
+            return DesktopGateScaffold::kMaxWidth;
+        return std::clamp(
+            this->width() - 2 * kNarrowMargin, kMinColumnWidth, DesktopGateScaffold::kMaxWidth);
+    }
+
+    int columnHeight() const { return m_column->heightForWidth(columnWidth()); }
 
     void place()
     {
-        const int width = DesktopGateScaffold::kMaxWidth;
+        const int width = columnWidth();
         const int height = columnHeight();
         // while held, the top stays where it was, so a notice that comes or goes grows the card
         // downwards instead of moving it
@@ -110,7 +120,8 @@ DesktopGateScaffold::DesktopGateScaffold(QWidget *parent)
 
     auto *column = new QWidget;
     column->setObjectName(u"gateColumn"_s);
-    column->setFixedWidth(kMaxWidth);
+    column->setMinimumWidth(kMinColumnWidth);
+    column->setMaximumWidth(kMaxWidth);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(12);

@@ -12,7 +12,8 @@ namespace dazz {
 
 // The window-filling frame of the sign-in and early-access pages: on the low surface
 // container, a centred column at most 440 px wide with the logo, the product name and a card
-// holding the page's content; it scrolls when the window is too low or too narrow.
+// holding the page's content. In a narrower window the column narrows (down to 320 px, a
+// phone's width); it scrolls when the window is too low or narrower still.
 class DesktopGateScaffold final : public QWidget
 {
     Q_OBJECT

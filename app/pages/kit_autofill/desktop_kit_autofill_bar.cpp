@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -31,6 +33,10 @@ namespace {
 constexpr int kCellSide = 18;
 constexpr int kCellGap = 5;
 constexpr std::chrono::milliseconds kFrame{40};
+// The compact version list: rows close together, each as low as its texts allow.
+constexpr int kVersionListWidth = 420;
+constexpr int kVersionGap = 4;
+constexpr int kVersionMinHeight = 34;
 
 struct Cell
 {
@@ -124,16 +130,28 @@ private:
     QLabel *m_keyCap;
 };
 
-// The cover picture's place: the link icon on the field fill (the shop's picture is shown in
-// the editor's own cover slot once it has arrived).
+// The shop's picture of the kit, small and rounded; the link icon on the field fill while it
+// is on its way, without one and when it cannot be had.
 class Thumb final : public QWidget
 {
 public:
-    explicit Thumb(QWidget *parent)
+    Thumb(KitAutofillController &autofill, std::optional<QString> coverUrl, QWidget *parent)
         : QWidget(parent)
+        , m_url(std::move(coverUrl))
     {
         setObjectName(u"kitAutofillThumb"_s);
-        setFixedSize(36, 36);
+        setFixedSize(kThumbSide, kThumbSide);
+        if (!m_url)
+            return;
+        const QPointer<KitAutofillController> from(&autofill);
+        connect(&autofill,
+                &KitAutofillController::thumbnailReady,
+                this,
+                [this, from](const QString &url) {
+                    if (from && url == m_url)
+                        show(from->thumbnailFile(url));
+                });
+        show(autofill.thumbnailFile(*m_url));
     }
 
 protected:
@@ -141,15 +159,49 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const KitAutofillColors &colors = KitAutofillColors::current();
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(path, colors.fill);
+        if (!m_picture.isNull()) {
+            painter.setClipPath(path);
+            // filled like a cover: the middle of the picture, cut to the square
+            const QSizeF shown =
+                QSizeF(m_picture.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+            painter.drawImage(
+                QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2),
+                       shown),
+                m_picture);
+            return;
+        }
         const int side = int(width() * 0.4);
         painter.drawPixmap((width() - side) / 2,
                            (height() - side) / 2,
                            iconPixmap(u"link"_s, colors.accent, side, devicePixelRatioF()));
     }
+
+private:
+    void show(const std::optional<QString> &file)
+    {
+        if (!file)
+            return;
+        QImageReader reader(*file);
+        reader.setAutoTransform(true);
+        reader.setAllocationLimit(256);
+        const QSize full = reader.size();
+        const int side = int(std::ceil(kThumbSide * devicePixelRatioF() * 2));
+        if (full.isValid() && full.width() > side && full.height() > side)
+            reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+        m_picture = reader.read();
+        setProperty("showsPicture", !m_picture.isNull());
+        update();
+    }
+
+    static constexpr int kThumbSide = 36;
+
+    std::optional<QString> m_url;
+    QImage m_picture;
 };
 
 } // namespace
@@ -342,7 +394,9 @@ QWidget *DesktopKitAutofillBar::filledBody()
     column->setSpacing(8);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new Thumb(body), 0, Qt::AlignVCenter);
+    auto *thumb = new Thumb(m_autofill, filled.coverUrl, body);
+    thumb->setAccessibleName(l10n.kitAutofillCoverPicture());
+    row->addWidget(thumb, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *title = textLabel(body, kitAutofillFilledTitle(l10n, filled), true);
@@ -375,20 +429,19 @@ QWidget *DesktopKitAutofillBar::filledBody()
     list->setAccessibleName(l10n.kitAutofillVersionsLabel());
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
+    rows->setSpacing(kVersionGap);
     for (int i = 0; i < filled.versions.size(); ++i) {
         const KitAutofillVersionText text = kitAutofillVersionText(l10n, filled.versions[i], unit);
         auto *version = new QPushButton(list);
         version->setObjectName(u"kitAutofillVersion%1"_s.arg(i));
         version->setCursor(Qt::PointingHandCursor);
         version->setAccessibleName(text.title);
-        version->setMinimumHeight(40);
         version->setStyleSheet(u"QPushButton { background: %1; border: 1px solid %2;"
                                " border-radius: 8px; text-align: left; }"_s.arg(
                                    colors.fill.name(), colors.outline.name()));
         auto *inside = new QHBoxLayout(version);
-        inside->setContentsMargins(10, 4, 10, 4);
-        inside->setSpacing(10);
+        inside->setContentsMargins(10, 3, 10, 3);
+        inside->setSpacing(8);
         auto *radio = new QLabel(version);
         radio->setFixedSize(14, 14);
         radio->setStyleSheet(u"QLabel { border: 2px solid %1; border-radius: 7px; }"_s.arg(
@@ -412,18 +465,23 @@ QWidget *DesktopKitAutofillBar::filledBody()
             inside->addWidget(price, 0, Qt::AlignVCenter);
         }
         radio->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // a button's own size hint ignores the layout inside it
-        version->setMinimumHeight(std::max(40, inside->sizeHint().height()));
+        // a button's own size hint ignores the layout inside it; the texts wrap at the list's
+        // width, not at the width their own hint would take
+        const int needed = inside->hasHeightForWidth()
+                               ? inside->totalHeightForWidth(kVersionListWidth)
+                               : inside->sizeHint().height();
+        version->setFixedHeight(std::max(kVersionMinHeight, needed));
         connect(version, &QPushButton::clicked, this, [this, i] { m_autofill.pickVersion(i); });
         rows->addWidget(version);
     }
+    rows->addStretch();
     auto *scroll = new QScrollArea(body);
     scroll->setObjectName(u"kitAutofillVersions"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(list);
-    scroll->setFixedWidth(420);
-    scroll->setFixedHeight(std::min(180, list->sizeHint().height()));
+    scroll->setFixedWidth(kVersionListWidth);
+    scroll->setFixedHeight(std::min(180, rows->totalSizeHint().height()));
     scroll->setStyleSheet(
         u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     column->addWidget(scroll, 0, Qt::AlignLeft);

@@ -5,11 +5,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -21,6 +21,7 @@
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "widgets/elided_label.h"
 #include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
@@ -226,22 +227,13 @@ KitCheckComparePage::KitCheckComparePage(QString picture,
     addPane(coverTitle, m_cover, u"compareCoverTitle"_s);
     column->addLayout(panes, 1);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(u"compareBar"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"#compareBar { background: %1; border-top: 1px solid %2; }"_s.arg(
-        rgba(palette.surface), rgba(palette.border)));
-    auto *buttons = new QHBoxLayout(bar);
-    buttons->setContentsMargins(16, 12, 16, 12);
-    buttons->setSpacing(10);
-    QPushButton *notSame = kitcheck::pillButton(l10n.kitCheckNotSame(), false, 48, bar);
+    auto *notSame = new WrappingPillButton(l10n.kitCheckNotSame(), false);
     notSame->setObjectName(u"compareNotSame"_s);
-    QPushButton *same = kitcheck::pillButton(l10n.kitCheckSame(), true, 48, bar);
+    auto *same = new WrappingPillButton(l10n.kitCheckSame(), true);
     same->setObjectName(u"compareSame"_s);
     connect(notSame, &QPushButton::clicked, this, [this] { finish(false); });
     connect(same, &QPushButton::clicked, this, [this] { finish(true); });
-    buttons->addWidget(notSame, 1);
-    buttons->addWidget(same, 1);
+    QWidget *bar = kitcheck::answerBar(u"compareBar"_s, notSame, same, this);
     column->addWidget(bar);
 
     QImage yours(picture);
@@ -287,7 +279,7 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
     , m_projects(projects)
     , m_locale(locale)
     , m_open(std::move(open))
-    , m_list(new QListWidget(this))
+    , m_list(new QWidget)
 {
     const KitCheckPalette &palette = KitCheckPalette::current();
     setObjectName(u"kitsWithoutPhotoPage"_s);
@@ -300,18 +292,19 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
         locale.localizations().kitCheckNoPhotoTitle(), 18, QFont::Bold, palette.text, this);
     title->setContentsMargins(20, 16, 20, 12);
     column->addWidget(title);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: "
+                          "transparent; }"_s);
     m_list->setObjectName(u"kitsWithoutPhoto"_s);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setIconSize(QSize(40, 40));
-    m_list->setStyleSheet(u"QListWidget { background: %1; color: %2; } QListWidget::item { "
-                          "border-bottom: 1px solid %3; padding: 8px 12px; }"_s.arg(
-                              rgba(palette.surface), rgba(palette.text), rgba(palette.border)));
-    column->addWidget(m_list, 1);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const int row = m_list->row(item);
-        if (row >= 0 && row < m_shown.size() && m_open)
-            m_open(m_shown[row]);
-    });
+    auto *rows = new QVBoxLayout(m_list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addStretch();
+    scroll->setWidget(m_list);
+    column->addWidget(scroll, 1);
     m_subscription = m_projects.combinedProjectsStream().listen(
         [this](const ProjectsRepository::ProjectList &) { render(); });
     render();
@@ -319,26 +312,86 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
 
 KitsWithoutPhotoPage::~KitsWithoutPhotoPage() = default;
 
+QList<QPushButton *> KitsWithoutPhotoPage::rows() const
+{
+    return m_list->findChildren<QPushButton *>(u"kitWithoutPhotoRow"_s, Qt::FindDirectChildrenOnly);
+}
+
 void KitsWithoutPhotoPage::render()
 {
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
-    m_shown.clear();
+    QList<Project> shown;
     for (const auto *list : {&m_projects.projectItems(), &m_projects.wishlistItems()}) {
         for (const Project &kit : *list) {
             if (kit.imageUrl().value_or(QString()).isEmpty())
-                m_shown.append(kit);
+                shown.append(kit);
         }
     }
-    m_list->clear();
-    const QIcon placeholder(
-        iconPixmap(u"picture"_s, palette.secondaryText, 24, devicePixelRatioF()));
-    for (const Project &kit : m_shown) {
-        auto *item = new QListWidgetItem(placeholder,
-                                         kit.projectName().value_or(QString()) + u'\n'
-                                             + kitStatusTitle(l10n, kit),
-                                         m_list);
-        item->setData(Qt::UserRole, kit.documentID().value_or(QString()));
+    auto *rows = static_cast<QVBoxLayout *>(m_list->layout());
+    // the click that opened a kit may still be running in its row
+    while (rows->count() > 1) {
+        QLayoutItem *item = rows->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const Project &kit = shown[i];
+        if (i > 0) {
+            // the line starts where the texts do, under the cover
+            auto *line = new QWidget(m_list);
+            line->setObjectName(u"kitWithoutPhotoLine"_s);
+            line->setFixedHeight(1);
+            line->setAttribute(Qt::WA_StyledBackground);
+            line->setStyleSheet(u"#kitWithoutPhotoLine { background: %1; border-left: %2px solid "
+                                "%3; }"_s.arg(rgba(palette.border))
+                                    .arg(kRowIndent)
+                                    .arg(rgba(palette.surface)));
+            rows->insertWidget(rows->count() - 1, line);
+        }
+        auto *row = new QPushButton(m_list);
+        row->setObjectName(u"kitWithoutPhotoRow"_s);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setAccessibleName(kit.projectName().value_or(QString()));
+        row->setStyleSheet(u"#kitWithoutPhotoRow { background: %1; border: none; } "
+                           "#kitWithoutPhotoRow:hover { background: %2; }"_s.arg(
+                               rgba(palette.surface), rgba(palette.subtleFill)));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 10, 12, 10);
+        line->setSpacing(16);
+        auto *cover = new KitCover(nullptr, kit, 6, false, row);
+        cover->setFixedSize(40, 40);
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(cover);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new ElidedLabel(row);
+        name->setObjectName(u"kitWithoutPhotoName"_s);
+        name->setText(kit.projectName().value_or(QString()));
+        name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(palette.text)));
+        QFont nameFont = name->font();
+        nameFont.setPixelSize(15);
+        nameFont.setWeight(QFont::Medium);
+        name->setFont(nameFont);
+        texts->addWidget(name);
+        QLabel *status = kitcheck::label(
+            kitStatusTitle(l10n, kit), 13, QFont::Normal, palette.secondaryText, row);
+        status->setObjectName(u"kitWithoutPhotoStatus"_s);
+        status->setWordWrap(false);
+        texts->addWidget(status);
+        line->addLayout(texts, 1);
+        line->addWidget(kitcheck::iconLabel(u"chevron_right"_s, palette.secondaryText, 20, row));
+        for (QLabel *label : row->findChildren<QLabel *>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->setMinimumHeight(line->sizeHint().height());
+        connect(row, &QPushButton::clicked, this, [this, kit] {
+            if (m_open)
+                m_open(kit);
+        });
+        rows->insertWidget(rows->count() - 1, row);
     }
 }
 

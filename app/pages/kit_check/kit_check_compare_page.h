@@ -11,7 +11,7 @@
 #include "models/project.h"
 #include "utils/subscription.h"
 
-class QListWidget;
+class QPushButton;
 
 namespace dazz {
 
@@ -112,7 +112,10 @@ public:
                          QWidget *parent = nullptr);
     ~KitsWithoutPhotoPage() override;
 
-    QListWidget *list() const { return m_list; }
+    static constexpr int kRowIndent = 72;
+
+    // One row a kit, in the order shown.
+    QList<QPushButton *> rows() const;
 
     void setOpen(std::function<void(const Project &)> open) { m_open = std::move(open); }
 
@@ -122,8 +125,7 @@ private:
     ProjectsRepository &m_projects;
     LocaleService &m_locale;
     std::function<void(const Project &)> m_open;
-    QListWidget *m_list;
-    QList<Project> m_shown;
+    QWidget *m_list;
     Subscription m_subscription;
 };
 

@@ -15,6 +15,7 @@
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "widgets/desktop_button_spinner.h"
 #include "widgets/flow_layout.h"
 #include "widgets/photo_image_cache.h"
 
@@ -39,6 +40,9 @@ QWidget *card(const QString &name, int radius, QWidget *parent)
                            .arg(radius));
     return box;
 }
+
+// The nearest kits' covers: three tiles and their gaps fit the panel with a scroll bar.
+constexpr int kTileCover = 80;
 
 QString nameOf(const Project &kit)
 {
@@ -137,7 +141,9 @@ QWidget *KitCheckPanel::progressView(const KitCheckInProgress &state)
     column->setSpacing(16);
     column->addWidget(
         new CheckedPictureThumbnail(state.picture, QSize(96, 132), view), 0, Qt::AlignHCenter);
-    QLabel *spinner = kitcheck::iconLabel(u"refresh"_s, palette.accent, 28, view);
+    auto *spinner = new DesktopButtonSpinner(view, 28);
+    spinner->setObjectName(u"kitCheckSpinner"_s);
+    spinner->setColor(palette.accent);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     QLabel *text = kitcheck::label(m_locale.localizations().kitCheckChecking(),
                                    15,
@@ -317,8 +323,8 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
         preparing->setObjectName(u"kitCheckPreparing"_s);
         lines->addWidget(preparing);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
+    // side by side where they fit, else one under the other (German)
+    auto *buttons = new FlowLayout(4, 0);
     QPushButton *crop = kitcheck::quietButton(l10n.kitCheckCrop(), u"crop"_s, box);
     crop->setObjectName(u"kitCheckCrop"_s);
     connect(crop, &QPushButton::clicked, this, [this] { m_actions.answer.crop(); });
@@ -327,7 +333,6 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
     connect(newImage, &QPushButton::clicked, this, [this] { m_actions.answer.newImage(); });
     buttons->addWidget(crop);
     buttons->addWidget(newImage);
-    buttons->addStretch();
     lines->addLayout(buttons);
     row->addLayout(lines, 1);
     column->addLayout(row);
@@ -367,10 +372,10 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
             column->addWidget(
                 kitcheck::label(*details, 14, QFont::Normal, palette.secondaryText, box));
         compare = kitcheck::pillButton(l10n.kitCheckCompare(), false, 44, box);
-        auto *buttons = new QHBoxLayout;
+        auto *buttons = new FlowLayout(6, 6);
+        buttons->setLineAlignment(Qt::AlignVCenter);
         buttons->addWidget(compare);
         buttons->addWidget(open);
-        buttons->addStretch();
         column->addLayout(buttons);
     } else {
         auto *row = new QHBoxLayout;
@@ -388,11 +393,9 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
             texts->addWidget(
                 kitcheck::label(*details, 13, QFont::Normal, palette.secondaryText, box));
         compare = kitcheck::quietButton(l10n.kitCheckCompare(), QString(), box);
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(0);
+        auto *buttons = new FlowLayout(0, 0);
         buttons->addWidget(compare);
         buttons->addWidget(open);
-        buttons->addStretch();
         texts->addLayout(buttons);
         texts->addStretch();
         row->addLayout(texts, 1);
@@ -405,10 +408,12 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
         open, &QPushButton::clicked, this, [this, match] { m_actions.answer.open(match.project); });
 
     column->addWidget(kitcheck::divider(box));
-    auto *question = new QHBoxLayout;
-    question->setSpacing(8);
-    question->addWidget(kitcheck::label(
-        l10n.kitCheckSameQuestion(), 14, QFont::Normal, palette.secondaryText, box));
+    auto *question = new FlowLayout(8, 6);
+    question->setLineAlignment(Qt::AlignVCenter);
+    QLabel *asked =
+        kitcheck::label(l10n.kitCheckSameQuestion(), 14, QFont::Normal, palette.secondaryText, box);
+    asked->setWordWrap(false);
+    question->addWidget(asked);
     const QString id = match.project.documentID().value_or(QString());
     const auto answered = state.sameAnswers.constFind(id);
     const std::optional<bool> chosen =
@@ -425,7 +430,6 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
     });
     question->addWidget(same);
     question->addWidget(notSame);
-    question->addStretch();
     column->addLayout(question);
     return box;
 }
@@ -468,19 +472,22 @@ QWidget *KitCheckPanel::nearestKits(const KitCheckDone &state)
         tileColumn->setSpacing(4);
         auto *cover = new KitCover(m_images, kit, 8, false, tile);
         cover->setOpacity(0.85);
-        cover->setFixedSize(86, 86);
+        cover->setFixedSize(kTileCover, kTileCover);
         cover->setAttribute(Qt::WA_TransparentForMouseEvents);
         tileColumn->addWidget(cover, 0, Qt::AlignHCenter);
         QLabel *name = kitcheck::label(nameOf(kit), 13, QFont::Medium, palette.text, tile);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
+        // a long word must not widen the column past the panel: it is cut instead
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         tileColumn->addWidget(name);
         QLabel *status = kitcheck::label(
             kitStatusTitle(l10n, kit), 12, QFont::Normal, palette.secondaryText, tile);
         status->setAttribute(Qt::WA_TransparentForMouseEvents);
         status->setMaximumHeight(status->fontMetrics().lineSpacing() * 2 + 2);
+        status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         tileColumn->addWidget(status);
-        tile->setMinimumHeight(tileColumn->sizeHint().height());
+        tile->setMinimumSize(kTileCover + 16, tileColumn->sizeHint().height());
         connect(tile, &QPushButton::clicked, this, [this, kit] { m_actions.answer.open(kit); });
         row->addWidget(tile, 0, i);
     }
@@ -490,40 +497,19 @@ QWidget *KitCheckPanel::nearestKits(const KitCheckDone &state)
 
 QWidget *KitCheckPanel::footer(const KitCheckDone &state)
 {
-    const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
-    auto *bar = new QWidget(m_content);
-    bar->setObjectName(u"kitCheckFooter"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"#kitCheckFooter { background: %1; border-top: 1px solid %2; }"_s.arg(
-        rgba(palette.surface), rgba(palette.border)));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(10);
     const bool strong = state.level() == KitCheckLevel::Strong;
-    QPushButton *left = kitcheck::pillButton(
-        strong ? l10n.kitCheckAddAnyway() : l10n.kitCheckAddAsNewKit(), false, 48, bar);
+    auto *left = new WrappingPillButton(
+        strong ? l10n.kitCheckAddAnyway() : l10n.kitCheckAddAsNewKit(), false);
     left->setObjectName(u"kitCheckAddKit"_s);
-    QPushButton *right =
-        kitcheck::pillButton(strong ? l10n.done() : l10n.addToWishlist(), true, 48, bar);
+    auto *right = new WrappingPillButton(strong ? l10n.done() : l10n.addToWishlist(), true);
     right->setObjectName(strong ? u"kitCheckDone"_s : u"kitCheckAddWish"_s);
     connect(left, &QPushButton::clicked, this, [this] { m_actions.add(false); });
     if (strong)
         connect(right, &QPushButton::clicked, this, [this] { m_actions.done(); });
     else
         connect(right, &QPushButton::clicked, this, [this] { m_actions.add(true); });
-    // two long labels side by side (German) must fit the 360 px panel
-    for (QPushButton *pill : {left, right}) {
-        QFont font = pill->font();
-        font.setPixelSize(14);
-        pill->setFont(font);
-        pill->setStyleSheet(pill->styleSheet().replace(u"padding: 0 18px"_s, u"padding: 0 6px"_s));
-        pill->setMinimumWidth(0);
-        pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    return bar;
+    return kitcheck::answerBar(u"kitCheckFooter"_s, left, right, m_content);
 }
 
 } // namespace dazz

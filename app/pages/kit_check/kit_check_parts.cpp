@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextLayout>
 
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
@@ -35,6 +36,10 @@ QString rgba(const QColor &color)
 {
     return color.name(QColor::HexArgb);
 }
+
+// Room left and right of a bottom-bar label, and above and below its two lines.
+constexpr int kPillPadding = 12;
+constexpr int kPillLinePadding = 8;
 
 } // namespace
 
@@ -125,6 +130,105 @@ void CheckedPictureThumbnail::paintEvent(QPaintEvent *)
     }
     painter.setPen(QPen(palette.border, 1));
     painter.drawPath(box);
+}
+
+WrappingPillButton::WrappingPillButton(const QString &text, bool filled, QWidget *parent)
+    : QPushButton(text, parent)
+    , m_filled(filled)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    QFont shown = font();
+    shown.setPixelSize(15);
+    shown.setWeight(QFont::Medium);
+    setFont(shown);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList WrappingPillButton::linesFor(int width) const
+{
+    const int room = std::max(1, width - 2 * kPillPadding);
+    QTextLayout layout(text(), font());
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        if (lines.size() == 1) {
+            // the second line takes the rest, cut where it is still too long
+            lines.append(fontMetrics().elidedText(
+                text().mid(line.textStart()).trimmed(), Qt::ElideRight, room));
+            break;
+        }
+        lines.append(text().mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList WrappingPillButton::lines() const
+{
+    return linesFor(width());
+}
+
+int WrappingPillButton::heightForWidth(int width) const
+{
+    const int count = std::max<int>(1, static_cast<int>(linesFor(width).size()));
+    return std::max(kMinHeight, count * fontMetrics().lineSpacing() + 2 * kPillLinePadding);
+}
+
+QSize WrappingPillButton::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(text()) + 2 * kPillPadding, heightForWidth(width())};
+}
+
+QSize WrappingPillButton::minimumSizeHint() const
+{
+    return {0, kMinHeight};
+}
+
+void WrappingPillButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    // a layout without height-for-width support still gets the second line's height
+    const int wanted = heightForWidth(width());
+    if (minimumHeight() != wanted)
+        setMinimumHeight(wanted);
+}
+
+void WrappingPillButton::paintEvent(QPaintEvent *)
+{
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = std::min<qreal>(box.height() / 2, kMinHeight / 2.0);
+    QColor fill =
+        m_filled ? (isEnabled() ? palette.accent : palette.border) : QColor(Qt::transparent);
+    if (isDown() || underMouse())
+        fill = m_filled ? fill.darker(isDown() ? 120 : 108) : palette.accentTint;
+    painter.setPen(m_filled ? QPen(Qt::NoPen) : QPen(palette.accent, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, radius, radius);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette.text, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), radius - 1.5, radius - 1.5);
+    }
+    painter.setPen(m_filled ? palette.surface : palette.accent);
+    painter.setFont(font());
+    const QStringList shown = lines();
+    const int lineHeight = fontMetrics().lineSpacing();
+    int y = (height() - lineHeight * static_cast<int>(shown.size())) / 2;
+    for (const QString &line : shown) {
+        painter.drawText(
+            QRect(kPillPadding, y, width() - 2 * kPillPadding, lineHeight), Qt::AlignCenter, line);
+        y += lineHeight;
+    }
 }
 
 namespace kitcheck {
@@ -236,6 +340,25 @@ QPushButton *answerChip(const QString &text, bool selected, QWidget *parent)
         u"QPushButton { color: %1; background: %2; border: 1px solid %3; "
         "border-radius: 22px; padding: 0 14px; }"_s.arg(rgba(fore), rgba(back), rgba(line)));
     return chip;
+}
+
+QWidget *
+answerBar(const QString &name, WrappingPillButton *left, WrappingPillButton *right, QWidget *parent)
+{
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(name);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(u"#%1 { background: %2; border-top: 1px solid %3; }"_s.arg(
+        name, rgba(palette.surface), rgba(palette.border)));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    left->setParent(bar);
+    right->setParent(bar);
+    row->addWidget(left, 1);
+    row->addWidget(right, 1);
+    return bar;
 }
 
 QWidget *divider(QWidget *parent)

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -10,7 +11,6 @@
 
 class QAbstractButton;
 class QLabel;
-class QPushButton;
 
 namespace dazz {
 
@@ -62,6 +62,36 @@ private:
     QImage m_picture;
 };
 
+// A pill button of the bottom bars whose label wraps onto a second line where one line is too
+// narrow (German), centred, and is cut after the second. At least 48 px high; its height follows
+// its width. Filled in the accent colour, or outlined.
+class WrappingPillButton final : public QPushButton
+{
+    Q_OBJECT
+public:
+    static constexpr int kMinHeight = 48;
+
+    WrappingPillButton(const QString &text, bool filled, QWidget *parent = nullptr);
+
+    // The label's lines at the button's current width.
+    QStringList lines() const;
+    QSize sizeHint() const override;
+    // Narrower than its label: the label wraps.
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    bool hasHeightForWidth() const override { return true; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList linesFor(int width) const;
+
+    bool m_filled;
+};
+
 // Small builders of the kit check screens, coloured from the palette of the applied theme.
 namespace kitcheck {
 
@@ -79,6 +109,12 @@ QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *p
 QPushButton *answerChip(const QString &text, bool selected, QWidget *parent);
 // A horizontal 1 px line in the border colour.
 QWidget *divider(QWidget *parent);
+// The bottom bar of the panel and the compare page: the two buttons side by side, equally wide
+// and 10 px apart, on the surface colour under a border line. Takes the buttons.
+QWidget *answerBar(const QString &name,
+                   WrappingPillButton *left,
+                   WrappingPillButton *right,
+                   QWidget *parent);
 
 } // namespace kitcheck
 

@@ -1,10 +1,12 @@
 #include "pages/kit_check/kit_cover_match_hint.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "blocs/project_editor_controller.h"
 #include "desktop/overlays/desktop_overlays.h"
@@ -37,34 +39,81 @@ KitCoverMatchHint::KitCoverMatchHint(ProjectEditorController &controller,
     , m_flow(flow)
     , m_compare(std::move(compare))
     , m_layout(new QVBoxLayout(this))
+    , m_resize(new QVariantAnimation(this))
 {
     setObjectName(u"kitCoverMatchHint"_s);
     m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setAlignment(Qt::AlignTop);
+    m_resize->setDuration(kResizeMs);
+    m_resize->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_resize, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        setFixedHeight(value.toInt());
+    });
+    connect(m_resize, &QVariantAnimation::finished, this, &KitCoverMatchHint::settleHeight);
     m_subscription =
         m_controller.coverMatch().listen([this](const std::optional<KitCoverMatch> &match) {
             m_match = match;
-            render();
+            render(true);
         });
-    connect(&m_locale, &LocaleService::changed, this, &KitCoverMatchHint::render);
-    render();
+    connect(&m_locale, &LocaleService::changed, this, [this] { render(false); });
+    setFixedHeight(0);
+    render(true);
 }
 
 KitCoverMatchHint::~KitCoverMatchHint() = default;
 
-void KitCoverMatchHint::render()
+int KitCoverMatchHint::shownHeight() const
 {
+    if (!m_match || !m_card)
+        return 0;
+    const int across = width() > 0 ? width() : m_layout->totalSizeHint().width();
+    return m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(across)
+                                         : m_layout->totalSizeHint().height();
+}
+
+void KitCoverMatchHint::resizeTo(int target)
+{
+    m_resize->stop();
+    if (height() == target) {
+        settleHeight();
+        return;
+    }
+    m_resize->setStartValue(height());
+    m_resize->setEndValue(target);
+    m_resize->start();
+}
+
+void KitCoverMatchHint::settleHeight()
+{
+    if (!m_match) {
+        // the card went up with the hint; it goes only now that it is out of sight
+        if (m_card) {
+            m_card->hide();
+            m_card->deleteLater();
+            m_card = nullptr;
+        }
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        setFixedHeight(0);
+        return;
+    }
+    // shown: the height follows the card again (a narrower editor wraps its texts)
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void KitCoverMatchHint::render(bool announce)
+{
+    if (!m_match) {
+        resizeTo(0);
+        return;
+    }
     if (m_card) {
         m_card->hide();
         m_card->deleteLater();
         m_card = nullptr;
     }
-    if (!m_match) {
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        setFixedHeight(0);
-        return;
-    }
-    setMinimumHeight(0);
-    setMaximumHeight(QWIDGETSIZE_MAX);
+    const int from = height();
+    setFixedHeight(from);
     m_layout->setContentsMargins(0, 8, 0, 0);
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
@@ -74,7 +123,6 @@ void KitCoverMatchHint::render()
     m_card->setAttribute(Qt::WA_StyledBackground);
     m_card->setStyleSheet(u"#kitCoverMatchCard { background: %1; border-radius: 12px; }"_s.arg(
         palette.accentTint.name(QColor::HexArgb)));
-    m_card->setAccessibleName(l10n.kitCheckLooksLikeUnnamed());
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(12, 12, 12, 8);
     column->setSpacing(6);
@@ -94,11 +142,11 @@ void KitCoverMatchHint::render()
                                     m_card);
     title->setObjectName(u"kitCoverMatchTitle"_s);
     texts->addWidget(title);
-    texts->addWidget(kitcheck::label(kitStatusSentence(l10n, kit, QDate::currentDate()),
-                                     13,
-                                     QFont::Normal,
-                                     palette.secondaryText,
-                                     m_card));
+    const QString sentence = kitStatusSentence(l10n, kit, QDate::currentDate());
+    texts->addWidget(kitcheck::label(sentence, 13, QFont::Normal, palette.secondaryText, m_card));
+    // read out as it appears, like a live region: what the card says, not only that it came
+    m_card->setAccessibleName(title->text());
+    m_card->setAccessibleDescription(sentence);
     row->addLayout(texts, 1);
     column->addLayout(row);
     auto *buttons = new QHBoxLayout;
@@ -134,6 +182,12 @@ void KitCoverMatchHint::render()
     buttons->addStretch();
     column->addLayout(buttons);
     m_layout->addWidget(m_card);
+    m_card->show();
+    resizeTo(shownHeight());
+    if (announce) {
+        QAccessibleEvent shown(m_card, QAccessible::Alert);
+        QAccessible::updateAccessibility(&shown);
+    }
 }
 
 QCoro::Task<> KitCoverMatchHint::runCompare()

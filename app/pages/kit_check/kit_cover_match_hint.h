@@ -10,6 +10,7 @@
 #include "blocs/kit_cover_checker.h"
 #include "utils/subscription.h"
 
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace dazz {
@@ -25,7 +26,8 @@ using KitCoverCompare =
 
 // The card under the editor's cover that names the kit of the collection the new cover seems to
 // show, with Compare, Open project and Not the same; nothing while the editor has no match.
-// The controller, flow and cache outlive it. UI thread.
+// Grows and shrinks from the top over kResizeMs; a card that appears is announced to screen
+// readers. The controller, flow and cache outlive it. UI thread.
 class KitCoverMatchHint final : public QWidget
 {
     Q_OBJECT
@@ -38,10 +40,18 @@ public:
                       QWidget *parent = nullptr);
     ~KitCoverMatchHint() override;
 
+    static constexpr int kResizeMs = 200;
+
     bool showsMatch() const { return m_match.has_value(); }
 
+    QVariantAnimation *resizing() const { return m_resize; }
+
 private:
-    void render();
+    // `announce`: a new match, told to screen readers; a change of language is not.
+    void render(bool announce);
+    int shownHeight() const;
+    void resizeTo(int target);
+    void settleHeight();
     QCoro::Task<> runCompare();
 
     ProjectEditorController &m_controller;
@@ -50,6 +60,7 @@ private:
     ProjectsFlow *m_flow;
     KitCoverCompare m_compare;
     QVBoxLayout *m_layout;
+    QVariantAnimation *m_resize;
     QWidget *m_card = nullptr;
     std::optional<KitCoverMatch> m_match;
     Subscription m_subscription;

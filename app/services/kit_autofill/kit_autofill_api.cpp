@@ -7,12 +7,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "services/backend_call_failure.h"
-#include "utils/bounded_json.h"
-#include "utils/http_client.h"
-#include "utils/logger.h"
-#include "utils/with_timeout.h"
-
 using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;
 
@@ -115,12 +109,18 @@ KitAutofillResult resultFromJson(const Json &json)
     return result;
 }
 
-QByteArray bearerOf(const QString &token)
+KitAutofillFailure failureForStatus(int status, const QByteArray &body)
 {
-    QByteArray value("Bearer ");
-    value.append(token.toUtf8());
-    return value;
+    if (status == 400 && body.contains("not_a_link"))
+        return KitAutofillFailure::NotALink;
+    if (status == 429)
+        return KitAutofillFailure::Limit;
+    return KitAutofillFailure::Server;
 }
+
+constexpr BackendCallKinds<KitAutofillFailure> kCallKinds{
+    KitAutofillFailure::Offline, KitAutofillFailure::Server, &failureForStatus};
+constexpr FeatureCallNames kNames{u"Kit autofill", u"kit-autofill"};
 
 } // namespace
 
@@ -373,22 +373,16 @@ KitAutofillApi::KitAutofillApi(HttpClient &http,
                                QString backendUrl,
                                TokenProvider token,
                                VersionProvider version)
-    : m_http(http)
-    , m_clock(clock)
-    , m_backendUrl(std::move(backendUrl))
-    , m_token(std::move(token))
-    , m_version(std::move(version))
+    : m_calls(http, clock, std::move(backendUrl), std::move(token), std::move(version), kNames)
 {}
 
 QCoro::Task<KitAutofillAnswer> KitAutofillApi::lookUp(QString text, KitAutofillSource source)
 {
-    const QString version = co_await m_version();
     Json body = Json::object();
     body["url"] = text.toStdString();
     body["source"] = wireText(source).toStdString();
     body["platform"] = "windows";
-    body["version"] = version.toStdString();
-    co_return co_await post(u"/api/kit-autofill"_s, std::move(body));
+    return post(u"/api/kit-autofill"_s, std::move(body), true);
 }
 
 QCoro::Task<KitAutofillAnswer> KitAutofillApi::parse(KitAutofillPlan plan,
@@ -401,53 +395,21 @@ QCoro::Task<KitAutofillAnswer> KitAutofillApi::parse(KitAutofillPlan plan,
     for (const KitAutofillFetched &page : fetched)
         responses.push_back(page);
     body["responses"] = std::move(responses);
-    co_return co_await post(u"/api/kit-autofill/parse"_s, std::move(body));
+    return post(u"/api/kit-autofill/parse"_s, std::move(body), false);
 }
 
-QCoro::Task<KitAutofillAnswer> KitAutofillApi::post(QString path, Json body)
+QCoro::Task<KitAutofillAnswer> KitAutofillApi::post(QString path, Json body, bool withVersion)
 {
-    try {
-        auto sending = sendPost(std::move(path), QByteArray::fromStdString(body.dump()));
-        co_return co_await withTimeout(
-            std::move(sending), kCallTimeout, m_clock, u"kit-autofill"_s);
-    } catch (const KitAutofillException &) {
-        throw;
-    } catch (const std::exception &error) {
-        const BackendCallFailure failure = classifyBackendCallError(error);
-        if (failure.cause == BackendCallCause::Transport)
-            throw KitAutofillException(KitAutofillFailure::Offline);
-        logger().error(u"Kit autofill failed: "_s + failure.detail);
-        throw KitAutofillException(KitAutofillFailure::Server);
-    }
-}
-
-QCoro::Task<KitAutofillAnswer> KitAutofillApi::sendPost(QString path, QByteArray body)
-{
-    const std::optional<QString> token = co_await m_token();
-    if (!token)
-        throw KitAutofillException(KitAutofillFailure::Server);
-    HttpRequest request = HttpRequest::post(QUrl(m_backendUrl + path));
-    request.withHeader("authorization", bearerOf(*token));
-    request.withHeader("content-type", "application/json");
-    request.body = std::move(body);
-    request.withTimeout(kCallTimeout);
-    const HttpResponse response = co_await m_http.send(std::move(request));
-    if (const auto failure = classifyBackendCallStatus(response.status)) {
-        if (failure->status == 400 && response.body.contains("not_a_link"))
-            throw KitAutofillException(KitAutofillFailure::NotALink);
-        if (failure->status == 429)
-            throw KitAutofillException(KitAutofillFailure::Limit);
-        logger().warning(u"Kit autofill answered %1"_s.arg(failure->status));
-        throw KitAutofillException(KitAutofillFailure::Server);
-    }
-    try {
-        co_return kitAutofillAnswerFromJson(
-            parseBoundedJson(response.body, kAnswerBytes, "kit autofill answer"));
-    } catch (const std::exception &error) {
-        logger().error(u"Kit autofill answer could not be read: "_s
-                       + QString::fromUtf8(error.what()));
-        throw KitAutofillException(KitAutofillFailure::Server);
-    }
+    const QUrl url(m_calls.backendUrl() + path);
+    FeatureBackendClient::RequestBuilder build =
+        [url, body = std::move(body), withVersion](const QString &token, const QString &version) {
+            Json sent = body;
+            if (withVersion)
+                sent["version"] = version.toStdString();
+            return jsonPost(url, token, QByteArray::fromStdString(sent.dump()), kCallTimeout);
+        };
+    return m_calls.call<KitAutofillException>(
+        std::move(build), kCallTimeout, kAnswerBytes, &kitAutofillAnswerFromJson, kCallKinds);
 }
 
 QCoro::Task<> KitAutofillApi::reportOutcome(QString lookupId,
@@ -455,9 +417,6 @@ QCoro::Task<> KitAutofillApi::reportOutcome(QString lookupId,
                                             KitAutofillOutcomeResult result,
                                             std::optional<int> version)
 {
-    // one path segment whatever the id holds: "/" must not open another route
-    const QString path = u"/api/kit-autofill/"_s
-                         + QString::fromLatin1(QUrl::toPercentEncoding(lookupId)) + u"/outcome"_s;
     Json body = Json::object();
     body["result"] = wireText(result).toStdString();
     Json list = Json::array();
@@ -465,27 +424,8 @@ QCoro::Task<> KitAutofillApi::reportOutcome(QString lookupId,
         list.push_back(field);
     body["fields"] = std::move(list);
     body["version"] = version ? Json(*version) : Json(nullptr);
-    try {
-        auto sending = sendOutcome(path, QByteArray::fromStdString(body.dump()));
-        co_await withTimeout(std::move(sending), kCallTimeout, m_clock, u"kit-autofill outcome"_s);
-    } catch (const std::exception &error) {
-        logger().warning(u"Kit autofill outcome was not sent: "_s + describeException(error));
-    }
-}
-
-QCoro::Task<> KitAutofillApi::sendOutcome(QString path, QByteArray body)
-{
-    const std::optional<QString> token = co_await m_token();
-    if (!token)
-        co_return;
-    HttpRequest request = HttpRequest::post(QUrl(m_backendUrl + path, QUrl::StrictMode));
-    request.withHeader("authorization", bearerOf(*token));
-    request.withHeader("content-type", "application/json");
-    request.body = std::move(body);
-    request.withTimeout(kCallTimeout);
-    const HttpResponse response = co_await m_http.send(std::move(request));
-    if (response.status != 200)
-        logger().warning(u"Kit autofill outcome answered %1"_s.arg(response.status));
+    return m_calls.reportOutcome(
+        u"/api/kit-autofill"_s, std::move(lookupId), std::move(body), kCallTimeout);
 }
 
 } // namespace dazz

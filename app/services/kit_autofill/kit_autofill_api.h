@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 
+#include "services/feature_backend_client.h"
 #include "services/kit_autofill/kit_autofill_types.h"
 #include "utils/error.h"
 
@@ -98,8 +99,8 @@ void to_json(nlohmann::ordered_json &json, const KitAutofillOutcomeField &field)
 class KitAutofillApi
 {
 public:
-    using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
-    using VersionProvider = std::function<QCoro::Task<QString>()>;
+    using TokenProvider = FeatureBackendClient::TokenProvider;
+    using VersionProvider = FeatureBackendClient::VersionProvider;
 
     static constexpr std::chrono::milliseconds kCallTimeout{20'000};
 
@@ -120,15 +121,11 @@ public:
                                 std::optional<int> version);
 
 private:
-    QCoro::Task<KitAutofillAnswer> post(QString path, nlohmann::ordered_json body);
-    QCoro::Task<KitAutofillAnswer> sendPost(QString path, QByteArray body);
-    QCoro::Task<> sendOutcome(QString path, QByteArray body);
+    // `withVersion`: the app's version goes into the body as "version".
+    QCoro::Task<KitAutofillAnswer>
+    post(QString path, nlohmann::ordered_json body, bool withVersion);
 
-    HttpClient &m_http;
-    Clock &m_clock;
-    QString m_backendUrl;
-    TokenProvider m_token;
-    VersionProvider m_version;
+    FeatureBackendClient m_calls;
 };
 
 } // namespace dazz

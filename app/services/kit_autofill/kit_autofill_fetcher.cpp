@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -160,9 +161,13 @@ QCoro::Task<std::optional<QString>> KitAutofillFetcher::downloadCover(QString ad
     const HttpStreamed answer = co_await m_http->sendStreamed(request, std::move(stream));
     if (answer.status != 200 || answer.stopped || body.isEmpty())
         co_return std::nullopt;
-    const QString path = QDir(folder).filePath(
-        u"kit_link_cover_"_s + QString::number(QDateTime::currentMSecsSinceEpoch())
-        + coverExtension(url));
+    // the bar's thumbnail and the cover may land in the same millisecond: never one file
+    QString path;
+    for (qint64 stamp = QDateTime::currentMSecsSinceEpoch(); path.isEmpty() || QFile::exists(path);
+         ++stamp) {
+        path = QDir(folder).filePath(u"kit_link_cover_"_s + QString::number(stamp)
+                                     + coverExtension(url));
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
         throw Error(u"the cover could not be written: "_s + file.errorString());

@@ -6,12 +6,6 @@
 
 #include <QUrl>
 
-#include "services/backend_call_failure.h"
-#include "utils/bounded_json.h"
-#include "utils/http_client.h"
-#include "utils/logger.h"
-#include "utils/with_timeout.h"
-
 using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;
 
@@ -37,10 +31,14 @@ qint64 count(const Json &json, const char *key)
     return found->get<qint64>();
 }
 
-QByteArray queryValue(const QString &value)
-{
-    return QUrl::toPercentEncoding(value);
-}
+constexpr BackendCallKinds<KitCheckFailure> kCallKinds{
+    KitCheckFailure::Offline,
+    KitCheckFailure::Unavailable,
+    &pictureUploadKind<KitCheckFailure,
+                       KitCheckFailure::BadImage,
+                       KitCheckFailure::TooMany,
+                       KitCheckFailure::Unavailable>};
+constexpr FeatureCallNames kNames{u"Kit check", u"kit-check"};
 
 } // namespace
 
@@ -156,11 +154,7 @@ KitCheckApi::KitCheckApi(HttpClient &http,
                          QString backendUrl,
                          TokenProvider token,
                          VersionProvider version)
-    : m_http(http)
-    , m_clock(clock)
-    , m_backendUrl(std::move(backendUrl))
-    , m_token(std::move(token))
-    , m_version(std::move(version))
+    : m_calls(http, clock, std::move(backendUrl), std::move(token), std::move(version), kNames)
 {}
 
 QCoro::Task<KitCheckAnswer> KitCheckApi::check(QByteArray jpeg,
@@ -168,63 +162,24 @@ QCoro::Task<KitCheckAnswer> KitCheckApi::check(QByteArray jpeg,
                                                std::optional<QString> excludeProjectId,
                                                std::optional<QString> parentCheckId)
 {
-    try {
-        co_return co_await withTimeout(
-            send(std::move(jpeg), source, std::move(excludeProjectId), std::move(parentCheckId)),
-            kTimeout,
-            m_clock,
-            u"kit-check"_s);
-    } catch (const KitCheckException &) {
-        throw;
-    } catch (const std::exception &error) {
-        const BackendCallFailure failure = classifyBackendCallError(error);
-        if (failure.cause == BackendCallCause::Transport)
-            throw KitCheckException(KitCheckFailure::Offline);
-        logger().error(u"Kit check failed: "_s + failure.detail);
-        throw KitCheckException(KitCheckFailure::Unavailable);
-    }
-}
-
-QCoro::Task<KitCheckAnswer> KitCheckApi::send(QByteArray jpeg,
-                                              KitCheckSource source,
-                                              std::optional<QString> excludeProjectId,
-                                              std::optional<QString> parentCheckId)
-{
-    const std::optional<QString> token = co_await m_token();
-    if (!token)
-        throw KitCheckException(KitCheckFailure::Unavailable);
-    const QString version = co_await m_version();
-    QByteArray query = "source=" + queryValue(wireText(source));
-    if (excludeProjectId)
-        query += "&exclude=" + queryValue(*excludeProjectId);
-    if (parentCheckId)
-        query += "&parent=" + queryValue(*parentCheckId);
-    query += "&platform=windows&version=" + queryValue(version);
-    const HttpResponse response = co_await m_http.send(
-        pictureUpload(m_backendUrl + u"/api/kit-check?"_s + QString::fromLatin1(query),
-                      *token,
-                      std::move(jpeg),
-                      kTimeout));
-    if (const auto failure = classifyBackendCallStatus(response.status)) {
-        switch (failure->status) {
-        case 400:
-        case 413:
-        case 415:
-            throw KitCheckException(KitCheckFailure::BadImage);
-        case 429:
-            throw KitCheckException(KitCheckFailure::TooMany);
-        default:
-            logger().warning(u"Kit check answered %1"_s.arg(failure->status));
-            throw KitCheckException(KitCheckFailure::Unavailable);
-        }
-    }
-    try {
-        co_return KitCheckAnswer::fromJson(
-            parseBoundedJson(response.body, kAnswerJsonBytes, "kit check answer"));
-    } catch (const std::exception &error) {
-        logger().error(u"Kit check answer could not be read: "_s + QString::fromUtf8(error.what()));
-        throw KitCheckException(KitCheckFailure::Unavailable);
-    }
+    const QString base = m_calls.backendUrl();
+    FeatureBackendClient::RequestBuilder build =
+        [base,
+         jpeg = std::move(jpeg),
+         source,
+         exclude = std::move(excludeProjectId),
+         parent = std::move(parentCheckId)](const QString &token, const QString &version) {
+            QByteArray query = "source=" + queryValue(wireText(source));
+            if (exclude)
+                query += "&exclude=" + queryValue(*exclude);
+            if (parent)
+                query += "&parent=" + queryValue(*parent);
+            query += "&platform=windows&version=" + queryValue(version);
+            return pictureUpload(
+                base + u"/api/kit-check?"_s + QString::fromLatin1(query), token, jpeg, kTimeout);
+        };
+    return m_calls.call<KitCheckException>(
+        std::move(build), kTimeout, kAnswerJsonBytes, &KitCheckAnswer::fromJson, kCallKinds);
 }
 
 } // namespace dazz

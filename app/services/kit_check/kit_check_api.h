@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include "services/feature_backend_client.h"
 #include "utils/error.h"
 
 namespace dazz {
@@ -92,8 +93,8 @@ struct KitCheckAnswer
 class KitCheckApi
 {
 public:
-    using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
-    using VersionProvider = std::function<QCoro::Task<QString>()>;
+    using TokenProvider = FeatureBackendClient::TokenProvider;
+    using VersionProvider = FeatureBackendClient::VersionProvider;
 
     static constexpr std::chrono::milliseconds kTimeout{20'000};
 
@@ -111,16 +112,7 @@ public:
                                       std::optional<QString> parentCheckId);
 
 private:
-    QCoro::Task<KitCheckAnswer> send(QByteArray jpeg,
-                                     KitCheckSource source,
-                                     std::optional<QString> excludeProjectId,
-                                     std::optional<QString> parentCheckId);
-
-    HttpClient &m_http;
-    Clock &m_clock;
-    QString m_backendUrl;
-    TokenProvider m_token;
-    VersionProvider m_version;
+    FeatureBackendClient m_calls;
 };
 
 } // namespace dazz

@@ -74,9 +74,11 @@ protected:
     }
 
     // Every field at its own height and every shown text with the room its lines need.
-    static void expectNothingCut(const QWidget &card, int fieldHeight)
+    static void expectNothingCut(const QWidget &card,
+                                 int fieldHeight,
+                                 int cardWidth = DesktopGateScaffold::kMaxWidth)
     {
-        EXPECT_EQ(card.width(), DesktopGateScaffold::kMaxWidth);
+        EXPECT_EQ(card.width(), cardWidth);
         for (const QLineEdit *edit : card.findChildren<QLineEdit *>()) {
             if (!edit->isVisible())
                 continue;
@@ -741,11 +743,17 @@ TEST_F(DesktopSignInPageTest, ASmallWindowScrollsToTheWholeCard)
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     expectNothingCut(*card, emailEdit(*page)->sizeHint().height());
-    // narrower than the card: it scrolls sideways too instead of cutting it
+    // narrower than the card: the card narrows to what the margins leave (a phone's width)
     page->resize(360, 400);
     settleFully();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    expectNothingCut(
+        *card, emailEdit(*page)->sizeHint().height(), scroll->viewport()->width() - 2 * 12);
+    // narrower still: it scrolls sideways too instead of cutting it
+    page->resize(300, 400);
+    settleFully();
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
-    expectNothingCut(*card, emailEdit(*page)->sizeHint().height());
+    expectNothingCut(*card, emailEdit(*page)->sizeHint().height(), 320);
     scroll->ensureWidgetVisible(child<QPushButton>(*page, u"signUpLink"_s));
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
