@@ -145,11 +145,11 @@ public:
             // as a photo host would: without it every small answer waits for a delayed
             // acknowledgement (40 ms on Linux) and the figure measures that
             context.server().set_tcp_nodelay(true);
-            context.server().Get(
-                R"(/p/.+)", [this](const httplib::Request &, httplib::Response &response) {
-                    ++m_served;
-                    response.set_content(m_photo, "image/jpeg");
-                });
+            context.server().Get(R"(/p/.+)",
+                                 [this](const httplib::Request &, httplib::Response &response) {
+                                     ++m_served;
+                                     response.set_content(m_photo, "image/jpeg");
+                                 });
         })
     {}
 
@@ -197,8 +197,8 @@ void BM_ExportWith15000Photos(benchmark::State &state)
     application();
     PhotoServer server;
     QTemporaryDir folder;
-    auto database = dazz::test::runTask(dazz::SyncDatabase::open(
-        folder.filePath(u"user.db"_s), dazz::dazzSyncSchema(), {}));
+    auto database = dazz::test::runTask(
+        dazz::SyncDatabase::open(folder.filePath(u"user.db"_s), dazz::dazzSyncSchema(), {}));
     const QList<dazz::Project> collection = kits();
     auto insert = [&collection, &server](dazz::SqlTransaction &tx) -> QCoro::Task<int> {
         for (int i = 0; i < collection.size(); ++i) {
@@ -241,8 +241,8 @@ void BM_ExportWith15000Photos(benchmark::State &state)
         service.discard(result);
         state.ResumeTiming();
     }
-    state.counters["photos_per_s"] = benchmark::Counter(static_cast<double>(photos),
-                                                        benchmark::Counter::kIsRate);
+    state.counters["photos_per_s"] =
+        benchmark::Counter(static_cast<double>(photos), benchmark::Counter::kIsRate);
     state.counters["ui_gap_ms"] = longestGap;
     state.counters["missing"] = static_cast<double>(missing);
     dazz::test::runTask(database->close());

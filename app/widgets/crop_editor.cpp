@@ -113,13 +113,11 @@ void CropEditor::startSettling()
         return;
     const double fit = std::min(bounds.width() / turned.width(), bounds.height() / turned.height());
     // the zoom at which the frame fills the area, and the pan that centres it there
-    const double zoom =
-        std::clamp(std::min(bounds.width() / (m_frame.width() * fit),
-                            bounds.height() / (m_frame.height() * fit)),
-                   1.0,
-                   m_settings.maxZoom);
-    const QPointF fromCentre =
-        m_frame.center() - QPointF(turned.width() / 2, turned.height() / 2);
+    const double zoom = std::clamp(std::min(bounds.width() / (m_frame.width() * fit),
+                                            bounds.height() / (m_frame.height() * fit)),
+                                   1.0,
+                                   m_settings.maxZoom);
+    const QPointF fromCentre = m_frame.center() - QPointF(turned.width() / 2, turned.height() / 2);
     m_settleFromZoom = m_zoom;
     m_settleFromPan = m_pan;
     m_settleToZoom = zoom;

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "desktop/overlays/desktop_overlays.h"

@@ -36,9 +36,9 @@ struct GalleryServices
 // edit menu (Edit Title, Delete) in a bar on top, Left and Right change the photo, the wheel
 // zooms, Esc closes. Unzoomed, a sideways drag swipes to the next photo (resisting and
 // springing back at either end) and a drag up or down far enough closes the gallery; the
-// photos slide on Qt's animation timer. Works on its own copy of the list; its writes change the stored list by
-// URL, so photos added elsewhere meanwhile stay. Busy while a write runs (input blocked); a
-// failed write shows a message. UI thread.
+// photos slide on Qt's animation timer. Works on its own copy of the list; its writes change the
+// stored list by URL, so photos added elsewhere meanwhile stay. Busy while a write runs (input
+// blocked); a failed write shows a message. UI thread.
 class GalleryPhotoViewWrapper final : public QWidget
 {
     Q_OBJECT
@@ -110,8 +110,8 @@ private:
         Lift,
     };
     Drag m_drag = Drag::None;
-    double m_slide = 0; // the current photo's sideways offset; its neighbours follow it
-    double m_lift = 0;  // the whole gallery's offset up or down while dragged away
+    double m_slide = 0;  // the current photo's sideways offset; its neighbours follow it
+    double m_lift = 0;   // the whole gallery's offset up or down while dragged away
     QPointF m_slideFrom; // the offsets a slide home started from
     QLabel *m_title;
     QToolButton *m_edit;

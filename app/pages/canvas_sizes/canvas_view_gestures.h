@@ -18,8 +18,9 @@ class ViewGlide;
 // The pan and zoom layer over a canvas drawing: drags start after 6 pixels and glide on when
 // released quickly, the wheel and trackpad zoom about the pointer, a tap that did not stop a
 // glide runs the tap action. On a touch screen one finger drags and taps as the mouse does and
-// two fingers pinch: they zoom about their midpoint and pan as it moves, and never glide. It knows nothing of views: the owner's callbacks move or zoom
-// and answer whether the view changed. The child fills the layer.
+// two fingers pinch: they zoom about their midpoint and pan as it moves, and never glide. It knows
+// nothing of views: the owner's callbacks move or zoom and answer whether the view changed. The
+// child fills the layer.
 class CanvasViewGestures final : public QWidget
 {
     Q_OBJECT

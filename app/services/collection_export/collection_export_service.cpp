@@ -663,8 +663,8 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
     run->files = std::move(plan.cached);
     run->toDownload = std::move(plan.toDownload);
     const std::int64_t firstNeeded =
-        2 * static_cast<std::int64_t>(run->toDownload.size()) * kReservedPerPhoto
-        + plan.cachedBytes + kMargin;
+        2 * static_cast<std::int64_t>(run->toDownload.size()) * kReservedPerPhoto + plan.cachedBytes
+        + kMargin;
     checkSpace(firstNeeded);
 
     run->done = run->total - static_cast<int>(run->toDownload.size());
@@ -711,8 +711,7 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
     if (!run->toDownload.isEmpty() && downloaded == 0 && anyRetryable)
         throw ExportOfflineException();
 
-    auto gather = [refs = std::make_shared<const std::vector<ExportPhotoRef>>(
-                       std::move(plan.refs)),
+    auto gather = [refs = std::make_shared<const std::vector<ExportPhotoRef>>(std::move(plan.refs)),
                    files = run->files,
                    failures = run->failures,
                    &l10n] {

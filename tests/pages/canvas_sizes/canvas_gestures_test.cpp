@@ -49,7 +49,8 @@ void sendWheel(QWidget &to, QPoint pixels, QPoint angle)
 // A touch screen of the test's own; Qt keeps it for the whole run.
 QPointingDevice *touchScreen()
 {
-    static QPointingDevice *device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    static QPointingDevice *device =
+        QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
     return device;
 }
 
