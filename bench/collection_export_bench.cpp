@@ -1,10 +1,29 @@
+#include <algorithm>
+#include <atomic>
+
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "backend_context.h"
+#include "backend_fixture.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
 #include "models/project.h"
+#include "repos/projects_repository_powersync.h"
+#include "repos/projects_repository_rows.h"
+#include "run_task.h"
+#include "services/collection_export/collection_export_service.h"
 #include "services/collection_export/collection_tables.h"
+#include "services/color_codes_service.h"
+#include "sync/sync_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,5 +108,146 @@ void BM_CollectionJson5000Rows(benchmark::State &state)
 }
 
 BENCHMARK(BM_CollectionJson5000Rows)->Unit(benchmark::kMillisecond);
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "collection_export_bench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// A small photo as a phone's thumbnail-sized upload would be, about 10 kB.
+std::string smallJpeg()
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes.toStdString();
+}
+
+// The stand-in backend with a route serving the same JPEG under every /p/<name>; it answers
+// from threads of its own, so the UI thread does only the client's share of the work.
+class PhotoServer
+{
+public:
+    PhotoServer()
+        : m_photo(smallJpeg())
+        , m_backend([this](dazz::backend::BackendContext &context) {
+            // as a photo host would: without it every small answer waits for a delayed
+            // acknowledgement (40 ms on Linux) and the figure measures that
+            context.server().set_tcp_nodelay(true);
+            context.server().Get(R"(/p/.+)",
+                                 [this](const httplib::Request &, httplib::Response &response) {
+                                     ++m_served;
+                                     response.set_content(m_photo, "image/jpeg");
+                                 });
+        })
+    {}
+
+    QString link(const QString &path) const { return m_backend.baseUrl() + u"/p/"_s + path; }
+
+    int served() const { return m_served; }
+
+private:
+    std::string m_photo;
+    std::atomic<int> m_served{0};
+    dazz::test::BackendFixture m_backend;
+};
+
+// The longest time the UI thread went without running a 1-ms timer.
+class GapMeter
+{
+public:
+    GapMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestNs = std::max(m_longestNs, m_since.nsecsElapsed());
+            m_since.restart();
+        });
+        m_since.start();
+        m_timer.start();
+    }
+
+    double longestMs() const
+    {
+        return static_cast<double>(std::max(m_longestNs, m_since.nsecsElapsed())) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longestNs = 0;
+};
+
+// 5,000 kits in a real database, each with its own cover and two progress photos: 15,000
+// photos downloaded from the loopback server, then the archive with all of them.
+void BM_ExportWith15000Photos(benchmark::State &state)
+{
+    application();
+    PhotoServer server;
+    QTemporaryDir folder;
+    auto database = dazz::test::runTask(
+        dazz::SyncDatabase::open(folder.filePath(u"user.db"_s), dazz::dazzSyncSchema(), {}));
+    const QList<dazz::Project> collection = kits();
+    auto insert = [&collection, &server](dazz::SqlTransaction &tx) -> QCoro::Task<int> {
+        for (int i = 0; i < collection.size(); ++i) {
+            const dazz::Project kit = collection.at(i).copyWith(
+                {.imageUrl = server.link(u"%1/cover.jpg"_s.arg(i)),
+                 .progressImages = QList<dazz::ProgressImageRecord>{
+                     dazz::ProgressImageRecord(server.link(u"%1/a.jpg"_s.arg(i)), u"1"_s),
+                     dazz::ProgressImageRecord(server.link(u"%1/b.jpg"_s.arg(i)), u"2"_s)}});
+            dazz::SqlParams params{*kit.documentID()};
+            const dazz::SqlParams values = dazz::PowerSyncProjectsRepository::rowFromProject(kit);
+            params.insert(params.end(), values.begin(), values.end());
+            co_await tx.execute(dazz::project_rows::insertSql(), std::move(params));
+        }
+        co_return 0;
+    };
+    dazz::test::runTask(database->writeTransaction(insert));
+
+    const auto l10n = dazz::lookupAppLocalizations(u"en"_s);
+    dazz::ColorCodesService colors;
+    dazz::CollectionExportOptions options;
+    options.workDirectory = folder.filePath(u"work"_s);
+    options.photoDirectory = folder.filePath(u"photos"_s);
+    options.accountDefault = [] { return dazz::Currency::fromCode(u"USD"_s); };
+    dazz::CollectionExportService service(u"user1"_s, database, colors, options);
+    // the colour catalogues load once, outside the timed runs
+    dazz::test::runTask(service.exportData(*l10n));
+
+    double longestGap = 0;
+    std::int64_t photos = 0;
+    std::int64_t missing = 0;
+    for (auto _ : state) {
+        const int servedBefore = server.served();
+        GapMeter gaps;
+        const auto result = dazz::test::runTask(service.exportWithPhotos(
+            *l10n, std::make_shared<dazz::ExportControl>(), [](const dazz::ExportProgress &) {}));
+        longestGap = std::max(longestGap, gaps.longestMs());
+        photos += server.served() - servedBefore;
+        missing += result.photosMissing;
+        state.PauseTiming();
+        service.discard(result);
+        state.ResumeTiming();
+    }
+    state.counters["photos_per_s"] =
+        benchmark::Counter(static_cast<double>(photos), benchmark::Counter::kIsRate);
+    state.counters["ui_gap_ms"] = longestGap;
+    state.counters["missing"] = static_cast<double>(missing);
+    dazz::test::runTask(database->close());
+}
+
+BENCHMARK(BM_ExportWith15000Photos)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 namespace dazz {
@@ -72,10 +74,69 @@ QRectF initialCropFrame(QSizeF picture, std::optional<double> ratio)
 CropEditor::CropEditor(CropEditorSettings settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(std::move(settings))
+    , m_settle(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("cropEditor"));
     setMouseTracking(true);
     setMinimumSize(120, 120);
+    // one animation: the wait, then the move
+    const int wait = static_cast<int>(m_settings.settleAnimation.count());
+    const int move = std::max(1, static_cast<int>(m_settings.frameAnimation.count()));
+    m_settle->setStartValue(0.0);
+    m_settle->setEndValue(1.0);
+    m_settle->setDuration(wait + move);
+    connect(m_settle, &QVariantAnimation::valueChanged, this, [this, wait, move] {
+        const int time = m_settle->currentTime();
+        if (time > wait)
+            settleStep(QEasingCurve(QEasingCurve::OutCubic)
+                           .valueForProgress(std::min(1.0, double(time - wait) / move)));
+    });
+}
+
+bool CropEditor::isSettling() const
+{
+    return m_settle->state() == QAbstractAnimation::Running;
+}
+
+QRectF CropEditor::area() const
+{
+    return QRectF(rect()).adjusted(
+        m_settings.padding, m_settings.padding, -m_settings.padding, -m_settings.padding);
+}
+
+void CropEditor::startSettling()
+{
+    stopSettling();
+    const QSizeF turned = turnedSize();
+    const QRectF bounds = area();
+    if (turned.isEmpty() || bounds.isEmpty() || m_frame.isEmpty())
+        return;
+    const double fit = std::min(bounds.width() / turned.width(), bounds.height() / turned.height());
+    // the zoom at which the frame fills the area, and the pan that centres it there
+    const double zoom = std::clamp(std::min(bounds.width() / (m_frame.width() * fit),
+                                            bounds.height() / (m_frame.height() * fit)),
+                                   1.0,
+                                   m_settings.maxZoom);
+    const QPointF fromCentre = m_frame.center() - QPointF(turned.width() / 2, turned.height() / 2);
+    m_settleFromZoom = m_zoom;
+    m_settleFromPan = m_pan;
+    m_settleToZoom = zoom;
+    m_settleToPan = -fromCentre * fit * zoom;
+    m_settle->start();
+}
+
+void CropEditor::stopSettling()
+{
+    m_settle->stop();
+}
+
+void CropEditor::settleStep(double progress)
+{
+    if (!isSettling() && progress < 1.0)
+        return;
+    m_zoom = m_settleFromZoom + (m_settleToZoom - m_settleFromZoom) * progress;
+    m_pan = m_settleFromPan + (m_settleToPan - m_settleFromPan) * progress;
+    update();
 }
 
 void CropEditor::setImage(QImage image)
@@ -122,6 +183,7 @@ void CropEditor::turn()
 
 void CropEditor::reset()
 {
+    stopSettling();
     m_frame = initialCropFrame(turnedSize(), ratio());
     m_zoom = 1.0;
     m_pan = {};
@@ -132,14 +194,13 @@ void CropEditor::reset()
 QTransform CropEditor::pictureToWidget() const
 {
     const QSizeF turned = turnedSize();
-    const QRectF area = QRectF(rect()).adjusted(
-        m_settings.padding, m_settings.padding, -m_settings.padding, -m_settings.padding);
-    if (turned.isEmpty() || area.isEmpty())
+    const QRectF bounds = area();
+    if (turned.isEmpty() || bounds.isEmpty())
         return {};
     const double scale =
-        std::min(area.width() / turned.width(), area.height() / turned.height()) * m_zoom;
+        std::min(bounds.width() / turned.width(), bounds.height() / turned.height()) * m_zoom;
     QTransform transform;
-    transform.translate(area.center().x() + m_pan.x(), area.center().y() + m_pan.y());
+    transform.translate(bounds.center().x() + m_pan.x(), bounds.center().y() + m_pan.y());
     transform.scale(scale, scale);
     transform.translate(-turned.width() / 2, -turned.height() / 2);
     return transform;
@@ -218,6 +279,9 @@ void CropEditor::mousePressEvent(QMouseEvent *event)
 {
     if (m_image.isNull() || event->button() != Qt::LeftButton)
         return;
+    // a new gesture takes the view where it is
+    stopSettling();
+    m_frameDragged = false;
     m_dragEdges = edgesAt(event->position());
     m_dragStart = event->position();
     m_frameAtDrag = m_frame;
@@ -252,6 +316,8 @@ void CropEditor::mouseReleaseEvent(QMouseEvent *event)
         dragTo(event->position());
         m_pressed = false;
         m_dragEdges = None;
+        if (m_frameDragged)
+            startSettling();
         update();
     }
 }
@@ -304,6 +370,7 @@ void CropEditor::dragTo(const QPointF &point)
         }
         m_frame = fitInside(frame, bounds, ratio());
     }
+    m_frameDragged = m_frameDragged || m_frame != m_frameAtDrag;
     update();
     Q_EMIT changed();
 }
@@ -312,14 +379,13 @@ void CropEditor::wheelEvent(QWheelEvent *event)
 {
     if (m_image.isNull())
         return;
+    stopSettling();
     double steps = event->angleDelta().y() / 120.0;
     if (m_settings.reverseWheelZoom)
         steps = -steps;
     const double zoom = std::clamp(m_zoom * std::pow(kWheelStep, steps), 1.0, m_settings.maxZoom);
-    const QRectF area = QRectF(rect()).adjusted(
-        m_settings.padding, m_settings.padding, -m_settings.padding, -m_settings.padding);
     // the point under the pointer stays where it is
-    const QPointF fromCentre = event->position() - area.center();
+    const QPointF fromCentre = event->position() - area().center();
     m_pan = fromCentre - (fromCentre - m_pan) * (zoom / m_zoom);
     if (zoom <= 1.0)
         m_pan = {};

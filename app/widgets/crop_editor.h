@@ -10,6 +10,8 @@
 
 #include "styles/photo_viewer_colors.h"
 
+class QVariantAnimation;
+
 namespace dazz {
 
 // Everything a crop editor is set up with; the defaults are the ones every crop here uses.
@@ -27,6 +29,8 @@ struct CropEditorSettings
     QColor veilPressed = QColor::fromRgba(kCropVeilPressed);
     QColor veil = QColor::fromRgba(kCropVeil);
     int grabDistance = 24; // of the frame's edges and corners
+    // After the frame was dragged, the view waits `settleAnimation`, then moves and zooms
+    // over `frameAnimation` so that the frame fills the editor again, centred.
     std::chrono::milliseconds frameAnimation{200};
     std::chrono::milliseconds settleAnimation{400};
     bool reverseWheelZoom = false;
@@ -42,7 +46,9 @@ QRectF initialCropFrame(QSizeF picture, std::optional<double> ratio);
 // A picture under a crop frame: drag the frame's corners and edges to resize it (keeping the
 // proportion when there is one), drag inside it to move it, the wheel zooms the picture up to
 // maxZoom. The picture can be turned by quarter turns; the frame is kept in pixels of the
-// turned picture. Starts afresh with the initial frame when it changes size. UI thread.
+// turned picture. A released frame drag settles: the view centres the frame and zooms in on
+// it (up to maxZoom), animated on Qt's animation timer. Starts afresh with the initial frame
+// when it changes size. UI thread.
 class CropEditor final : public QWidget
 {
     Q_OBJECT
@@ -64,6 +70,11 @@ public:
     int quarterTurns() const { return m_turns; }
 
     double zoom() const { return m_zoom; }
+
+    QPointF pan() const { return m_pan; }
+
+    // Whether a released drag is still waiting or moving the view to the frame.
+    bool isSettling() const;
 
     // A quarter turn clockwise; the frame starts afresh.
     void turn();
@@ -99,6 +110,10 @@ private:
     int edgesAt(const QPointF &point) const;
     void dragTo(const QPointF &point);
     std::optional<double> ratio() const;
+    QRectF area() const;
+    void startSettling();
+    void stopSettling();
+    void settleStep(double progress);
 
     CropEditorSettings m_settings;
     QImage m_image;
@@ -110,6 +125,12 @@ private:
     QPointF m_dragStart;
     QRectF m_frameAtDrag;
     bool m_pressed = false;
+    bool m_frameDragged = false;
+    QVariantAnimation *m_settle;
+    double m_settleFromZoom = 1.0;
+    QPointF m_settleFromPan;
+    double m_settleToZoom = 1.0;
+    QPointF m_settleToPan;
 };
 
 } // namespace dazz

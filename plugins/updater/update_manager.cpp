@@ -38,8 +38,9 @@ std::optional<SplitUrl> splitUrl(const std::string &url)
     const std::string origin = url.substr(0, end);
     std::string path = end == std::string::npos ? "/" : url.substr(end);
     path = path.substr(0, path.find('#'));
+    // not insert(0, …): g++ 12 at -O3 warns of an overlapping copy there (-Wrestrict)
     if (path.empty() || path.front() == '?')
-        path.insert(0, "/");
+        path = '/' + path;
     return SplitUrl{origin, path};
 }
 

@@ -15,6 +15,7 @@
 #include "pages/kit_check/kit_check_crop_page.h"
 #include "run_task.h"
 #include "services/photos/picture_crop.h"
+#include "stepping_animation_driver.h"
 #include "widgets/crop_editor.h"
 
 using namespace Qt::StringLiterals;
@@ -149,6 +150,110 @@ TEST_F(KitCheckCropPageTest, CancelGivesNothingAndResetRestoresTheFrame)
     QTest::mouseClick(shown->findChild<QPushButton *>(u"cropCancel"_s), Qt::LeftButton);
     ASSERT_EQ(m_results.size(), 1);
     EXPECT_EQ(m_results[0], std::nullopt);
+}
+
+// A free frame over a 400 × 300 picture in a 440 × 340 editor: the picture fills the area
+// inside the 20-pixel padding at zoom 1, so a widget pixel is a picture pixel.
+class CropEditorSettleTest : public testing::Test
+{
+protected:
+    CropEditorSettleTest()
+    {
+        m_editor.resize(440, 340);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        m_editor.setImage(picture);
+        m_editor.show();
+    }
+
+    // Drags the frame's right edge from its middle by dx.
+    void dragRightEdge(double dx)
+    {
+        const QPoint edge(420, 170);
+        QTest::mousePress(&m_editor, Qt::LeftButton, {}, edge);
+        QTest::mouseMove(&m_editor, edge + QPoint(int(dx / 2), 0));
+        QTest::mouseRelease(&m_editor, Qt::LeftButton, {}, edge + QPoint(int(dx), 0));
+        m_driver.step(0); // the settling registers with the animation timer
+    }
+
+    SteppingAnimationDriver m_driver;
+    QWidget m_window;
+    CropEditor m_editor{CropEditorSettings{}, &m_window};
+};
+
+TEST_F(CropEditorSettleTest, AReleasedFrameWaitsThenMovesToTheMiddle)
+{
+    dragRightEdge(-200); // the frame is the left half of the picture
+    ASSERT_EQ(m_editor.cropRect(), QRectF(0, 0, 200, 300));
+    EXPECT_TRUE(m_editor.isSettling());
+
+    m_driver.step(390);
+    EXPECT_EQ(m_editor.pan(), QPointF()) << "still settling";
+    m_driver.step(100);
+    EXPECT_GT(m_editor.pan().x(), 0) << "moving";
+    EXPECT_LT(m_editor.pan().x(), 100);
+    m_driver.step(200);
+    EXPECT_FALSE(m_editor.isSettling());
+
+    // the half fills the area's height already: no zoom, only moved to the middle
+    EXPECT_DOUBLE_EQ(m_editor.zoom(), 1.0);
+    EXPECT_EQ(m_editor.pan(), QPointF(100, 0));
+    const QRectF shown = m_editor.pictureToWidget().mapRect(*m_editor.cropRect());
+    EXPECT_NEAR(shown.center().x(), 220, 1e-9);
+    EXPECT_NEAR(shown.center().y(), 170, 1e-9);
+    EXPECT_EQ(m_editor.cropRect(), QRectF(0, 0, 200, 300)) << "the crop stays";
+}
+
+TEST_F(CropEditorSettleTest, ZoomsInOnASmallFrameUpToTheLargestZoom)
+{
+    m_editor.setCropRect(QRectF(100, 100, 60, 75));
+    // the right edge, at picture x 160, by 20 pixels: 80 × 75
+    QTest::mousePress(&m_editor, Qt::LeftButton, {}, QPoint(180, 157));
+    QTest::mouseMove(&m_editor, QPoint(190, 157));
+    QTest::mouseRelease(&m_editor, Qt::LeftButton, {}, QPoint(200, 157));
+    m_driver.step(0);
+    ASSERT_EQ(m_editor.cropRect(), QRectF(100, 100, 80, 75));
+    m_driver.step(400);
+    m_driver.step(200);
+    EXPECT_DOUBLE_EQ(m_editor.zoom(), 4.0) << "300 / 75 rows";
+    QRectF shown = m_editor.pictureToWidget().mapRect(*m_editor.cropRect());
+    EXPECT_NEAR(shown.center().x(), 220, 1e-9);
+    EXPECT_NEAR(shown.center().y(), 170, 1e-9);
+    EXPECT_NEAR(shown.height(), 300, 1e-9);
+
+    m_editor.setCropRect(QRectF(100, 100, 10, 10));
+    const QPoint edge = m_editor.pictureToWidget().map(QPointF(110, 105)).toPoint();
+    QTest::mousePress(&m_editor, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(&m_editor, edge + QPoint(10, 0));
+    QTest::mouseRelease(&m_editor, Qt::LeftButton, {}, edge + QPoint(20, 0));
+    m_driver.step(0);
+    m_driver.step(400);
+    m_driver.step(200);
+    EXPECT_DOUBLE_EQ(m_editor.zoom(), 8.0) << "the largest zoom holds";
+    shown = m_editor.pictureToWidget().mapRect(*m_editor.cropRect());
+    EXPECT_NEAR(shown.center().x(), 220, 1e-9);
+}
+
+TEST_F(CropEditorSettleTest, ANewGestureOrAResetStopsTheSettling)
+{
+    dragRightEdge(-200);
+    m_driver.step(450);
+    const QPointF caught = m_editor.pan();
+    QTest::mousePress(&m_editor, Qt::LeftButton, {}, QPoint(5, 5)); // outside the frame
+    EXPECT_FALSE(m_editor.isSettling());
+    m_driver.step(300);
+    EXPECT_EQ(m_editor.pan(), caught) << "the view stays where the press caught it";
+    QTest::mouseRelease(&m_editor, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(m_editor.isSettling()) << "a press without a drag does not settle";
+
+    m_editor.reset();
+    dragRightEdge(-100);
+    ASSERT_TRUE(m_editor.isSettling());
+    m_editor.reset();
+    EXPECT_FALSE(m_editor.isSettling());
+    m_driver.step(700);
+    EXPECT_DOUBLE_EQ(m_editor.zoom(), 1.0);
+    EXPECT_EQ(m_editor.pan(), QPointF());
 }
 
 TEST(PictureCropTest, CutsTurnsAndScales)

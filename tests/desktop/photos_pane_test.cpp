@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "photos_test_support.h"
 #include "run_task.h"
 #include "services/photos/app_image_cache.h"
+#include "stepping_animation_driver.h"
 #include "widget_helpers.h"
 #include "widgets/photo_image_cache.h"
 #include "widgets/snack_bar.h"
@@ -48,6 +50,19 @@ Project kitWith(QList<ProgressImageRecord> photos)
     changes.progressImages = std::move(photos);
     return Project(
         DrillType::Square, FullOrPartialDrillType::Full, ProjectStatusTypes::Started, changes);
+}
+
+// A left-button drag from `from` by `by` in four moves, as a hand would.
+void drag(QWidget &on, QPointF from, QPointF by)
+{
+    const auto send = [&on](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, on.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&on, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + by * step / 4.0, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
 }
 
 QCoro::Task<QStringList> countedPaste(int *count, QStringList files)
@@ -304,6 +319,62 @@ TEST_F(PhotosPaneTest, RenamingToTheSameTitleWritesNothing)
     EXPECT_EQ(m_repository.projectByDocumentId(u"kit-1"_s)->progressImages()[0].title(),
               u"First day"_s);
     EXPECT_EQ(gallery()->shownTitle(), u"First day"_s);
+}
+
+TEST_F(PhotosPaneTest, GalleryPhotosSlideSwipeAndSpringBackAtTheEnds)
+{
+    pane().openGallery(1);
+    settle();
+    GalleryPhotoViewWrapper *shown = gallery();
+    ASSERT_NE(shown, nullptr);
+    SteppingAnimationDriver driver;
+    const double w = shown->width();
+    const QPointF middle = QRectF(shown->rect()).center();
+
+    QTest::keyClick(shown, Qt::Key_Right);
+    driver.step(0); // the slide registers with the animation timer
+    EXPECT_EQ(shown->currentIndex(), 2) << "the index changes at once";
+    EXPECT_EQ(shown->photoOffset(), QPointF(w, 0)) << "C comes in from the right";
+    driver.step(150);
+    EXPECT_GT(shown->photoOffset().x(), 0);
+    EXPECT_LT(shown->photoOffset().x(), w / 4) << "eased out";
+    driver.step(200);
+    EXPECT_EQ(shown->photoOffset(), QPointF());
+    EXPECT_FALSE(shown->isSliding());
+
+    // nothing right of C: the photo follows the pointer only partly and springs back
+    drag(*shown, middle, {-0.4 * w, 0});
+    driver.step(0);
+    EXPECT_EQ(shown->currentIndex(), 2);
+    EXPECT_LT(shown->photoOffset().x(), 0);
+    EXPECT_NEAR(shown->photoOffset().x(), -0.3 * 0.35 * w, 1e-9);
+    driver.step(300);
+    EXPECT_EQ(shown->photoOffset(), QPointF());
+
+    // a swipe to the right far enough shows B, which goes on sliding from where it was
+    drag(*shown, middle, {0.4 * w, 0});
+    driver.step(0);
+    EXPECT_EQ(shown->currentIndex(), 1);
+    EXPECT_EQ(shown->shownTitle(), u"B"_s);
+    // the move that starts the swipe does not count
+    EXPECT_NEAR(shown->photoOffset().x(), 0.3 * w - w, 1e-9);
+    driver.step(300);
+    EXPECT_EQ(shown->photoOffset(), QPointF());
+
+    // too short a swipe and a short drag down spring back
+    drag(*shown, middle, {-0.15 * w, 0});
+    drag(*shown, middle, {0, 0.1 * shown->height()});
+    driver.step(0);
+    EXPECT_EQ(shown->currentIndex(), 1);
+    driver.step(300);
+    EXPECT_EQ(shown->photoOffset(), QPointF());
+    settle();
+    EXPECT_EQ(gallery(), shown);
+
+    // dragged far enough down, the gallery goes
+    drag(*shown, middle, {0, 0.3 * shown->height()});
+    settle();
+    EXPECT_EQ(gallery(), nullptr);
 }
 
 // Lets the decoded pictures arrive until none has come for a while.

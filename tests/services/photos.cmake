@@ -11,3 +11,6 @@ dazz_add_test_suite(photos
 target_include_directories(photos_tests PRIVATE
     ${PROJECT_SOURCE_DIR}/tests/backend ${PROJECT_SOURCE_DIR}/tests/blocs ${PROJECT_SOURCE_DIR}/tests/repos ${PROJECT_SOURCE_DIR}/tests/sync
     ${CMAKE_CURRENT_SOURCE_DIR}/photos)
+if(TARGET dazz_engine)
+    target_sources(photos_tests PRIVATE photos/host_clipboard_test.cpp)
+endif()

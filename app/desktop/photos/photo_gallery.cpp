@@ -1,7 +1,9 @@
 #include "desktop/photos/photo_gallery.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "desktop/overlays/desktop_overlays.h"
@@ -39,6 +42,14 @@ namespace {
 constexpr int kBarHeight = 56;
 constexpr double kMinZoom = 0.8;
 constexpr double kCoverAllowance = 1.1;
+constexpr double kDragSlop = 6;
+// a swipe past this share of the width turns the page; a drag away past this share of the
+// height closes the gallery
+constexpr double kTurnShare = 0.2;
+constexpr double kCloseShare = 0.2;
+// past either end the photo follows the pointer by this much only
+constexpr double kEdgeResistance = 0.35;
+constexpr int kSlideMs = 300;
 
 QToolButton *barButton(const QString &iconName, const QString &objectName, QWidget *parent)
 {
@@ -70,6 +81,7 @@ GalleryPhotoViewWrapper::GalleryPhotoViewWrapper(GalleryServices services,
     , m_back(barButton(u"arrow_back"_s, u"galleryBack"_s, this))
     , m_veil(new QWidget(this))
     , m_spinner(new DesktopButtonSpinner(m_veil))
+    , m_slideAnimation(new QVariantAnimation(this))
 {
     setObjectName(u"photoGallery"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -107,6 +119,18 @@ GalleryPhotoViewWrapper::GalleryPhotoViewWrapper(GalleryServices services,
     connect(m_edit, &QToolButton::clicked, this, [this] {
         fireAndForget(openMenu(), u"gallery photo menu"_s);
     });
+    m_slideAnimation->setDuration(kSlideMs);
+    m_slideAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_slideAnimation->setStartValue(1.0);
+    m_slideAnimation->setEndValue(0.0);
+    // from where the offsets were when it started down to 0
+    connect(m_slideAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        if (!isSliding())
+            return;
+        m_slide = m_slideFrom.x() * v.toDouble();
+        m_lift = m_slideFrom.y() * v.toDouble();
+        update();
+    });
     if (m_services.images) {
         connect(m_services.images, &ImageSource::ready, this, [this] { update(); });
         connect(m_services.images, &PhotoImageCache::failed, this, [this] { update(); });
@@ -140,10 +164,35 @@ void GalleryPhotoViewWrapper::showPhoto(int index)
 {
     if (m_busy || index < 0 || index >= m_photos.size() || index == m_index)
         return;
+    // the new photo comes in from the side it lies on
+    const double from = index > m_index ? width() : -width();
+    setIndex(index);
+    m_slide = from;
+    slideHome();
+}
+
+void GalleryPhotoViewWrapper::setIndex(int index)
+{
     m_index = index;
     m_zoom = 1.0; // a page change resets the zoom
     m_pan = {};
     render();
+}
+
+bool GalleryPhotoViewWrapper::isSliding() const
+{
+    return m_slideAnimation->state() == QAbstractAnimation::Running;
+}
+
+void GalleryPhotoViewWrapper::slideHome()
+{
+    m_slideAnimation->stop();
+    if (m_slide == 0 && m_lift == 0) {
+        update();
+        return;
+    }
+    m_slideFrom = {m_slide, m_lift};
+    m_slideAnimation->start();
 }
 
 void GalleryPhotoViewWrapper::setBusy(bool busy)
@@ -276,6 +325,9 @@ QCoro::Task<> GalleryPhotoViewWrapper::deleteCurrent()
     m_index = m_photos.isEmpty() ? 0 : std::min(at, int(m_photos.size()) - 1);
     m_zoom = 1.0;
     m_pan = {};
+    m_slideAnimation->stop();
+    m_slide = 0;
+    m_lift = 0;
     setBusy(false);
     if (m_photos.isEmpty()) {
         close();
@@ -295,17 +347,30 @@ void GalleryPhotoViewWrapper::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(kViewerBackground));
     if (m_index < 0 || m_index >= m_photos.size() || !m_services.images)
         return;
-    const QString url = m_photos[m_index].imageUrl();
-    const QRectF area = imageArea();
-    const std::optional<QPixmap> photo =
-        m_services.images->photo(url, area.size().toSize(), devicePixelRatioF(), ImageFit::Contain);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF offset(m_slide, m_lift);
+    paintPhoto(painter, m_index, offset, m_zoom, m_pan);
+    // the neighbours, unzoomed, while the current photo is off its place
+    if (m_slide > 0)
+        paintPhoto(painter, m_index - 1, offset - QPointF(width(), 0), 1.0, {});
+    else if (m_slide < 0)
+        paintPhoto(painter, m_index + 1, offset + QPointF(width(), 0), 1.0, {});
+}
+
+void GalleryPhotoViewWrapper::paintPhoto(
+    QPainter &painter, int index, QPointF offset, double zoom, QPointF pan)
+{
+    if (index < 0 || index >= m_photos.size())
+        return;
+    const QRectF area = imageArea().translated(offset);
+    const std::optional<QPixmap> photo = m_services.images->photo(
+        m_photos[index].imageUrl(), area.size().toSize(), devicePixelRatioF(), ImageFit::Contain);
     if (!photo)
         return;
     const QSizeF shown =
-        photo->deviceIndependentSize().scaled(area.size(), Qt::KeepAspectRatio) * m_zoom;
-    const QRectF target(area.center() + m_pan - QPointF(shown.width() / 2, shown.height() / 2),
+        photo->deviceIndependentSize().scaled(area.size(), Qt::KeepAspectRatio) * zoom;
+    const QRectF target(area.center() + pan - QPointF(shown.width() / 2, shown.height() / 2),
                         shown);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, *photo, QRectF(photo->rect()));
 }
 
@@ -359,15 +424,71 @@ void GalleryPhotoViewWrapper::mousePressEvent(QMouseEvent *event)
 {
     setFocus();
     m_dragFrom = event->position();
+    m_pressAt = event->position();
+    m_drag = Drag::None;
+    if (m_busy || event->button() != Qt::LeftButton || m_index < 0 || m_index >= m_photos.size())
+        return;
+    // a photo still sliding is caught where it is
+    m_slideAnimation->stop();
+    m_drag = Drag::Pending;
 }
 
 void GalleryPhotoViewWrapper::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_busy || m_zoom <= 1.0 || !(event->buttons() & Qt::LeftButton))
+    if (m_busy || !(event->buttons() & Qt::LeftButton) || m_drag == Drag::None)
         return;
-    m_pan += event->position() - m_dragFrom;
-    m_dragFrom = event->position();
+    const QPointF position = event->position();
+    if (m_drag == Drag::Pending) {
+        const QPointF moved = position - m_pressAt;
+        if (std::hypot(moved.x(), moved.y()) <= kDragSlop)
+            return;
+        if (m_zoom > 1.0)
+            m_drag = Drag::Pan;
+        else
+            m_drag = std::abs(moved.x()) >= std::abs(moved.y()) ? Drag::Swipe : Drag::Lift;
+        m_dragFrom = position;
+    }
+    const QPointF delta = position - m_dragFrom;
+    m_dragFrom = position;
+    switch (m_drag) {
+    case Drag::Pan:
+        m_pan += delta;
+        break;
+    case Drag::Swipe: {
+        // no photo on that side: the bouncing edge
+        const bool towardsNothing = (m_slide + delta.x() > 0 && m_index == 0)
+                                    || (m_slide + delta.x() < 0 && m_index == m_photos.size() - 1);
+        m_slide += towardsNothing ? delta.x() * kEdgeResistance : delta.x();
+        break;
+    }
+    case Drag::Lift:
+        m_lift += delta.y();
+        break;
+    default:
+        break;
+    }
     update();
+}
+
+void GalleryPhotoViewWrapper::mouseReleaseEvent(QMouseEvent *event)
+{
+    const Drag drag = m_drag;
+    m_drag = Drag::None;
+    if (event->button() != Qt::LeftButton || m_busy)
+        return;
+    if (drag == Drag::Lift && std::abs(m_lift) > height() * kCloseShare) {
+        close();
+        return;
+    }
+    if (drag == Drag::Swipe && std::abs(m_slide) > width() * kTurnShare) {
+        const int next = m_slide < 0 ? m_index + 1 : m_index - 1;
+        if (next >= 0 && next < m_photos.size()) {
+            // the neighbour becomes current where it is shown and slides on into place
+            m_slide += m_slide < 0 ? width() : -width();
+            setIndex(next);
+        }
+    }
+    slideHome();
 }
 
 void GalleryPhotoViewWrapper::resizeEvent(QResizeEvent *event)

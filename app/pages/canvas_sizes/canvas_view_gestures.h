@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <QPointF>
@@ -8,14 +9,18 @@
 #include <QSizeF>
 #include <QWidget>
 
+class QTouchEvent;
+
 namespace dazz {
 
 class ViewGlide;
 
 // The pan and zoom layer over a canvas drawing: drags start after 6 pixels and glide on when
 // released quickly, the wheel and trackpad zoom about the pointer, a tap that did not stop a
-// glide runs the tap action. It knows nothing of views: the owner's callbacks move or zoom
-// and answer whether the view changed. The child fills the layer.
+// glide runs the tap action. On a touch screen one finger drags and taps as the mouse does and
+// two fingers pinch: they zoom about their midpoint and pan as it moves, and never glide. It knows
+// nothing of views: the owner's callbacks move or zoom and answer whether the view changed. The
+// child fills the layer.
 class CanvasViewGestures final : public QWidget
 {
     Q_OBJECT
@@ -62,6 +67,13 @@ private:
     bool stopGlide();
     void pointerDown();
     void pointerGone();
+    void press(QPointF position, qint64 ms);
+    void dragTo(QPointF position, qint64 ms);
+    void release(QPointF position, qint64 ms);
+    bool touch(QTouchEvent *event);
+    // The touch points' midpoint and their mean distance from it.
+    QPointF touchFocal() const;
+    double touchSpread(QPointF focal) const;
     void zoomAt(QPointF position, double factor);
     QPointF releaseVelocity(qint64 releaseMs, QPointF position) const;
 
@@ -78,6 +90,9 @@ private:
     QPointF m_pressPosition;
     QPointF m_lastPosition;
     std::vector<Sample> m_samples;
+    std::map<int, QPointF> m_touches; // the fingers down, by point id
+    QPointF m_touchFocal;
+    double m_touchSpread = 0;
 };
 
 } // namespace dazz

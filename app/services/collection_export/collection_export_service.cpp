@@ -104,18 +104,26 @@ struct CollectionExportService::Collection
     QList<Project> kits;
     QList<Tag> tags;
     std::vector<CombinedStockRecord> stock;
+    CollectionExportCounts counts;
+    QSet<QString> colorIds; // every colour the tables name
 
-    CollectionExportCounts counts() const
+    // Fills in the counts and the colour ids from the records.
+    void summarise()
     {
-        CollectionExportCounts counts;
+        counts = {};
         for (const Project &kit : kits) {
             (kit.isWishList() ? counts.wishlist : counts.projects) += 1;
             counts.photos += (kit.imageUrl().value_or(QString()).isEmpty() ? 0 : 1)
                              + kit.progressImages().size();
+            for (const BagsRequiredRecord &entry : kit.bagsRequired())
+                colorIds.insert(entry.colorId());
+        }
+        for (const CombinedStockRecord &record : stock) {
+            if (record.colorId)
+                colorIds.insert(*record.colorId);
         }
         counts.stock = static_cast<std::int64_t>(stock.size());
         counts.customColors = customColors.size();
-        return counts;
     }
 };
 
@@ -251,7 +259,8 @@ QCoro::Task<Json> CollectionExportService::readCustomColorsRaw()
     co_return list;
 }
 
-QCoro::Task<std::shared_ptr<CollectionExportService::Collection>> CollectionExportService::read()
+QCoro::Task<std::shared_ptr<const CollectionExportService::Collection>>
+CollectionExportService::read()
 {
     auto collection = std::make_shared<Collection>();
     collection->projectRows = co_await m_database->getAll(
@@ -264,50 +273,74 @@ QCoro::Task<std::shared_ptr<CollectionExportService::Collection>> CollectionExpo
         collection->rawCustomColors = std::move(raw);
     co_await m_colors.colorsFuture();
 
-    collection->customColors =
-        CustomColorsRepository::parseCustomColorsJson(collection->rawCustomColors);
-    for (const SqlRow &row : collection->projectRows) {
-        try {
-            collection->kits.append(PowerSyncProjectsRepository::projectFromRow(row));
-        } catch (const std::exception &e) {
-            logger().error(u"Export: project "_s + row.value(u"id"_s).toDisplayString()
-                           + u" left out of the CSV: "_s + describeException(e));
+    // thousands of kits take longer to read than a frame lasts
+    auto parse = [collection] {
+        collection->customColors =
+            CustomColorsRepository::parseCustomColorsJson(collection->rawCustomColors);
+        for (const SqlRow &row : collection->projectRows) {
+            try {
+                collection->kits.append(PowerSyncProjectsRepository::projectFromRow(row));
+            } catch (const std::exception &e) {
+                logger().error(u"Export: project "_s + row.value(u"id"_s).toDisplayString()
+                               + u" left out of the CSV: "_s + describeException(e));
+            }
         }
-    }
-    for (const SqlRow &row : collection->tagRows) {
-        if (auto tag = PowerSyncTagsRepository::tagFromRow(row))
-            collection->tags.append(*tag);
-    }
-    for (const SqlRow &row : collection->stockRows)
-        collection->stock.push_back(CombinedStockRecord::fromRow(row));
-    co_return collection;
+        for (const SqlRow &row : collection->tagRows) {
+            if (auto tag = PowerSyncTagsRepository::tagFromRow(row))
+                collection->tags.append(*tag);
+        }
+        for (const SqlRow &row : collection->stockRows)
+            collection->stock.push_back(CombinedStockRecord::fromRow(row));
+        collection->summarise();
+        return true;
+    };
+    co_await runInBackground<bool>(std::move(parse));
+    co_return std::shared_ptr<const Collection>(std::move(collection));
 }
 
-std::vector<std::pair<std::string, QByteArray>>
-CollectionExportService::tableFiles(const Collection &collection,
+QCoro::Task<std::vector<std::pair<std::string, QByteArray>>>
+CollectionExportService::tableFiles(std::shared_ptr<const Collection> collection,
                                     const AppLocalizations &l10n,
                                     Instant exportedAt,
-                                    const std::optional<PhotoPaths> &photoFiles) const
+                                    std::optional<PhotoPaths> photoFiles) const
 {
-    const CollectionTables tables(
-        l10n, makeColorLabels(m_colors, collection.customColors, l10n), m_options.accountDefault());
-    const QList<Project> &kits = collection.kits;
-    const Json json = collectionJson(collection.rawCustomColors,
-                                     exportedAt,
-                                     photoFiles,
-                                     collection.projectRows,
-                                     collection.stockRows,
-                                     collection.tagRows);
-    return {
-        {"projects.csv", CollectionTables::csvBytes(tables.projects(kits, collection.tags))},
-        {"project_colors.csv", CollectionTables::csvBytes(tables.projectColors(kits))},
-        {"work_log.csv", CollectionTables::csvBytes(tables.workLog(kits))},
-        {"photos.csv", CollectionTables::csvBytes(tables.photos(kits, photoFiles))},
-        {"drill_stock.csv", CollectionTables::csvBytes(tables.drillStock(collection.stock))},
-        {"custom_colors.csv",
-         CollectionTables::csvBytes(tables.customColors(collection.customColors))},
-        {"dazzloom_collection.json", QByteArray::fromStdString(json.dump(2))},
+    // the catalogues are the UI thread's: every colour the tables name is looked up here
+    const ColorLabels catalogueLabels = makeColorLabels(m_colors, collection->customColors, l10n);
+    QHash<QString, ColorLabel> labels;
+    for (const QString &colorId : collection->colorIds)
+        labels.insert(colorId, catalogueLabels(colorId));
+    auto work = [collection,
+                 &l10n,
+                 labels = std::move(labels),
+                 currency = m_options.accountDefault(),
+                 exportedAt,
+                 photoFiles = std::move(photoFiles)] {
+        const CollectionTables tables(
+            l10n,
+            [&labels](const QString &colorId) {
+                return labels.value(colorId, ColorLabel{colorId, QString(), QString()});
+            },
+            currency);
+        const QList<Project> &kits = collection->kits;
+        const Json json = collectionJson(collection->rawCustomColors,
+                                         exportedAt,
+                                         photoFiles,
+                                         collection->projectRows,
+                                         collection->stockRows,
+                                         collection->tagRows);
+        return std::vector<std::pair<std::string, QByteArray>>{
+            {"projects.csv", CollectionTables::csvBytes(tables.projects(kits, collection->tags))},
+            {"project_colors.csv", CollectionTables::csvBytes(tables.projectColors(kits))},
+            {"work_log.csv", CollectionTables::csvBytes(tables.workLog(kits))},
+            {"photos.csv", CollectionTables::csvBytes(tables.photos(kits, photoFiles))},
+            {"drill_stock.csv", CollectionTables::csvBytes(tables.drillStock(collection->stock))},
+            {"custom_colors.csv",
+             CollectionTables::csvBytes(tables.customColors(collection->customColors))},
+            {"dazzloom_collection.json", QByteArray::fromStdString(json.dump(2))},
+        };
     };
+    co_return co_await runInBackground<std::vector<std::pair<std::string, QByteArray>>>(
+        std::move(work));
 }
 
 QString CollectionExportService::newZip(bool withPhotos, const LocalDateTime &time) const
@@ -341,11 +374,11 @@ CollectionExportService::exportData(const AppLocalizations &l10n)
 {
     const LocalDateTime time = LocalDateTime::now(m_clock);
     const auto collection = co_await read();
-    const QString path = newZip(false, time);
     ZipContents contents;
-    contents.memoryFiles = tableFiles(*collection, l10n, time.instant(), std::nullopt);
+    contents.memoryFiles = co_await tableFiles(collection, l10n, time.instant(), std::nullopt);
+    const QString path = newZip(false, time);
     co_await writeZip(path, std::move(contents));
-    co_return CollectionExportResult{path, fileSize(path), collection->counts(), 0};
+    co_return CollectionExportResult{path, fileSize(path), collection->counts, 0};
 }
 
 QCoro::Task<CollectionExportCounts> CollectionExportService::counts()
@@ -488,6 +521,118 @@ QCoro::Task<> CollectionExportService::downloadWorker(std::shared_ptr<PhotoRun> 
     }
 }
 
+namespace {
+
+// Thousands of photos take the disk longer to delete than a frame lasts. A failure is logged.
+QCoro::Task<> removeDownloads(QString folder)
+{
+    auto remove = [path = pathOf(folder)] {
+        std::error_code error;
+        fs::remove_all(path, error);
+        return error;
+    };
+    const std::error_code error = co_await runInBackground<std::error_code>(std::move(remove));
+    if (error) {
+        logger().warning(u"Export: downloaded photos were not removed: "_s
+                         + QString::fromStdString(error.message()));
+    }
+}
+
+// The photos of a run: every one the archive names, the distinct links, the ones in the
+// cache already (by link) and the ones to download.
+struct PhotoPlan
+{
+    std::vector<ExportPhotoRef> refs;
+    qsizetype links = 0;
+    QHash<QString, QString> cached;
+    std::int64_t cachedBytes = 0;
+    QStringList toDownload;
+};
+
+// Made on a worker: thousands of photos take longer than a frame lasts. Half-written files
+// of the cache are deleted.
+PhotoPlan planPhotos(const QList<Project> &kits, const QString &untitled, const QString &folder)
+{
+    PhotoPlan plan;
+    plan.refs = exportPhotoRefs(kits, untitled);
+    std::error_code error;
+    fs::create_directories(pathOf(folder), error);
+    if (error)
+        throw OsFileError("creating the photo folder failed", error.value());
+    QHash<QString, QString> byKey;
+    for (const auto &entry : fs::directory_iterator(pathOf(folder))) {
+        if (!entry.is_regular_file())
+            continue;
+        const QString name = qPath(entry.path().filename());
+        if (name.endsWith(u".part"_s)) {
+            fs::remove(entry.path(), error);
+            continue;
+        }
+        byKey.insert(name.section(u'.', 0, 0), qPath(entry.path()));
+        plan.cachedBytes += static_cast<std::int64_t>(entry.file_size());
+    }
+    QSet<QString> seen;
+    for (const ExportPhotoRef &ref : plan.refs) {
+        if (seen.contains(ref.link))
+            continue;
+        seen.insert(ref.link);
+        ++plan.links;
+        if (const auto it = byKey.constFind(exportCacheKey(ref.link)); it != byKey.constEnd())
+            plan.cached.insert(ref.link, *it);
+        else
+            plan.toDownload << ref.link;
+    }
+    return plan;
+}
+
+// What the archive takes from a run's downloads, put together on a worker.
+struct PhotoEntries
+{
+    std::int64_t bytes = 0; // of the photo files
+    PhotoPaths paths;
+    std::vector<std::pair<std::string, fs::path>> files;
+    QSet<QString> missingLinks;
+    QByteArray missingText; // "photos_not_downloaded.txt"; empty when none is missing
+};
+
+PhotoEntries photoEntries(const std::vector<ExportPhotoRef> &refs,
+                          const QHash<QString, QString> &files,
+                          const QHash<QString, ExportPhotoFailure> &failures,
+                          const AppLocalizations &l10n)
+{
+    std::vector<std::pair<ExportPhotoRef, ExportPhotoFailure>> missing;
+    PhotoEntries entries;
+    for (const QString &file : files)
+        entries.bytes += fileSize(file);
+    for (const ExportPhotoRef &ref : refs) {
+        if (const auto file = files.constFind(ref.link);
+            file != files.constEnd() && !entries.paths.contains(ref.link)) {
+            const QString extension = QFileInfo(*file).fileName().section(u'.', 1);
+            const QString inArchive =
+                u"photos/"_s + ref.folder + u'/' + ref.name + u'.' + extension;
+            entries.paths.insert(ref.link, inArchive);
+            entries.files.emplace_back(inArchive.toStdString(), pathOf(*file));
+        }
+        if (const auto failure = failures.constFind(ref.link); failure != failures.constEnd()) {
+            missing.emplace_back(ref, *failure);
+            entries.missingLinks.insert(ref.link);
+        }
+    }
+    if (!missing.empty())
+        entries.missingText = missingPhotosText(missing, l10n).toUtf8();
+    return entries;
+}
+
+} // namespace
+
+QCoro::Task<> CollectionExportService::stopRun(std::shared_ptr<ExportControl> control,
+                                               QString cacheFolder)
+{
+    if (control->discardsDownloads())
+        co_await removeDownloads(cacheFolder);
+    throw ExportCancelledException();
+}
+
 QCoro::Task<CollectionExportResult>
 CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
                                           std::shared_ptr<ExportControl> control,
@@ -497,44 +642,15 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
     const auto collection = co_await read();
     const QString cacheFolder = m_options.photoDirectory;
 
-    const auto stop = [&]() -> ExportCancelledException {
-        if (control->discardsDownloads()) {
-            std::error_code error;
-            fs::remove_all(pathOf(cacheFolder), error);
-            if (error) {
-                logger().warning(u"Export: downloaded photos were not removed: "_s
-                                 + QString::fromStdString(error.message()));
-            }
-        }
-        return ExportCancelledException();
+    // the collection outlives the plan's references into its kits
+    // shared: the future's own copy of a result goes on the UI thread, and freeing thousands
+    // of names there takes a frame or more
+    auto planning = [collection, untitled = l10n.untitledProject(), cacheFolder] {
+        return std::make_shared<PhotoPlan>(planPhotos(collection->kits, untitled, cacheFolder));
     };
-
-    const std::vector<ExportPhotoRef> refs =
-        exportPhotoRefs(collection->kits, l10n.untitledProject());
-    QStringList links;
-    for (const ExportPhotoRef &ref : refs) {
-        if (!links.contains(ref.link))
-            links << ref.link;
-    }
-
-    // the cache: finished photos by key; half-written ones are dropped
-    std::error_code fsError;
-    fs::create_directories(pathOf(cacheFolder), fsError);
-    if (fsError)
-        throw OsFileError("creating the photo folder failed", fsError.value());
-    QHash<QString, QString> cached;
-    std::int64_t cachedBytes = 0;
-    for (const auto &entry : fs::directory_iterator(pathOf(cacheFolder))) {
-        if (!entry.is_regular_file())
-            continue;
-        const QString name = qPath(entry.path().filename());
-        if (name.endsWith(u".part"_s)) {
-            fs::remove(entry.path(), fsError);
-            continue;
-        }
-        cached.insert(name.section(u'.', 0, 0), qPath(entry.path()));
-        cachedBytes += static_cast<std::int64_t>(entry.file_size());
-    }
+    const std::shared_ptr<PhotoPlan> planned =
+        co_await runInBackground<std::shared_ptr<PhotoPlan>>(std::move(planning));
+    PhotoPlan &plan = *planned;
 
     auto run = std::make_shared<PhotoRun>();
     run->control = control;
@@ -543,15 +659,11 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
     run->clock = &m_clock;
     run->retryDelay = m_options.retryDelay;
     run->cacheFolder = cacheFolder;
-    run->total = static_cast<int>(links.size());
-    for (const QString &link : links) {
-        if (const auto it = cached.constFind(exportCacheKey(link)); it != cached.constEnd())
-            run->files.insert(link, *it);
-        else
-            run->toDownload << link;
-    }
+    run->total = static_cast<int>(plan.links);
+    run->files = std::move(plan.cached);
+    run->toDownload = std::move(plan.toDownload);
     const std::int64_t firstNeeded =
-        2 * static_cast<std::int64_t>(run->toDownload.size()) * kReservedPerPhoto + cachedBytes
+        2 * static_cast<std::int64_t>(run->toDownload.size()) * kReservedPerPhoto + plan.cachedBytes
         + kMargin;
     checkSpace(firstNeeded);
 
@@ -578,6 +690,7 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
         client->close();
         QTimer::singleShot(0, [client] {});
     }
+    bool stopped = false;
     if (run->error) {
         if (isDiskFull(run->error))
             throw ExportNoSpaceException(firstNeeded,
@@ -585,11 +698,11 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
         try {
             std::rethrow_exception(run->error);
         } catch (const ExportCancelledException &) {
-            throw stop();
+            stopped = true;
         }
     }
-    if (control->isCancelled())
-        throw stop();
+    if (stopped || control->isCancelled())
+        co_await stopRun(control, cacheFolder);
 
     const bool anyRetryable = std::any_of(run->failures.cbegin(),
                                           run->failures.cend(),
@@ -598,34 +711,25 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
     if (!run->toDownload.isEmpty() && downloaded == 0 && anyRetryable)
         throw ExportOfflineException();
 
-    std::int64_t photoBytes = 0;
-    for (const QString &file : std::as_const(run->files))
-        photoBytes += fileSize(file);
-    const std::int64_t secondNeeded = photoBytes + kMargin;
+    auto gather = [refs = std::make_shared<const std::vector<ExportPhotoRef>>(std::move(plan.refs)),
+                   files = run->files,
+                   failures = run->failures,
+                   &l10n] {
+        return std::make_shared<PhotoEntries>(photoEntries(*refs, files, failures, l10n));
+    };
+    const std::shared_ptr<PhotoEntries> gathered =
+        co_await runInBackground<std::shared_ptr<PhotoEntries>>(std::move(gather));
+    PhotoEntries &photos = *gathered;
+    const std::int64_t secondNeeded = photos.bytes + kMargin;
     checkSpace(secondNeeded);
     onProgress({ExportStage::Building, 0, 0});
 
-    PhotoPaths paths;
     ZipContents contents;
-    std::vector<std::pair<ExportPhotoRef, ExportPhotoFailure>> missing;
-    for (const ExportPhotoRef &ref : refs) {
-        if (const auto file = run->files.constFind(ref.link);
-            file != run->files.constEnd() && !paths.contains(ref.link)) {
-            const QString extension = QFileInfo(*file).fileName().section(u'.', 1);
-            const QString inArchive =
-                u"photos/"_s + ref.folder + u'/' + ref.name + u'.' + extension;
-            paths.insert(ref.link, inArchive);
-            contents.diskFiles.emplace_back(inArchive.toStdString(), pathOf(*file));
-        }
-        if (const auto failure = run->failures.constFind(ref.link);
-            failure != run->failures.constEnd())
-            missing.emplace_back(ref, *failure);
-    }
-    contents.memoryFiles = tableFiles(*collection, l10n, time.instant(), paths);
-    if (!missing.empty()) {
-        contents.memoryFiles.emplace_back("photos_not_downloaded.txt",
-                                          missingPhotosText(missing, l10n).toUtf8());
-    }
+    contents.diskFiles = std::move(photos.files);
+    contents.memoryFiles =
+        co_await tableFiles(collection, l10n, time.instant(), std::move(photos.paths));
+    if (!photos.missingText.isEmpty())
+        contents.memoryFiles.emplace_back("photos_not_downloaded.txt", photos.missingText);
     const QString path = newZip(true, time);
     try {
         co_await writeZip(path, std::move(contents));
@@ -644,19 +748,14 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
     if (control->isCancelled()) {
         std::error_code ignored;
         fs::remove(pathOf(path), ignored);
-        throw stop();
+        co_await stopRun(control, cacheFolder);
     }
-    fs::remove_all(pathOf(cacheFolder), fsError);
-    if (fsError) {
-        // the archive is whole; the next run only finds photos it may reuse
-        logger().warning(u"Export: downloaded photos were not removed: "_s
-                         + QString::fromStdString(fsError.message()));
-    }
-    QSet<QString> missingLinks;
-    for (const auto &[ref, failure] : missing)
-        missingLinks.insert(ref.link);
-    co_return CollectionExportResult{
-        path, fileSize(path), collection->counts(), static_cast<std::int64_t>(missingLinks.size())};
+    // the archive is whole: a cache left behind only gives the next run photos it may reuse
+    co_await removeDownloads(cacheFolder);
+    co_return CollectionExportResult{path,
+                                     fileSize(path),
+                                     collection->counts,
+                                     static_cast<std::int64_t>(photos.missingLinks.size())};
 }
 
 } // namespace dazz

@@ -173,15 +173,19 @@ private:
     struct Collection;
     struct PhotoRun;
 
-    QCoro::Task<std::shared_ptr<Collection>> read();
+    // The rows are read on the database's threads and turned into records on a worker.
+    QCoro::Task<std::shared_ptr<const Collection>> read();
     // The stored list of custom colours; null when there is none.
     QCoro::Task<nlohmann::ordered_json> readCustomColorsRaw();
-    // The six tables and the JSON dump, in archive order.
-    std::vector<std::pair<std::string, QByteArray>>
-    tableFiles(const Collection &collection,
+    // The six tables and the JSON dump, in archive order, made on a worker.
+    QCoro::Task<std::vector<std::pair<std::string, QByteArray>>>
+    tableFiles(std::shared_ptr<const Collection> collection,
                const AppLocalizations &l10n,
                Instant exportedAt,
-               const std::optional<QHash<QString, QString>> &photoFiles) const;
+               std::optional<QHash<QString, QString>> photoFiles) const;
+    // Deletes the downloaded photos on a worker when the stop asked for it, then throws
+    // ExportCancelledException.
+    static QCoro::Task<> stopRun(std::shared_ptr<ExportControl> control, QString cacheFolder);
     QString newZip(bool withPhotos, const LocalDateTime &time) const;
     QCoro::Task<> writeZip(QString path, ZipContents contents) const;
     void checkSpace(std::int64_t needed) const;

@@ -14,3 +14,8 @@ target_sources(dazz_core PRIVATE
 )
 # HEIC/HEIF photos (phones' default) have no Qt reader in Debian 12
 target_link_libraries(dazz_core PRIVATE PkgConfig::LIBHEIF)
+# The clipboard test asks the host over the engine's channels, as the crash reporter does.
+if(TARGET dazz_engine)
+    target_sources(dazz_core PRIVATE photos/host_clipboard.cpp)
+    target_link_libraries(dazz_core PUBLIC dazz_engine PRIVATE dazz_host_channels)
+endif()

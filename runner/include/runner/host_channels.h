@@ -12,6 +12,8 @@ namespace dazz::runner {
 inline constexpr const char *kHostChannelPrefix = DAZZ_CHANNEL_PREFIX;
 inline constexpr const char *kCrashReportingChannelName = DAZZ_CHANNEL_PREFIX "/crash_reporting";
 inline constexpr const char *kUpdaterChannelName = DAZZ_CHANNEL_PREFIX "/updater";
+// The module asks "hasImage" (a boolean); the host program installs no handler for it.
+inline constexpr const char *kClipboardChannelName = DAZZ_CHANNEL_PREFIX "/clipboard";
 // The host's deep-link plugin: the module calls "listen", then each later start's link comes
 // to it as "link" (a text).
 inline constexpr const char *kDeepLinksChannelName = DAZZ_CHANNEL_PREFIX "/plugins/deep_links";

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -45,6 +46,14 @@ void sendWheel(QWidget &to, QPoint pixels, QPoint angle)
     QCoreApplication::sendEvent(&to, &event);
 }
 
+// A touch screen of the test's own; Qt keeps it for the whole run.
+QPointingDevice *touchScreen()
+{
+    static QPointingDevice *device =
+        QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
 } // namespace
 
 class CanvasGesturesTest : public test::CanvasPageTest
@@ -69,6 +78,7 @@ protected:
     ViewGlide m_glide;
     std::vector<QPointF> m_moves;
     std::vector<double> m_zooms;
+    std::vector<QPointF> m_focals;
     bool m_moveChanges = true;
     int m_taps = 0;
     CanvasViewGestures m_layer{m_glide,
@@ -76,8 +86,9 @@ protected:
                                    m_moves.push_back(offset);
                                    return m_moveChanges;
                                },
-                               [this](double factor, QPointF, QSizeF) {
+                               [this](double factor, QPointF focal, QSizeF) {
                                    m_zooms.push_back(factor);
+                                   m_focals.push_back(focal);
                                    return true;
                                },
                                [this] { ++m_taps; },
@@ -165,6 +176,62 @@ TEST_F(CanvasGesturesTest, ATapOnAGlidingPaneOnlyStopsIt)
     sendMouse(m_layer, QEvent::MouseButtonPress, {100, 80}, 3000);
     sendMouse(m_layer, QEvent::MouseButtonRelease, {100, 80}, 3050, Qt::NoButton);
     EXPECT_EQ(m_taps, 1);
+}
+
+TEST_F(CanvasGesturesTest, TwoFingersZoomAboutTheirMidpointFollowItAndNeverGlide)
+{
+    QTest::touchEvent(&m_layer, touchScreen()).press(0, {60, 80});
+    QTest::touchEvent(&m_layer, touchScreen()).stationary(0).press(1, {140, 80});
+    EXPECT_TRUE(m_moves.empty()) << "a second finger does not move the view";
+    // spread apart about the same midpoint: 40 px from it, then 60
+    QTest::touchEvent(&m_layer, touchScreen()).move(0, {40, 80}).move(1, {160, 80});
+    ASSERT_THAT(m_zooms, ElementsAre(1.5));
+    EXPECT_THAT(m_focals, ElementsAre(QPointF(100, 80)));
+    EXPECT_TRUE(m_moves.empty());
+    // both move on together: a pan by the midpoint's move, no zoom
+    QTest::touchEvent(&m_layer, touchScreen()).move(0, {50, 100}).move(1, {170, 100});
+    EXPECT_THAT(m_moves, ElementsAre(QPointF(10, 20)));
+    EXPECT_EQ(m_zooms.size(), 1U);
+    QTest::touchEvent(&m_layer, touchScreen()).release(0, {50, 100}).release(1, {170, 100});
+    EXPECT_FALSE(m_glide.isRunning());
+    EXPECT_EQ(m_taps, 0);
+}
+
+TEST_F(CanvasGesturesTest, OneFingerDragsAndTapsAsTheMouseDoes)
+{
+    QTest::touchEvent(&m_layer, touchScreen()).press(0, {40, 80});
+    QTest::touchEvent(&m_layer, touchScreen()).move(0, {45, 80});
+    EXPECT_TRUE(m_moves.empty()) << "inside the slop";
+    QTest::touchEvent(&m_layer, touchScreen()).move(0, {47, 80});
+    QTest::touchEvent(&m_layer, touchScreen()).move(0, {50, 83});
+    EXPECT_THAT(m_moves, ElementsAre(QPointF(3, 3)));
+    QTest::touchEvent(&m_layer, touchScreen()).release(0, {50, 83});
+    EXPECT_EQ(m_taps, 0);
+    m_glide.stop(); // the drag's timing was the machine's own: a glide may have begun
+
+    // a tap counts once: no mouse press is made from the finger as well
+    QTest::touchEvent(&m_layer, touchScreen()).press(0, {100, 80});
+    QTest::touchEvent(&m_layer, touchScreen()).release(0, {100, 80});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_taps, 1);
+    // and the mouse still works after it
+    sendMouse(m_layer, QEvent::MouseButtonPress, {100, 80}, 5000);
+    sendMouse(m_layer, QEvent::MouseButtonRelease, {100, 80}, 5050, Qt::NoButton);
+    EXPECT_EQ(m_taps, 2);
+}
+
+TEST_F(CanvasGesturesTest, TheFingerLeftOfAPinchPansWithoutAJump)
+{
+    QTest::touchEvent(&m_layer, touchScreen()).press(0, {60, 80});
+    QTest::touchEvent(&m_layer, touchScreen()).stationary(0).press(1, {140, 80});
+    QTest::touchEvent(&m_layer, touchScreen()).stationary(0).release(1, {140, 80});
+    EXPECT_TRUE(m_moves.empty()) << "the midpoint jumped to the finger left, the view did not";
+    QTest::touchEvent(&m_layer, touchScreen()).move(0, {63, 80});
+    EXPECT_THAT(m_moves, ElementsAre(QPointF(3, 0))) << "no slop once a pinch began";
+    QTest::touchEvent(&m_layer, touchScreen()).release(0, {63, 80});
+    EXPECT_FALSE(m_glide.isRunning());
+    EXPECT_EQ(m_taps, 0);
+    EXPECT_TRUE(m_zooms.empty());
 }
 
 class CanvasZoomControlTest : public test::CanvasPageTest

@@ -2,60 +2,16 @@
 
 #include <cmath>
 
-#include <QAnimationDriver>
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
 #include <QList>
-#include <QVariantAnimation>
 
 #include "services/canvas_sizes/canvas_sizes_analytics.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
+#include "stepping_animation_driver.h"
 
 namespace dazz::test {
-
-// Drives every Qt animation of the test by hand: step() moves time on and delivers one frame.
-class SteppingAnimationDriver final : public QAnimationDriver
-{
-public:
-    SteppingAnimationDriver()
-    {
-        install();
-        // Qt's timer counts its first tick from its own creation in real time; one warm-up
-        // animation moves its last tick up to now, so later steps count only what they step
-        QVariantAnimation warmUp;
-        warmUp.setDuration(1000);
-        warmUp.start();
-        step(0);
-        step(0);
-        warmUp.stop();
-        step(0);
-    }
-
-    ~SteppingAnimationDriver() override { uninstall(); }
-
-    void step(int ms)
-    {
-        // animations that were just started register on the next event loop pass
-        QCoreApplication::processEvents();
-        m_total += ms;
-        advance();
-    }
-
-    // Qt's animation timer counts from the driver's start
-    qint64 elapsed() const override { return m_total - m_startedAt; }
-
-protected:
-    void start() override
-    {
-        m_startedAt = m_total;
-        QAnimationDriver::start();
-    }
-
-private:
-    qint64 m_total = 0;
-    qint64 m_startedAt = 0;
-};
 
 // A columns × rows grid over a picture of the same pixel size, cells coloured from `colors`
 // in turn; the view that shows it whole in a pane of `pane` is `wholeView`.
