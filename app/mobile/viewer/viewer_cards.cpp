@@ -13,7 +13,6 @@
 
 #include "desktop/kit_pane/kit_pane_cards.h"
 #include "l10n/app_localizations.h"
-#include "mobile/widgets/themed_icon.h"
 #include "models/currency.h"
 #include "models/project.h"
 #include "services/canvas_sizes/canvas_size.h"
@@ -21,6 +20,7 @@
 #include "styles/kit_pane_style.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "styles/themed_icon.h"
 #include "utils/filter_localizations.h"
 #include "utils/formatting_helpers.h"
 #include "utils/status_colors.h"
