@@ -187,6 +187,7 @@ void KitCoverMatchHint::render(bool announce)
     if (announce) {
         QAccessibleEvent shown(m_card, QAccessible::Alert);
         QAccessible::updateAccessibility(&shown);
+        Q_EMIT announced(m_card);
     }
 }
 

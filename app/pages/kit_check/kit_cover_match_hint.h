@@ -46,6 +46,10 @@ public:
 
     QVariantAnimation *resizing() const { return m_resize; }
 
+Q_SIGNALS:
+    // A new card was told to screen readers (sent with the accessibility alert).
+    void announced(QWidget *card);
+
 private:
     // `announce`: a new match, told to screen readers; a change of language is not.
     void render(bool announce);
