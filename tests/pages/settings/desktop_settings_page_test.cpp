@@ -340,7 +340,11 @@ TEST_F(DesktopSettingsPageTest, CurrencyPopoverMarksTheDefaultAndPicksOnEnter)
     EXPECT_TRUE(rows.first()->isDefault());
     EXPECT_TRUE(rows.first()->autoExclusive());
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](auto *r) { return r->isChecked(); }), 1);
-    EXPECT_EQ(picker->parentWidget()->width(), 320);
+    QWidget *card = picker->parentWidget();
+    while (card && card->objectName() != u"currencyPopover"_s)
+        card = card->parentWidget();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), 320);
 
     QTest::keyClicks(picker->searchField(), u"zzzz"_s);
     EXPECT_TRUE(picker->emptyNotice()->isVisible());
