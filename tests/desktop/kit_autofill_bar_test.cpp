@@ -376,21 +376,15 @@ TEST(KitAutofillReadingDrillsTest, PlacesADrillEachTwelfthOfTheRun)
 
 TEST_F(KitAutofillBarTest, Screenshots)
 {
-    const QTemporaryDir dir;
-    const QString picture = dir.filePath(u"cover.png"_s);
-    QImage cover(240, 320, QImage::Format_RGB32);
-    cover.fill(QColor(0xE8, 0x77, 0x9C));
-    cover.save(picture);
     for (const QString &language : {u"en"_s, u"de"_s}) {
         screenshots(u"kit_autofill_bar"_s, language, [] {});
         screenshots(u"kit_autofill_reading"_s, language, [this] {
             readInBox(u"https://www.dotty-shop.de/products/sunset-bay-diamond-painting"_s);
             m_clock.advance(std::chrono::milliseconds(1300));
         });
-        screenshots(u"kit_autofill_filled"_s, language, [this, &picture] {
-            m_pages->pictures.insert(u"https://shop.test/cover.png"_s, picture);
+        // no shop cover here: its fill would still wait on the upload when the next editor opens
+        screenshots(u"kit_autofill_filled"_s, language, [this] {
             m_answer = filledKit();
-            m_answer->at("result")["fields"]["coverUrl"] = "https://shop.test/cover.png";
             readInBox(u"https://shop.de/kit"_s);
             m_answer.reset();
         });
