@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "blocs/projects_bloc.h"
 #include "blocs/running_timer_cubit.h"
 #include "blocs/time_tracking_bloc.h"
 #include "desktop/overlays/overlay_layer.h"
@@ -20,7 +21,6 @@
 #include "desktop/projects/desktop_time_log_pane.h"
 #include "desktop/projects/desktop_timer_actions.h"
 #include "desktop/projects/kit_painting.h"
-#include "blocs/projects_bloc.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/kit_sections_view.h"
 #include "desktop/projects/session_bars.h"
@@ -31,9 +31,9 @@
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "in_memory_preferences.h"
-#include "list_fakes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "list_fakes.h"
 #include "models/time_entry_format.h"
 #include "pages/stats/kit_estimate_block.h"
 #include "run_task.h"
@@ -234,12 +234,10 @@ TEST_F(TimeDisplaysTest, TheCardChipHoldsItsLabelAndOnlyThePillTakesClicks)
     view.setTimerChipPainter(chips);
     view.resize(1000, 700);
     view.show();
-    model.setSections(ProjectsBloc::sectionsOf({kit(u"sunset"_s, u"Sunset"_s)},
-                                               ProjectSortType::activeFirst,
-                                               nullptr,
-                                               {},
-                                               tags),
-                      m_locale.localizations());
+    model.setSections(
+        ProjectsBloc::sectionsOf(
+            {kit(u"sunset"_s, u"Sunset"_s)}, ProjectSortType::activeFirst, nullptr, {}, tags),
+        m_locale.localizations());
     settle();
     const QModelIndex sunset = model.indexOfDocument(u"sunset"_s);
     ASSERT_TRUE(sunset.isValid());
@@ -253,18 +251,21 @@ TEST_F(TimeDisplaysTest, TheCardChipHoldsItsLabelAndOnlyThePillTakesClicks)
         m_locale.setLocale(language);
         const QRect pill = chips->pillRect(area, row);
         // padding, mark and gap around the label
-        EXPECT_GE(pill.width(), 8 + 12 + 4 + QFontMetrics(font).horizontalAdvance(chips->text(row)) + 8);
+        EXPECT_GE(pill.width(),
+                  8 + 12 + 4 + QFontMetrics(font).horizontalAdvance(chips->text(row)) + 8);
         EXPECT_EQ(pill.right(), area.right());
     }
     m_locale.setLocale(u"en"_s);
     const QRect pill = chips->pillRect(area, row);
 
     QSignalSpy opened(&view, &KitSectionsView::kitActivated);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(pill.left() - 4, pill.center().y()));
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, QPoint(pill.left() - 4, pill.center().y()));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(std::holds_alternative<RunningTimerIdle>(m_timer.state()));
 
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(pill.left() + 2, pill.center().y()));
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, QPoint(pill.left() + 2, pill.center().y()));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(std::holds_alternative<RunningTimerRunning>(m_timer.state()));
 }

@@ -145,10 +145,10 @@ void TimerChipPainter::paint(QPainter &painter,
     painter.setFont(font);
     painter.setPen(colors.primary);
     const int textLeft = mark.right() + 1 + kGap;
-    painter.drawText(QRect(textLeft, pill.top(), pill.right() + 1 - kPadding - textLeft,
-                           pill.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft,
-                     label);
+    painter.drawText(
+        QRect(textLeft, pill.top(), pill.right() + 1 - kPadding - textLeft, pill.height()),
+        Qt::AlignVCenter | Qt::AlignLeft,
+        label);
     painter.restore();
 }
 
