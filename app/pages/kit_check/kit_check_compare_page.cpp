@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -279,19 +281,16 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
     , m_projects(projects)
     , m_locale(locale)
     , m_open(std::move(open))
+    , m_title(kitcheck::label({}, 18, QFont::Bold, KitCheckPalette::current().text, this))
     , m_list(new QWidget)
 {
-    const KitCheckPalette &palette = KitCheckPalette::current();
     setObjectName(u"kitsWithoutPhotoPage"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(rgba(palette.background)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel *title = kitcheck::label(
-        locale.localizations().kitCheckNoPhotoTitle(), 18, QFont::Bold, palette.text, this);
-    title->setContentsMargins(20, 16, 20, 12);
-    column->addWidget(title);
+    m_title->setContentsMargins(20, 16, 20, 12);
+    column->addWidget(m_title);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -307,20 +306,45 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
     column->addWidget(scroll, 1);
     m_subscription = m_projects.combinedProjectsStream().listen(
         [this](const ProjectsRepository::ProjectList &) { render(); });
+    connect(&m_locale, &LocaleService::changed, this, &KitsWithoutPhotoPage::render);
     render();
 }
 
 KitsWithoutPhotoPage::~KitsWithoutPhotoPage() = default;
 
+void KitsWithoutPhotoPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // the rows take their colours when they are built: build them again, once for a theme change
+    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
+        m_recolourQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_recolourQueued = false;
+            render();
+        });
+    }
+}
+
 QList<QPushButton *> KitsWithoutPhotoPage::rows() const
 {
-    return m_list->findChildren<QPushButton *>(u"kitWithoutPhotoRow"_s, Qt::FindDirectChildrenOnly);
+    // from the layout: rows of an earlier build may still wait to be deleted
+    QList<QPushButton *> shown;
+    const QLayout *layout = m_list->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *row = qobject_cast<QPushButton *>(layout->itemAt(i)->widget());
+        if (row && row->objectName() == u"kitWithoutPhotoRow"_s)
+            shown.append(row);
+    }
+    return shown;
 }
 
 void KitsWithoutPhotoPage::render()
 {
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
+    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(rgba(palette.background)));
+    m_title->setText(l10n.kitCheckNoPhotoTitle());
+    m_title->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(palette.text)));
     QList<Project> shown;
     for (const auto *list : {&m_projects.projectItems(), &m_projects.wishlistItems()}) {
         for (const Project &kit : *list) {
@@ -351,6 +375,7 @@ void KitsWithoutPhotoPage::render()
                                     .arg(kRowIndent)
                                     .arg(rgba(palette.surface)));
             rows->insertWidget(rows->count() - 1, line);
+            line->show();
         }
         auto *row = new QPushButton(m_list);
         row->setObjectName(u"kitWithoutPhotoRow"_s);
@@ -392,6 +417,7 @@ void KitsWithoutPhotoPage::render()
                 m_open(kit);
         });
         rows->insertWidget(rows->count() - 1, row);
+        row->show(); // a list shown already shows a new row only when told
     }
 }
 

@@ -11,6 +11,7 @@
 #include "models/project.h"
 #include "utils/subscription.h"
 
+class QLabel;
 class QPushButton;
 
 namespace dazz {
@@ -119,13 +120,18 @@ public:
 
     void setOpen(std::function<void(const Project &)> open) { m_open = std::move(open); }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void render();
 
     ProjectsRepository &m_projects;
     LocaleService &m_locale;
     std::function<void(const Project &)> m_open;
+    QLabel *m_title;
     QWidget *m_list;
+    bool m_recolourQueued = false;
     Subscription m_subscription;
 };
 
