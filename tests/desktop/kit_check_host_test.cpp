@@ -627,6 +627,13 @@ TEST_F(KitCheckHostTest, ComparePageScreenshotAndAnswers)
     EXPECT_EQ(child<QLabel>(*page, u"compareCoverTitle"_s)->text(), u"   · Started"_s);
     EXPECT_EQ(page->cover()->source(), ZoomablePicture::Source::None);
     EXPECT_EQ(page->yours()->source(), ZoomablePicture::Source::Picture);
+    EXPECT_FALSE(page->yours()->spinner()->isVisible());
+    // a cover on its way turns a spinner in its pane until it comes or fails
+    page->cover()->setSource(ZoomablePicture::Source::Loading);
+    EXPECT_TRUE(page->cover()->spinner()->turning());
+    page->cover()->setSource(ZoomablePicture::Source::Broken);
+    EXPECT_FALSE(page->cover()->spinner()->turning());
+    page->cover()->setSource(ZoomablePicture::Source::None);
     // zoom stays between fitting the picture and four times covering the area
     page->yours()->zoomBy(100, QPointF(10, 10));
     EXPECT_DOUBLE_EQ(page->yours()->scale(), page->yours()->maxScale());

@@ -23,6 +23,7 @@
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "widgets/desktop_button_spinner.h"
 #include "widgets/elided_label.h"
 #include "widgets/photo_image_cache.h"
 
@@ -50,21 +51,28 @@ constexpr QSize kCoverDecode{2048, 2048};
 
 ZoomablePicture::ZoomablePicture(QWidget *parent)
     : QWidget(parent)
+    , m_spinner(new DesktopButtonSpinner(this, 32))
 {
     setObjectName(u"zoomablePicture"_s);
     setMinimumHeight(80);
+    QColor glyphColor(Qt::white);
+    glyphColor.setAlphaF(0.54);
+    m_spinner->setColor(glyphColor);
+    m_spinner->hide();
 }
 
 void ZoomablePicture::setPicture(const QImage &picture)
 {
     m_picture = picture;
     m_source = picture.isNull() ? Source::Broken : Source::Picture;
+    m_spinner->hide();
     reset();
 }
 
 void ZoomablePicture::setSource(Source source)
 {
     m_source = source;
+    m_spinner->setVisible(source == Source::Loading);
     QWidget::update();
 }
 
@@ -134,15 +142,16 @@ void ZoomablePicture::paintEvent(QPaintEvent *)
     }
     QColor glyphColor(Qt::white);
     glyphColor.setAlphaF(0.54);
-    const QString name = m_source == Source::Broken    ? u"broken_image"_s
-                         : m_source == Source::Loading ? u"refresh"_s
-                                                       : u"picture"_s;
+    if (m_source == Source::Loading)
+        return; // the spinner turns over the backdrop
+    const QString name = m_source == Source::Broken ? u"broken_image"_s : u"picture"_s;
     const QPixmap glyph = iconPixmap(name, glyphColor, 40, devicePixelRatioF());
     painter.drawPixmap(QPointF(width() / 2.0 - 20, height() / 2.0 - 20), glyph);
 }
 
 void ZoomablePicture::resizeEvent(QResizeEvent *)
 {
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     if (m_fitted)
         reset();
     else
