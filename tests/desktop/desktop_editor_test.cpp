@@ -31,6 +31,7 @@
 #include "repo_test_database.h"
 #include "repos/projects_repository_powersync.h"
 #include "started_task.h"
+#include "stepping_animation_driver.h"
 #include "widget_helpers.h"
 #include "widgets/date_field.h"
 #include "widgets/photo_thumbnail.h"
@@ -595,6 +596,60 @@ TEST_F(DesktopEditorTest, CoverMatchHintNamesTheKitAndTakesTheAnswer)
     test::settle();
     ASSERT_EQ(m_flow.opened.size(), 1);
     EXPECT_EQ(m_flow.opened[0].documentID(), u"k2"_s);
+}
+
+// The hint opens and closes over 200 ms from the top, the card keeping its place under the cover,
+// and takes no room once the match is gone.
+TEST_F(DesktopEditorTest, CoverMatchHintGrowsAndShrinksFromTheTop)
+{
+    test::SteppingAnimationDriver driver;
+    open(false);
+    auto *hint = m_editor->findChild<KitCoverMatchHint *>(u"kitCoverMatchHint"_s);
+    ASSERT_NE(hint, nullptr);
+    const QTemporaryDir dir;
+    const QString cover = dir.filePath(u"cover.png"_s);
+    QImage(40, 60, QImage::Format_RGB32).save(cover);
+    const Project kit(DrillType::Square,
+                      FullOrPartialDrillType::Full,
+                      ProjectStatusTypes::Started,
+                      {.documentID = u"k1"_s, .projectName = u"Eine sehr lange Hafenstimmung"_s});
+    const int columnWidth = hint->parentWidget()->width();
+    m_locale.setLocale(u"de"_s);
+
+    m_editor->controller().coverMatch().add(
+        KitCoverMatch{cover, KitMatch{kit, KitCheckLevel::Strong, 0.9, u"c1"_s}});
+    test::settle();
+    auto *card = hint->findChild<QWidget *>(u"kitCoverMatchCard"_s);
+    ASSERT_NE(card, nullptr);
+    driver.step(KitCoverMatchHint::kResizeMs / 2);
+    test::settle();
+    const int halfway = hint->height();
+    EXPECT_GT(halfway, 0);
+    driver.step(KitCoverMatchHint::kResizeMs);
+    test::settle();
+    const int full = hint->height();
+    EXPECT_GT(full, halfway);
+    EXPECT_EQ(card->y(), 8);
+    EXPECT_EQ(card->geometry().bottom() + 1, full);
+    // the long German labels wrap inside the editor's column instead of widening it
+    EXPECT_EQ(hint->parentWidget()->width(), columnWidth);
+    EXPECT_LE(card->mapTo(hint->parentWidget(), QPoint(card->width(), 0)).x(), columnWidth);
+    for (auto *button : card->findChildren<QPushButton *>())
+        EXPECT_LE(button->mapTo(card, QPoint(button->width(), 0)).x(), card->width());
+
+    m_editor->controller().coverMatch().add(std::nullopt);
+    test::settle();
+    EXPECT_FALSE(hint->showsMatch());
+    driver.step(KitCoverMatchHint::kResizeMs / 2);
+    test::settle();
+    EXPECT_GT(hint->height(), 0);
+    EXPECT_LT(hint->height(), full);
+    driver.step(KitCoverMatchHint::kResizeMs);
+    test::settle();
+    EXPECT_EQ(hint->height(), 0);
+    EXPECT_EQ(hint->maximumHeight(), 0);
+    EXPECT_EQ(hint->findChild<QWidget *>(u"kitCoverMatchCard"_s), nullptr);
+    m_locale.setLocale(u"en"_s);
 }
 
 TEST_F(DesktopEditorTest, Screenshots)

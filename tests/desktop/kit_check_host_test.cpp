@@ -461,9 +461,7 @@ TEST_F(KitCheckHostTest, ASelectedKitHidesThePanelAndAddingOpensTheEditor)
 
 // Every part of the 360 px panel stays inside it, and the footer's long German labels take a
 // second line instead of being cut.
-// Off until the German answer fits: the answer list comes out 438 px wide in the 360-px panel
-// although no part of it asks for more than 140 px.
-TEST_F(KitCheckHostTest, DISABLED_EveryAnswerFitsThePanelInGerman)
+TEST_F(KitCheckHostTest, EveryAnswerFitsThePanelInGerman)
 {
     m_kits.append(pageKit(u"k7"_s,
                           u"Eine sehr lange Sonnenuntergangsstimmung am Hafen"_s,
@@ -616,26 +614,44 @@ TEST_F(KitCheckHostTest, Screenshots)
 TEST_F(KitCheckHostTest, ComparePageScreenshotAndAnswers)
 {
     std::optional<std::optional<bool>> answer;
-    auto *page = new KitCheckComparePage(
-        m_picture, pageKit(u"k9"_s, u"  "_s), m_locale, nullptr, [&answer](std::optional<bool> a) {
-            answer = a;
-        });
+    const auto make = [&] {
+        return new KitCheckComparePage(m_picture,
+                                       pageKit(u"k9"_s, u"  "_s),
+                                       m_locale,
+                                       nullptr,
+                                       [&answer](std::optional<bool> a) { answer = a; });
+    };
+    auto *page = make();
     show(page);
     m_window->resize(520, 760);
     EXPECT_EQ(child<QLabel>(*page, u"compareCoverTitle"_s)->text(), u"   · Started"_s);
     EXPECT_EQ(page->cover()->source(), ZoomablePicture::Source::None);
     EXPECT_EQ(page->yours()->source(), ZoomablePicture::Source::Picture);
+    EXPECT_FALSE(page->yours()->spinner()->isVisible());
+    // a cover on its way turns a spinner in its pane until it comes or fails
+    page->cover()->setSource(ZoomablePicture::Source::Loading);
+    EXPECT_TRUE(page->cover()->spinner()->turning());
+    page->cover()->setSource(ZoomablePicture::Source::Broken);
+    EXPECT_FALSE(page->cover()->spinner()->turning());
+    page->cover()->setSource(ZoomablePicture::Source::None);
     // zoom stays between fitting the picture and four times covering the area
     page->yours()->zoomBy(100, QPointF(10, 10));
     EXPECT_DOUBLE_EQ(page->yours()->scale(), page->yours()->maxScale());
     page->yours()->zoomBy(0.0001, QPointF(10, 10));
     EXPECT_DOUBLE_EQ(page->yours()->scale(), page->yours()->fitScale());
+    // the page is made in the theme and language it opens in
+    const auto remake = [&] {
+        delete page;
+        page = make();
+        m_window->layout()->addWidget(page);
+        settle();
+    };
     for (const QString &language : {u"en"_s, u"de"_s}) {
         m_locale.setLocale(language);
-        settle();
-        writeScreenshot(*m_window, u"kit_check_compare"_s, language);
+        writeScreenshot(*m_window, u"kit_check_compare"_s, language, remake);
     }
     m_locale.setLocale(u"en"_s);
+    remake();
     clickFromTheEventLoop(child<QPushButton>(*page, u"compareNotSame"_s));
     settle();
     EXPECT_EQ(answer, std::optional<std::optional<bool>>(false));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -21,6 +23,7 @@
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "widgets/desktop_button_spinner.h"
 #include "widgets/elided_label.h"
 #include "widgets/photo_image_cache.h"
 
@@ -48,21 +51,28 @@ constexpr QSize kCoverDecode{2048, 2048};
 
 ZoomablePicture::ZoomablePicture(QWidget *parent)
     : QWidget(parent)
+    , m_spinner(new DesktopButtonSpinner(this, 32))
 {
     setObjectName(u"zoomablePicture"_s);
     setMinimumHeight(80);
+    QColor glyphColor(Qt::white);
+    glyphColor.setAlphaF(0.54);
+    m_spinner->setColor(glyphColor);
+    m_spinner->hide();
 }
 
 void ZoomablePicture::setPicture(const QImage &picture)
 {
     m_picture = picture;
     m_source = picture.isNull() ? Source::Broken : Source::Picture;
+    m_spinner->hide();
     reset();
 }
 
 void ZoomablePicture::setSource(Source source)
 {
     m_source = source;
+    m_spinner->setVisible(source == Source::Loading);
     QWidget::update();
 }
 
@@ -132,15 +142,16 @@ void ZoomablePicture::paintEvent(QPaintEvent *)
     }
     QColor glyphColor(Qt::white);
     glyphColor.setAlphaF(0.54);
-    const QString name = m_source == Source::Broken    ? u"broken_image"_s
-                         : m_source == Source::Loading ? u"refresh"_s
-                                                       : u"picture"_s;
+    if (m_source == Source::Loading)
+        return; // the spinner turns over the backdrop
+    const QString name = m_source == Source::Broken ? u"broken_image"_s : u"picture"_s;
     const QPixmap glyph = iconPixmap(name, glyphColor, 40, devicePixelRatioF());
     painter.drawPixmap(QPointF(width() / 2.0 - 20, height() / 2.0 - 20), glyph);
 }
 
 void ZoomablePicture::resizeEvent(QResizeEvent *)
 {
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     if (m_fitted)
         reset();
     else
@@ -279,19 +290,16 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
     , m_projects(projects)
     , m_locale(locale)
     , m_open(std::move(open))
+    , m_title(kitcheck::label({}, 18, QFont::Bold, KitCheckPalette::current().text, this))
     , m_list(new QWidget)
 {
-    const KitCheckPalette &palette = KitCheckPalette::current();
     setObjectName(u"kitsWithoutPhotoPage"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(rgba(palette.background)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel *title = kitcheck::label(
-        locale.localizations().kitCheckNoPhotoTitle(), 18, QFont::Bold, palette.text, this);
-    title->setContentsMargins(20, 16, 20, 12);
-    column->addWidget(title);
+    m_title->setContentsMargins(20, 16, 20, 12);
+    column->addWidget(m_title);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -307,20 +315,45 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
     column->addWidget(scroll, 1);
     m_subscription = m_projects.combinedProjectsStream().listen(
         [this](const ProjectsRepository::ProjectList &) { render(); });
+    connect(&m_locale, &LocaleService::changed, this, &KitsWithoutPhotoPage::render);
     render();
 }
 
 KitsWithoutPhotoPage::~KitsWithoutPhotoPage() = default;
 
+void KitsWithoutPhotoPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // the rows take their colours when they are built: build them again, once for a theme change
+    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
+        m_recolourQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_recolourQueued = false;
+            render();
+        });
+    }
+}
+
 QList<QPushButton *> KitsWithoutPhotoPage::rows() const
 {
-    return m_list->findChildren<QPushButton *>(u"kitWithoutPhotoRow"_s, Qt::FindDirectChildrenOnly);
+    // from the layout: rows of an earlier build may still wait to be deleted
+    QList<QPushButton *> shown;
+    const QLayout *layout = m_list->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *row = qobject_cast<QPushButton *>(layout->itemAt(i)->widget());
+        if (row && row->objectName() == u"kitWithoutPhotoRow"_s)
+            shown.append(row);
+    }
+    return shown;
 }
 
 void KitsWithoutPhotoPage::render()
 {
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
+    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(rgba(palette.background)));
+    m_title->setText(l10n.kitCheckNoPhotoTitle());
+    m_title->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(palette.text)));
     QList<Project> shown;
     for (const auto *list : {&m_projects.projectItems(), &m_projects.wishlistItems()}) {
         for (const Project &kit : *list) {
@@ -351,6 +384,7 @@ void KitsWithoutPhotoPage::render()
                                     .arg(kRowIndent)
                                     .arg(rgba(palette.surface)));
             rows->insertWidget(rows->count() - 1, line);
+            line->show();
         }
         auto *row = new QPushButton(m_list);
         row->setObjectName(u"kitWithoutPhotoRow"_s);
@@ -392,6 +426,7 @@ void KitsWithoutPhotoPage::render()
                 m_open(kit);
         });
         rows->insertWidget(rows->count() - 1, row);
+        row->show(); // a list shown already shows a new row only when told
     }
 }
 

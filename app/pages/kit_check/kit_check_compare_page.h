@@ -11,17 +11,19 @@
 #include "models/project.h"
 #include "utils/subscription.h"
 
+class QLabel;
 class QPushButton;
 
 namespace dazz {
 
 class LocaleService;
+class DesktopButtonSpinner;
 class PhotoImageCache;
 class ProjectsRepository;
 
 // A picture to zoom and pan: from the one that fits the view to four times the one that
 // covers it; a wheel zooms around the pointer, a drag pans, a double click fits it again. A
-// spinner glyph while `loading`, a broken-picture icon when it cannot be shown, a picture
+// turning spinner while `loading`, a broken-picture icon when it cannot be shown, a picture
 // icon when there is none. UI thread.
 class ZoomablePicture final : public QWidget
 {
@@ -42,6 +44,8 @@ public:
 
     Source source() const { return m_source; }
 
+    DesktopButtonSpinner *spinner() const { return m_spinner; }
+
     double scale() const { return m_scale; }
 
     double fitScale() const;
@@ -61,6 +65,7 @@ private:
     void clampOffset();
 
     QImage m_picture;
+    DesktopButtonSpinner *m_spinner;
     Source m_source = Source::None;
     double m_scale = 1;
     QPointF m_offset; // the picture's top left in the view
@@ -119,13 +124,18 @@ public:
 
     void setOpen(std::function<void(const Project &)> open) { m_open = std::move(open); }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void render();
 
     ProjectsRepository &m_projects;
     LocaleService &m_locale;
     std::function<void(const Project &)> m_open;
+    QLabel *m_title;
     QWidget *m_list;
+    bool m_recolourQueued = false;
     Subscription m_subscription;
 };
 

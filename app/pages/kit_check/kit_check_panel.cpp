@@ -49,6 +49,29 @@ QString nameOf(const Project &kit)
     return kit.projectName().value_or(QString());
 }
 
+// A kit's name may hold a word longer than its column (German): it must not widen the card past
+// the panel, so the word is cut at the card's edge instead.
+void keepsToItsColumn(QLabel *label)
+{
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+}
+
+// A scroll area keeps content whose layout wraps text at least as wide as the content's
+// preferred width, and wrapped labels prefer long lines: the answer list came out wider than
+// the panel. Preferring only the least width keeps the list as wide as the viewport.
+class ViewportWideColumn final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QSize sizeHint() const override
+    {
+        return {minimumSizeHint().width(), QWidget::sizeHint().height()};
+    }
+};
+
 } // namespace
 
 KitCheckPanel::KitCheckPanel(KitCheckCubit &cubit,
@@ -218,7 +241,7 @@ QWidget *KitCheckPanel::answerView(const KitCheckDone &state)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: "
                           "transparent; }"_s);
-    auto *list = new QWidget(scroll);
+    auto *list = new ViewportWideColumn(scroll);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
@@ -366,6 +389,7 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
         column->addWidget(cover);
         QLabel *name = kitcheck::label(nameOf(match.project), 20, QFont::Bold, palette.text, box);
         name->setObjectName(u"kitCheckMatchName"_s);
+        keepsToItsColumn(name);
         column->addWidget(name);
         column->addWidget(kitcheck::label(sentence, 15, QFont::Medium, palette.text, box));
         if (details)
@@ -387,6 +411,7 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
         texts->setSpacing(4);
         QLabel *name = kitcheck::label(nameOf(match.project), 17, QFont::Bold, palette.text, box);
         name->setObjectName(u"kitCheckMatchName"_s);
+        keepsToItsColumn(name);
         texts->addWidget(name);
         texts->addWidget(kitcheck::label(sentence, 14, QFont::Medium, palette.text, box));
         if (details)
@@ -478,14 +503,13 @@ QWidget *KitCheckPanel::nearestKits(const KitCheckDone &state)
         QLabel *name = kitcheck::label(nameOf(kit), 13, QFont::Medium, palette.text, tile);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-        // a long word must not widen the column past the panel: it is cut instead
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        keepsToItsColumn(name);
         tileColumn->addWidget(name);
         QLabel *status = kitcheck::label(
             kitStatusTitle(l10n, kit), 12, QFont::Normal, palette.secondaryText, tile);
         status->setAttribute(Qt::WA_TransparentForMouseEvents);
         status->setMaximumHeight(status->fontMetrics().lineSpacing() * 2 + 2);
-        status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        keepsToItsColumn(status);
         tileColumn->addWidget(status);
         tile->setMinimumSize(kTileCover + 16, tileColumn->sizeHint().height());
         connect(tile, &QPushButton::clicked, this, [this, kit] { m_actions.answer.open(kit); });

@@ -2,9 +2,11 @@
 
 #include <QAccessible>
 #include <QDate>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -38,12 +40,11 @@ KitCoverMatchHint::KitCoverMatchHint(ProjectEditorController &controller,
     , m_images(images)
     , m_flow(flow)
     , m_compare(std::move(compare))
-    , m_layout(new QVBoxLayout(this))
     , m_resize(new QVariantAnimation(this))
 {
     setObjectName(u"kitCoverMatchHint"_s);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setAlignment(Qt::AlignTop);
+    // no taller than the card: a column's spare height goes below it
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_resize->setDuration(kResizeMs);
     m_resize->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_resize, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -62,13 +63,62 @@ KitCoverMatchHint::KitCoverMatchHint(ProjectEditorController &controller,
 
 KitCoverMatchHint::~KitCoverMatchHint() = default;
 
+int KitCoverMatchHint::cardHeight(int width) const
+{
+    if (!m_card)
+        return 0;
+    return m_card->hasHeightForWidth() ? m_card->heightForWidth(width)
+                                       : m_card->sizeHint().height();
+}
+
+int KitCoverMatchHint::heightForWidth(int width) const
+{
+    return m_match && m_card ? kGap + cardHeight(width) : 0;
+}
+
+QSize KitCoverMatchHint::sizeHint() const
+{
+    // wrapped labels prefer long lines; the card takes the editor column's width instead
+    return {minimumSizeHint().width(), heightForWidth(width())};
+}
+
+QSize KitCoverMatchHint::minimumSizeHint() const
+{
+    return {m_card ? m_card->minimumSizeHint().width() : 0, 0};
+}
+
+void KitCoverMatchHint::placeCard()
+{
+    // at its full height under the gap: a smaller hint shows its top part
+    if (m_card)
+        m_card->setGeometry(0, kGap, width(), cardHeight(width()));
+}
+
+void KitCoverMatchHint::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void KitCoverMatchHint::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // the card takes its colours when it is built: build it again, once for a theme change
+    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
+        m_recolourQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_recolourQueued = false;
+            if (m_match)
+                render(false);
+        });
+    }
+}
+
 int KitCoverMatchHint::shownHeight() const
 {
     if (!m_match || !m_card)
         return 0;
-    const int across = width() > 0 ? width() : m_layout->totalSizeHint().width();
-    return m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(across)
-                                         : m_layout->totalSizeHint().height();
+    return heightForWidth(width());
 }
 
 void KitCoverMatchHint::resizeTo(int target)
@@ -92,8 +142,8 @@ void KitCoverMatchHint::settleHeight()
             m_card->deleteLater();
             m_card = nullptr;
         }
-        m_layout->setContentsMargins(0, 0, 0, 0);
         setFixedHeight(0);
+        updateGeometry();
         return;
     }
     // shown: the height follows the card again (a narrower editor wraps its texts)
@@ -108,13 +158,14 @@ void KitCoverMatchHint::render(bool announce)
         return;
     }
     if (m_card) {
+        // out of the hint at once, so that only the card shown is found in it
         m_card->hide();
+        m_card->setParent(nullptr);
         m_card->deleteLater();
         m_card = nullptr;
     }
     const int from = height();
     setFixedHeight(from);
-    m_layout->setContentsMargins(0, 8, 0, 0);
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
     const Project &kit = m_match->match.project;
@@ -149,8 +200,8 @@ void KitCoverMatchHint::render(bool announce)
     m_card->setAccessibleDescription(sentence);
     row->addLayout(texts, 1);
     column->addLayout(row);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(0);
+    // the column is narrow, German labels are long: the buttons wrap
+    auto *buttons = new FlowLayout(0, 0);
     QPushButton *compare = kitcheck::quietButton(l10n.kitCheckCompare(), QString(), m_card);
     compare->setObjectName(u"kitCoverMatchCompare"_s);
     QPushButton *open = kitcheck::quietButton(l10n.kitCheckOpenProject(), QString(), m_card);
@@ -179,10 +230,12 @@ void KitCoverMatchHint::render(bool announce)
     buttons->addWidget(compare);
     buttons->addWidget(open);
     buttons->addWidget(notSame);
-    buttons->addStretch();
     column->addLayout(buttons);
-    m_layout->addWidget(m_card);
+    placeCard();
     m_card->show();
+    updateGeometry();
+    // measured with the fonts the style sheet gives, not those it was built with
+    m_card->ensurePolished();
     resizeTo(shownHeight());
     if (announce) {
         QAccessibleEvent shown(m_card, QAccessible::Alert);

@@ -11,7 +11,6 @@
 #include "utils/subscription.h"
 
 class QVariantAnimation;
-class QVBoxLayout;
 
 namespace dazz {
 
@@ -46,14 +45,29 @@ public:
 
     QVariantAnimation *resizing() const { return m_resize; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    bool hasHeightForWidth() const override { return true; }
+
 Q_SIGNALS:
     // A new card was told to screen readers (sent with the accessibility alert).
     void announced(QWidget *card);
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     // `announce`: a new match, told to screen readers; a change of language is not.
     void render(bool announce);
+    // The space above the card.
+    static constexpr int kGap = 8;
+
     int shownHeight() const;
+    int cardHeight(int width) const;
+    void placeCard();
     void resizeTo(int target);
     void settleHeight();
     QCoro::Task<> runCompare();
@@ -63,10 +77,10 @@ private:
     QPointer<PhotoImageCache> m_images;
     ProjectsFlow *m_flow;
     KitCoverCompare m_compare;
-    QVBoxLayout *m_layout;
     QVariantAnimation *m_resize;
     QWidget *m_card = nullptr;
     std::optional<KitCoverMatch> m_match;
+    bool m_recolourQueued = false;
     Subscription m_subscription;
 };
 
