@@ -13,19 +13,19 @@ using testing::ElementsAre;
 
 namespace {
 
-const QString kKit = u"kit-1"_s;
+const QString kViewedKit = u"kit-1"_s;
 
 LocalDateTime at(int hour, int minute, int second = 0)
 {
     return LocalDateTime::fromFields(2025, 3, 5, hour, minute, second);
 }
 
-Project kit(QString name, QList<WorkLogRecord> workLog = {})
+Project viewedKit(QString name, QList<WorkLogRecord> workLog = {})
 {
     return Project(DrillType::Square,
                    FullOrPartialDrillType::Full,
                    ProjectStatusTypes::Started,
-                   Project::Changes{.documentID = kKit,
+                   Project::Changes{.documentID = kViewedKit,
                                     .projectName = std::move(name),
                                     .workLogRecords = std::move(workLog)});
 }
@@ -51,8 +51,8 @@ protected:
 
 TEST_F(ProjectViewerControllerTest, FollowsEditsAndKeepsTheLastKitWhenItIsDeleted)
 {
-    m_repository.setKits({kit(u"Sunset"_s)});
-    ProjectViewerController controller(m_repository, kit(u"Sunset"_s), m_analytics);
+    m_repository.setKits({viewedKit(u"Sunset"_s)});
+    ProjectViewerController controller(m_repository, viewedKit(u"Sunset"_s), m_analytics);
     follow(controller);
 
     // another kit's change republishes the list; this kit did not change
@@ -60,14 +60,14 @@ TEST_F(ProjectViewerControllerTest, FollowsEditsAndKeepsTheLastKitWhenItIsDelete
                         FullOrPartialDrillType::Full,
                         ProjectStatusTypes::Started,
                         {.documentID = u"other"_s});
-    m_repository.setKits({kit(u"Sunset"_s), other});
-    m_repository.setKits({kit(u"Sunrise"_s)});
+    m_repository.setKits({viewedKit(u"Sunset"_s), other});
+    m_repository.setKits({viewedKit(u"Sunrise"_s)});
     m_repository.setKits({});
     EXPECT_THAT(m_names, ElementsAre(u"Sunset"_s, u"Sunrise"_s));
     EXPECT_EQ(controller.project().projectName(), u"Sunrise"_s);
 
     controller.dispose();
-    m_repository.setKits({kit(u"Later"_s)});
+    m_repository.setKits({viewedKit(u"Later"_s)});
     EXPECT_EQ(controller.project().projectName(), u"Sunrise"_s);
     controller.dispose();
 }
@@ -91,8 +91,8 @@ TEST_F(ProjectViewerControllerTest, AddedTimeReportsWholeMinutesCutOff)
         EXPECT_EQ(ProjectViewerController::wholeMinutesOf(c.record), c.minutes);
     }
 
-    m_repository.setKits({kit(u"Sunset"_s)});
-    ProjectViewerController controller(m_repository, kit(u"Sunset"_s), m_analytics);
+    m_repository.setKits({viewedKit(u"Sunset"_s)});
+    ProjectViewerController controller(m_repository, viewedKit(u"Sunset"_s), m_analytics);
     test::runTask(controller.addProjectWorkInterval(cases[0].record));
     EXPECT_THAT(m_events.names, ElementsAre(u"time_track_time_added"_s));
     ASSERT_EQ(m_events.last.size(), 1);
@@ -103,8 +103,8 @@ TEST_F(ProjectViewerControllerTest, AddedTimeReportsWholeMinutesCutOff)
 
 TEST_F(ProjectViewerControllerTest, FailedWriteFailsTheCallAfterTheEvent)
 {
-    m_repository.setKits({kit(u"Sunset"_s)});
-    ProjectViewerController controller(m_repository, kit(u"Sunset"_s), m_analytics);
+    m_repository.setKits({viewedKit(u"Sunset"_s)});
+    ProjectViewerController controller(m_repository, viewedKit(u"Sunset"_s), m_analytics);
     m_repository.setFailWrites(true);
     EXPECT_THROW(test::runTask(
                      controller.addProjectWorkInterval(WorkLogRecord(u"a"_s, at(9, 0), at(10, 0)))),

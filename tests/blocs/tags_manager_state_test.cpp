@@ -13,7 +13,7 @@ using testing::IsEmpty;
 
 namespace {
 
-Tag tag(const QString &id, const QString &label)
+Tag managedTag(const QString &id, const QString &label)
 {
     return Tag{id, label, TagColor::Gray, std::nullopt, 0};
 }
@@ -60,7 +60,8 @@ protected:
         return in;
     }
 
-    QList<Tag> m_tags{tag(u"a"_s, u"Sale"_s), tag(u"b"_s, u"Gift"_s), tag(u"c"_s, u"Red"_s)};
+    QList<Tag> m_tags{
+        managedTag(u"a"_s, u"Sale"_s), managedTag(u"b"_s, u"Gift"_s), managedTag(u"c"_s, u"Red"_s)};
     QList<QStringList> changes;
     QStringList createdLabels;
     QList<QStringList> reorders;

@@ -15,7 +15,7 @@ using testing::IsEmpty;
 
 namespace {
 
-const QString kKit = u"kit-1"_s;
+const QString kTimedKit = u"kit-1"_s;
 
 LocalDateTime at(int year, int month, int day, int hour, int minute = 0)
 {
@@ -30,12 +30,12 @@ WorkLogRecord session(const QString &id,
     return WorkLogRecord(id, start, end, active);
 }
 
-Project kit(QList<WorkLogRecord> workLog)
+Project timedKit(QList<WorkLogRecord> workLog)
 {
     return Project(DrillType::Square,
                    FullOrPartialDrillType::Full,
                    ProjectStatusTypes::Started,
-                   Project::Changes{.documentID = kKit, .workLogRecords = std::move(workLog)});
+                   Project::Changes{.documentID = kTimedKit, .workLogRecords = std::move(workLog)});
 }
 
 QString clock24(const LocalDateTime &t)
@@ -188,12 +188,12 @@ TEST_F(TimeTrackingBlocTest, FollowsTheKitAndKeepsTheLastCopyWhenItGoes)
 {
     const WorkLogRecord first = session(u"a"_s, at(2025, 3, 5, 9, 0), at(2025, 3, 5, 10, 0));
     const WorkLogRecord second = session(u"b"_s, at(2025, 3, 4, 9, 0), at(2025, 3, 4, 9, 30));
-    m_repository.setKits({kit({first})});
-    TimeTrackingBloc bloc(kit({first}), m_repository, m_clock, m_analytics);
+    m_repository.setKits({timedKit({first})});
+    TimeTrackingBloc bloc(timedKit({first}), m_repository, m_clock, m_analytics);
     EXPECT_EQ(bloc.state().logsViewMode, LogsViewMode::Monthly);
     EXPECT_THAT(headingsOf(bloc.state().sections), ElementsAre(u"March, 2025 (1 Hour)"_s));
 
-    bloc.addRecord(kKit, second);
+    bloc.addRecord(kTimedKit, second);
     EXPECT_THAT(headingsOf(bloc.state().sections),
                 ElementsAre(u"March, 2025 (1 Hour 30 Minutes)"_s));
     EXPECT_THAT(chartMinutes(bloc.state().chart), ElementsAre(0, 0, 0, 0, 0, 30, 60));
@@ -203,13 +203,14 @@ TEST_F(TimeTrackingBlocTest, FollowsTheKitAndKeepsTheLastCopyWhenItGoes)
                 ElementsAre(u"March, 2025 (1 Hour 30 Minutes)"_s));
 
     bloc.close();
-    m_repository.setKits({kit({})});
+    m_repository.setKits({timedKit({})});
     EXPECT_EQ(bloc.project().workLogRecords().size(), 2);
 }
 
 TEST_F(TimeTrackingBlocTest, ToggleSwitchesModeAndSendsTheNewModesName)
 {
-    m_repository.setKits({kit({session(u"a"_s, at(2025, 3, 5, 9, 0), at(2025, 3, 5, 10, 0))})});
+    m_repository.setKits(
+        {timedKit({session(u"a"_s, at(2025, 3, 5, 9, 0), at(2025, 3, 5, 10, 0))})});
     TimeTrackingBloc bloc(m_repository.projectItems().first(), m_repository, m_clock, m_analytics);
 
     bloc.toggleLogsViewMode();
@@ -227,15 +228,15 @@ TEST_F(TimeTrackingBlocTest, ToggleSwitchesModeAndSendsTheNewModesName)
 TEST_F(TimeTrackingBlocTest, WritesGoToTheRepositoryForTheCurrentKit)
 {
     const WorkLogRecord record = session(u"a"_s, at(2025, 3, 5, 9, 0), at(2025, 3, 5, 10, 0));
-    m_repository.setKits({kit({record})});
-    TimeTrackingBloc bloc(kit({record}), m_repository, m_clock, m_analytics);
+    m_repository.setKits({timedKit({record})});
+    TimeTrackingBloc bloc(timedKit({record}), m_repository, m_clock, m_analytics);
 
-    bloc.modifyRecord(kKit, u"a"_s, at(2025, 3, 5, 9, 0), at(2025, 3, 5, 11, 0), std::nullopt);
+    bloc.modifyRecord(kTimedKit, u"a"_s, at(2025, 3, 5, 9, 0), at(2025, 3, 5, 11, 0), std::nullopt);
     bloc.removeRecord(u"a"_s);
 
     EXPECT_EQ(m_repository.writes(),
-              (QList<test::FakeWorkLogRepository::Write>{{u"modify"_s, kKit, u"a"_s},
-                                                         {u"remove"_s, kKit, u"a"_s}}));
+              (QList<test::FakeWorkLogRepository::Write>{{u"modify"_s, kTimedKit, u"a"_s},
+                                                         {u"remove"_s, kTimedKit, u"a"_s}}));
     EXPECT_THAT(bloc.state().sections, IsEmpty());
 }
 

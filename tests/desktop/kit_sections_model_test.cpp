@@ -11,6 +11,7 @@
 #include "desktop/projects/kit_painting.h"
 #include "desktop/projects/kit_sections_view.h"
 #include "desktop_test_support.h"
+#include "english_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
 #include "l10n/locale_service.h"
@@ -23,11 +24,7 @@ namespace {
 
 using S = ProjectStatusTypes;
 
-const AppLocalizations &english()
-{
-    static const auto texts = lookupAppLocalizations(u"en"_s);
-    return *texts;
-}
+using test::english;
 
 Project numbered(int i, Project::Changes changes = {})
 {

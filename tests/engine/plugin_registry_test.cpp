@@ -11,7 +11,7 @@ using dazz::test::OtherApi;
 
 namespace {
 
-class FixedGreeter final : public GreeterApi
+class RegistryGreeter final : public GreeterApi
 {
 public:
     std::string greet(const std::string &name) override { return "hello " + name; }
@@ -61,7 +61,7 @@ TEST_F(PluginRegistryTest, OneRegistrarPerPluginName)
 TEST_F(PluginRegistryTest, ModuleReachesThePublishedInterfaceByName)
 {
     m_registry.registrarForPlugin("greeter").publishApi<GreeterApi>(
-        std::make_shared<FixedGreeter>());
+        std::make_shared<RegistryGreeter>());
 
     const auto greeter = m_registry.api<GreeterApi>("greeter");
     ASSERT_NE(greeter, nullptr);

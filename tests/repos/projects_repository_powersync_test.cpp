@@ -22,7 +22,7 @@ using testing::IsEmpty;
 
 namespace {
 
-Project kit(const QString &name, bool wishlist = false)
+Project namedKit(const QString &name, bool wishlist = false)
 {
     return Project(DrillType::Round,
                    FullOrPartialDrillType::Full,
@@ -38,7 +38,7 @@ QStringList namesOf(const QList<Project> &projects)
     return names;
 }
 
-LocalDateTime at(int minutes)
+LocalDateTime atMinute(int minutes)
 {
     return LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000 + minutes * 60'000LL);
 }
@@ -62,7 +62,7 @@ protected:
 
     Project stored(const QString &name, bool wishlist = false)
     {
-        const auto result = runTask(m_repository->insertProject(kit(name, wishlist)));
+        const auto result = runTask(m_repository->insertProject(namedKit(name, wishlist)));
         settle();
         return std::get<Project>(result);
     }
@@ -83,7 +83,7 @@ TEST_F(PowerSyncProjectsRepositoryTest, InsertPublishesAtOnceAndStoresTheRowForm
     const auto subscription = m_repository->projectItemsSubject().listen(
         [&](const auto &list) { published.append(namesOf(list)); });
     auto withBags =
-        kit(u"Sunset"_s)
+        namedKit(u"Sunset"_s)
             .copyWith(
                 {.documentID = u"ignored"_s,
                  .dateStarted = LocalDateTime::fromMicrosecondsSinceEpoch(1'714'558'830'123'456),
@@ -116,7 +116,7 @@ TEST_F(PowerSyncProjectsRepositoryTest, FailedInsertLeavesNoPhantomKit)
     QList<QStringList> published;
     const auto subscription = m_repository->projectItemsSubject().listen(
         [&](const auto &list) { published.append(namesOf(list)); });
-    EXPECT_THROW(runTask(m_repository->insertProject(kit(u"Lost"_s))), Error);
+    EXPECT_THROW(runTask(m_repository->insertProject(namedKit(u"Lost"_s))), Error);
     EXPECT_THAT(published, ElementsAre(QStringList{u"Lost"_s}, QStringList{}));
     EXPECT_THAT(m_repository->projectItems(), IsEmpty());
 }
@@ -153,14 +153,15 @@ TEST_F(PowerSyncProjectsRepositoryTest, ModifyWritesAKitNotYetInMemoryAndFailsFo
                           u"'Square', 'Full', 'started')"_s));
     // no settle: the watch has not delivered the row yet
     ASSERT_FALSE(m_repository->projectByDocumentId(u"late"_s));
-    runTask(m_repository->modifyProjectData(kit(u"New"_s).copyWith({.documentID = u"late"_s})));
+    runTask(
+        m_repository->modifyProjectData(namedKit(u"New"_s).copyWith({.documentID = u"late"_s})));
     EXPECT_EQ(row(u"late"_s).value(u"projectName"_s).text(), u"New"_s);
 
     EXPECT_THROW(runTask(m_repository->modifyProjectData(
-                     kit(u"Ghost"_s).copyWith({.documentID = u"missing"_s}))),
+                     namedKit(u"Ghost"_s).copyWith({.documentID = u"missing"_s}))),
                  ProjectNotFoundError);
-    EXPECT_THROW(runTask(m_repository->addProjectWorkInterval(u"missing"_s,
-                                                              WorkLogRecord(u"r"_s, at(0), at(1)))),
+    EXPECT_THROW(runTask(m_repository->addProjectWorkInterval(
+                     u"missing"_s, WorkLogRecord(u"r"_s, atMinute(0), atMinute(1)))),
                  ProjectNotFoundError);
 }
 
@@ -171,14 +172,16 @@ TEST_F(PowerSyncProjectsRepositoryTest, WorkIntervalKeepsANotesChangeCommittedMe
     // another writer changes the notes; the in-memory copy has not seen it yet
     runTask(
         m_db->execute(u"UPDATE projects SET notes = 'from the other device' WHERE id = ?"_s, {id}));
-    runTask(m_repository->addProjectWorkInterval(id, WorkLogRecord(u"r1"_s, at(0), at(30))));
+    runTask(m_repository->addProjectWorkInterval(
+        id, WorkLogRecord(u"r1"_s, atMinute(0), atMinute(30))));
     runTask(m_repository->updateProjectProgressImages(
         id, {ProgressImageRecord(u"https://photos/1.jpg"_s, u"Day 1"_s)}));
     settle();
     const auto readBack = m_repository->projectByDocumentId(id);
     ASSERT_TRUE(readBack);
     EXPECT_EQ(readBack->notes(), u"from the other device"_s);
-    EXPECT_THAT(readBack->workLogRecords(), ElementsAre(WorkLogRecord(u"r1"_s, at(0), at(30))));
+    EXPECT_THAT(readBack->workLogRecords(),
+                ElementsAre(WorkLogRecord(u"r1"_s, atMinute(0), atMinute(30))));
     EXPECT_EQ(readBack->progressImages().size(), 1);
 }
 
@@ -207,13 +210,16 @@ TEST_F(PowerSyncProjectsRepositoryTest, ProgressImagesChangeAppendsToTheStoredLi
 TEST_F(PowerSyncProjectsRepositoryTest, WorkLogOperationsReadTheStoredLog)
 {
     const QString id = *stored(u"Kit"_s).documentID();
-    runTask(m_repository->addProjectWorkInterval(id, WorkLogRecord(u"late"_s, at(50), at(60))));
-    runTask(m_repository->addProjectWorkInterval(id, WorkLogRecord(u"early"_s, at(0), at(10))));
-    runTask(m_repository->modifyProjectWorkInterval(id, u"late"_s, at(40), at(60), 5min));
+    runTask(m_repository->addProjectWorkInterval(
+        id, WorkLogRecord(u"late"_s, atMinute(50), atMinute(60))));
+    runTask(m_repository->addProjectWorkInterval(
+        id, WorkLogRecord(u"early"_s, atMinute(0), atMinute(10))));
+    runTask(
+        m_repository->modifyProjectWorkInterval(id, u"late"_s, atMinute(40), atMinute(60), 5min));
     runTask(m_repository->removeProjectWorkInterval(id, u"early"_s));
     settle();
     EXPECT_THAT(m_repository->projectByDocumentId(id)->workLogRecords(),
-                ElementsAre(WorkLogRecord(u"late"_s, at(40), at(60), 5min)));
+                ElementsAre(WorkLogRecord(u"late"_s, atMinute(40), atMinute(60), 5min)));
 }
 
 TEST_F(PowerSyncProjectsRepositoryTest, TagChangesAreOneTransactionAndReturnFormerTags)
@@ -319,7 +325,7 @@ TEST_F(PowerSyncProjectsRepositoryTest, NonFiniteNumbersAreRefusedAndNothingIsSt
         std::vector<QStringList> published;
         const auto subscription = m_repository->projectItemsSubject().listen(
             [&](const auto &list) { published.push_back(namesOf(list)); });
-        const Project costly = kit(u"Costly"_s).copyWith({.cost = bad});
+        const Project costly = namedKit(u"Costly"_s).copyWith({.cost = bad});
         try {
             runTask(m_repository->insertProject(costly));
             ADD_FAILURE() << "stored";

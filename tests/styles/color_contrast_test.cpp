@@ -11,7 +11,7 @@ using testing::Ge;
 
 namespace {
 
-QColor argb(QRgb value)
+QColor contrastArgb(QRgb value)
 {
     return QColor::fromRgba(value);
 }
@@ -20,26 +20,27 @@ TEST(ColorContrastTest, RatiosMatchTheWcagFormula)
 {
     EXPECT_THAT(contrastRatio(Qt::black, Qt::white), DoubleNear(21.0, 1e-9));
     EXPECT_THAT(contrastRatio(Qt::white, Qt::white), DoubleNear(1.0, 1e-9));
-    EXPECT_DOUBLE_EQ(contrastRatio(argb(0xFF767676), Qt::white),
-                     contrastRatio(Qt::white, argb(0xFF767676)));
+    EXPECT_DOUBLE_EQ(contrastRatio(contrastArgb(0xFF767676), Qt::white),
+                     contrastRatio(Qt::white, contrastArgb(0xFF767676)));
     // the usual reference figures: #767676 on white is 4.54, the success green 2.2 on light
-    EXPECT_THAT(contrastRatio(argb(0xFF767676), Qt::white), DoubleNear(4.54, 0.01));
-    EXPECT_THAT(contrastRatio(argb(0xFF66BB6A), argb(0xFFF7F7F9)), DoubleNear(2.2, 0.05));
+    EXPECT_THAT(contrastRatio(contrastArgb(0xFF767676), Qt::white), DoubleNear(4.54, 0.01));
+    EXPECT_THAT(contrastRatio(contrastArgb(0xFF66BB6A), contrastArgb(0xFFF7F7F9)),
+                DoubleNear(2.2, 0.05));
 }
 
 TEST(ColorContrastTest, ReadableOnKeepsTheHueAndReachesTheRatio)
 {
-    const QColor green = argb(0xFF66BB6A);
-    const QColor onLight = readableOn(green, {Qt::white, argb(0xFFEFEFF3)}, 4.5);
+    const QColor green = contrastArgb(0xFF66BB6A);
+    const QColor onLight = readableOn(green, {Qt::white, contrastArgb(0xFFEFEFF3)}, 4.5);
     EXPECT_THAT(contrastRatio(onLight, Qt::white), Ge(4.5));
-    EXPECT_THAT(contrastRatio(onLight, argb(0xFFEFEFF3)), Ge(4.5));
+    EXPECT_THAT(contrastRatio(onLight, contrastArgb(0xFFEFEFF3)), Ge(4.5));
     EXPECT_LT(onLight.lightnessF(), green.lightnessF());
     EXPECT_NEAR(onLight.hslHueF(), green.hslHueF(), 0.01);
     // dark surfaces lighten; a colour that already reads stays as it is
-    const QColor onDark = readableOn(argb(0xFF303030), {argb(0xFF0A0A0B)}, 4.5);
-    EXPECT_THAT(contrastRatio(onDark, argb(0xFF0A0A0B)), Ge(4.5));
-    EXPECT_GT(onDark.lightnessF(), argb(0xFF303030).lightnessF());
-    EXPECT_EQ(readableOn(green, {argb(0xFF0A0A0B)}, 4.5), green);
+    const QColor onDark = readableOn(contrastArgb(0xFF303030), {contrastArgb(0xFF0A0A0B)}, 4.5);
+    EXPECT_THAT(contrastRatio(onDark, contrastArgb(0xFF0A0A0B)), Ge(4.5));
+    EXPECT_GT(onDark.lightnessF(), contrastArgb(0xFF303030).lightnessF());
+    EXPECT_EQ(readableOn(green, {contrastArgb(0xFF0A0A0B)}, 4.5), green);
 }
 
 // Every colour of the desktop theme that we chose for text or a control's edge, against the
@@ -76,7 +77,7 @@ TEST(ColorContrastTest, DesktopThemeTextsAndEdgesMeetTheirRatios)
         }
         EXPECT_EQ(c.primary, base->colors.primary);
         EXPECT_EQ(c.error, base->colors.error);
-        EXPECT_EQ(theme.success, argb(0xFF66BB6A));
+        EXPECT_EQ(theme.success, contrastArgb(0xFF66BB6A));
         EXPECT_EQ(theme.input.errorBorder, base->colors.error);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "english_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
 #include "models/project.h"
@@ -17,11 +18,7 @@ namespace {
 namespace FL = FilterLocalizations;
 using S = ProjectStatusTypes;
 
-const AppLocalizations &english()
-{
-    static const auto texts = lookupAppLocalizations(u"en"_s);
-    return *texts;
-}
+using test::english;
 
 TEST(FilterLocalizationsTest, RangeTitlesCutBoundsAndPickTheirKey)
 {

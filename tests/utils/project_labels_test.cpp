@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "english_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
 #include "models/project.h"
@@ -13,11 +14,7 @@ using namespace std::chrono_literals;
 namespace dazz {
 namespace {
 
-const AppLocalizations &english()
-{
-    static const auto texts = lookupAppLocalizations(u"en"_s);
-    return *texts;
-}
+using test::english;
 
 Project kitWith(Project::Changes changes, DrillType drill = DrillType::Square)
 {

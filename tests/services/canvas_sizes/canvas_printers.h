@@ -7,6 +7,9 @@
 
 namespace dazz {
 
+inline constexpr auto kCm = SizeMeasureUnit::Cm;
+inline constexpr auto kInch = SizeMeasureUnit::Inch;
+
 // Readable failure messages for the canvas value types.
 inline void PrintTo(const CanvasSize &size, std::ostream *out)
 {

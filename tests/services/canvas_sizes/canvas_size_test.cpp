@@ -12,9 +12,6 @@ namespace dazz {
 
 namespace {
 
-constexpr auto kCm = SizeMeasureUnit::Cm;
-constexpr auto kInch = SizeMeasureUnit::Inch;
-
 CanvasKit kitWith(std::optional<double> width,
                   std::optional<double> height,
                   SizeMeasureUnit unit = kCm,

@@ -21,9 +21,6 @@ namespace dazz {
 
 namespace {
 
-constexpr auto kCm = SizeMeasureUnit::Cm;
-constexpr auto kInch = SizeMeasureUnit::Inch;
-
 class RecordingAnalytics final : public CanvasSizesAnalytics
 {
 public:

@@ -22,7 +22,7 @@ using Json = nlohmann::ordered_json;
 namespace dazz {
 namespace {
 
-HttpResponse answer(int status, const QByteArray &body = {})
+HttpResponse autofillAnswer(int status, const QByteArray &body = {})
 {
     return HttpResponse{status, {}, body, {}};
 }
@@ -50,7 +50,8 @@ protected:
 
     std::variant<KitAutofillAnswer, KitAutofillFailure> lookUpAnswering(int status, QByteArray body)
     {
-        m_http.setHandler([status, body](const HttpRequest &) { return answer(status, body); });
+        m_http.setHandler(
+            [status, body](const HttpRequest &) { return autofillAnswer(status, body); });
         try {
             return test::runTask(
                 api().lookUp(u"see https://shop.de/kit"_s, KitAutofillSource::Shortcut));
@@ -82,7 +83,7 @@ protected:
 TEST_F(KitAutofillApiTest, SendsLookUpParseAndOutcomeWithTheTokenAndOrderedBodies)
 {
     m_http.setHandler([](const HttpRequest &) {
-        return answer(200, QByteArray::fromStdString(done({{"kind", "kit"}}).dump()));
+        return autofillAnswer(200, QByteArray::fromStdString(done({{"kind", "kit"}}).dump()));
     });
     test::runTask(api().lookUp(u"shop.de/kit"_s, KitAutofillSource::KitLinkField));
     const KitAutofillPlan plan{u"a/b"_s, u"https://shop.de/kit"_s, {}};
@@ -204,7 +205,7 @@ TEST_F(KitAutofillApiTest, NoAnswerIsOfflineAndAnyOtherErrorIsServer)
 
 TEST_F(KitAutofillApiTest, AnOutcomeThatFailsOnlyLogs)
 {
-    m_http.setHandler([](const HttpRequest &) { return answer(503); });
+    m_http.setHandler([](const HttpRequest &) { return autofillAnswer(503); });
     test::runTask(api().reportOutcome(u"L1"_s, {}, KitAutofillOutcomeResult::Closed, {}));
     m_http.setHandler([](const HttpRequest &) -> std::optional<HttpResponse> {
         throw NetworkError(u"reset"_s, QNetworkReply::RemoteHostClosedError);
