@@ -82,15 +82,7 @@ ProjectColorsPage::ProjectColorsPage(std::shared_ptr<ProjectColorsController> co
     , m_finished(new QWidget(this))
     , m_finishedTitle(new QLabel(m_finished))
     , m_finishedButton(new QPushButton(m_finished))
-    , m_banner(new SparesReviewBanner(
-          locale,
-          [this] {
-              if (const auto &review = m_controller->state().review) {
-                  fireAndForget(openSparesReview(this, m_controller, *review, m_locale),
-                                u"spares review"_s);
-              }
-          },
-          this))
+    , m_banner(sparesReviewBannerFor(this, m_controller, locale))
     , m_prompt(new QWidget(this))
     , m_promptTitle(new QLabel(m_prompt))
     , m_promptText(new QLabel(m_prompt))
@@ -336,15 +328,7 @@ QWidget *projectColorsPageWithController(UserScope &scope,
     const ProjectColorsServices services = kitColoursServices(scope, colors);
     auto controller = ProjectColorsController::make(services, kit);
     controller->watchAll();
-    ColorsPickerServices picker;
-    picker.customColors = services.customColors;
-    picker.projects = services.projects;
-    picker.colorCodes = &colors;
-    ServiceRegistry &registry = serviceRegistry();
-    if (registry.isRegistered<KitSymbolsStore>())
-        picker.symbols = &registry.get<KitSymbolsStore>();
-    picker.analytics = services.analytics;
-    picker.locale = &locale;
+    const ColorsPickerServices picker = colorsPickerServicesFor(services, locale);
     const auto pick = [picker](QWidget *from, const Project &shown) {
         showDesktopColorsPicker(
             from, picker, colourIdsOf(shown), shown.documentID().value_or(QString()));
