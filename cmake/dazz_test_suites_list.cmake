@@ -1,5 +1,12 @@
 # Run by ctest (see DazzTestSuites.cmake): lists the program's suites once per build of it and
 # adds a test per suite that runs all its enabled cases.
+if(NOT EXISTS "${dazz_suite_program}")
+    # not built (a build of chosen targets only): a failing placeholder, the other programs run
+    get_filename_component(dazz_suite_name "${dazz_suite_program}" NAME)
+    add_test("${dazz_suite_name}_NOT_BUILT" "${dazz_suite_name}_NOT_BUILT")
+    set_tests_properties("${dazz_suite_name}_NOT_BUILT" PROPERTIES LABELS "${dazz_suite_label}")
+    return()
+endif()
 if(NOT EXISTS "${dazz_suite_tests_file}" OR "${dazz_suite_program}" IS_NEWER_THAN "${dazz_suite_tests_file}")
     set(ENV{QT_QPA_PLATFORM} offscreen)
     execute_process(COMMAND "${dazz_suite_program}" --gtest_list_tests
