@@ -337,6 +337,46 @@ TEST_F(LeftoversTest, BannerNeedsThreeColoursOnlyUnderOneOtherType)
     }
 }
 
+// The banner a colours screen puts up opens the controller's review over that screen, and
+// does not keep the controller alive once the screen has let it go.
+TEST_F(LeftoversTest, ScreensBannerOpensTheReviewOverTheScreen)
+{
+    const QString kit = store({u"310"_s, u"321"_s, u"797"_s});
+    setStock(u"310"_s, DrillType::Round, 1.5);
+    setStock(u"321"_s, DrillType::Round, 2);
+    setStock(u"797"_s, DrillType::Round, 3);
+    // the screen's own, held nowhere else
+    auto controller =
+        ProjectColorsController::make(colorsServices(), *m_projects->projectByDocumentId(kit));
+    controller->watchAll();
+    finish();
+    ASSERT_TRUE(controller->state().review);
+    auto *screen = new QWidget(&m_window);
+    screen->resize(400, 200);
+    screen->show();
+    SparesReviewBanner *banner = sparesReviewBannerFor(screen, controller, m_locale);
+    banner->setReview(*controller->state().review);
+    banner->resize(360, 60);
+    banner->show();
+    EXPECT_EQ(banner->parentWidget(), screen);
+
+    QTest::mouseClick(banner, Qt::LeftButton);
+    finish();
+    EXPECT_NE(m_window.findChild<ProjectSparesReviewPage *>(), nullptr);
+    m_layer->popAll();
+    finish();
+
+    const std::weak_ptr<ProjectColorsController> held = controller;
+    controller->dispose();
+    controller.reset();
+    finish();
+    EXPECT_TRUE(held.expired());
+    QTest::mouseClick(banner, Qt::LeftButton); // nothing left to review
+    finish();
+    EXPECT_EQ(m_window.findChild<ProjectSparesReviewPage *>(), nullptr);
+    delete screen;
+}
+
 TEST_F(LeftoversTest, ReviewMovesSparesWithUndoAndKeepLasts)
 {
     const QString kit = store({u"310"_s, u"321"_s, u"797"_s});

@@ -6,15 +6,18 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "blocs/progress_photos_bloc.h"
 #include "colour_test_catalogue.h"
 #include "desktop/overlays/overlay_layer.h"
+#include "desktop/photos/photo_dialogs.h"
 #include "desktop/photos/photo_tiles.h"
 #include "desktop_test_support.h"
 #include "kit_colours_database.h"
@@ -28,6 +31,7 @@
 #include "run_task.h"
 #include "services/feature_flags.h"
 #include "started_task.h"
+#include "stepping_animation_driver.h"
 #include "widget_helpers.h"
 #include "widgets/snack_bar.h"
 
@@ -244,6 +248,52 @@ TEST_F(ColoursPageTest, ColoursListTheirSpares)
     EXPECT_NE(m_window->findChild<QWidget *>(u"projectColorSheet"_s), nullptr);
 }
 
+TEST_F(ColoursPageTest, AddButtonGoesWhileScrollingOnAndComesBackWhenScrollingBack)
+{
+    SteppingAnimationDriver animations;
+    ProjectColorsPage &page =
+        showPage({u"310"_s, u"321"_s, u"3865"_s, u"797"_s, u"907"_s, u"ab1"_s});
+    m_window->setFixedSize(390, 420); // short enough to scroll
+    settleAll();
+    QScrollBar *bar = page.list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 60);
+    DesktopAddColorsButton *add = page.addButton();
+    const QRect full = add->geometry();
+    EXPECT_EQ(page.addButtonShown(), 1.0);
+    // the list scrolls, and a started motion registers with the animation timer
+    const auto scroll = [&](int to) {
+        bar->setValue(to);
+        animations.step(0);
+    };
+
+    scroll(20);
+    animations.step(100);
+    EXPECT_NEAR(page.addButtonShown(), 0.5, 0.02);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->geometry(), full) << "it shrinks on its place";
+    animations.step(120);
+    EXPECT_EQ(page.addButtonShown(), 0.0);
+    EXPECT_FALSE(add->isVisible());
+
+    // on towards the end it stays away; a turn back brings it in 200 ms
+    scroll(50);
+    animations.step(250);
+    EXPECT_FALSE(add->isVisible());
+    scroll(30);
+    animations.step(100);
+    EXPECT_TRUE(add->isVisible());
+    animations.step(120);
+    EXPECT_EQ(page.addButtonShown(), 1.0);
+    EXPECT_EQ(add->geometry(), full);
+
+    // turning half way back takes only the way back
+    scroll(40);
+    animations.step(100);
+    scroll(35);
+    animations.step(110);
+    EXPECT_EQ(page.addButtonShown(), 1.0);
+}
+
 TEST_F(ColoursPageTest, Screenshots)
 {
     setStock({{u"310"_s, DrillType::Round, 2}, {u"321"_s, DrillType::Square, 1.5}});
@@ -414,6 +464,38 @@ TEST_F(PhotosPageTest, TilesStandOldestFirstAndOpenTheGalleryThere)
     EXPECT_EQ(page.model()->items().at(1).title, u"B"_s);
 }
 
+// The title and delete dialogs the page asks with keep their field and buttons inside them on
+// the phone's narrow window.
+TEST_F(PhotosPageTest, TitleAndDeleteDialogsFitThePhone)
+{
+    ProgressPhotosPage &page = showPage();
+    const auto fits = [&](const QStringList &names) {
+        auto *frame = m_window->findChild<QFrame *>(u"desktopPageDialog"_s);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_LE(frame->width(), 390);
+        for (const QString &name : names) {
+            auto *part = frame->findChild<QWidget *>(name);
+            ASSERT_NE(part, nullptr) << name.toStdString();
+            const QRect inFrame(part->mapTo(frame, QPoint()), part->size());
+            EXPECT_TRUE(frame->rect().contains(inFrame)) << name.toStdString();
+        }
+    };
+    StartedTask<std::optional<QString>> titled(
+        askImageTitle(&page, m_locale.localizations(), u"March 05, 2024"_s));
+    settle();
+    fits({u"imageTitleField"_s, u"imageTitleOk"_s});
+    OverlayLayer::nearest(&page)->popAll();
+    settle();
+    ASSERT_TRUE(titled.ended());
+
+    StartedTask<bool> deleting(confirmDeleteImage(&page, m_locale.localizations()));
+    settle();
+    fits({u"deleteCancel"_s, u"deleteYes"_s});
+    OverlayLayer::nearest(&page)->popAll();
+    settle();
+    ASSERT_TRUE(deleting.ended());
+}
+
 QCoro::Task<int> sheetAnswered(ProgressPhotosPage &page)
 {
     co_await page.addPhoto();
@@ -434,12 +516,19 @@ TEST_F(PhotosPageTest, Screenshots)
         DrillType::Square, FullOrPartialDrillType::Full, ProjectStatusTypes::Started, changes)});
     ProgressPhotosPage &page = showPage();
     bothLanguages(m_locale, *m_window, u"mobile_photos_page"_s);
-    StartedTask<int> adding(sheetAnswered(page));
+    // the sheet is written in the language it opens in
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        m_locale.setLocale(language);
+        settle();
+        StartedTask<int> adding(sheetAnswered(page));
+        settle();
+        writeScreenshot(*m_window, u"mobile_photos_add_sheet"_s, language);
+        OverlayLayer::nearest(&page)->popAll();
+        settle();
+        ASSERT_TRUE(adding.ended());
+    }
+    m_locale.setLocale(u"en"_s);
     settle();
-    bothLanguages(m_locale, *m_window, u"mobile_photos_add_sheet"_s);
-    OverlayLayer::nearest(&page)->popAll();
-    settle();
-    ASSERT_TRUE(adding.ended());
     runTask(m_repository.deleteProject(u"kit-1"_s));
     settle();
     bothLanguages(m_locale, *m_window, u"mobile_photos_deleted"_s);

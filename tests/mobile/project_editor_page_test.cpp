@@ -20,6 +20,7 @@
 #include "desktop/overlays/overlay_route.h"
 #include "editor_fakes.h"
 #include "editor_test_support.h"
+#include "mobile/photos/mobile_camera.h"
 #include "mobile/shell/mobile_bars.h"
 #include "mobile_fixture.h"
 #include "pages/editor/project_editor_text_bindings.h"
@@ -78,9 +79,13 @@ protected:
             m_taken.append(u"album"_s);
             co_return m_picture;
         };
-        page.input.camera = [this](QWidget *) -> QCoro::Task<ImagePickResult> {
+        page.input.camera = [this](QWidget *) -> QCoro::Task<std::optional<QString>> {
             m_taken.append(u"camera"_s);
-            co_return m_picture;
+            if (m_camera == Camera::Missing)
+                throw NoCameraError();
+            if (m_camera == Camera::Broken)
+                throw Error(u"the sensor is busy"_s);
+            co_return m_picture.file;
         };
         page.input.pickDate =
             [this](QWidget *, QDate initial, QDate, QDate) -> QCoro::Task<std::optional<QDate>> {
@@ -151,6 +156,13 @@ protected:
     FakeEditorPhotos m_photos;
     QPointer<ProjectEditorPage> m_page;
     ImagePickResult m_picture;
+    enum class Camera
+    {
+        Shoots, // m_picture's file, none: cancelled
+        Missing,
+        Broken,
+    };
+    Camera m_camera = Camera::Shoots;
     QStringList m_taken;
     std::optional<Currency> m_pickedCurrency;
     QStringList m_currencyStarts;
@@ -479,12 +491,21 @@ TEST_F(ProjectEditorPageTest, PictureSourceSheetTakesAPictureOrSaysWhyNot)
     EXPECT_TRUE(m_photos.uploads.empty());
     m_picture = ImagePickResult{};
     m_page->messages()->hideMessage();
-    choose(u"takePhotoEntry"_s);
+    choose(u"takePhotoEntry"_s); // cancelled
     EXPECT_EQ(message(), QString());
     EXPECT_TRUE(m_photos.uploads.empty());
+    m_camera = Camera::Missing;
+    choose(u"takePhotoEntry"_s);
+    EXPECT_EQ(message(), u"No camera on this device."_s);
+    m_camera = Camera::Broken;
+    choose(u"takePhotoEntry"_s);
+    EXPECT_EQ(message(), u"Error details: the sensor is busy"_s);
+    EXPECT_TRUE(m_photos.uploads.empty());
+    m_camera = Camera::Shoots;
     m_picture = ImagePickResult{u"/tmp/cover.jpg"_s, std::nullopt};
     choose(u"takePhotoEntry"_s);
-    EXPECT_EQ(m_taken, QStringList({u"album"_s, u"camera"_s, u"camera"_s}));
+    EXPECT_EQ(m_taken,
+              QStringList({u"album"_s, u"camera"_s, u"camera"_s, u"camera"_s, u"camera"_s}));
     ASSERT_EQ(m_photos.uploads.size(), 1u);
     EXPECT_EQ(m_photos.uploads.front()->path, u"/tmp/cover.jpg"_s);
     m_photos.finish(0, u"https://photos.example/cover.jpg"_s);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "blocs/project_colors_controller.h"
 #include "desktop/kit_colours/colors_picker_view.h"
 #include "desktop/kit_colours/colour_sheet_parts.h"
 #include "desktop/overlays/desktop_overlays.h"
@@ -16,12 +17,14 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "services/analytics_manager.h"
+#include "services/local_kit_symbols_store.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/crash_reporter.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
+#include "utils/service_registry.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -167,6 +170,21 @@ QCoro::Task<> ColorsPickerDialog::applyTask()
     m_services.analytics->pickColorsApply(count);
     if (OverlayRoute *route = OverlayRoute::of(this))
         route->pop();
+}
+
+ColorsPickerServices colorsPickerServicesFor(const ProjectColorsServices &kit,
+                                             LocaleService &locale)
+{
+    ColorsPickerServices picker;
+    picker.customColors = kit.customColors;
+    picker.projects = kit.projects;
+    picker.colorCodes = kit.colorCodes;
+    ServiceRegistry &registry = serviceRegistry();
+    if (registry.isRegistered<KitSymbolsStore>())
+        picker.symbols = &registry.get<KitSymbolsStore>();
+    picker.analytics = kit.analytics;
+    picker.locale = &locale;
+    return picker;
 }
 
 OverlayRoute *showDesktopColorsPicker(QWidget *from,

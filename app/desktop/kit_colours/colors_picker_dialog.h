@@ -20,6 +20,7 @@ class ColorsPickerModel;
 class ColorsPickerView;
 class LocaleService;
 class OverlayRoute;
+struct ProjectColorsServices;
 
 // What the colours picker reads and writes; everything outlives the dialog.
 struct ColorsPickerServices
@@ -31,6 +32,11 @@ struct ColorsPickerServices
     AnalyticsManager *analytics = nullptr;
     LocaleService *locale = nullptr;
 };
+
+// The picker's services for a kit colours screen: its repositories, and the symbols store when
+// the app has one.
+ColorsPickerServices colorsPickerServicesFor(const ProjectColorsServices &kit,
+                                             LocaleService &locale);
 
 // The "Colors Picker" dialog: a search field over every custom and catalogue colour in
 // collapsible sections, the kit's colours ticked. Apply writes the kit and closes; a failed

@@ -72,15 +72,7 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     , m_finishedBody(new QLabel(m_finished))
     , m_finishedButton(new QPushButton(m_finished))
     , m_empty(new QLabel(this))
-    , m_banner(new SparesReviewBanner(
-          locale,
-          [this] {
-              if (const auto &review = m_controller->state().review) {
-                  fireAndForget(openSparesReview(this, m_controller, *review, m_locale),
-                                u"spares review"_s);
-              }
-          },
-          this))
+    , m_banner(sparesReviewBannerFor(this, m_controller, locale))
     , m_groups(new QVBoxLayout)
 {
     setObjectName(u"colorsPane"_s);
@@ -271,15 +263,7 @@ desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorC
             const ProjectColorsServices services = kitColoursServices(scope, colors);
             auto controller = ProjectColorsController::make(services, kit);
             controller->watchAll();
-            ColorsPickerServices picker;
-            picker.customColors = services.customColors;
-            picker.projects = services.projects;
-            picker.colorCodes = &colors;
-            ServiceRegistry &registry = serviceRegistry();
-            if (registry.isRegistered<KitSymbolsStore>())
-                picker.symbols = &registry.get<KitSymbolsStore>();
-            picker.analytics = services.analytics;
-            picker.locale = &locale;
+            const ColorsPickerServices picker = colorsPickerServicesFor(services, locale);
             DesktopColorsPaneActions actions;
             actions.pickColors = [picker](QWidget *from, const Project &shown) {
                 QStringList present;

@@ -379,4 +379,22 @@ QCoro::Task<> openSparesReview(QWidget *from,
         kUndoShown);
 }
 
+SparesReviewBanner *
+sparesReviewBannerFor(QWidget *page,
+                      const std::shared_ptr<ProjectColorsController> &controller,
+                      LocaleService &locale)
+{
+    std::weak_ptr<ProjectColorsController> held = controller;
+    return new SparesReviewBanner(
+        locale,
+        [page, held, &locale] {
+            const std::shared_ptr<ProjectColorsController> colors = held.lock();
+            if (!colors)
+                return;
+            if (const auto &review = colors->state().review)
+                fireAndForget(openSparesReview(page, colors, *review, locale), u"spares review"_s);
+        },
+        page);
+}
+
 } // namespace dazz

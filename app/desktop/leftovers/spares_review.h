@@ -125,4 +125,11 @@ QCoro::Task<> openSparesReview(QWidget *from,
                                SparesReview review,
                                LocaleService &locale);
 
+// A banner for `page` whose tap opens the controller's current review over `page`; it holds
+// the controller weakly, so the page alone decides how long that lives.
+SparesReviewBanner *
+sparesReviewBannerFor(QWidget *page,
+                      const std::shared_ptr<ProjectColorsController> &controller,
+                      LocaleService &locale);
+
 } // namespace dazz

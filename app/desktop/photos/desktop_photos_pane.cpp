@@ -231,17 +231,8 @@ QCoro::Task<> DesktopPhotosPane::addFiles(QStringList files)
 
 void DesktopPhotosPane::openGallery(int storedIndex)
 {
-    const std::optional<Project> &kit = m_bloc->state().syncedProject;
-    if (!kit || !kit->documentID() || storedIndex < 0
-        || storedIndex >= kit->progressImages().size())
-        return;
-    GalleryServices gallery;
-    gallery.projects = m_services.projects;
-    gallery.uploads = &m_services.outbox->uploads();
-    gallery.images = m_services.images;
-    gallery.locale = m_services.locale;
-    gallery.analytics = m_services.analytics;
-    openPhotoGallery(this, gallery, kit->progressImages(), storedIndex, *kit->documentID());
+    openKitPhotoGallery(
+        this, galleryServicesOf(m_services), m_bloc->state().syncedProject, storedIndex);
 }
 
 void DesktopPhotosPane::paintEvent(QPaintEvent *)

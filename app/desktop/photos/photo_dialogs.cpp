@@ -1,5 +1,7 @@
 #include "desktop/photos/photo_dialogs.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/overlays/desktop_overlays.h"
+#include "desktop/overlays/overlay_layer.h"
 #include "l10n/app_localizations.h"
 #include "styles/style_properties.h"
 
@@ -19,10 +22,22 @@ namespace {
 
 constexpr int kDialogWidth = 400;
 
-QWidget *dialogContent(const QString &heading)
+// The dialogs' width, narrower where the window is: on a phone-sized window a fixed 400 would
+// cut off the field and the buttons.
+int dialogWidth(QWidget *from)
+{
+    const OverlayLayer *layer = from ? OverlayLayer::nearest(from) : nullptr;
+    if (!layer)
+        return kDialogWidth;
+    // the page dialog's frame draws a 1-px border round the content
+    const int room = layer->width() - 2 * kPageDialogInset - 2;
+    return std::clamp(room, 0, kDialogWidth);
+}
+
+QWidget *dialogContent(const QString &heading, int width)
 {
     auto *content = new QWidget;
-    content->setFixedWidth(kDialogWidth);
+    content->setFixedWidth(width);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
@@ -49,8 +64,9 @@ QCoro::Task<std::optional<QString>> askTitle(QWidget *from,
                                              QString initial,
                                              bool enterCloses)
 {
+    const int width = dialogWidth(from);
     OverlayBuilder builder = [=]() -> QWidget * {
-        QWidget *content = dialogContent(heading);
+        QWidget *content = dialogContent(heading, width);
         auto *field = new QLineEdit(initial, content);
         field->setObjectName(u"imageTitleField"_s);
         field->setPlaceholderText(hint);
@@ -99,8 +115,9 @@ QCoro::Task<bool> confirmDeleteImage(QWidget *from, const AppLocalizations &l10n
     const QString heading = l10n.confirmDeleteImage();
     const QString cancelLabel = l10n.cancel();
     const QString yesLabel = l10n.yes();
-    OverlayBuilder builder = [heading, cancelLabel, yesLabel]() -> QWidget * {
-        QWidget *content = dialogContent(heading);
+    const int width = dialogWidth(from);
+    OverlayBuilder builder = [heading, cancelLabel, yesLabel, width]() -> QWidget * {
+        QWidget *content = dialogContent(heading, width);
         QHBoxLayout *row = actionRow(content);
         auto *cancel = new QPushButton(cancelLabel, content);
         cancel->setObjectName(u"deleteCancel"_s);

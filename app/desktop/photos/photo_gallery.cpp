@@ -520,4 +520,15 @@ OverlayRoute *openPhotoGallery(QWidget *from,
     return route;
 }
 
+OverlayRoute *openKitPhotoGallery(QWidget *from,
+                                  GalleryServices services,
+                                  const std::optional<Project> &kit,
+                                  int storedIndex)
+{
+    if (!kit || !kit->documentID() || storedIndex < 0
+        || storedIndex >= kit->progressImages().size())
+        return nullptr;
+    return openPhotoGallery(from, services, kit->progressImages(), storedIndex, *kit->documentID());
+}
+
 } // namespace dazz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -127,5 +129,19 @@ OverlayRoute *openPhotoGallery(QWidget *from,
                                QList<ProgressImageRecord> photos,
                                int index,
                                QString projectId);
+
+// The gallery's services out of a photos page's, which name theirs alike.
+template <typename PageServices>
+GalleryServices galleryServicesOf(const PageServices &page)
+{
+    return {page.projects, &page.outbox->uploads(), page.images, page.locale, page.analytics};
+}
+
+// Shows the gallery at the stored kit's photo `storedIndex`; none when the kit is not stored
+// (yet) or has no such photo.
+OverlayRoute *openKitPhotoGallery(QWidget *from,
+                                  GalleryServices services,
+                                  const std::optional<Project> &kit,
+                                  int storedIndex);
 
 } // namespace dazz

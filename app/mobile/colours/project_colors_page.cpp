@@ -1,15 +1,23 @@
 #include "mobile/colours/project_colors_page.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "blocs/project_colors_controller.h"
 #include "desktop/kit_colours/colors_picker_dialog.h"
@@ -61,6 +69,42 @@ QStringList colourIdsOf(const Project &kit)
 
 } // namespace
 
+// Draws the add button shrunk round its centre and faded by how far it is shown; its place
+// stays, as the style sheet's minimum size would not let the button itself get smaller.
+class ShrinkFadeEffect final : public QGraphicsEffect
+{
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void setShown(double shown)
+    {
+        m_shown = shown;
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (m_shown >= 1) {
+            drawSource(painter);
+            return;
+        }
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        const QRectF box(offset, QSizeF(pixmap.size()) / pixmap.devicePixelRatio());
+        painter->save();
+        painter->setOpacity(m_shown);
+        painter->translate(box.center());
+        painter->scale(m_shown, m_shown);
+        painter->translate(-box.center());
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    double m_shown = 1;
+};
+
 ProjectColorsPage::ProjectColorsPage(std::shared_ptr<ProjectColorsController> controller,
                                      LocaleService &locale,
                                      const FeatureFlagSource *flags,
@@ -82,15 +126,7 @@ ProjectColorsPage::ProjectColorsPage(std::shared_ptr<ProjectColorsController> co
     , m_finished(new QWidget(this))
     , m_finishedTitle(new QLabel(m_finished))
     , m_finishedButton(new QPushButton(m_finished))
-    , m_banner(new SparesReviewBanner(
-          locale,
-          [this] {
-              if (const auto &review = m_controller->state().review) {
-                  fireAndForget(openSparesReview(this, m_controller, *review, m_locale),
-                                u"spares review"_s);
-              }
-          },
-          this))
+    , m_banner(sparesReviewBannerFor(this, m_controller, locale))
     , m_prompt(new QWidget(this))
     , m_promptTitle(new QLabel(m_prompt))
     , m_promptText(new QLabel(m_prompt))
@@ -100,6 +136,8 @@ ProjectColorsPage::ProjectColorsPage(std::shared_ptr<ProjectColorsController> co
     , m_model(new KitColoursListModel(this))
     , m_list(new QListView(this))
     , m_add(new DesktopAddColorsButton(this))
+    , m_addFade(new ShrinkFadeEffect(m_add))
+    , m_addMotion(new QVariantAnimation(this))
 {
     setObjectName(u"projectColorsPage"_s);
     QToolButton *back = m_bar->addAction(u"backButton"_s, u"arrow_back"_s);
@@ -187,6 +225,17 @@ ProjectColorsPage::ProjectColorsPage(std::shared_ptr<ProjectColorsController> co
     });
 
     m_add->setObjectName(u"addColorsButton"_s);
+    m_add->setGraphicsEffect(m_addFade);
+    m_addMotion->setEasingCurve(QEasingCurve::InOutCubic);
+    m_addMotion->setStartValue(1.0);
+    m_addMotion->setEndValue(1.0);
+    connect(m_addMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_addShown = value.toDouble();
+        placeAddButton();
+    });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        followScroll(value);
+    });
     connect(m_add, &DesktopAddColorsButton::pickByHand, this, [this] { pickColors(); });
     if (m_actions.setUpAddColors)
         m_actions.setUpAddColors(m_add, this);
@@ -264,10 +313,43 @@ void ProjectColorsPage::render(const ProjectColorsState &state)
     m_list->setVisible(count > 0);
     m_model->setRows(kitColoursRows(l10n, state));
 
-    m_add->setVisible(!prompt);
+    m_addWanted = !prompt;
     m_add->render();
     m_add->adjustSize();
-    resizeEvent(nullptr);
+    placeAddButton();
+}
+
+void ProjectColorsPage::followScroll(int value)
+{
+    const int from = std::exchange(m_scrolledTo, value);
+    if (value != from)
+        showAddButton(value < from);
+}
+
+void ProjectColorsPage::showAddButton(bool shown)
+{
+    const double target = shown ? 1.0 : 0.0;
+    if (m_addMotion->state() == QAbstractAnimation::Running
+        && m_addMotion->endValue().toDouble() == target)
+        return;
+    m_addMotion->stop();
+    if (m_addShown == target)
+        return;
+    m_addMotion->setStartValue(m_addShown);
+    m_addMotion->setEndValue(target);
+    // the full way takes 200 ms; a turn half way takes half as long
+    m_addMotion->setDuration(std::max(1, int(std::lround(200 * std::abs(target - m_addShown)))));
+    m_addMotion->start();
+}
+
+void ProjectColorsPage::placeAddButton()
+{
+    const QSize hint = m_add->sizeHint();
+    m_add->setGeometry(
+        QRect(QPoint(width() - 16 - hint.width(), height() - 16 - hint.height()), hint));
+    m_addFade->setShown(m_addShown);
+    m_add->setVisible(m_addWanted && m_addShown > 0);
+    m_add->raise();
 }
 
 void ProjectColorsPage::pickColors()
@@ -304,12 +386,8 @@ void ProjectColorsPage::addLeftovers(const QString &entry)
 
 void ProjectColorsPage::resizeEvent(QResizeEvent *event)
 {
-    if (event)
-        QWidget::resizeEvent(event);
-    const QSize hint = m_add->sizeHint();
-    m_add->resize(hint);
-    m_add->move(width() - 16 - hint.width(), height() - 16 - hint.height());
-    m_add->raise();
+    QWidget::resizeEvent(event);
+    placeAddButton();
 }
 
 void ProjectColorsPage::changeEvent(QEvent *event)
@@ -336,15 +414,7 @@ QWidget *projectColorsPageWithController(UserScope &scope,
     const ProjectColorsServices services = kitColoursServices(scope, colors);
     auto controller = ProjectColorsController::make(services, kit);
     controller->watchAll();
-    ColorsPickerServices picker;
-    picker.customColors = services.customColors;
-    picker.projects = services.projects;
-    picker.colorCodes = &colors;
-    ServiceRegistry &registry = serviceRegistry();
-    if (registry.isRegistered<KitSymbolsStore>())
-        picker.symbols = &registry.get<KitSymbolsStore>();
-    picker.analytics = services.analytics;
-    picker.locale = &locale;
+    const ColorsPickerServices picker = colorsPickerServicesFor(services, locale);
     const auto pick = [picker](QWidget *from, const Project &shown) {
         showDesktopColorsPicker(
             from, picker, colourIdsOf(shown), shown.documentID().value_or(QString()));

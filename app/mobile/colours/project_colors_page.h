@@ -13,12 +13,14 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QVariantAnimation;
 
 namespace dazz {
 
 class DesktopAddColorsButton;
 class FeatureFlagSource;
 class KitColoursListModel;
+class ShrinkFadeEffect;
 class LocaleService;
 class MobileAppBar;
 class Project;
@@ -41,7 +43,9 @@ struct ProjectColorsPageActions
 // finished-kit card, the spares review banner, the colours that need attention, then one
 // section per catalogue, as a list. Without colours it shows the legend-scan prompt (scan
 // on) or the no-colours text. A row opens the colour's sheet; the menu adds leftovers; the
-// floating button adds colours. Owns the kit's colours controller (disposed with it). UI thread.
+// floating button adds colours; it fades and shrinks away in 200 ms while the list scrolls
+// towards its end and comes back when it scrolls back. Owns the kit's colours controller (disposed
+// with it). UI thread.
 class ProjectColorsPage final : public QWidget
 {
     Q_OBJECT
@@ -65,6 +69,9 @@ public:
 
     DesktopAddColorsButton *addButton() const { return m_add; }
 
+    // How far the add button is shown: 1 fully, 0 gone.
+    double addButtonShown() const { return m_addShown; }
+
     QAction *leftoversAction() const { return m_leftovers; }
 
     // A row's action: the colour's sheet.
@@ -79,6 +86,10 @@ private:
     void render(const ProjectColorsState &state);
     bool scanOn() const;
     void pickColors();
+    void followScroll(int value);
+    // Moves the add button towards shown (1) or gone (0).
+    void showAddButton(bool shown);
+    void placeAddButton();
 
     std::shared_ptr<ProjectColorsController> m_controller;
     LocaleService &m_locale;
@@ -105,6 +116,11 @@ private:
     KitColoursListModel *m_model;
     QListView *m_list;
     DesktopAddColorsButton *m_add;
+    ShrinkFadeEffect *m_addFade;
+    QVariantAnimation *m_addMotion;
+    double m_addShown = 1;
+    bool m_addWanted = true; // false while the empty-kit prompt is shown
+    int m_scrolledTo = 0;
     bool m_recolourQueued = false;
     Subscription m_state;
 };

@@ -132,7 +132,7 @@ MobileEditorInput withSystemInput(MobileEditorInput input, LocaleService &locale
     if (!input.album)
         input.album = selectImageFileFromGalleryWithResult;
     if (!input.camera)
-        input.camera = selectImageFileFromGalleryWithResult;
+        input.camera = takeImageFromCamera;
     LocaleService *texts = &locale;
     if (!input.crop) {
         input.crop = [texts](QWidget *from, QString url, std::optional<PictureDimensions> size) {

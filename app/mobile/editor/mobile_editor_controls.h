@@ -12,6 +12,7 @@
 
 #include "desktop/editor/editor_context.h"
 #include "desktop/editor/editor_controls.h"
+#include "mobile/photos/mobile_camera.h"
 #include "models/currency.h"
 #include "models/project.h"
 #include "utils/subscription.h"
@@ -31,9 +32,8 @@ struct MobileEditorInput
 {
     // "Choose from albums".
     std::function<QCoro::Task<ImagePickResult>(QWidget *from)> album;
-    // "Take Photo". The camera hook: until the phone's camera capture exists it is the album
-    // picker.
-    std::function<QCoro::Task<ImagePickResult>(QWidget *from)> camera;
+    // "Take Photo": the device's camera (takeImageFromCamera).
+    CameraSource camera;
     // The crop page of the cover at the kit's proportions: the cropped file, or none.
     std::function<QCoro::Task<std::optional<QString>>(
         QWidget *from, QString url, std::optional<PictureDimensions> dimensions)>

@@ -927,7 +927,8 @@ QCoro::Task<> ProjectEditorPage::takePicture(bool camera)
 {
     QPointer<ProjectEditorPage> self(this);
     QCoro::Task<ImagePickResult> taking =
-        camera ? m_services.input.camera(this) : m_services.input.album(this);
+        camera ? pictureFromCamera(this, m_services.input.camera, &m_services.locale)
+               : m_services.input.album(this);
     const ImagePickResult picked = co_await std::move(taking);
     if (!self)
         co_return;

@@ -319,22 +319,15 @@ QCoro::Task<> ProgressPhotosPage::addPhoto()
 QCoro::Task<> ProgressPhotosPage::takePhoto()
 {
     QPointer<ProgressPhotosPage> self(this);
-    std::optional<QString> file;
-    try {
-        file = co_await m_services.takePhoto(this);
-    } catch (const NoCameraError &) {
-        if (self)
-            showSnackBar(this, m_services.locale->localizations().noCameraOnDevice());
+    QCoro::Task<ImagePickResult> taking =
+        pictureFromCamera(this, m_services.takePhoto, m_services.locale);
+    const ImagePickResult taken = co_await std::move(taking);
+    if (!self)
         co_return;
-    } catch (const Error &error) {
-        logger().error(u"taking a photo failed: "_s + error.message());
-        if (self)
-            showSnackBar(this, m_services.locale->localizations().errorDetails(error.message()));
-        co_return;
-    }
-    if (!self || !file)
-        co_return;
-    co_await goOn(*file);
+    if (taken.error)
+        showSnackBar(this, *taken.error);
+    else if (taken.file)
+        co_await goOn(*taken.file);
 }
 
 QCoro::Task<> ProgressPhotosPage::chooseFromAlbums()
@@ -368,17 +361,8 @@ QCoro::Task<> ProgressPhotosPage::goOn(QString file)
 
 void ProgressPhotosPage::openGallery(int storedIndex)
 {
-    const std::optional<Project> &kit = m_bloc->state().syncedProject;
-    if (!kit || !kit->documentID() || storedIndex < 0
-        || storedIndex >= kit->progressImages().size())
-        return;
-    GalleryServices gallery;
-    gallery.projects = m_services.projects;
-    gallery.uploads = &m_services.outbox->uploads();
-    gallery.images = m_services.images;
-    gallery.locale = m_services.locale;
-    gallery.analytics = m_services.analytics;
-    openPhotoGallery(this, gallery, kit->progressImages(), storedIndex, *kit->documentID());
+    openKitPhotoGallery(
+        this, galleryServicesOf(m_services), m_bloc->state().syncedProject, storedIndex);
 }
 
 void ProgressPhotosPage::placeOverlays()
