@@ -307,6 +307,15 @@ TEST_F(KitAutofillBarTest, OffersTheVersionsAndPicksOne)
     EXPECT_EQ(m_editor->field(ProjectTextField::Cost)->lineEdit()->text(), u"29"_s);
 }
 
+TEST_F(KitAutofillBarTest, AVersionRowNamesTheShapeInTheUsersLanguage)
+{
+    open(u"de"_s);
+    m_answer = filledKit(true);
+    readInBox(u"shop.de/kit"_s);
+    EXPECT_THAT(rowTexts(child<QPushButton>(*bar(), u"kitAutofillVersion0"_s)),
+                testing::ElementsAre(u"Eckig"_s, u"30 × 40 cm"_s, u"€19.90"_s));
+}
+
 TEST_F(KitAutofillBarTest, AnEmptyBoxIsNotALinkAndAnEditedKitShowsNoAutofill)
 {
     QTest::mouseClick(child<QPushButton>(*bar(), u"kitAutofillFillIn"_s), Qt::LeftButton);
