@@ -412,6 +412,22 @@ TEST_F(KitAutofillBarTest, ACoverFillWaitingOnItsUploadEndsWhenTheEditorCloses)
     EXPECT_TRUE(m_repository.modified.isEmpty());
 }
 
+TEST_F(KitAutofillBarTest, TheReadingDrillsRunOnTheControllersClock)
+{
+    readInBox(u"https://shop.de/kit"_s);
+    auto *drills = bar()->findChild<KitAutofillReadingDrills *>();
+    ASSERT_TRUE(drills);
+    // inside the first and the last cell, clear of the border and the symbol
+    const auto firstLikeLast = [drills] {
+        const QImage shown = drills->grab().toImage();
+        const int step = (drills->width() + 5) / KitAutofillReadingDrills::kCells;
+        return shown.pixelColor(3, 9) == shown.pixelColor(10 * step + 3, 9);
+    };
+    EXPECT_TRUE(firstLikeLast());
+    m_clock.advance(std::chrono::milliseconds(1300)); // half a run: six drills placed
+    EXPECT_FALSE(firstLikeLast());
+}
+
 TEST(KitAutofillReadingDrillsTest, PlacesADrillEachTwelfthOfTheRun)
 {
     const struct
