@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -163,19 +166,53 @@ private:
     dazz::test::BackendFixture m_backend;
 };
 
-// The longest time the UI thread went without running a 1-ms timer.
+// The UI thread's own processor time so far; zero where the system cannot tell.
+qint64 uiThreadCpuNs()
+{
+#ifdef Q_OS_UNIX
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#else
+    return 0;
+#endif
+}
+
+// The longest time the UI thread went without running a 1-ms timer, and the longest time it
+// spent working between two runs: on a loaded machine a gap is often the system giving the
+// processor to others. With DAZZ_BENCH_GAPS=<ms> set, every longer gap or stretch of work is
+// printed with its CLOCK_MONOTONIC bounds, to be matched against `perf record -k CLOCK_MONOTONIC`.
 class GapMeter
 {
 public:
     GapMeter()
+        : m_traceNs(qEnvironmentVariableIntValue("DAZZ_BENCH_GAPS") * 1'000'000LL)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestNs = std::max(m_longestNs, m_since.nsecsElapsed());
+            const qint64 gap = m_since.nsecsElapsed();
+            const qint64 cpu = uiThreadCpuNs();
+            const qint64 working = cpu - m_cpuAtTick;
+            m_cpuAtTick = cpu;
+            m_longestNs = std::max(m_longestNs, gap);
+            m_busiestNs = std::max(m_busiestNs, working);
+            if (m_traceNs > 0 && (gap > m_traceNs || working > m_traceNs)) {
+                // steady_clock reads CLOCK_MONOTONIC on Linux
+                const double end = std::chrono::duration<double>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count();
+                std::fprintf(stderr,
+                             "ui gap %.1f ms (%.1f ms working): %.6f .. %.6f\n",
+                             static_cast<double>(gap) / 1e6,
+                             static_cast<double>(working) / 1e6,
+                             end - static_cast<double>(gap) / 1e9,
+                             end);
+            }
             m_since.restart();
         });
         m_since.start();
+        m_cpuAtTick = uiThreadCpuNs();
         m_timer.start();
     }
 
@@ -184,10 +221,18 @@ public:
         return static_cast<double>(std::max(m_longestNs, m_since.nsecsElapsed())) / 1e6;
     }
 
+    double busiestMs() const
+    {
+        return static_cast<double>(std::max(m_busiestNs, uiThreadCpuNs() - m_cpuAtTick)) / 1e6;
+    }
+
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longestNs = 0;
+    qint64 m_cpuAtTick = 0;
+    qint64 m_busiestNs = 0;
+    qint64 m_traceNs;
 };
 
 // 5,000 kits in a real database, each with its own cover and two progress photos: 15,000
@@ -227,6 +272,7 @@ void BM_ExportWith15000Photos(benchmark::State &state)
     dazz::test::runTask(service.exportData(*l10n));
 
     double longestGap = 0;
+    double busiest = 0;
     std::int64_t photos = 0;
     std::int64_t missing = 0;
     for (auto _ : state) {
@@ -235,6 +281,7 @@ void BM_ExportWith15000Photos(benchmark::State &state)
         const auto result = dazz::test::runTask(service.exportWithPhotos(
             *l10n, std::make_shared<dazz::ExportControl>(), [](const dazz::ExportProgress &) {}));
         longestGap = std::max(longestGap, gaps.longestMs());
+        busiest = std::max(busiest, gaps.busiestMs());
         photos += server.served() - servedBefore;
         missing += result.photosMissing;
         state.PauseTiming();
@@ -244,6 +291,7 @@ void BM_ExportWith15000Photos(benchmark::State &state)
     state.counters["photos_per_s"] =
         benchmark::Counter(static_cast<double>(photos), benchmark::Counter::kIsRate);
     state.counters["ui_gap_ms"] = longestGap;
+    state.counters["ui_busy_ms"] = busiest;
     state.counters["missing"] = static_cast<double>(missing);
     dazz::test::runTask(database->close());
 }

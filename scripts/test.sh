@@ -22,7 +22,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build_dir"
 # A failing test prints its name, the failed expectations and what it logged; ctest.log keeps
 # this console output and Testing/Temporary/LastTest.log the full output of every test.
-# ctest starts the tests that took longest in the previous run first (Testing/Temporary/
+# ctest starts the suites that took longest in the previous run first (Testing/Temporary/
 # CTestCostData.txt); in a fresh tree the widget suites go first.
 status=0
 ctest --output-on-failure --output-log ctest.log --no-tests=error -j "$jobs" --timeout 600 \

@@ -21,5 +21,7 @@ inline constexpr QRgb kCropVeil = 0x9E000000;        // black at 62 %
 
 // The text of `widget` in the viewer's white (or `colour`), over the app's style sheet.
 void useViewerText(QWidget *widget, QRgb colour = kViewerText);
+// A round icon button of the viewer's bar: clear on the black, lit faintly under the pointer.
+void useViewerBarButton(QWidget *button);
 
 } // namespace dazz

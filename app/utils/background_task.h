@@ -7,6 +7,7 @@
 #include <qcorofuture.h>
 
 #include <QCoroTask>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace dazz {
@@ -29,6 +30,29 @@ QCoro::Task<T> runInBackground(Work work)
     if (auto *error = std::get_if<std::exception_ptr>(&outcome))
         std::rethrow_exception(*error);
     co_return std::get<T>(std::move(outcome));
+}
+
+// A deleter for smart pointers that frees on a pool thread, wherever the last owner lets go:
+// thousands of entries take the allocator longer than a frame. Only for plain data; nothing
+// that belongs to a thread (QObjects, timers, callbacks into the UI).
+struct DeleteInBackground
+{
+    template <typename T>
+    void operator()(T *value) const
+    {
+        // the pool is gone once the application object is
+        if (QThreadPool *pool = QThreadPool::globalInstance())
+            pool->start([value] { delete value; });
+        else
+            delete value;
+    }
+};
+
+// Moves `value` to a pool thread to be freed there; see DeleteInBackground.
+template <typename T>
+void releaseInBackground(T value)
+{
+    DeleteInBackground{}(new T(std::move(value)));
 }
 
 } // namespace dazz

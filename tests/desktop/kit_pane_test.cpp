@@ -660,6 +660,52 @@ TEST_F(ProjectInspectorTest, PastTimeIsAddedUnderATenLetterId)
     EXPECT_EQ(inspector.overview()->statsStrip()->valueOf(u"TOTAL TIME"_s), u"1h 30m"_s);
 }
 
+// The headline total counts this kit's running stretch each second, like the kit cards.
+TEST_F(ProjectInspectorTest, TheTotalTimeCountsTheRunningSession)
+{
+    m_repository.setKits({kit(u"a"_s, {.workLogRecords = sessions(1)}), kit(u"b"_s)});
+    DesktopProjectInspector &inspector = show(u"a"_s);
+    InspectorStatsStrip *strip = inspector.overview()->statsStrip();
+    EXPECT_EQ(strip->valueOf(u"TOTAL TIME"_s), u"1h 00m"_s);
+
+    m_timer.startTimer(u"a"_s);
+    m_clock.advance(150s);
+    EXPECT_EQ(strip->valueOf(u"TOTAL TIME"_s), u"1h 02m"_s);
+    m_clock.advance(30s);
+    EXPECT_EQ(strip->valueOf(u"TOTAL TIME"_s), u"1h 03m"_s);
+
+    // paused, the stretch is in the stored log and the total stands still
+    runTask(m_timer.pauseTimer());
+    settle();
+    m_clock.advance(10min);
+    EXPECT_EQ(strip->valueOf(u"TOTAL TIME"_s), u"1h 03m"_s);
+
+    // another kit's timer leaves this total alone
+    m_timer.startTimer(u"b"_s);
+    m_clock.advance(5min);
+    EXPECT_EQ(strip->valueOf(u"TOTAL TIME"_s), u"1h 03m"_s);
+}
+
+// The first session of a kit, still running, is one bar of the card's six, full height and
+// pulsing, not a block over the whole chart.
+TEST_F(ProjectInspectorTest, ALoneRunningSessionIsOneBarOfSix)
+{
+    DesktopProjectInspector &inspector = show(u"a"_s);
+    auto *card = inspector.findChild<InspectorSessionsCard *>(u"sessionsCard"_s);
+    ASSERT_NE(card, nullptr);
+    m_timer.startTimer(u"a"_s);
+    m_clock.advance(20s);
+    settle();
+    SessionBars *bars = card->bars();
+    ASSERT_TRUE(bars->isVisibleTo(&inspector));
+    ASSERT_EQ(bars->fractions().size(), 1);
+    const QRect bar = bars->barRect(0);
+    EXPECT_EQ(bar.left(), 0);
+    EXPECT_EQ(bar.height(), SessionBars::kHeight);
+    EXPECT_LE(bar.width(), (bars->width() - 5 * 7) / 6 + 1);
+    EXPECT_EQ(card->card()->trailingLabel()->text(), u"last 1"_s);
+}
+
 TEST_F(ProjectInspectorTest, TheSessionsCardDrawsTheLastSessionsAndLeadsToTheLog)
 {
     useFakePanes();

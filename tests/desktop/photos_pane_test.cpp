@@ -213,6 +213,31 @@ TEST_F(PhotosPaneTest, TilesReadAddThenNewestFirstAndOpenTheGalleryThere)
     EXPECT_EQ(gallery(), nullptr);
 }
 
+// The gallery's bar is white on black in both themes: the light theme's sheet must not give
+// the title its dark text or the back button its light fill.
+TEST_F(PhotosPaneTest, TheGalleryBarIsWhiteOnBlackInTheLightTheme)
+{
+    applyAppTheme(*qobject_cast<QApplication *>(QCoreApplication::instance()), false);
+    pane().openGallery(1);
+    settle();
+    ASSERT_NE(gallery(), nullptr);
+    const QImage shot = gallery()->grab().toImage();
+    for (const QString &name : {u"galleryBack"_s, u"galleryEdit"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QWidget *button = child<QWidget>(*gallery(), name);
+        const QPoint corner = button->mapTo(gallery(), QPoint(3, 3));
+        EXPECT_LT(qGray(shot.pixel(corner)), 40);
+    }
+    const QWidget *title = child<QWidget>(*gallery(), u"galleryTitle"_s);
+    const QImage glyphs = shot.copy(QRect(title->mapTo(gallery(), QPoint(0, 0)), title->size()));
+    int lightest = 0;
+    for (int y = 0; y < glyphs.height(); ++y) {
+        for (int x = 0; x < glyphs.width(); ++x)
+            lightest = std::max(lightest, qGray(glyphs.pixel(x, y)));
+    }
+    EXPECT_GT(lightest, 200);
+}
+
 TEST_F(PhotosPaneTest, ThreeDroppedPicturesQueueWithoutAskingOneAsksFirst)
 {
     const QDateTime monday(QDate(2024, 3, 4), QTime(12, 0));

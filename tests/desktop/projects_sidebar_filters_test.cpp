@@ -3,9 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
+#include "desktop/shell/desktop_sidebar.h"
 #include "projects_page_fixture.h"
 #include "widget_helpers.h"
 #include "widgets/desktop_filter_row.h"
@@ -103,6 +107,38 @@ TEST_F(ProjectsSidebarFiltersTest, EmptyCollectionShowsZeroesAndOnlyCoverageChip
                             u"On Hold=0"_s,
                             u"Finished=0"_s));
     EXPECT_THAT(visibleChips(), ElementsAre(u"Full Drill"_s, u"Partial Drill"_s));
+}
+
+// In a sidebar too short for the list, the list scrolls and its counts stay whole beside the
+// scroll bar, in the longer German texts too.
+TEST_F(ProjectsSidebarFiltersTest, AScrolledListKeepsItsCountsClearOfTheScrollBar)
+{
+    m_source->publishProjects(mixedKits());
+    auto *sidebar = new DesktopSidebar;
+    m_filters = new ProjectsSidebarFilters(bloc(), *m_source, nullptr, m_locale);
+    sidebar->showFiltersPanel(sidebar->addFiltersPanel(m_filters));
+    show(sidebar);
+    auto *scroll = child<QScrollArea>(*sidebar, QString());
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        m_locale.setLocale(language);
+        for (const int height : {720, 300}) {
+            SCOPED_TRACE(height);
+            m_window->resize(1280, height);
+            settle();
+            const QWidget *viewport = scroll->viewport();
+            EXPECT_LE(m_filters->width(), viewport->width());
+            for (auto *line : m_filters->findChildren<DesktopFilterRow *>()) {
+                if (!line->isVisible())
+                    continue;
+                const auto *count = line->findChildren<QLabel *>().last();
+                const int right = count->mapTo(viewport, QPoint(count->width(), 0)).x();
+                EXPECT_LE(right, viewport->width()) << line->label().toStdString();
+            }
+        }
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    }
+    m_locale.setLocale(u"en"_s);
 }
 
 TEST_F(ProjectsSidebarFiltersTest, FinishedSelectsKeptSoldAndGiftedAndCountsIgnoreTheSearch)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "desktop/tags/tag_edit_card.h"
 #include "l10n/app_localizations.h"
@@ -89,6 +90,36 @@ TEST_F(TagsPopoverTest, CreatesAFreeLabelInTheShownColourAndPutsItOnTheKit)
     ASSERT_EQ(popover->selectedChips().size(), 1);
     EXPECT_EQ(popover->selectedChips().front()->label(), u"Ready to frame"_s);
     EXPECT_TRUE(popover->queryField()->placeholderText().isEmpty());
+}
+
+// Each created tag is a new row, and the open popover grows to show it.
+TEST_F(TagsPopoverTest, TheOpenPopoverGrowsWithEachCreatedTag)
+{
+    // near the window's foot the popover opens above its anchor and must grow upwards
+    m_anchor->setGeometry(40, 640, 200, 30);
+    const Project owl = storedKit(u"Owl"_s, {});
+    TagsPopover *popover = open(owl);
+    ASSERT_NE(popover, nullptr);
+    QWidget *content = m_route->content();
+    int height = content->height();
+    for (const QString &label : {u"Gift"_s, u"Frame"_s, u"Sell"_s}) {
+        SCOPED_TRACE(label.toStdString());
+        type(popover, label);
+        key(popover, Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(m_store->tagByLabel(label).has_value());
+        EXPECT_GT(content->height(), height);
+        height = content->height();
+        EXPECT_EQ(popover->rows()->height(), popover->rows()->sizeHint().height());
+        const QRect card(popover->card()->mapTo(content, QPoint(0, 0)), popover->card()->size());
+        EXPECT_TRUE(content->rect().contains(card));
+        EXPECT_LE(content->geometry().bottom(), m_anchor->geometry().top());
+        // every row shows whole, none hidden under the card's foot
+        const QRect last = popover->rows()->visualRect(
+            popover->rows()->model()->index(popover->rowCount() - 1, 0));
+        EXPECT_LE(last.bottom(), popover->rows()->viewport()->height());
+        EXPECT_FALSE(popover->rows()->verticalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(TagsPopoverTest, KeysMoveTheHighlightWithinTheRowsAndPickOrTakeOff)

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "blocs/projects_bloc.h"
 #include "blocs/running_timer_cubit.h"
 #include "blocs/time_tracking_bloc.h"
 #include "desktop/overlays/overlay_layer.h"
@@ -20,6 +22,7 @@
 #include "desktop/projects/desktop_timer_actions.h"
 #include "desktop/projects/kit_painting.h"
 #include "desktop/projects/kit_sections_model.h"
+#include "desktop/projects/kit_sections_view.h"
 #include "desktop/projects/session_bars.h"
 #include "desktop/projects/time_log_list.h"
 #include "desktop/projects/timer_chip_painter.h"
@@ -30,6 +33,7 @@
 #include "in_memory_preferences.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "list_fakes.h"
 #include "models/time_entry_format.h"
 #include "pages/stats/kit_estimate_block.h"
 #include "run_task.h"
@@ -198,13 +202,13 @@ TEST_F(TimeDisplaysTest, ChipsShowTheTimedKitAndStarts)
     m_clock.advance(1s);
     EXPECT_EQ(ticked, QStringList{u"sunset"_s});
 
-    QImage image(220, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage image(420, 60, QImage::Format_ARGB32_Premultiplied);
     for (const QString &language : {u"en"_s, u"de"_s}) {
         m_locale.setLocale(language);
         image.fill(appliedTheme().colors.surface);
         QPainter painter(&image);
-        chips.paint(painter, QRect(10, 16, 90, 28), sunset, false);
-        chips.paint(painter, QRect(120, 16, 90, 28), sunset, true);
+        chips.paint(painter, QRect(10, 16, 190, 28), sunset, false);
+        chips.paint(painter, QRect(220, 16, 190, 28), sunset, true);
         painter.end();
         QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
         image.save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/timer_chip_light_"_s + language
@@ -216,6 +220,54 @@ TEST_F(TimeDisplaysTest, ChipsShowTheTimedKitAndStarts)
     EXPECT_EQ(chips.toolTip(sunset), u"Resume"_s);
     EXPECT_TRUE(chips.shows(meadow)); // a paused timer of another kit may be replaced
     EXPECT_EQ(chips.text(meadow), u"Start Timer"_s);
+}
+
+// The card grid's chip: its pill holds the whole label in every language, and only the pill
+// (not the free foot of the picture beside it) acts on the timer.
+TEST_F(TimeDisplaysTest, TheCardChipHoldsItsLabelAndOnlyThePillTakesClicks)
+{
+    FakePersonTags tags;
+    KitSectionsModel model;
+    KitSectionsView view;
+    auto *chips = new TimerChipPainter(m_timer, m_clock, &view);
+    view.setSectionsModel(&model);
+    view.setTimerChipPainter(chips);
+    view.resize(1000, 700);
+    view.show();
+    model.setSections(
+        ProjectsBloc::sectionsOf(
+            {kit(u"sunset"_s, u"Sunset"_s)}, ProjectSortType::activeFirst, nullptr, {}, tags),
+        m_locale.localizations());
+    settle();
+    const QModelIndex sunset = model.indexOfDocument(u"sunset"_s);
+    ASSERT_TRUE(sunset.isValid());
+    const KitRowValues &row = *model.kitAt(sunset);
+    const QRect area = KitPainting::timerChipRect(view.visualRect(sunset));
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    for (const QString &language : {u"en"_s, u"de"_s, u"es"_s, u"fr"_s, u"nl"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        m_locale.setLocale(language);
+        const QRect pill = chips->pillRect(area, row);
+        // padding, mark and gap around the label
+        EXPECT_GE(pill.width(),
+                  8 + 12 + 4 + QFontMetrics(font).horizontalAdvance(chips->text(row)) + 8);
+        EXPECT_EQ(pill.right(), area.right());
+    }
+    m_locale.setLocale(u"en"_s);
+    const QRect pill = chips->pillRect(area, row);
+
+    QSignalSpy opened(&view, &KitSectionsView::kitActivated);
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, QPoint(pill.left() - 4, pill.center().y()));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<RunningTimerIdle>(m_timer.state()));
+
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, QPoint(pill.left() + 2, pill.center().y()));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<RunningTimerRunning>(m_timer.state()));
 }
 
 TEST_F(TimeDisplaysTest, SessionBarsAndActionsOfTheSessionsCard)

@@ -11,7 +11,4 @@ target_link_libraries(module_entry_tests PRIVATE
 target_compile_definitions(module_entry_tests PRIVATE
     DAZZ_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
 dazz_use_pch(module_entry_tests)
-gtest_discover_tests(module_entry_tests
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS startup_pages ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+dazz_add_suite_tests(module_entry_tests LABEL startup_pages)

@@ -184,6 +184,7 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
             showTab(InspectorTab::Colors);
     };
     m_overview = new InspectorOverview(*locale, m_services.colors, overviewActions, content);
+    m_overview->statsStrip()->showLiveTime(*m_services.timer, clock);
     m_sessions = new InspectorSessionsCard(
         *m_services.timer,
         clock,

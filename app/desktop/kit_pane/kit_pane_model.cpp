@@ -12,7 +12,6 @@ namespace dazz {
 
 namespace {
 constexpr int kMaxStars = 5;
-constexpr qsizetype kShownSessions = 6;
 
 QString joinedPresent(const QList<std::optional<QString>> &parts)
 {

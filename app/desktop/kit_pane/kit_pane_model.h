@@ -48,6 +48,9 @@ QString ratingStars(double rating);
 // "http://" or "https://" in any letter case.
 QString shopLinkAddress(const QString &link);
 
+// How many bars the sessions card draws at most, the running session's included.
+inline constexpr int kShownSessions = 6;
+
 // What the sessions card draws: the kit's recorded sessions without the one in progress,
 // oldest first, the last 6 (5 while its timer runs), and the count it names.
 struct RecentSessions

@@ -23,6 +23,7 @@
 #include "utils/filter_localizations.h"
 #include "utils/formatting_helpers.h"
 #include "utils/project_labels.h"
+#include "widgets/elapsed_time.h"
 #include "widgets/elided_label.h"
 
 using namespace Qt::StringLiterals;
@@ -292,10 +293,27 @@ InspectorStatsStrip::InspectorStatsStrip(QWidget *parent)
     }
 }
 
+void InspectorStatsStrip::showLiveTime(RunningTimerCubit &timer, Clock &clock)
+{
+    if (m_liveTime)
+        return;
+    Cell &cell = m_cells[0];
+    m_liveTime = new LiveLoggedTime(timer, clock, cell.box);
+    QLabel *value = m_liveTime->label();
+    value->setObjectName(u"statValue"_s);
+    setTextRole(value, TextRole::TitleMedium);
+    setFontWeight(value, 600);
+    setTone(value, Tone::OnSurface);
+    value->setMinimumWidth(1);
+    cell.box->layout()->addWidget(m_liveTime);
+    m_liveTime->hide();
+}
+
 void InspectorStatsStrip::render(const AppLocalizations &l10n, const Project &project)
 {
     QList<std::pair<QString, QString>> cells;
-    if (!project.isWishList())
+    const bool timed = !project.isWishList();
+    if (timed)
         cells.append({l10n.totalTime(), loggedTimeLabel(project.totalDurationSpentOnProject())});
     cells.append({l10n.totalCost(), money(project, project.totalCost())});
     cells.append({l10n.colors(),
@@ -315,13 +333,23 @@ void InspectorStatsStrip::render(const AppLocalizations &l10n, const Project &pr
         if (!rating)
             setTone(cell.value, Tone::OnSurface);
     }
+    if (m_liveTime) {
+        // the time cell is always the first
+        m_cells[0].value->setVisible(!timed);
+        m_liveTime->setVisible(timed);
+        if (timed)
+            m_liveTime->setProject(project);
+    }
 }
 
 std::optional<QString> InspectorStatsStrip::valueOf(const QString &label) const
 {
     for (const Cell &cell : m_cells) {
-        if (!cell.box->isHidden() && cell.label->text() == label)
+        if (!cell.box->isHidden() && cell.label->text() == label) {
+            if (m_liveTime && &cell == &m_cells[0] && !m_liveTime->isHidden())
+                return m_liveTime->label()->text();
             return cell.value->text();
+        }
     }
     return std::nullopt;
 }

@@ -14,11 +14,14 @@ class QVBoxLayout;
 namespace dazz {
 
 class AppLocalizations;
+class Clock;
 class ColorCodesService;
 class InspectorCard;
 class InspectorStatsStrip;
 class InspectorSwatches;
+class LiveLoggedTime;
 class LocaleService;
+class RunningTimerCubit;
 
 // What the overview's links and buttons do; an empty one hides its control.
 struct InspectorOverviewActions
@@ -88,6 +91,10 @@ class InspectorStatsStrip final : public QWidget
 public:
     explicit InspectorStatsStrip(QWidget *parent = nullptr);
 
+    // From here on the time cell counts the kit's running session live; the timer and the
+    // clock outlive the strip.
+    void showLiveTime(RunningTimerCubit &timer, Clock &clock);
+
     void render(const AppLocalizations &l10n, const Project &project);
 
     // The value shown under `label` (upper case), or nothing.
@@ -105,6 +112,8 @@ private:
     };
 
     std::array<Cell, 4> m_cells{};
+    // takes the time cell's place once set
+    LiveLoggedTime *m_liveTime = nullptr;
 };
 
 // The kit's colours as small filled squares in rows that wrap; a click runs the action.

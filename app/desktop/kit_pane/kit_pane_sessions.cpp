@@ -42,6 +42,7 @@ InspectorSessionsCard::InspectorSessionsCard(RunningTimerCubit &timer,
           clock, [this](Duration) { renderSessions(); }, this))
 {
     setObjectName(u"sessionsCard"_s);
+    m_bars->setSlots(kShownSessions);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 4, 0, 0);

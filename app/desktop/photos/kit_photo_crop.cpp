@@ -67,6 +67,8 @@ KitPhotoCropPage::KitPhotoCropPage(QString url,
     back->setAutoRaise(true);
     back->setIcon(QIcon(iconPixmap(u"arrow_back"_s, QColor(kViewerText), 22, devicePixelRatioF())));
     back->setIconSize({22, 22});
+    back->setFixedSize(40, 40);
+    useViewerBarButton(back);
     auto *title = new QLabel(l10n.kitCheckCrop(), m_waiting);
     setTextRole(title, TextRole::TitleMedium);
     useViewerText(title);

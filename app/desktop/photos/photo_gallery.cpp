@@ -61,6 +61,8 @@ QToolButton *barButton(const QString &iconName, const QString &objectName, QWidg
     button->setIconSize({22, 22});
     button->setFixedSize(40, 40);
     button->setFocusPolicy(Qt::NoFocus);
+    // the app's sheet would give it the theme's light hover on the black bar
+    useViewerBarButton(button);
     return button;
 }
 
@@ -87,9 +89,8 @@ GalleryPhotoViewWrapper::GalleryPhotoViewWrapper(GalleryServices services,
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_title->setObjectName(u"galleryTitle"_s);
-    QPalette text = m_title->palette();
-    text.setColor(QPalette::WindowText, QColor(kViewerText));
-    m_title->setPalette(text);
+    // white in both themes: the app's sheet would win over a palette
+    useViewerText(m_title);
     QFont font = m_title->font();
     font.setPixelSize(17);
     font.setWeight(QFont::DemiBold);

@@ -121,8 +121,8 @@ QRect cardPictureRect(const QRect &tile)
 QRect timerChipRect(const QRect &tile)
 {
     const QRect picture = cardPictureRect(tile);
-    // the chip itself comes with the timer views; its place is kept for clicks
-    return {picture.right() - 9 - 90, picture.bottom() - 9 - 28, 90, 28};
+    // the whole foot of the picture, so a long label (German, a stopwatch past 10 h) fits
+    return {picture.left() + 9, picture.bottom() - 9 - 28, std::max(0, picture.width() - 18), 28};
 }
 
 void paintCard(QPainter &painter,

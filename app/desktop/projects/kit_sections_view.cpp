@@ -127,8 +127,11 @@ const KitRowValues *KitSectionsView::chipAt(const QPoint &point, QModelIndex *fo
         return nullptr;
     const QModelIndex index = indexAt(point);
     const auto *kit = index.isValid() ? m_model->kitAt(index) : nullptr;
-    if (!kit || kit->isWishList || !m_timerChipShown(*kit)
-        || !KitPainting::timerChipRect(visualRect(index)).contains(point))
+    if (!kit || kit->isWishList || !m_timerChipShown(*kit))
+        return nullptr;
+    // only the drawn pill takes the click, not the free part of its place
+    const QRect area = KitPainting::timerChipRect(visualRect(index));
+    if (!(m_chips ? m_chips->pillRect(area, *kit) : area).contains(point))
         return nullptr;
     if (found)
         *found = index;
@@ -507,11 +510,7 @@ void KitSectionsView::mouseReleaseEvent(QMouseEvent *event)
         if (point.y() >= KitPainting::kSectionHeaderHeight || verticalOffset() == 0) {
             const QModelIndex index = indexAt(point);
             if (index.isValid()) {
-                const auto *kit = m_model->kitAt(index);
-                const bool onChip =
-                    m_grid && kit && !kit->isWishList && m_timerChipShown && m_timerChipShown(*kit)
-                    && KitPainting::timerChipRect(visualRect(index)).contains(point);
-                if (onChip)
+                if (chipAt(point))
                     Q_EMIT timerChipClicked(index);
                 else
                     Q_EMIT kitActivated(index);

@@ -1,5 +1,6 @@
 #include "desktop/projects/session_bars.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
@@ -19,6 +21,7 @@
 #include "styles/theme_applier.h"
 #include "utils/formatting_helpers.h"
 #include "utils/project_labels.h"
+#include "widgets/elapsed_time.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +34,49 @@ constexpr double kFaint = 0.45;
 
 SessionBars::SessionBars(QWidget *parent)
     : QWidget(parent)
+    , m_animation(new QVariantAnimation(this))
 {
     setObjectName(u"sessionBars"_s);
     setFixedHeight(kHeight);
+    // the running session's bar pulses like the timer's dot
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(2.0);
+    m_animation->setDuration(2000);
+    m_animation->setLoopCount(-1);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pulse = PulsingDot::pulseAt(value.toDouble());
+        if (!m_fractions.isEmpty())
+            update(barRect(int(m_fractions.size()) - 1));
+    });
+}
+
+void SessionBars::setSlots(int slots)
+{
+    m_slots = std::max(1, slots);
+    update();
+}
+
+void SessionBars::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followPulse();
+}
+
+void SessionBars::hideEvent(QHideEvent *event)
+{
+    m_animation->stop();
+    QWidget::hideEvent(event);
+}
+
+void SessionBars::followPulse()
+{
+    if (m_live && isVisible()) {
+        if (m_animation->state() != QAbstractAnimation::Running)
+            m_animation->start();
+    } else {
+        m_animation->stop();
+        m_pulse = 1;
+    }
 }
 
 void SessionBars::setSessions(const QList<WorkLogRecord> &sessions, std::optional<Duration> live)
@@ -53,6 +96,7 @@ void SessionBars::setSessions(const QList<WorkLogRecord> &sessions, std::optiona
         m_tips.append(currentLocalizations().timerRunning() + u" · "_s + loggedTimeLabel(*live));
     }
     m_fractions = sessionBarFractions(entries);
+    followPulse();
     update();
 }
 
@@ -61,7 +105,8 @@ QRect SessionBars::barRect(int index) const
     const auto count = int(m_fractions.size());
     if (count == 0 || index < 0 || index >= count)
         return {};
-    const double width = (this->width() - kBarGap * (count - 1)) / double(count);
+    const int slots = std::max(count, m_slots);
+    const double width = (this->width() - kBarGap * (slots - 1)) / double(slots);
     const int height = int(std::round(kHeight * m_fractions[index]));
     const int left = int(std::round(index * (width + kBarGap)));
     return {left, kHeight - height, int(width), height};
@@ -93,6 +138,8 @@ void SessionBars::paintEvent(QPaintEvent *)
         QColor fill = primary;
         if (i + 1 < m_fractions.size())
             fill.setAlphaF(float(kFaint));
+        else if (m_live)
+            fill.setAlphaF(float(m_pulse));
         QPainterPath path;
         path.addRoundedRect(barRect(i), 3, 3);
         painter.fillPath(path, fill);

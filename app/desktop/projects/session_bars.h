@@ -10,6 +10,7 @@
 #include "models/project.h"
 
 class QPushButton;
+class QVariantAnimation;
 
 namespace dazz {
 
@@ -24,7 +25,14 @@ public:
 
     explicit SessionBars(QWidget *parent = nullptr);
 
+    // Bars are as wide as `slots` side by side would be, so a few sessions (one running
+    // session alone) stay bars rather than filling the chart; left aligned.
+    void setSlots(int slots);
+
     void setSessions(const QList<WorkLogRecord> &sessions, std::optional<Duration> live);
+
+    // The live bar's opacity now: pulsing between 0.4 and 1.
+    double livePulse() const { return m_pulse; }
 
     // "March 05, 2025 · 1h 05m" per bar; the live bar's starts with "Timer Running".
     const QStringList &toolTips() const { return m_tips; }
@@ -36,11 +44,18 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void followPulse();
+
     QList<double> m_fractions;
     QStringList m_tips;
     bool m_live = false;
+    int m_slots = 1;
+    double m_pulse = 1;
+    QVariantAnimation *m_animation;
 };
 
 // The sessions card's two buttons, side by side when both labels fit half the width, else

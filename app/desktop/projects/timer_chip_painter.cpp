@@ -1,6 +1,7 @@
 #include "desktop/projects/timer_chip_painter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -103,19 +104,27 @@ std::optional<QString> TimerChipPainter::liveTotal(const KitRowValues &kit) cons
     return loggedTimeLabel(kit.kit.totalDurationSpentOnProject() + live);
 }
 
+QRect TimerChipPainter::pillRect(const QRect &area, const KitRowValues &kit) const
+{
+    if (!shows(kit))
+        return {};
+    // rounded up, so the last glyph is never cut by the pill's end
+    const auto textWidth = int(std::ceil(QFontMetricsF(chipFont()).horizontalAdvance(text(kit))));
+    const int width = std::min(area.width(), kPadding * 2 + kMark + kGap + textWidth);
+    return {area.right() - width + 1, area.top(), width, area.height()};
+}
+
 void TimerChipPainter::paint(QPainter &painter,
                              const QRect &area,
                              const KitRowValues &kit,
                              bool hovered) const
 {
     const TimerChipKind kind = timerChipKind(m_timer.state(), kit.documentId, kit.status);
-    if (kit.isWishList || kind == TimerChipKind::None)
+    const QRect pill = pillRect(area, kit);
+    if (pill.isEmpty())
         return;
     const QFont font = chipFont();
     const QString label = text(kit);
-    const int textWidth = QFontMetrics(font).horizontalAdvance(label);
-    const int width = std::min(area.width(), kPadding * 2 + kMark + kGap + textWidth);
-    const QRect pill(area.right() - width + 1, area.top(), width, area.height());
     const auto &colors = appliedTheme().colors;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -135,9 +144,11 @@ void TimerChipPainter::paint(QPainter &painter,
     }
     painter.setFont(font);
     painter.setPen(colors.primary);
-    painter.drawText(QRect(mark.right() + 1 + kGap, pill.top(), textWidth + 1, pill.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft,
-                     label);
+    const int textLeft = mark.right() + 1 + kGap;
+    painter.drawText(
+        QRect(textLeft, pill.top(), pill.right() + 1 - kPadding - textLeft, pill.height()),
+        Qt::AlignVCenter | Qt::AlignLeft,
+        label);
     painter.restore();
 }
 

@@ -35,6 +35,9 @@ public:
     QString toolTip(const KitRowValues &kit) const;
     // The logged total of the timed kit while its timer runs, counting the live stretch.
     std::optional<QString> liveTotal(const KitRowValues &kit) const;
+    // The pill inside `area`, at its right end and as wide as its content (at most the area);
+    // empty when the kit shows no chip. Paint and clicks both use it.
+    QRect pillRect(const QRect &area, const KitRowValues &kit) const;
     // `area` is the chip's place on the card; the pill is drawn at its right end.
     void paint(QPainter &painter, const QRect &area, const KitRowValues &kit, bool hovered) const;
     // Pauses, resumes or starts, acting on the timer only; messages go near `from`.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -144,6 +145,14 @@ struct CollectionExportService::PhotoRun
     QHash<QString, QString> files; // link to cached file path
     QHash<QString, ExportPhotoFailure> failures;
     std::exception_ptr error; // the first error that ends the run
+
+    // the lists hold an entry per photo, and freeing 15,000 of them takes the UI thread
+    // longer than a frame; the rest belongs to the UI thread and goes here
+    ~PhotoRun()
+    {
+        releaseInBackground(
+            std::tuple(std::move(toDownload), std::move(files), std::move(failures)));
+    }
 };
 
 QString CollectionExportResult::fileName() const
@@ -262,7 +271,8 @@ QCoro::Task<Json> CollectionExportService::readCustomColorsRaw()
 QCoro::Task<std::shared_ptr<const CollectionExportService::Collection>>
 CollectionExportService::read()
 {
-    auto collection = std::make_shared<Collection>();
+    // thousands of kits take longer to free than a frame lasts, wherever the last owner is
+    const std::shared_ptr<Collection> collection(new Collection, DeleteInBackground{});
     collection->projectRows = co_await m_database->getAll(
         u"SELECT * FROM projects ORDER BY isWishList, projectName COLLATE NOCASE, id"_s);
     collection->tagRows =
@@ -295,7 +305,7 @@ CollectionExportService::read()
         return true;
     };
     co_await runInBackground<bool>(std::move(parse));
-    co_return std::shared_ptr<const Collection>(std::move(collection));
+    co_return std::shared_ptr<const Collection>(collection);
 }
 
 QCoro::Task<std::vector<std::pair<std::string, QByteArray>>>
@@ -559,6 +569,8 @@ PhotoPlan planPhotos(const QList<Project> &kits, const QString &untitled, const 
     fs::create_directories(pathOf(folder), error);
     if (error)
         throw OsFileError("creating the photo folder failed", error.value());
+    // the downloads add to it on the UI thread: room for all, so it never grows there
+    plan.cached.reserve(static_cast<qsizetype>(plan.refs.size()));
     QHash<QString, QString> byKey;
     for (const auto &entry : fs::directory_iterator(pathOf(folder))) {
         if (!entry.is_regular_file())
@@ -644,9 +656,11 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
 
     // the collection outlives the plan's references into its kits
     // shared: the future's own copy of a result goes on the UI thread, and freeing thousands
-    // of names there takes a frame or more
+    // of names there takes a frame or more; what is left at the end is freed on a worker too
     auto planning = [collection, untitled = l10n.untitledProject(), cacheFolder] {
-        return std::make_shared<PhotoPlan>(planPhotos(collection->kits, untitled, cacheFolder));
+        return std::shared_ptr<PhotoPlan>(
+            new PhotoPlan(planPhotos(collection->kits, untitled, cacheFolder)),
+            DeleteInBackground{});
     };
     const std::shared_ptr<PhotoPlan> planned =
         co_await runInBackground<std::shared_ptr<PhotoPlan>>(std::move(planning));
@@ -715,7 +729,8 @@ CollectionExportService::exportWithPhotos(const AppLocalizations &l10n,
                    files = run->files,
                    failures = run->failures,
                    &l10n] {
-        return std::make_shared<PhotoEntries>(photoEntries(*refs, files, failures, l10n));
+        return std::shared_ptr<PhotoEntries>(
+            new PhotoEntries(photoEntries(*refs, files, failures, l10n)), DeleteInBackground{});
     };
     const std::shared_ptr<PhotoEntries> gathered =
         co_await runInBackground<std::shared_ptr<PhotoEntries>>(std::move(gather));
