@@ -292,8 +292,7 @@ TEST_F(KitAutofillBarTest, OffersTheVersionsAndPicksOne)
     EXPECT_EQ(shown(u"kitAutofillFilledBody"_s),
               u"The shop sells this kit in 2 versions. Which one is yours?"_s);
     QPushButton *small = child<QPushButton>(*bar(), u"kitAutofillVersion0"_s);
-    EXPECT_THAT(rowTexts(small),
-                testing::ElementsAre(u"Square"_s, u"30 × 40 cm"_s, u"€19.90"_s));
+    EXPECT_THAT(rowTexts(small), testing::ElementsAre(u"Square"_s, u"30 × 40 cm"_s, u"€19.90"_s));
     // the compact rows stand close together, each as low as its two lines allow
     QPushButton *large = child<QPushButton>(*bar(), u"kitAutofillVersion1"_s);
     EXPECT_EQ(large->y() - small->geometry().bottom() - 1, 4);

@@ -1,11 +1,11 @@
 #include "utils/with_timeout.h"
-#include "utils/wait_canceller.h"
 
 #include <optional>
 
 #include <gmock/gmock.h>
 
 #include "fake_clock.h"
+#include "utils/wait_canceller.h"
 
 using namespace dazz;
 using namespace std::chrono_literals;
