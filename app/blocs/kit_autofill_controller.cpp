@@ -85,6 +85,11 @@ void KitAutofillController::followEditor()
     m_keptSubscription = m_editor.editedProject().listen([follow](const Project &) { follow(); });
 }
 
+Clock &KitAutofillController::clock() const
+{
+    return m_clock ? *m_clock : systemClock();
+}
+
 QString KitAutofillController::thumbnailAddress(const QString &coverUrl)
 {
     QUrl url(coverUrl);

@@ -115,6 +115,9 @@ public:
     std::optional<QString> thumbnailFile(const QString &coverUrl);
     // `coverUrl` with its query parameter "width", when it has one, set to "240".
     static QString thumbnailAddress(const QString &coverUrl);
+    // The clock the controller was built on (the system clock when it has none): the views'
+    // animation runs on it too.
+    Clock &clock() const;
 
 Q_SIGNALS:
     void changed();

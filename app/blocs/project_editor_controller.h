@@ -17,6 +17,7 @@
 #include "services/project_editor_result.h"
 #include "utils/owner_guard.h"
 #include "utils/subject.h"
+#include "utils/wait_canceller.h"
 
 namespace dazz {
 
@@ -247,6 +248,8 @@ private:
     std::array<QString, kProjectTextFieldCount> m_initialTexts;
     Project m_initialProject;
     Subscription m_syncedSubscription;
+    // uploads still running when the editor goes end at once; see WaitCanceller
+    WaitCanceller m_uploadWaits;
     LifeToken m_life;
 };
 

@@ -29,7 +29,16 @@ QCoro::Task<std::optional<QString>> ProjectEditorController::uploadImage(QString
     std::optional<CoverUploadError> error;
     bool transient = false;
     try {
-        const QString url = co_await photos->uploadCover(picturePath);
+        // an answer after the editor went has nobody to show it: it is released
+        std::function<void(QString &)> releaseLate = [photos](QString &late) {
+            photos->releasePhoto(late);
+        };
+        QCoro::Task<std::optional<QString>> sending =
+            untilCancelled(photos->uploadCover(picturePath), m_uploadWaits, std::move(releaseLate));
+        const std::optional<QString> answer = co_await std::move(sending);
+        if (!answer)
+            co_return std::nullopt;
+        const QString url = *answer;
         if (!alive || m_editedProject.isClosed() || m_imageGeneration != generation) {
             // a newer picture, a removed cover or a closed editor: nobody shows this one
             photos->releasePhoto(url);

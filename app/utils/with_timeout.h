@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -19,13 +20,11 @@ namespace detail {
 template <typename T>
 using ValueOf = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-template <typename V>
-struct RaceState
+struct RaceWait
 {
-    std::optional<V> value;
-    std::exception_ptr error;
     bool done = false;
     bool timedOut = false;
+    bool cancelled = false;
     std::coroutine_handle<> waiter;
 
     void finish()
@@ -36,6 +35,13 @@ struct RaceState
         if (auto handle = std::exchange(waiter, {}))
             handle.resume();
     }
+};
+
+template <typename V>
+struct RaceState : RaceWait
+{
+    std::optional<V> value;
+    std::exception_ptr error;
 };
 
 // Trivially destructible on purpose: g++ 12 may destroy a co_await temporary twice.
@@ -51,10 +57,14 @@ struct RaceAwaiter
     void await_resume() const noexcept {}
 };
 
+// `late` gets a value that comes after the waiter was let go.
 template <typename T>
-QCoro::Task<> runRace(QCoro::Task<T> task, std::shared_ptr<RaceState<ValueOf<T>>> shared)
+QCoro::Task<> runRace(QCoro::Task<T> task,
+                      std::shared_ptr<RaceState<ValueOf<T>>> shared,
+                      std::function<void(ValueOf<T> &)> late = {})
 {
     const auto state = std::move(shared);
+    const auto handleLate = std::move(late);
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -66,6 +76,8 @@ QCoro::Task<> runRace(QCoro::Task<T> task, std::shared_ptr<RaceState<ValueOf<T>>
         // kept for the waiter; after a time-out nobody waits and it is dropped with the state
         state->error = std::current_exception();
     }
+    if (state->done && state->value && handleLate)
+        handleLate(*state->value);
     state->finish();
 }
 

@@ -49,6 +49,16 @@ public:
     QMap<QString, QString> pictures;
 };
 
+// A one-colour PNG in `dir`, as a shop's cover picture.
+QString drawnPicture(const QTemporaryDir &dir, QSize size, const QColor &colour)
+{
+    const QString path = dir.filePath(u"cover.png"_s);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(path);
+    return path;
+}
+
 Json filledKit(bool versions = false)
 {
     Json result = {
@@ -102,6 +112,11 @@ protected:
     {
         delete m_editor;
         test::settle();
+        // a cover upload left waiting by a closed editor fails as the photo service stops
+        for (std::size_t i = 0; i < m_photos.uploads.size(); ++i) {
+            if (!m_photos.uploads[i]->answer.answered)
+                m_photos.failOffline(i);
+        }
         setDefaultCurrencyCodeSource({});
     }
 
@@ -175,6 +190,17 @@ protected:
         }
         labels.sort();
         return labels;
+    }
+
+    // The texts a version row shows, top to bottom.
+    static QStringList rowTexts(const QWidget *row)
+    {
+        QStringList texts;
+        for (auto *label : row->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty()) // the radio circle has none
+                texts.append(label->text());
+        }
+        return texts;
     }
 
     QString priceNote() const
@@ -266,12 +292,7 @@ TEST_F(KitAutofillBarTest, OffersTheVersionsAndPicksOne)
     EXPECT_EQ(shown(u"kitAutofillFilledBody"_s),
               u"The shop sells this kit in 2 versions. Which one is yours?"_s);
     QPushButton *small = child<QPushButton>(*bar(), u"kitAutofillVersion0"_s);
-    QStringList texts;
-    for (auto *label : small->findChildren<QLabel *>()) {
-        if (!label->text().isEmpty()) // the radio circle has none
-            texts.append(label->text());
-    }
-    EXPECT_THAT(texts, testing::ElementsAre(u"Square"_s, u"30 × 40 cm"_s, u"€19.90"_s));
+    EXPECT_THAT(rowTexts(small), testing::ElementsAre(u"Square"_s, u"30 × 40 cm"_s, u"€19.90"_s));
     // the compact rows stand close together, each as low as its two lines allow
     QPushButton *large = child<QPushButton>(*bar(), u"kitAutofillVersion1"_s);
     EXPECT_EQ(large->y() - small->geometry().bottom() - 1, 4);
@@ -283,6 +304,15 @@ TEST_F(KitAutofillBarTest, OffersTheVersionsAndPicksOne)
     EXPECT_FALSE(bar()->findChild<QWidget *>(u"kitAutofillVersions"_s));
     EXPECT_EQ(m_editor->field(ProjectTextField::Width)->lineEdit()->text(), u"40.5"_s);
     EXPECT_EQ(m_editor->field(ProjectTextField::Cost)->lineEdit()->text(), u"29"_s);
+}
+
+TEST_F(KitAutofillBarTest, AVersionRowNamesTheShapeInTheUsersLanguage)
+{
+    open(u"de"_s);
+    m_answer = filledKit(true);
+    readInBox(u"shop.de/kit"_s);
+    EXPECT_THAT(rowTexts(child<QPushButton>(*bar(), u"kitAutofillVersion0"_s)),
+                testing::ElementsAre(u"Eckig"_s, u"30 × 40 cm"_s, u"€19.90"_s));
 }
 
 TEST_F(KitAutofillBarTest, AnEmptyBoxIsNotALinkAndAnEditedKitShowsNoAutofill)
@@ -331,10 +361,7 @@ TEST_F(KitAutofillBarTest, TheThumbnailShowsTheShopsPicture)
     }
 
     const QTemporaryDir dir;
-    const QString picture = dir.filePath(u"thumb.png"_s);
-    QImage drawn(120, 160, QImage::Format_RGB32);
-    drawn.fill(Qt::darkCyan);
-    drawn.save(picture);
+    const QString picture = drawnPicture(dir, QSize(120, 160), Qt::darkCyan);
     m_pages->pictures.insert(u"https://shop.test/c.jpg?width=240&v=2"_s, picture);
     Json answer = filledKit();
     answer["result"]["fields"]["coverUrl"] = "https://shop.test/c.jpg?width=1200&v=2";
@@ -360,6 +387,46 @@ TEST_F(KitAutofillBarTest, TheThumbnailShowsTheShopsPicture)
     EXPECT_EQ(m_pages->asked.size(), asked + 2); // the cover and its thumbnail
 }
 
+TEST_F(KitAutofillBarTest, ACoverFillWaitingOnItsUploadEndsWhenTheEditorCloses)
+{
+    const QTemporaryDir dir;
+    const QString picture = drawnPicture(dir, QSize(24, 32), Qt::darkCyan);
+    m_pages->pictures.insert(u"https://shop.test/cover.png"_s, picture);
+    m_answer = filledKit();
+    m_answer->at("result")["fields"]["coverUrl"] = "https://shop.test/cover.png";
+    readInBox(u"shop.de/kit"_s);
+    ASSERT_EQ(m_photos.uploads.size(), 1U);
+    EXPECT_EQ(m_photos.uploads[0]->path, picture);
+
+    delete m_editor;
+    test::settle();
+    // the fill's frame finished (it held the pages), though the upload never answered
+    EXPECT_EQ(m_pages.use_count(), 1);
+
+    // the upload's late answer lands nowhere and its photo is given back
+    m_photos.finish(0, u"https://photos.test/late.jpg"_s);
+    test::settle();
+    EXPECT_EQ(m_photos.released, QStringList{u"https://photos.test/late.jpg"_s});
+    EXPECT_TRUE(m_repository.inserted.isEmpty());
+    EXPECT_TRUE(m_repository.modified.isEmpty());
+}
+
+TEST_F(KitAutofillBarTest, TheReadingDrillsRunOnTheControllersClock)
+{
+    readInBox(u"https://shop.de/kit"_s);
+    auto *drills = bar()->findChild<KitAutofillReadingDrills *>();
+    ASSERT_TRUE(drills);
+    // inside the first and the last cell, clear of the border and the symbol
+    const auto firstLikeLast = [drills] {
+        const QImage shown = drills->grab().toImage();
+        const int step = (drills->width() + 5) / KitAutofillReadingDrills::kCells;
+        return shown.pixelColor(3, 9) == shown.pixelColor(10 * step + 3, 9);
+    };
+    EXPECT_TRUE(firstLikeLast());
+    m_clock.advance(std::chrono::milliseconds(1300)); // half a run: six drills placed
+    EXPECT_FALSE(firstLikeLast());
+}
+
 TEST(KitAutofillReadingDrillsTest, PlacesADrillEachTwelfthOfTheRun)
 {
     const struct
@@ -376,15 +443,18 @@ TEST(KitAutofillReadingDrillsTest, PlacesADrillEachTwelfthOfTheRun)
 
 TEST_F(KitAutofillBarTest, Screenshots)
 {
+    const QTemporaryDir dir;
+    const QString picture = drawnPicture(dir, QSize(240, 320), QColor(0xE8, 0x77, 0x9C));
     for (const QString &language : {u"en"_s, u"de"_s}) {
         screenshots(u"kit_autofill_bar"_s, language, [] {});
         screenshots(u"kit_autofill_reading"_s, language, [this] {
             readInBox(u"https://www.dotty-shop.de/products/sunset-bay-diamond-painting"_s);
             m_clock.advance(std::chrono::milliseconds(1300));
         });
-        // no shop cover here: its fill would still wait on the upload when the next editor opens
-        screenshots(u"kit_autofill_filled"_s, language, [this] {
+        screenshots(u"kit_autofill_filled"_s, language, [this, &picture] {
+            m_pages->pictures.insert(u"https://shop.test/cover.png"_s, picture);
             m_answer = filledKit();
+            m_answer->at("result")["fields"]["coverUrl"] = "https://shop.test/cover.png";
             readInBox(u"https://shop.de/kit"_s);
             m_answer.reset();
         });

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "blocs/kit_autofill_controller.h"
 #include "blocs/kit_tags_controller.h"
 #include "blocs/project_editor_controller.h"
 #include "desktop/editor/editor_context.h"
@@ -36,7 +37,7 @@ QWidget *desktopKitAutofillBar(const EditorContext &context)
 {
     if (!context.autofill)
         return nullptr;
-    return new DesktopKitAutofillBar(*context.autofill, context.locale, systemClock());
+    return new DesktopKitAutofillBar(*context.autofill, context.locale, context.autofill->clock());
 }
 
 QWidget *kitCoverMatchHint(const EditorContext &context)

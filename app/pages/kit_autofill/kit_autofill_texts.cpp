@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/currency.h"
+#include "utils/filter_localizations.h"
 #include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
@@ -52,8 +53,9 @@ KitAutofillVersionText kitAutofillVersionText(const AppLocalizations &l10n,
     const KitAutofillFields &fields = version.fields;
     std::optional<QString> shape;
     if (fields.shape) {
-        shape = DrillTypeBuilder::readableString(
-            *fields.shape == KitAutofillShape::Round ? DrillType::Round : DrillType::Square);
+        // in the user's language, as the form's drill type buttons name it
+        shape = FilterLocalizations::drillTypeTitle(
+            l10n, *fields.shape == KitAutofillShape::Round ? DrillType::Round : DrillType::Square);
     }
     std::optional<QString> size;
     const bool inches = unit == SizeMeasureUnit::Inch;
