@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,6 +37,7 @@
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_section_heading.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -316,14 +316,8 @@ desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorC
 
 void DesktopColorsPane::changeEvent(QEvent *event)
 {
-    // a theme change: the parts take their colours when they are built, so build them again
-    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
-        m_recolourQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_recolourQueued = false;
-            render(m_controller->state());
-        });
-    }
+    rebuildOnPaletteChange(
+        this, event, m_recolourQueued, [this] { render(m_controller->state()); });
     QWidget::changeEvent(event);
 }
 

@@ -28,6 +28,7 @@
 #include "utils/logger.h"
 #include "utils/project_colour_labels.h"
 #include "widgets/snack_bar.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -570,14 +571,7 @@ QCoro::Task<> ProjectColorSheet::markResolved()
 
 void ProjectColorSheet::changeEvent(QEvent *event)
 {
-    // a theme change: the parts take their colours when they are built, so build them again
-    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
-        m_recolourQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_recolourQueued = false;
-            render();
-        });
-    }
+    rebuildOnPaletteChange(this, event, m_recolourQueued, [this] { render(); });
     QWidget::changeEvent(event);
 }
 

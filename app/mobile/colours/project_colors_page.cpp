@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -46,6 +45,7 @@
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
 #include "widgets/snack_bar.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -392,13 +392,8 @@ void ProjectColorsPage::resizeEvent(QResizeEvent *event)
 
 void ProjectColorsPage::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
-        m_recolourQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_recolourQueued = false;
-            render(m_controller->state());
-        });
-    }
+    rebuildOnPaletteChange(
+        this, event, m_recolourQueued, [this] { render(m_controller->state()); });
     QWidget::changeEvent(event);
 }
 

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,6 +42,7 @@
 #include "utils/url_launcher.h"
 #include "widgets/flow_layout.h"
 #include "widgets/snack_bar.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -481,14 +481,7 @@ void ProjectViewerPage::resizeEvent(QResizeEvent *event)
 
 void ProjectViewerPage::changeEvent(QEvent *event)
 {
-    // a theme change: the parts take their colours when they are built
-    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
-        m_recolourQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_recolourQueued = false;
-            render(project());
-        });
-    }
+    rebuildOnPaletteChange(this, event, m_recolourQueued, [this] { render(project()); });
     QWidget::changeEvent(event);
 }
 

@@ -11,7 +11,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -26,6 +25,7 @@
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/elided_label.h"
 #include "widgets/photo_image_cache.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -324,14 +324,7 @@ KitsWithoutPhotoPage::~KitsWithoutPhotoPage() = default;
 void KitsWithoutPhotoPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    // the rows take their colours when they are built: build them again, once for a theme change
-    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
-        m_recolourQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_recolourQueued = false;
-            render();
-        });
-    }
+    rebuildOnPaletteChange(this, event, m_recolourQueued, [this] { render(); });
 }
 
 QList<QPushButton *> KitsWithoutPhotoPage::rows() const

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -23,6 +22,7 @@
 #include "utils/fire_and_forget.h"
 #include "widgets/flow_layout.h"
 #include "widgets/photo_image_cache.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,15 +103,10 @@ void KitCoverMatchHint::resizeEvent(QResizeEvent *event)
 void KitCoverMatchHint::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    // the card takes its colours when it is built: build it again, once for a theme change
-    if (event->type() == QEvent::PaletteChange && !m_recolourQueued) {
-        m_recolourQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_recolourQueued = false;
-            if (m_match)
-                render(false);
-        });
-    }
+    rebuildOnPaletteChange(this, event, m_recolourQueued, [this] {
+        if (m_match)
+            render(false);
+    });
 }
 
 int KitCoverMatchHint::shownHeight() const
