@@ -1,7 +1,9 @@
 #include "mobile/mobile_layout.h"
 
 #include <QPointer>
+#include <QWidget>
 
+#include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/editor/mobile_editor_entry.h"
 #include "mobile/flow/mobile_projects_flow.h"
@@ -32,9 +34,22 @@ const ColorCodesService *colourCatalogues()
 
 } // namespace
 
-SignedInLayout mobileSignedInLayout()
+void showPreviewTitle(QWidget &window, LocaleService &locale)
 {
-    return [](SignedInEnvironment &environment) {
+    const auto apply = [&window, &locale] {
+        const AppLocalizations &l10n = locale.localizations();
+        window.setWindowTitle(l10n.appTitle() + u" \u2013 "_s + l10n.phonePreview());
+    };
+    apply();
+    QObject::connect(&locale, &LocaleService::changed, &window, apply);
+}
+
+SignedInLayout mobileSignedInLayout(QPointer<QWidget> window)
+{
+    return [window](SignedInEnvironment &environment) {
+        // the services stand now, the root view comes next
+        if (window)
+            showPreviewTitle(*window, serviceRegistry().get<LocaleService>());
         environment.shell =
             [](UserScope &scope, const SignedInEnvironment &env, LocaleService &locale) {
                 MobileShellServices services;

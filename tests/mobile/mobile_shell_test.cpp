@@ -4,9 +4,13 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include "desktop/overlays/overlay_route.h"
+#include "mobile/mobile_layout.h"
+#include "mobile/shell/mobile_bars.h"
 #include "mobile/shell/mobile_overlays.h"
+#include "mobile/shell/mobile_placeholder.h"
 #include "mobile_fixture.h"
 #include "started_task.h"
 #include "utils/fire_and_forget.h"
@@ -35,6 +39,12 @@ TEST_F(MobileShellTest, EscClosesTheTopOverlayThenThePageAndStopsAtTheFirstPage)
     EXPECT_EQ(sheetRect.width(), kPhone.width());
     EXPECT_EQ(sheetRect.bottom(), kPhone.height() - 1);
 
+    // the grab bar, centred above the content
+    auto *handle = route->content()->findChild<QWidget *>(u"sheetHandle"_s);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_LT(handle->geometry().bottom(), sheet->geometry().top());
+    EXPECT_NEAR(handle->geometry().center().x(), route->content()->width() / 2, 1);
+
     m_navigator->goBack();
     settleAll();
     EXPECT_TRUE(layer().isEmpty());
@@ -48,6 +58,36 @@ TEST_F(MobileShellTest, EscClosesTheTopOverlayThenThePageAndStopsAtTheFirstPage)
     QTest::keyClick(m_navigator, Qt::Key_Escape);
     settleAll();
     EXPECT_EQ(m_navigator->topPage(), tabs);
+}
+
+TEST_F(MobileShellTest, BackArrowLeadsThePageBarAndGoesBack)
+{
+    auto *tabs = new QLabel(u"tabs"_s);
+    show(tabs);
+    showMobilePlaceholder(tabs, u"Kit Check"_s, u"Kit Check"_s);
+    settleAll();
+    QWidget *page = m_navigator->topPage();
+    auto *bar = page->findChild<MobileAppBar *>();
+    ASSERT_NE(bar, nullptr);
+    auto *back = bar->findChild<QToolButton *>(u"backButton"_s);
+    ASSERT_NE(back, nullptr);
+    // on the leading edge, before the title, as on any phone
+    EXPECT_LT(back->geometry().left(), 8);
+    EXPECT_LT(back->geometry().right(), bar->title()->geometry().left());
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    settleAll();
+    EXPECT_EQ(m_navigator->routeNames(), QStringList({u"/"_s}));
+}
+
+TEST_F(MobileShellTest, PreviewWindowTitleFollowsTheLanguage)
+{
+    QWidget window;
+    showPreviewTitle(window, m_locale);
+    EXPECT_EQ(window.windowTitle(), u"DazzLoom \u2013 Phone Preview"_s);
+    m_locale.setLocale(u"de"_s);
+    EXPECT_EQ(window.windowTitle(), u"DazzLoom \u2013 Handy-Vorschau"_s);
+    m_locale.setLocale(u"en"_s);
 }
 
 TEST_F(MobileShellTest, PopUntilStopsAtTheNamedPageOrTheFirst)

@@ -667,6 +667,28 @@ TEST_F(ProjectEditorScreenshotsTest, SheetsMenuAndSaveFailure)
     settleAll();
 }
 
+TEST_F(ProjectEditorScreenshotsTest, AutofillStripFitsThePhone)
+{
+    auto calls = std::make_shared<RecordingAutofill::Calls>();
+    ProjectEditorPage &page = open({.autofill = [calls](ProjectEditorController &editor) {
+        return std::make_unique<RecordingAutofill>(editor, calls);
+    }});
+    auto *strip = page.findChild<QWidget *>(u"desktopKitAutofillBar"_s);
+    ASSERT_NE(strip, nullptr);
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        m_locale.setLocale(language);
+        settleAll();
+        // no desktop key cap; the button keeps its whole text inside the window
+        EXPECT_EQ(strip->findChild<QLabel *>(u"kitAutofillKeyCap"_s), nullptr);
+        auto *fillIn = strip->findChild<QPushButton *>(u"kitAutofillFillIn"_s);
+        ASSERT_NE(fillIn, nullptr);
+        EXPECT_GE(fillIn->width(), fillIn->sizeHint().width());
+        EXPECT_LE(fillIn->mapTo(m_window, QPoint(fillIn->width(), 0)).x(), kPhone.width());
+    }
+    pictures(u"mobile_editor_autofill"_s);
+}
+
 TEST_F(ProjectEditorScreenshotsTest, CurrencySheet)
 {
     // the system's sheet, not the test's picker

@@ -101,7 +101,7 @@ QCoro::Task<std::optional<Currency>> showCurrencySheet(QWidget *from,
     auto *content = new QWidget;
     content->setObjectName(u"currencySheet"_s);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 8);
+    column->setContentsMargins(16, 4, 16, 8);
     auto *title = new QLabel(locale->localizations().currencyOfThisKit(), content);
     title->setObjectName(u"currencySheetTitle"_s);
     setTextRole(title, TextRole::TitleMedium);
@@ -210,13 +210,8 @@ PictureSourceSheet::PictureSourceSheet(const AppLocalizations &l10n, QWidget *pa
 {
     setObjectName(u"pictureSourceSheet"_s);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 12);
+    layout->setContentsMargins(12, 4, 12, 12);
     layout->setSpacing(0);
-    auto *handle = new QWidget(this);
-    handle->setFixedSize(36, 4);
-    setSurface(handle, u"divider"_s);
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-    layout->addSpacing(8);
     auto entry = [&](const QString &name, const QString &iconName, const QString &text, int pick) {
         auto *button = new QToolButton(this);
         button->setObjectName(name);

@@ -22,6 +22,7 @@
 #include "mobile/shell/mobile_bars.h"
 #include "mobile/shell/mobile_overlays.h"
 #include "pages/editor/project_editor_text_bindings.h"
+#include "pages/kit_autofill/desktop_kit_autofill_bar.h"
 #include "repos/projects_repository.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
@@ -309,8 +310,12 @@ void ProjectEditorPage::build()
     auto *body = new QVBoxLayout(content);
     body->setContentsMargins(12, 12, 12, 24);
     body->setSpacing(12);
-    if (QWidget *strip = desktopKitAutofillBar(*m_context))
+    if (QWidget *strip = desktopKitAutofillBar(*m_context)) {
+        // a phone has no keyboard to paste with
+        if (auto *bar = qobject_cast<DesktopKitAutofillBar *>(strip))
+            bar->setPasteKeyShown(false);
         body->addWidget(strip);
+    }
     m_form = new QVBoxLayout;
     m_form->setSpacing(12);
     body->addLayout(m_form);

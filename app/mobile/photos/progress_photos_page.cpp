@@ -20,7 +20,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/shell/mobile_bars.h"
-#include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_overlays.h"
 #include "repos/projects_repository.h"
 #include "services/photos/photo_outbox.h"
@@ -126,7 +125,7 @@ QWidget *addSheet(const AppLocalizations &l10n)
     auto *sheet = new QWidget;
     sheet->setObjectName(u"addPhotoSheet"_s);
     auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(8, 12, 8, 16);
+    column->setContentsMargins(8, 4, 8, 16);
     column->setSpacing(0);
     QToolButton *camera =
         sheetEntry(u"takePhotoEntry"_s, u"photo_camera"_s, l10n.takePhoto(), sheet);
@@ -181,11 +180,7 @@ ProgressPhotosPage::ProgressPhotosPage(ProgressPhotosPageServices services,
             return askImageTitle(from, locale->localizations(), std::move(proposed));
         };
     }
-    QToolButton *back = m_bar->addAction(u"backButton"_s, u"arrow_back"_s);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (MobileNavigator *navigator = MobileNavigator::of(this))
-            navigator->pop();
-    });
+    m_bar->addBackButton();
 
     auto *body = new QWidget;
     auto *scroll = new QScrollArea;

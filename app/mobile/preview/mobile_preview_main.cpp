@@ -30,7 +30,7 @@ int main(int argc, char **argv)
                              nullptr,
                              DAZZ_PREVIEW_ASSETS_DIR,
                              std::move(arguments),
-                             dazz::mobileSignedInLayout());
+                             dazz::mobileSignedInLayout(&window));
         window.show();
         status = QApplication::exec();
         // the module's widgets and services go here, while the application is whole

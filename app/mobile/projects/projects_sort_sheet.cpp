@@ -129,12 +129,6 @@ ProjectsSortBottomSheet::ProjectsSortBottomSheet(ProjectSortType current,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 12);
     layout->setSpacing(0);
-    auto *handle = new QWidget(this);
-    handle->setObjectName(u"dragHandle"_s);
-    handle->setFixedSize(36, 4);
-    setSurface(handle, u"divider"_s);
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 20, 12);
     auto *glyph = new QLabel(this);

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
+#include "mobile/shell/mobile_navigator.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/themed_icon.h"
@@ -78,6 +79,16 @@ QToolButton *MobileAppBar::addLeadingAction(const QString &objectName, const QSt
     QToolButton *button = mobileIconButton(objectName, iconName, this);
     row->insertWidget(0, button);
     return button;
+}
+
+QToolButton *MobileAppBar::addBackButton()
+{
+    QToolButton *back = addLeadingAction(u"backButton"_s, u"arrow_back"_s);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (MobileNavigator *navigator = MobileNavigator::of(this))
+            navigator->pop();
+    });
+    return back;
 }
 
 MobileBottomBar::MobileBottomBar(QWidget *parent)

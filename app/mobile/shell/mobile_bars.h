@@ -27,6 +27,8 @@ public:
     // An icon button before the title (a page's close or back button); a bar without the
     // menu button only.
     QToolButton *addLeadingAction(const QString &objectName, const QString &iconName);
+    // The leading back arrow ("backButton"): goes back one page on the bar's navigator.
+    QToolButton *addBackButton();
 
     QToolButton *menuButton() const { return m_menu; }
 

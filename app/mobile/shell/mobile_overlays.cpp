@@ -1,9 +1,11 @@
 #include "mobile/shell/mobile_overlays.h"
 
 #include <QFrame>
+#include <QVBoxLayout>
 
 #include "desktop/overlays/overlay_layer.h"
 #include "styles/desktop_theme.h"
+#include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 
 using namespace Qt::StringLiterals;
@@ -12,12 +14,26 @@ namespace dazz {
 
 namespace {
 
+// Every bottom sheet's grab bar, centred above its content.
+void addSheetHandle(QFrame &frame)
+{
+    auto *handle = new QWidget(&frame);
+    handle->setObjectName(u"sheetHandle"_s);
+    handle->setFixedSize(36, 4);
+    setSurface(handle, u"divider"_s);
+    auto *column = static_cast<QVBoxLayout *>(frame.layout());
+    column->insertSpacing(0, 8);
+    column->insertWidget(1, handle, 0, Qt::AlignHCenter);
+    column->insertSpacing(2, 4);
+}
+
 OverlayRoute *pushEdgeRoute(QWidget *from,
                             QWidget *content,
                             const QString &name,
                             const QString &surface,
                             BarrierRule barrier,
-                            RouteLayout layout)
+                            RouteLayout layout,
+                            bool withHandle = false)
 {
     OverlayLayer *layer = from ? OverlayLayer::nearest(from) : nullptr;
     if (!layer) {
@@ -25,6 +41,8 @@ OverlayRoute *pushEdgeRoute(QWidget *from,
         return nullptr;
     }
     QFrame *frame = overlaySurface(name + u"Surface"_s, surface, content);
+    if (withHandle)
+        addSheetHandle(*frame);
     auto *route = new OverlayRoute(name, barrier, frame, std::move(layout));
     route->setBarrierColor(modalBarrierColor(appliedTheme().colors.brightness));
     return layer->push(route);
@@ -36,13 +54,19 @@ OverlayRoute *
 openMobileBottomSheet(QWidget *from, QWidget *content, const QString &name, BarrierRule barrier)
 {
     return pushEdgeRoute(
-        from, content, name, u"pageSheet"_s, barrier, [](const QSize &area, QWidget &sheet) {
+        from,
+        content,
+        name,
+        u"pageSheet"_s,
+        barrier,
+        [](const QSize &area, QWidget &sheet) {
             const int most = static_cast<int>(area.height() * kSheetMaxHeightShare);
             const int wanted = sheet.hasHeightForWidth() ? sheet.heightForWidth(area.width())
                                                          : sheet.sizeHint().height();
             const int height = std::min(most, std::max(wanted, sheet.minimumSizeHint().height()));
             return QRect(0, area.height() - height, area.width(), height);
-        });
+        },
+        true);
 }
 
 OverlayRoute *openMobileDrawer(QWidget *from, QWidget *content)

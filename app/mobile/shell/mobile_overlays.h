@@ -14,8 +14,9 @@ namespace dazz {
 inline constexpr double kSheetMaxHeightShare = 0.9;
 inline constexpr int kDrawerWidth = 304;
 
-// `content` on a rounded surface along the bottom edge of the nearest layer, full width and
-// as high as it asks (at most 90 % of the window), over a dimmed barrier. Null without a
+// `content` on a rounded surface along the bottom edge of the nearest layer, under a grab bar
+// ("sheetHandle"), full width and as high as it asks (at most 90 % of the window), over a
+// dimmed barrier. Null without a
 // layer (the content is then deleted).
 OverlayRoute *openMobileBottomSheet(QWidget *from,
                                     QWidget *content,

@@ -1,7 +1,6 @@
 #include "mobile/shell/mobile_placeholder.h"
 
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "mobile/shell/mobile_bars.h"
@@ -17,7 +16,7 @@ QWidget *mobilePlaceholderPage(const QString &title)
     auto *page = new QWidget;
     page->setObjectName(u"placeholderPage"_s);
     auto *bar = new MobileAppBar(false, page);
-    QToolButton *back = bar->addAction(u"backButton"_s, u"arrow_back"_s);
+    bar->addBackButton();
     bar->setTitle(title);
     auto *label = new QLabel(title, page);
     label->setObjectName(u"placeholderTitle"_s);
@@ -29,10 +28,6 @@ QWidget *mobilePlaceholderPage(const QString &title)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(label, 1);
-    QObject::connect(back, &QToolButton::clicked, page, [page] {
-        if (MobileNavigator *navigator = MobileNavigator::of(page))
-            navigator->pop();
-    });
     return page;
 }
 

@@ -1,7 +1,6 @@
 #include "mobile/viewer/project_viewer_entry.h"
 
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "blocs/kit_tags_controller.h"
@@ -13,7 +12,6 @@
 #include "mobile/colours/project_colors_page.h"
 #include "mobile/photos/progress_photos_page.h"
 #include "mobile/shell/mobile_bars.h"
-#include "mobile/shell/mobile_navigator.h"
 #include "mobile/viewer/project_viewer_page.h"
 #include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
@@ -34,7 +32,7 @@ QWidget *workLogPage(const TimeLogPaneServices &services, LocaleService &locale,
     auto *page = new QWidget;
     page->setObjectName(u"workLogsPage"_s);
     auto *bar = new MobileAppBar(false, page);
-    QToolButton *back = bar->addAction(u"backButton"_s, u"arrow_back"_s);
+    bar->addBackButton();
     bar->setTitle(locale.localizations().timeLog());
     auto *scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -46,10 +44,6 @@ QWidget *workLogPage(const TimeLogPaneServices &services, LocaleService &locale,
     column->setSpacing(0);
     column->addWidget(bar);
     column->addWidget(scroll, 1);
-    QObject::connect(back, &QToolButton::clicked, page, [page] {
-        if (MobileNavigator *navigator = MobileNavigator::of(page))
-            navigator->pop();
-    });
     return page;
 }
 

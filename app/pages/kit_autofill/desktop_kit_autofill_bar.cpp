@@ -101,17 +101,21 @@ QPushButton *barButton(QWidget *parent, const QString &text, bool primary, const
 class LinkBox final : public QLineEdit
 {
 public:
-    explicit LinkBox(QWidget *parent)
+    LinkBox(QWidget *parent, bool withKeyCap)
         : QLineEdit(parent)
-        , m_keyCap(new QLabel(u"Ctrl+V"_s, this))
+        , m_keyCap(withKeyCap ? new QLabel(u"Ctrl+V"_s, this) : nullptr)
     {
         setObjectName(u"kitAutofillLinkBox"_s);
         setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase
                             | Qt::ImhNoPredictiveText);
         const KitAutofillColors &colors = KitAutofillColors::current();
         setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                      " border-radius: 6px; padding: 5px 64px 5px 8px; }"_s.arg(
-                          colors.fill.name(), colors.text.name(), colors.outline.name()));
+                      " border-radius: 6px; padding: 5px %4px 5px 8px; }"_s
+                          .arg(colors.fill.name(), colors.text.name(), colors.outline.name())
+                          .arg(m_keyCap ? 64 : 8));
+        if (!m_keyCap)
+            return;
+        m_keyCap->setObjectName(u"kitAutofillKeyCap"_s);
         m_keyCap->setStyleSheet(u"QLabel { color: %1; border: 1px solid %2; border-radius: 4px;"
                                 " padding: 0px 4px; background: transparent; }"_s.arg(
                                     colors.secondaryText.name(), colors.outline.name()));
@@ -122,6 +126,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QLineEdit::resizeEvent(event);
+        if (!m_keyCap)
+            return;
         m_keyCap->adjustSize();
         m_keyCap->move(width() - m_keyCap->width() - 8, (height() - m_keyCap->height()) / 2);
     }
@@ -281,6 +287,14 @@ DesktopKitAutofillBar::DesktopKitAutofillBar(KitAutofillController &autofill,
     render();
 }
 
+void DesktopKitAutofillBar::setPasteKeyShown(bool shown)
+{
+    if (shown == m_pasteKeyShown)
+        return;
+    m_pasteKeyShown = shown;
+    render();
+}
+
 void DesktopKitAutofillBar::render()
 {
     // the focus stays in the link box when the notice changes under it
@@ -336,7 +350,7 @@ QWidget *DesktopKitAutofillBar::idleBody()
         texts->addWidget(title);
     }
     row->addWidget(notice, 2);
-    auto *box = new LinkBox(body);
+    auto *box = new LinkBox(body, m_pasteKeyShown);
     box->setPlaceholderText(l10n.kitAutofillDesktopHint());
     box->setText(m_autofill.linkText());
     connect(box, &QLineEdit::textEdited, this, [this](const QString &text) {

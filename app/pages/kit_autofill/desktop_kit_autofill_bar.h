@@ -56,6 +56,9 @@ public:
                           Clock &clock,
                           QWidget *parent = nullptr);
 
+    // The "Ctrl+V" key cap in the link box; the phone layout, without a keyboard, has none.
+    void setPasteKeyShown(bool shown);
+
 private:
     void render();
     QWidget *idleBody();
@@ -66,6 +69,7 @@ private:
     LocaleService &m_locale;
     Clock &m_clock;
     QWidget *m_body = nullptr;
+    bool m_pasteKeyShown = true;
 };
 
 } // namespace dazz
