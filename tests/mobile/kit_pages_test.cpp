@@ -294,6 +294,53 @@ TEST_F(ColoursPageTest, AddButtonGoesWhileScrollingOnAndComesBackWhenScrollingBa
     EXPECT_EQ(page.addButtonShown(), 1.0);
 }
 
+TEST_F(ColoursPageTest, SectionHeaderStaysPinnedUntilTheNextPushesItUp)
+{
+    ProjectColorsPage &page =
+        showPage({u"310"_s, u"321"_s, u"3865"_s, u"797"_s, u"907"_s, u"ab1"_s});
+    m_window->setFixedSize(390, 360); // short enough to scroll past a section
+    settleAll();
+    KitColoursListView *list = page.list();
+    QScrollBar *bar = list->verticalScrollBar();
+    QList<int> headers;
+    for (int row = 0; row < page.model()->rowCount(); ++row) {
+        if (page.model()->rows().at(row).kind == KitColoursRow::Kind::Header)
+            headers.append(row);
+    }
+    ASSERT_EQ(headers.size(), 2);
+    const auto contentTop = [&](int row) {
+        return list->visualRect(page.model()->index(row)).top() + bar->value();
+    };
+    const int second = contentTop(headers[1]);
+    const int height = list->visualRect(page.model()->index(headers[0])).height();
+    ASSERT_GE(bar->maximum(), second + 10);
+    const auto scrollTo = [&](int value) {
+        bar->setValue(value);
+        settleAll();
+    };
+
+    // at the top the header stands in its place: nothing is pinned
+    EXPECT_EQ(list->pinnedHeaderRow(), -1);
+    scrollTo(40);
+    EXPECT_EQ(list->pinnedHeaderRow(), headers[0]);
+    EXPECT_EQ(list->pinnedHeaderRect(), QRect(0, 0, list->viewport()->width(), height));
+    // a tap on the pinned header opens nothing under it
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(100, height / 2));
+    settleAll();
+    EXPECT_EQ(m_window->findChild<QWidget *>(u"projectColorSheet"_s), nullptr);
+    // the next header pushes it up as it arrives, then takes its place
+    scrollTo(second - 20);
+    EXPECT_EQ(list->pinnedHeaderRow(), headers[0]);
+    EXPECT_EQ(list->pinnedHeaderRect().top(), 20 - height);
+    scrollTo(second + 10);
+    EXPECT_EQ(list->pinnedHeaderRow(), headers[1]);
+    EXPECT_EQ(list->pinnedHeaderRect().top(), 0);
+    bothLanguages(m_locale, *m_window, u"mobile_colours_pinned"_s, [&] {
+        settleAll();
+        scrollTo(second - 20);
+    });
+}
+
 TEST_F(ColoursPageTest, Screenshots)
 {
     setStock({{u"310"_s, DrillType::Round, 2}, {u"321"_s, DrillType::Square, 1.5}});

@@ -8,13 +8,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "blocs/running_timer_cubit.h"
 #include "desktop/kit_pane/kit_pane_cards.h"
 #include "mobile/viewer/project_viewer_page.h"
 #include "mobile/viewer/viewer_cards.h"
 #include "mobile/viewer/viewer_header.h"
+#include "mobile/viewer/viewer_timer_panel.h"
 #include "mobile_fixture.h"
+#include "stepping_animation_driver.h"
 #include "widget_helpers.h"
 #include "widgets/snack_bar.h"
 
@@ -178,6 +181,55 @@ TEST_F(KitViewerTest, AnotherKitsRunningTimerGreysBothStartTimerControls)
                   panels.begin(), panels.end(), [](QWidget *panel) { return panel->isVisible(); }),
               2)
         << "in the quick actions and in the time card";
+}
+
+TEST_F(KitViewerTest, QuickTimerPanelGrowsInAndShrinksAwayIn200Ms)
+{
+    SteppingAnimationDriver animations;
+    // a motion running throughout keeps Qt's animation timer from starting again on real time
+    QVariantAnimation keepAlive;
+    keepAlive.setDuration(3600 * 1000);
+    keepAlive.start();
+    animations.step(0);
+    const Project kit = storedKit(u"Harbour"_s);
+    ProjectViewerPage &page = showViewer(kit);
+    ViewerTimerPanel *panel = page.quickTimerPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    const auto *card = panel->findChild<QWidget *>(u"kitTimerPanelCard"_s);
+    ASSERT_NE(card, nullptr);
+
+    m_timer->startTimer(*kit.documentID());
+    animations.step(0);
+    animations.step(100);
+    EXPECT_NEAR(panel->shownShare(), 0.5, 0.02);
+    EXPECT_TRUE(panel->isVisible());
+    settleAll();
+    EXPECT_NEAR(panel->height(), card->height() / 2, 2) << "the card is cut, not squeezed";
+    EXPECT_GT(card->height(), 40);
+    animations.step(120);
+    settleAll();
+    EXPECT_EQ(panel->shownShare(), 1.0);
+    EXPECT_EQ(panel->height(), card->height());
+    // the time card's own panel stands whole at once
+    const QList<ViewerTimerPanel *> panels = page.findChildren<ViewerTimerPanel *>();
+    ASSERT_EQ(panels.size(), 2);
+    for (ViewerTimerPanel *other : panels)
+        EXPECT_EQ(other->shownShare(), 1.0);
+
+    // a pause keeps it; the end of the timer takes it away
+    runTask(m_timer->pauseTimer());
+    animations.step(0);
+    animations.step(220);
+    EXPECT_EQ(panel->shownShare(), 1.0);
+    runTask(m_timer->discardTimer());
+    animations.step(0);
+    animations.step(100);
+    EXPECT_NEAR(panel->shownShare(), 0.5, 0.02);
+    EXPECT_TRUE(panel->isVisible());
+    animations.step(120);
+    EXPECT_EQ(panel->shownShare(), 0.0);
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(KitViewerTest, WishlistItemShowsNoTimelineNorTimeAndEmptyNotesNoCard)

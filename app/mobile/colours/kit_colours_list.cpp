@@ -1,5 +1,6 @@
 #include "mobile/colours/kit_colours_list.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -286,6 +287,101 @@ void KitColoursDelegate::paint(QPainter *painter,
         painter->drawPixmap(QPointF(rect.right() - kMargin - 18, rect.center().y() - 9), arrow);
     }
     painter->restore();
+}
+
+namespace {
+
+bool isHeader(const QModelIndex &index)
+{
+    return index.isValid()
+           && index.data(KitColoursListModel::kRowRole).value<KitColoursRow>().kind
+                  == KitColoursRow::Kind::Header;
+}
+
+} // namespace
+
+int KitColoursListView::pinnedHeaderRow() const
+{
+    if (!model())
+        return -1;
+    const QModelIndex top = indexAt(QPoint(1, 0));
+    if (!top.isValid())
+        return -1;
+    for (int row = top.row(); row >= 0; --row) {
+        const QModelIndex at = model()->index(row, 0);
+        if (isHeader(at))
+            return visualRect(at).top() < 0 ? row : -1;
+    }
+    return -1;
+}
+
+QRect KitColoursListView::pinnedHeaderRect() const
+{
+    const int pinned = pinnedHeaderRow();
+    if (pinned < 0)
+        return {};
+    const int height = visualRect(model()->index(pinned, 0)).height();
+    int y = 0;
+    // the next header, when it is within reach, pushes the pinned one up
+    for (int row = pinned + 1; row < model()->rowCount(); ++row) {
+        const QRect next = visualRect(model()->index(row, 0));
+        if (next.top() >= height)
+            break;
+        if (isHeader(model()->index(row, 0))) {
+            y = next.top() - height;
+            break;
+        }
+    }
+    return {0, y, viewport()->width(), height};
+}
+
+void KitColoursListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    const QRect pinned = pinnedHeaderRect();
+    if (pinned.isEmpty())
+        return;
+    QPainter painter(viewport());
+    // the header bands may be tints: the rows must not show through
+    painter.fillRect(pinned, viewport()->palette().color(viewport()->backgroundRole()));
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = pinned;
+    option.state &= ~QStyle::State_MouseOver;
+    itemDelegate()->paint(&painter, option, model()->index(pinnedHeaderRow(), 0));
+}
+
+void KitColoursListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // the scrolled pixels carry the old pinned header along
+    viewport()->update();
+}
+
+bool KitColoursListView::onPinnedHeader(const QPoint &point) const
+{
+    return pinnedHeaderRect().contains(point);
+}
+
+void KitColoursListView::mousePressEvent(QMouseEvent *event)
+{
+    if (onPinnedHeader(event->position().toPoint()))
+        return event->accept();
+    QListView::mousePressEvent(event);
+}
+
+void KitColoursListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (onPinnedHeader(event->position().toPoint()))
+        return event->accept();
+    QListView::mouseReleaseEvent(event);
+}
+
+void KitColoursListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (onPinnedHeader(event->position().toPoint()))
+        return event->accept();
+    QListView::mouseDoubleClickEvent(event);
 }
 
 } // namespace dazz

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QList>
+#include <QListView>
 #include <QStyledItemDelegate>
 
 namespace dazz {
@@ -84,6 +85,30 @@ public:
                const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The list of a kit's colours over the model above: the header of the section under the top
+// edge stays pinned there, pushed up by the next header as it arrives. A tap on the pinned
+// header does nothing, as on any header. UI thread.
+class KitColoursListView final : public QListView
+{
+public:
+    using QListView::QListView;
+
+    // The model row of the header pinned now (-1 while a header stands at the top by itself)
+    // and where it is drawn, in viewport coordinates.
+    int pinnedHeaderRow() const;
+    QRect pinnedHeaderRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool onPinnedHeader(const QPoint &point) const;
 };
 
 } // namespace dazz

@@ -29,8 +29,8 @@
 #include "l10n/locale_service.h"
 #include "mobile/colours/kit_colours_list.h"
 #include "mobile/shell/mobile_bars.h"
-#include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_overlays.h"
+#include "mobile/widgets/share_motion.h"
 #include "pages/legend_scan/desktop_add_colors_button.h"
 #include "pages/legend_scan/legend_scan_entry.h"
 #include "repos/custom_colors_repository.h"
@@ -134,23 +134,19 @@ ProjectColorsPage::ProjectColorsPage(std::shared_ptr<ProjectColorsController> co
     , m_promptPick(new QPushButton(m_prompt))
     , m_noColors(new QLabel(this))
     , m_model(new KitColoursListModel(this))
-    , m_list(new QListView(this))
+    , m_list(new KitColoursListView(this))
     , m_add(new DesktopAddColorsButton(this))
     , m_addFade(new ShrinkFadeEffect(m_add))
     , m_addMotion(new QVariantAnimation(this))
 {
     setObjectName(u"projectColorsPage"_s);
-    QToolButton *back = m_bar->addAction(u"backButton"_s, u"arrow_back"_s);
+    m_bar->addBackButton();
     m_more = m_bar->addAction(u"colorsMoreButton"_s, u"more_horiz"_s);
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setProperty("menuIndicator", false);
     m_more->setMenu(m_menu);
     m_leftovers = m_menu->addAction(QString(), this, [this] { addLeftovers(u"menu"_s); });
     m_leftovers->setObjectName(u"addLeftoversAction"_s);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (MobileNavigator *navigator = MobileNavigator::of(this))
-            navigator->pop();
-    });
     m_subtitle->setObjectName(u"colorsSubtitle"_s);
     setTextRole(m_subtitle, TextRole::BodySmall);
     setTone(m_subtitle, Tone::Muted);
@@ -328,18 +324,7 @@ void ProjectColorsPage::followScroll(int value)
 
 void ProjectColorsPage::showAddButton(bool shown)
 {
-    const double target = shown ? 1.0 : 0.0;
-    if (m_addMotion->state() == QAbstractAnimation::Running
-        && m_addMotion->endValue().toDouble() == target)
-        return;
-    m_addMotion->stop();
-    if (m_addShown == target)
-        return;
-    m_addMotion->setStartValue(m_addShown);
-    m_addMotion->setEndValue(target);
-    // the full way takes 200 ms; a turn half way takes half as long
-    m_addMotion->setDuration(std::max(1, int(std::lround(200 * std::abs(target - m_addShown)))));
-    m_addMotion->start();
+    headShareMotion(*m_addMotion, m_addShown, shown ? 1.0 : 0.0, 200);
 }
 
 void ProjectColorsPage::placeAddButton()

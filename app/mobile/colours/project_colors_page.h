@@ -9,7 +9,6 @@
 
 class QAction;
 class QLabel;
-class QListView;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -20,6 +19,7 @@ namespace dazz {
 class DesktopAddColorsButton;
 class FeatureFlagSource;
 class KitColoursListModel;
+class KitColoursListView;
 class ShrinkFadeEffect;
 class LocaleService;
 class MobileAppBar;
@@ -61,7 +61,7 @@ public:
 
     KitColoursListModel *model() const { return m_model; }
 
-    QListView *list() const { return m_list; }
+    KitColoursListView *list() const { return m_list; }
 
     QWidget *emptyKitPrompt() const { return m_prompt; }
 
@@ -114,7 +114,7 @@ private:
     QPushButton *m_promptPick;
     QLabel *m_noColors;
     KitColoursListModel *m_model;
-    QListView *m_list;
+    KitColoursListView *m_list;
     DesktopAddColorsButton *m_add;
     ShrinkFadeEffect *m_addFade;
     QVariantAnimation *m_addMotion;

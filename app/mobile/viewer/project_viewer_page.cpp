@@ -123,6 +123,7 @@ ProjectViewerPage::ProjectViewerPage(ProjectViewerServices services,
             clock,
             *m_services.locale,
             quick);
+        m_quickPanel->setSizeAnimated(true);
         quickColumn->addWidget(m_quickPanel);
         m_quickStart = startTimerButton(quick);
         m_quickStart->setObjectName(u"quickStartTimer"_s);

@@ -72,6 +72,9 @@ public:
 
     QScrollArea *scrollArea() const { return m_scroll; }
 
+    // The timer panel of the quick actions bar.
+    ViewerTimerPanel *quickTimerPanel() const { return m_quickPanel; }
+
     ViewerHeader *header() const { return m_header; }
 
     // The sticky header's opacity now; 0 while it is not shown.

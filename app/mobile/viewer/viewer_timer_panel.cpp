@@ -1,13 +1,17 @@
 #include "mobile/viewer/viewer_timer_panel.h"
 
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "blocs/running_timer_cubit.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "mobile/widgets/share_motion.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
@@ -25,14 +29,19 @@ ViewerTimerPanel::ViewerTimerPanel(DesktopTimerServices services,
     : QWidget(parent)
     , m_services(services)
     , m_locale(locale)
-    , m_state(new QLabel(this))
-    , m_elapsed(new ElapsedTimerDisplay(clock, stopwatchLabel, this))
-    , m_pause(new QPushButton(this))
-    , m_stop(new QPushButton(this))
+    , m_body(new QWidget(this))
+    , m_state(new QLabel(m_body))
+    , m_elapsed(new ElapsedTimerDisplay(clock, stopwatchLabel, m_body))
+    , m_pause(new QPushButton(m_body))
+    , m_stop(new QPushButton(m_body))
+    , m_motion(new QVariantAnimation(this))
 {
     setObjectName(u"kitTimerPanel"_s);
-    setSurface(this, u"card"_s);
-    setAttribute(Qt::WA_StyledBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // the card keeps its full height inside; the panel's own height cuts it while it moves
+    m_body->setObjectName(u"kitTimerPanelCard"_s);
+    setSurface(m_body, u"card"_s);
+    m_body->setAttribute(Qt::WA_StyledBackground);
     m_state->setObjectName(u"timerPanelState"_s);
     m_elapsed->setObjectName(u"timerPanelElapsed"_s);
     m_pause->setObjectName(u"timerPanelPause"_s);
@@ -48,7 +57,7 @@ ViewerTimerPanel::ViewerTimerPanel(DesktopTimerServices services,
     texts->setSpacing(2);
     texts->addWidget(m_state);
     texts->addWidget(m_elapsed);
-    auto *row = new QHBoxLayout(this);
+    auto *row = new QHBoxLayout(m_body);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(8);
     row->addLayout(texts, 1);
@@ -63,6 +72,10 @@ ViewerTimerPanel::ViewerTimerPanel(DesktopTimerServices services,
     });
     connect(m_stop, &QPushButton::clicked, this, [this] {
         fireAndForget(stopDesktopTimer(this, m_services), u"stop from the viewer"_s);
+    });
+    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shown = value.toDouble();
+        applyShown();
     });
     connect(&m_locale, &LocaleService::changed, this, [this] { render(); });
     m_timer = m_services.timer->listen([this](const RunningTimerState &) { render(); });
@@ -81,7 +94,7 @@ void ViewerTimerPanel::render()
 {
     const RunningTimerState &state = m_services.timer->state();
     const bool mine = !m_projectId.isEmpty() && timedProjectId(state) == m_projectId;
-    setVisible(mine);
+    moveTo(mine ? 1.0 : 0.0);
     if (!mine)
         return;
     const AppLocalizations &l10n = m_locale.localizations();
@@ -93,6 +106,53 @@ void ViewerTimerPanel::render()
     m_pause->setIcon(icon(paused ? u"play"_s : u"pause"_s, Tone::Primary, 18));
     m_stop->setText(l10n.stopTimer());
     m_stop->setIcon(icon(u"stop"_s, Tone::Default, 18));
+    // new texts can change the card's height
+    applyShown();
+}
+
+QSize ViewerTimerPanel::sizeHint() const
+{
+    return {m_body->sizeHint().width(), int(std::lround(m_shown * fullHeight()))};
+}
+
+QSize ViewerTimerPanel::minimumSizeHint() const
+{
+    return {m_body->minimumSizeHint().width(), sizeHint().height()};
+}
+
+void ViewerTimerPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_body->setGeometry(0, 0, width(), fullHeight());
+}
+
+int ViewerTimerPanel::fullHeight() const
+{
+    return m_body->sizeHint().height();
+}
+
+void ViewerTimerPanel::moveTo(double target)
+{
+    // off screen (the page is being built) there is nothing to watch move
+    const bool watched = m_animated && parentWidget() && parentWidget()->isVisible();
+    if (!watched) {
+        m_motion->stop();
+        m_shown = target;
+        applyShown();
+        return;
+    }
+    // a growing panel shows from its first frame
+    if (headShareMotion(*m_motion, m_shown, target, 200) && target > 0)
+        applyShown();
+}
+
+void ViewerTimerPanel::applyShown()
+{
+    const bool growing =
+        m_motion->state() == QAbstractAnimation::Running && m_motion->endValue().toDouble() > 0;
+    setVisible(m_shown > 0 || growing);
+    updateGeometry();
+    m_body->setGeometry(0, 0, width(), fullHeight());
 }
 
 } // namespace dazz

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QVariantAnimation;
 
 namespace dazz {
 
@@ -16,7 +17,9 @@ class LocaleService;
 
 // The phone look of a kit's timer panel: "Timer Running" or "Paused", the session's time,
 // Pause or Resume, and Stop (the desktop stop command, with its short-sitting and long-stretch
-// rules). Shown only while the timer is on this kit; follows the timer. UI thread.
+// rules). Shown only while the timer is on this kit; follows the timer. With a size motion it
+// grows in and shrinks away over 200 ms, clipping its content, once its parent is on screen.
+// UI thread.
 class ViewerTimerPanel final : public QWidget
 {
     Q_OBJECT
@@ -30,22 +33,40 @@ public:
 
     void setProjectId(const QString &projectId);
 
+    void setSizeAnimated(bool animated) { m_animated = animated; }
+
+    // The share of its full height shown: 0 hidden, 1 whole.
+    double shownShare() const { return m_shown; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     QPushButton *pauseButton() const { return m_pause; }
 
     QPushButton *stopButton() const { return m_stop; }
 
     ElapsedTimerDisplay *elapsed() const { return m_elapsed; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void render();
+    void moveTo(double target);
+    void applyShown();
+    int fullHeight() const;
 
     DesktopTimerServices m_services;
     LocaleService &m_locale;
     QString m_projectId;
+    QWidget *m_body;
     QLabel *m_state;
     ElapsedTimerDisplay *m_elapsed;
     QPushButton *m_pause;
     QPushButton *m_stop;
+    QVariantAnimation *m_motion;
+    bool m_animated = false;
+    double m_shown = 0;
     Subscription m_timer;
 };
 
