@@ -12,6 +12,7 @@
 #include "mobile/filters/projects_filters_page.h"
 #include "mobile_fixture.h"
 #include "started_task.h"
+#include "stepping_animation_driver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,37 @@ protected:
 
     QLabel *m_tab = nullptr;
 };
+
+TEST_F(FiltersPageTest, PageSlidesUpOverTheTabAndBackDownWhenItCloses)
+{
+    SteppingAnimationDriver animations;
+    auto task = openFromTheTab();
+    QPointer<ProjectsFiltersPage> page = m_filtersPage;
+    const int height = m_navigator->height();
+    animations.step(0);
+    animations.step(150);
+    // half way up, the tab still showing above it
+    EXPECT_NEAR(page->y(), height / 2, 2);
+    EXPECT_TRUE(m_tab->isVisible());
+    animations.step(160);
+    EXPECT_EQ(page->y(), 0);
+    EXPECT_FALSE(m_tab->isVisible());
+
+    QTest::mouseClick(m_filtersPage->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(task->ended());
+    // off the stack at once, on screen until it is down
+    EXPECT_EQ(m_navigator->routeNames(), QStringList({u"/"_s}));
+    EXPECT_EQ(m_navigator->topPage(), m_tab);
+    animations.step(0);
+    animations.step(150);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_NEAR(page->y(), height / 2, 2);
+    EXPECT_TRUE(m_tab->isVisible());
+    animations.step(160);
+    settleAll();
+    EXPECT_EQ(page, nullptr);
+}
 
 TEST_F(FiltersPageTest, ApplyingNothingLeavesNoFilter)
 {

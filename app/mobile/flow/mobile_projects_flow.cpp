@@ -195,7 +195,7 @@ QCoro::Task<FilterSelectionsPtr> MobileProjectsFlow::openFilters(QPointer<QWidge
         if (!outcome->isDone())
             outcome->finish({});
     });
-    navigator->push(page, u"Filters"_s);
+    navigator->push(page, u"Filters"_s, PageTransition::SlideUp);
     RouteOutcome::Awaiter awaiter{outcome};
     const QVariant value = co_await awaiter;
     co_return value.value<FilterSelectionsPtr>();
