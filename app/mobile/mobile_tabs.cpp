@@ -12,6 +12,8 @@
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
+#include "utils/dazz_shared_preferences.h"
+#include "utils/service_registry.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_day_picker.h"
 
@@ -26,6 +28,13 @@ const FeatureFlagSource *flagsOf(UserScope &scope)
     return scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
 }
 
+DazzSharedPreferences *hintsStore()
+{
+    ServiceRegistry &registry = serviceRegistry();
+    return registry.isRegistered<DazzSharedPreferences>() ? &registry.get<DazzSharedPreferences>()
+                                                          : nullptr;
+}
+
 MobileTabPage projectsTab()
 {
     return {u"projects"_s, [](MobileTabContext &context) -> QWidget * {
@@ -36,7 +45,8 @@ MobileTabPage projectsTab()
                                                            scope.get<PersonTagsView>(),
                                                            context.locale,
                                                            systemClock(),
-                                                           flagsOf(scope)});
+                                                           flagsOf(scope),
+                                                           hintsStore()});
             }};
 }
 

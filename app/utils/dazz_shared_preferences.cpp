@@ -50,6 +50,7 @@ const QStringList kRunningTimerKeys = {
     kRunningTimerSessionId,
 };
 const QString kStatsMoneyHidden = u"stats_money_hidden"_s;
+const QString kKitCheckHintSeen = u"kit_check_hint_seen"_s;
 const QString kSelectedCurrency = u"selected_currency"_s;
 const QString kDefaultCurrency = u"USD"_s;
 const QString kCatalogueName = u"catalogue_name"_s;
@@ -337,6 +338,16 @@ QCoro::Task<> DazzSharedPreferences::adoptSharedRunningTimer(QString uid)
     writes.push_back(m_store.remove(kRunningTimerUserId));
     for (auto &write : writes)
         co_await std::move(write);
+}
+
+bool DazzSharedPreferences::kitCheckHintSeen() const
+{
+    return m_store.boolValue(kKitCheckHintSeen).value_or(false);
+}
+
+QCoro::Task<> DazzSharedPreferences::setKitCheckHintSeen()
+{
+    return m_store.setValue(kKitCheckHintSeen, true);
 }
 
 bool DazzSharedPreferences::statsMoneyHidden() const

@@ -88,6 +88,10 @@ public:
     // one). Memory changes at once; the task completes when storage has the move.
     QCoro::Task<> adoptSharedRunningTimer(QString uid);
 
+    // The phone projects tab's kit-check hint bubble, once dismissed.
+    bool kitCheckHintSeen() const;
+    QCoro::Task<> setKitCheckHintSeen();
+
     bool statsMoneyHidden() const;
     QCoro::Task<> setStatsMoneyHidden(bool hidden);
 

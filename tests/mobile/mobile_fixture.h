@@ -22,6 +22,7 @@
 #include "list_fakes.h"
 #include "mobile/filters/projects_filters_page.h"
 #include "mobile/flow/mobile_projects_flow.h"
+#include "mobile/projects/tab_projects.h"
 #include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_tab_shell.h"
 #include "repo_test_database.h"
@@ -125,6 +126,19 @@ protected:
         QApplication::setActiveWindow(m_window);
         settleAll();
         return *page;
+    }
+
+    // The projects tab over the fixture's objects, the hints kept in its preferences.
+    TabProjectsServices projectsTabServices()
+    {
+        return {*m_bloc,
+                *m_flow,
+                *m_listPreferences,
+                m_tags,
+                m_locale,
+                m_clock,
+                &m_flags,
+                m_preferences.get()};
     }
 
     void store(const Project &project)

@@ -8,6 +8,7 @@
 
 #include "desktop/overlays/overlay_route.h"
 #include "mobile/filters/projects_filters_page.h"
+#include "mobile/projects/hint_bubble.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
 #include "mobile/projects/projects_sort_sheet.h"
 #include "mobile/projects/tab_projects.h"
@@ -60,11 +61,7 @@ protected:
         m_locale.setLocale(u"en"_s);
     }
 
-    TabProjects &showProjects()
-    {
-        return show(new TabProjects(TabProjectsServices{
-            *m_bloc, *m_flow, *m_listPreferences, m_tags, m_locale, m_clock, &m_flags}));
-    }
+    TabProjects &showProjects() { return show(new TabProjects(projectsTabServices())); }
 };
 
 TEST_F(MobileScreenshotsTest, ProjectsTab)
@@ -77,6 +74,17 @@ TEST_F(MobileScreenshotsTest, ProjectsTab)
     settleAll();
     both(*m_window, u"mobile_projects_grid"_s);
     ASSERT_TRUE(tab.kitList().isGridMode());
+}
+
+TEST_F(MobileScreenshotsTest, KitCheckHint)
+{
+    m_flags.on.insert(kKitCheckFlag.toString());
+    storeCollection();
+    TabProjects &tab = show(new TabProjects(projectsTabServices()));
+    tab.pullView().setRevealed(true);
+    settleAll();
+    ASSERT_TRUE(tab.kitCheckHint()->isVisible());
+    both(*m_window, u"mobile_kit_check_hint"_s);
 }
 
 TEST_F(MobileScreenshotsTest, EmptyProjectsAndSortSheet)
@@ -134,18 +142,16 @@ TEST_F(MobileScreenshotsTest, ShellWithDrawer)
     MobileShellServices services;
     services.analytics = &m_analytics;
     services.accountEmail = [] { return u"ana@example.com"_s; };
-    services.pages = {
-        {u"projects"_s,
-         [this](MobileTabContext &) -> QWidget * {
-             return new TabProjects(TabProjectsServices{
-                 *m_bloc, *m_flow, *m_listPreferences, m_tags, m_locale, m_clock, &m_flags});
-         }},
-        {u"wishlist"_s, [this](MobileTabContext &) -> QWidget * {
-             return new TabWishlistWithBloc(
-                 *m_source,
-                 *m_listPreferences,
-                 TabWishlistServicesBase{*m_flow, m_tags, m_locale, &m_flags});
-         }}};
+    services.pages = {{u"projects"_s,
+                       [this](MobileTabContext &) -> QWidget * {
+                           return new TabProjects(projectsTabServices());
+                       }},
+                      {u"wishlist"_s, [this](MobileTabContext &) -> QWidget * {
+                           return new TabWishlistWithBloc(
+                               *m_source,
+                               *m_listPreferences,
+                               TabWishlistServicesBase{*m_flow, m_tags, m_locale, &m_flags});
+                       }}};
     m_window = new QWidget;
     auto *layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);

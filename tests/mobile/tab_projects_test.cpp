@@ -14,6 +14,7 @@
 #include "desktop/overlays/overlay_route.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "l10n/app_localizations.h"
+#include "mobile/projects/hint_bubble.h"
 #include "mobile/projects/mobile_kit_delegate.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
 #include "mobile/projects/projects_sort_sheet.h"
@@ -35,11 +36,13 @@ using S = ProjectStatusTypes;
 class TabProjectsTest : public MobileFixture
 {
 protected:
-    TabProjects &showTab()
+    TabProjects &showTab() { return show(new TabProjects(projectsTabServices())); }
+
+    void closeTab()
     {
-        auto *tab = new TabProjects(TabProjectsServices{
-            *m_bloc, *m_flow, *m_listPreferences, m_tags, m_locale, m_clock, &m_flags});
-        return show(tab);
+        delete m_window;
+        m_window = nullptr;
+        settleAll();
     }
 
     QStringList sourcesOfOpenedForms() const
@@ -181,6 +184,46 @@ TEST_F(TabProjectsTest, SearchFieldRevealsOnPullAndClearsOnce)
     EXPECT_EQ(tab.model().kitCount(), 2);
     // without the kit check there is nothing after the text
     EXPECT_EQ(field.kitCheckButton(), nullptr);
+}
+
+TEST_F(TabProjectsTest, KitCheckHintShowsOverTheKitsUntilMarkedSeen)
+{
+    // no kit check, or no kits: no hint
+    store(phoneKit(u"Harbour"_s));
+    EXPECT_FALSE(showTab().kitCheckHint()->isVisible());
+    closeTab();
+    m_flags.on.insert(kKitCheckFlag.toString());
+    TabProjects &tab = showTab();
+    HintBubble *hint = tab.kitCheckHint();
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->title(), u"New: Do I have this kit?"_s);
+    EXPECT_EQ(hint->gotItButton()->text(), u"Got it"_s);
+    // over the kits' top right corner, 54 below the top and 8 from the edge
+    EXPECT_EQ(hint->y(), tab.pullView().mapTo(&tab, QPoint(0, 0)).y() + 54);
+    EXPECT_EQ(hint->geometry().right(), tab.width() - 8 - 1);
+    EXPECT_LE(hint->width(), HintBubble::kMaxWidth);
+
+    QTest::mouseClick(hint->gotItButton(), Qt::LeftButton);
+    settleAll();
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(m_preferences->kitCheckHintSeen());
+    closeTab();
+    EXPECT_FALSE(showTab().kitCheckHint()->isVisible()) << "a dismissed hint never returns";
+}
+
+TEST_F(TabProjectsTest, KitCheckFromTheSearchFieldMarksTheHintSeen)
+{
+    m_flags.on.insert(kKitCheckFlag.toString());
+    store(phoneKit(u"Harbour"_s));
+    TabProjects &tab = showTab();
+    ASSERT_TRUE(tab.kitCheckHint()->isVisible());
+    tab.pullView().setRevealed(true);
+    settleAll();
+    ASSERT_NE(tab.searchField().kitCheckButton(), nullptr);
+    QTest::mouseClick(tab.searchField().kitCheckButton(), Qt::LeftButton);
+    settleAll();
+    EXPECT_TRUE(m_preferences->kitCheckHintSeen());
+    EXPECT_FALSE(tab.kitCheckHint()->isVisible());
 }
 
 TEST_F(TabProjectsTest, KitLinesAndMarksFollowTheKit)

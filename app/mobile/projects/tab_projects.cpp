@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/flow/mobile_projects_flow.h"
+#include "mobile/projects/hint_bubble.h"
 #include "mobile/projects/mobile_kit_delegate.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
 #include "mobile/projects/mobile_tab_parts.h"
@@ -28,6 +29,7 @@
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "styles/themed_icon.h"
+#include "utils/dazz_shared_preferences.h"
 #include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
 
@@ -36,6 +38,12 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 
 namespace {
+
+// The kit-check hint's place over the kits: below the search field, its pointer at the field's
+// camera button.
+constexpr int kKitCheckHintTop = 54;
+constexpr int kKitCheckHintRight = 8;
+constexpr int kKitCheckHintPointer = 19;
 
 QCoro::Task<> pickSort(QPointer<QWidget> from,
                        ProjectsBloc *bloc,
@@ -94,6 +102,9 @@ TabProjects::TabProjects(TabProjectsServices services, QWidget *parent)
     layout->addWidget(m_body, 1);
 
     m_fab = mobileFab(u"addKitButton"_s, this);
+    m_kitCheckHint = new HintBubble(kKitCheckHintPointer, this);
+    m_kitCheckHint->hide();
+    connect(m_kitCheckHint, &HintBubble::gotIt, this, [this] { markKitCheckHintSeen(); });
 
     connect(m_appBar, &MobileAppBar::menuClicked, this, [this] {
         if (MobileTabShell *shell = MobileTabShell::of(this))
@@ -118,6 +129,7 @@ TabProjects::TabProjects(TabProjectsServices services, QWidget *parent)
         m_services.bloc.onSearchTextChanged(text);
     });
     connect(m_search, &TabSearchField::kitCheckRequested, this, [this] {
+        markKitCheckHintSeen();
         showMobilePlaceholder(
             this, m_services.locale.localizations().kitCheckTitle(), u"Kit Check"_s);
     });
@@ -138,6 +150,26 @@ TabProjects::~TabProjects()
 bool TabProjects::isOn(QStringView flag) const
 {
     return m_services.flags && m_services.flags->isOn(flag.toString());
+}
+
+void TabProjects::markKitCheckHintSeen()
+{
+    DazzSharedPreferences *hints = m_services.hints;
+    if (!hints || hints->kitCheckHintSeen())
+        return;
+    fireAndForget(hints->setKitCheckHintSeen(), u"kit check hint seen"_s);
+    render();
+}
+
+void TabProjects::placeHint()
+{
+    m_kitCheckHint->place(m_body->y() + kKitCheckHintTop, kKitCheckHintRight);
+}
+
+void TabProjects::resizeEvent(QResizeEvent *event)
+{
+    MobileTabBase::resizeEvent(event);
+    placeHint();
 }
 
 QWidget *TabProjects::makeEmptyView()
@@ -237,6 +269,13 @@ void TabProjects::render()
             filters = available.filtersApplied->numberOfAppliedFilters();
         m_body->setCurrentWidget(m_pull);
     }
+    const bool hint = m_services.hints && !m_services.hints->kitCheckHintSeen()
+                      && isOn(kKitCheckFlag) && m_body->currentWidget() == m_pull;
+    m_kitCheckHint->setTexts(
+        l10n.kitCheckHintTitle(), l10n.kitCheckHintText(), l10n.kitCheckHintGotIt());
+    m_kitCheckHint->setVisible(hint);
+    if (hint)
+        placeHint();
     m_badge->setText(QString::number(filters));
     m_badge->setVisible(filters > 0);
     renderMobileFab(*m_fab, l10n.addProject(), m_services.flow.canEdit());

@@ -15,7 +15,9 @@ class QToolButton;
 namespace dazz {
 
 class Clock;
+class DazzSharedPreferences;
 class FeatureFlagSource;
+class HintBubble;
 class KitSectionsModel;
 class ListPreferences;
 class LocaleService;
@@ -37,12 +39,14 @@ struct TabProjectsServices
     LocaleService &locale;
     Clock &clock;
     const FeatureFlagSource *flags = nullptr; // null: every flag off
+    // Where the one-time hints are marked seen; null: no hints.
+    DazzSharedPreferences *hints = nullptr;
 };
 
 // The phone layout's "projects" tab: the collection's sections as a list or a grid under
 // sticky headers, the search field revealed by pulling the list down, the layout, sort and
-// filter buttons, the add button and the empty view of a new collection. The layout is read
-// from its preference at every render. UI thread.
+// filter buttons, the add button, the empty view of a new collection and the kit check's
+// one-time hint. The layout is read from its preference at every render. UI thread.
 class TabProjects final : public MobileTabBase
 {
     Q_OBJECT
@@ -79,12 +83,20 @@ public:
     // The page shown: "loading", "empty" or "kits".
     QString shownState() const;
 
+    // The kit check's hint bubble, shown over the kits until it is marked seen.
+    HintBubble *kitCheckHint() const { return m_kitCheckHint; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *makeEmptyView();
     void render() override;
     void toggleLayout();
     void create(const QString &source);
     bool isOn(QStringView flag) const;
+    void markKitCheckHintSeen();
+    void placeHint();
 
     TabProjectsServices m_services;
     MobileAppBar *m_appBar;
@@ -104,6 +116,7 @@ private:
     TabSearchField *m_search;
     PullToRevealScrollView *m_pull;
     QPushButton *m_fab;
+    HintBubble *m_kitCheckHint;
     Subscription m_subscription;
 };
 
