@@ -216,6 +216,12 @@ TEST_F(KitViewerTest, QuickTimerPanelGrowsInAndShrinksAwayIn200Ms)
     ASSERT_EQ(panels.size(), 2);
     for (ViewerTimerPanel *other : panels)
         EXPECT_EQ(other->shownShare(), 1.0);
+    // both fit the phone's width: the buttons go under the time where a line is too narrow
+    EXPECT_LE(page.scrollArea()->widget()->width(), page.scrollArea()->viewport()->width());
+    for (ViewerTimerPanel *other : panels) {
+        const auto *stop = other->stopButton();
+        EXPECT_LE(stop->mapTo(m_window, QPoint(stop->width(), 0)).x(), kPhone.width());
+    }
 
     // a pause keeps it; the end of the timer takes it away
     runTask(m_timer->pauseTimer());

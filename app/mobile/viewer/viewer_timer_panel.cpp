@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -57,12 +58,15 @@ ViewerTimerPanel::ViewerTimerPanel(DesktopTimerServices services,
     texts->setSpacing(2);
     texts->addWidget(m_state);
     texts->addWidget(m_elapsed);
-    auto *row = new QHBoxLayout(m_body);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(8);
-    row->addLayout(texts, 1);
-    row->addWidget(m_pause);
-    row->addWidget(m_stop);
+    m_row = new QBoxLayout(QBoxLayout::LeftToRight, m_body);
+    m_row->setContentsMargins(14, 10, 14, 10);
+    m_row->setSpacing(8);
+    m_row->addLayout(texts, 1);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(8);
+    m_buttons->addWidget(m_pause);
+    m_buttons->addWidget(m_stop);
+    m_row->addLayout(m_buttons);
 
     connect(m_pause, &QPushButton::clicked, this, [this] {
         if (std::holds_alternative<RunningTimerPaused>(m_services.timer->state()))
@@ -110,20 +114,31 @@ void ViewerTimerPanel::render()
     applyShown();
 }
 
+int ViewerTimerPanel::besideWidth() const
+{
+    const QMargins margins = m_row->contentsMargins();
+    const int time = std::max(m_state->sizeHint().width(), m_elapsed->sizeHint().width());
+    return margins.left() + time + m_row->spacing() + m_buttons->sizeHint().width()
+           + margins.right();
+}
+
 QSize ViewerTimerPanel::sizeHint() const
 {
-    return {m_body->sizeHint().width(), int(std::lround(m_shown * fullHeight()))};
+    return {besideWidth(), int(std::lround(m_shown * fullHeight()))};
 }
 
 QSize ViewerTimerPanel::minimumSizeHint() const
 {
-    return {m_body->minimumSizeHint().width(), sizeHint().height()};
+    // too narrow for one line, the buttons go under the time
+    const QMargins margins = m_row->contentsMargins();
+    return {margins.left() + m_buttons->minimumSize().width() + margins.right(),
+            sizeHint().height()};
 }
 
 void ViewerTimerPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_body->setGeometry(0, 0, width(), fullHeight());
+    applyShown();
 }
 
 int ViewerTimerPanel::fullHeight() const
@@ -148,6 +163,12 @@ void ViewerTimerPanel::moveTo(double target)
 
 void ViewerTimerPanel::applyShown()
 {
+    const auto direction =
+        width() >= besideWidth() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_row->direction() != direction) {
+        m_row->setDirection(direction);
+        updateGeometry();
+    }
     const bool growing =
         m_motion->state() == QAbstractAnimation::Running && m_motion->endValue().toDouble() > 0;
     setVisible(m_shown > 0 || growing);

@@ -5,6 +5,8 @@
 #include "desktop/projects/desktop_timer_actions.h"
 #include "utils/subscription.h"
 
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVariantAnimation;
@@ -55,11 +57,15 @@ private:
     void moveTo(double target);
     void applyShown();
     int fullHeight() const;
+    // The width the time and the buttons need side by side.
+    int besideWidth() const;
 
     DesktopTimerServices m_services;
     LocaleService &m_locale;
     QString m_projectId;
     QWidget *m_body;
+    QBoxLayout *m_row;
+    QHBoxLayout *m_buttons;
     QLabel *m_state;
     ElapsedTimerDisplay *m_elapsed;
     QPushButton *m_pause;
