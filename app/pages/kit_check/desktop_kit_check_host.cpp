@@ -14,6 +14,7 @@
 #include "styles/app_theme.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
@@ -22,14 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace dazz {
-namespace {
-
-QString rgba(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
-
-} // namespace
 
 // The 2 px frame in the theme's primary colour over the whole area while files are dragged.
 class DesktopKitCheckHost::DropBorder final : public QWidget
@@ -163,7 +156,7 @@ void DesktopKitCheckHost::refresh()
         m_panel = nullptr;
     }
     m_divider->setVisible(m_panel != nullptr);
-    m_divider->setStyleSheet(u"background: %1;"_s.arg(rgba(KitCheckPalette::current().border)));
+    m_divider->setStyleSheet(u"background: %1;"_s.arg(cssColor(KitCheckPalette::current().border)));
 
     DesktopKitCheck shown;
     shown.enabled = enabled();
@@ -306,7 +299,7 @@ QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)
     button->setIconSize(QSize(17, 17));
     button->setStyleSheet(
         u"QPushButton { background: %1; border: none; border-radius: 7px; }"_s.arg(
-            rgba(palette.accentTint)));
+            cssColor(palette.accentTint)));
     return button;
 }
 
@@ -317,7 +310,7 @@ QWidget *desktopKitCheckHintLine(LocaleService &locale, QWidget *parent)
     line->setObjectName(u"kitCheckHintLine"_s);
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(u"#kitCheckHintLine { border-bottom: 1px solid %1; }"_s.arg(
-        rgba(theme.colors.outlineVariant)));
+        cssColor(theme.colors.outlineVariant)));
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(8);

@@ -22,6 +22,7 @@
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "styles/style_properties.h"
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/elided_label.h"
 #include "widgets/photo_image_cache.h"
@@ -37,11 +38,6 @@ const QColor &pictureBackdrop()
 {
     static const QColor backdrop = QColor::fromRgba(0xFF2A2A30);
     return backdrop;
-}
-
-QString rgba(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
 }
 
 // The full cover is decoded at most this large on its longer side.
@@ -201,7 +197,7 @@ KitCheckComparePage::KitCheckComparePage(QString picture,
     const AppLocalizations &l10n = locale.localizations();
     setObjectName(u"kitCheckComparePage"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#kitCheckComparePage { background: %1; }"_s.arg(rgba(palette.background)));
+    setStyleSheet(u"#kitCheckComparePage { background: %1; }"_s.arg(cssColor(palette.background)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -344,9 +340,9 @@ void KitsWithoutPhotoPage::render()
 {
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
-    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(rgba(palette.background)));
+    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(cssColor(palette.background)));
     m_title->setText(l10n.kitCheckNoPhotoTitle());
-    m_title->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(palette.text)));
+    m_title->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(palette.text)));
     QList<Project> shown;
     for (const auto *list : {&m_projects.projectItems(), &m_projects.wishlistItems()}) {
         for (const Project &kit : *list) {
@@ -373,9 +369,9 @@ void KitsWithoutPhotoPage::render()
             line->setFixedHeight(1);
             line->setAttribute(Qt::WA_StyledBackground);
             line->setStyleSheet(u"#kitWithoutPhotoLine { background: %1; border-left: %2px solid "
-                                "%3; }"_s.arg(rgba(palette.border))
+                                "%3; }"_s.arg(cssColor(palette.border))
                                     .arg(kRowIndent)
-                                    .arg(rgba(palette.surface)));
+                                    .arg(cssColor(palette.surface)));
             rows->insertWidget(rows->count() - 1, line);
             line->show();
         }
@@ -385,7 +381,7 @@ void KitsWithoutPhotoPage::render()
         row->setAccessibleName(kit.projectName().value_or(QString()));
         row->setStyleSheet(u"#kitWithoutPhotoRow { background: %1; border: none; } "
                            "#kitWithoutPhotoRow:hover { background: %2; }"_s.arg(
-                               rgba(palette.surface), rgba(palette.subtleFill)));
+                               cssColor(palette.surface), cssColor(palette.subtleFill)));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(16, 10, 12, 10);
         line->setSpacing(16);
@@ -398,7 +394,7 @@ void KitsWithoutPhotoPage::render()
         auto *name = new ElidedLabel(row);
         name->setObjectName(u"kitWithoutPhotoName"_s);
         name->setText(kit.projectName().value_or(QString()));
-        name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(palette.text)));
+        name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(palette.text)));
         QFont nameFont = name->font();
         nameFont.setPixelSize(15);
         nameFont.setWeight(QFont::Medium);
