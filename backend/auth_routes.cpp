@@ -11,6 +11,7 @@
 #include "backend_context.h"
 #include "id_token_signer.h"
 #include "password_hasher.h"
+#include "route_helpers.h"
 #include "storage.h"
 
 namespace dazz::backend {
@@ -53,14 +54,6 @@ std::int64_t nowMillis()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-    });
-    return text;
 }
 
 // local@domain.tld: one "@", no spaces, a domain of non-empty labels with at least one dot.

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "route_helpers.h"
 #include "storage.h"
 #include "utils/bounded_json.h"
 
@@ -95,13 +96,6 @@ Envelope parseEnvelope(const std::string &body)
         }
     }
     return envelope;
-}
-
-std::int64_t nowMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 } // namespace

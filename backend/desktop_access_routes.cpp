@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxFieldLength = 200;
 
-constexpr const char *kSchema = R"sql(
+constexpr const char *kDesktopAccessRoutesSchema = R"sql(
 CREATE TABLE IF NOT EXISTS desktop_access (
     uid TEXT PRIMARY KEY,
     status TEXT NOT NULL,
@@ -66,7 +66,7 @@ std::string field(const Json &body, std::string_view key)
 
 void registerDesktopAccessRoutes(BackendContext &context)
 {
-    context.storage().executeScript(kSchema);
+    context.storage().executeScript(kDesktopAccessRoutesSchema);
     context.server().Get("/api/desktop-access",
                          [&context](const httplib::Request &request, httplib::Response &response) {
                              const std::string uid = context.requireUser(request);

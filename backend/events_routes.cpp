@@ -5,13 +5,14 @@
 #include <httplib.h>
 
 #include "backend_context.h"
+#include "route_helpers.h"
 #include "storage.h"
 #include "utils/bounded_json.h"
 
 namespace dazz::backend {
 namespace {
 
-constexpr const char *kSchema = R"sql(
+constexpr const char *kEventsRoutesSchema = R"sql(
 CREATE TABLE IF NOT EXISTS analytics_batches (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     received_at INTEGER NOT NULL,
@@ -41,18 +42,11 @@ void requireBatch(const Json &body)
     }
 }
 
-std::int64_t nowMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 void registerEventsRoutes(BackendContext &context)
 {
-    context.storage().executeScript(kSchema);
+    context.storage().executeScript(kEventsRoutesSchema);
     context.server().Post(
         "/api/events", [&context](const httplib::Request &request, httplib::Response &response) {
             const Json body = parseJsonObject(request);

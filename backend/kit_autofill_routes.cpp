@@ -39,7 +39,7 @@ struct KitAutofillService
     bool shopLoopback = false;
 };
 
-ContextServices<KitAutofillService> g_services;
+ContextServices<KitAutofillService> g_autofillServices;
 
 // True when the account may look up one more link today; counts it.
 bool takeLookUp(KitAutofillService &service, const std::string &uid)
@@ -253,7 +253,7 @@ void handleOutcome(KitAutofillService &service,
 
 void registerKitAutofillRoutes(BackendContext &context)
 {
-    const auto service = g_services.add(context);
+    const auto service = g_autofillServices.add(context);
     context.limitBody("/api/kit-autofill", kKitAutofillParseMaxBytes);
     postFeatureRoute(context, "/api/kit-autofill", service, &handleLookUp);
     postFeatureRoute(context, "/api/kit-autofill/parse", service, &handleParse);
@@ -262,14 +262,14 @@ void registerKitAutofillRoutes(BackendContext &context)
 
 void setKitAutofillDailyLimit(BackendContext &context, int limit)
 {
-    const auto service = g_services.of(context);
+    const auto service = g_autofillServices.of(context);
     const std::lock_guard lock(service->mutex);
     service->dailyLimit = limit;
 }
 
 void setKitAutofillShopLoopback(BackendContext &context, bool allowed)
 {
-    const auto service = g_services.of(context);
+    const auto service = g_autofillServices.of(context);
     const std::lock_guard lock(service->mutex);
     service->shopLoopback = allowed;
 }

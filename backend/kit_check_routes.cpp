@@ -206,7 +206,7 @@ struct KitCheckService
     std::thread worker;
 };
 
-ContextServices<KitCheckService> g_services;
+ContextServices<KitCheckService> g_kitCheckServices;
 
 bool takeCheck(KitCheckService &service, const std::string &uid)
 {
@@ -327,21 +327,21 @@ void handleCheck(KitCheckService &service,
 
 void registerKitCheckRoutes(BackendContext &context)
 {
-    const auto service = g_services.add(context);
+    const auto service = g_kitCheckServices.add(context);
     context.limitBody("/api/kit-check", kKitCheckMaxBytes);
     postFeatureRoute(context, "/api/kit-check", service, &handleCheck);
 }
 
 void setKitCheckHourlyLimit(BackendContext &context, int limit)
 {
-    const auto service = g_services.of(context);
+    const auto service = g_kitCheckServices.of(context);
     const std::lock_guard lock(service->mutex);
     service->hourlyLimit = limit;
 }
 
 void waitForKitCheckWorker(BackendContext &context)
 {
-    g_services.of(context)->waitUntilIdle();
+    g_kitCheckServices.of(context)->waitUntilIdle();
 }
 
 } // namespace dazz::backend

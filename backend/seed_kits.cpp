@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "json_helpers.h"
+#include "route_helpers.h"
 #include "storage.h"
 #include "sync_routes.h"
 
@@ -40,13 +41,6 @@ constexpr std::array kThings{"Lake",
                              "Bridge",
                              "Owl",
                              "Village"};
-
-std::string lowerCase(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 Json kitRow(int i)
 {

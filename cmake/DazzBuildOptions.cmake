@@ -17,6 +17,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
     target_compile_options(dazz_build_options INTERFACE
         -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overread)
 endif()
+if(DAZZ_UNITY_BUILD)
+    # In a batch every source is an included file, so GCC warns of each class with a base or
+    # member from that file's anonymous namespace, as if a header exposed it.
+    target_compile_options(dazz_build_options INTERFACE -Wno-subobject-linkage)
+endif()
 target_compile_definitions(dazz_build_options INTERFACE
     NOMINMAX UNICODE _UNICODE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY

@@ -12,6 +12,7 @@ cmake -S . -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DDAZZ_SANITIZE=OFF \
     -DDAZZ_BUILD_TESTS=OFF \
-    -DDAZZ_BUILD_BENCH=OFF >/dev/null
+    -DDAZZ_BUILD_BENCH=OFF \
+    -DDAZZ_UNITY_BUILD="${DAZZ_UNITY:-ON}" >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target app
 echo "check_release: the module builds warning-free in a Release tree"

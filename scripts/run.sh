@@ -57,7 +57,8 @@ cmake -S . -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDAZZ_SANITIZE=OFF \
     -DDAZZ_BUILD_TESTS=OFF \
-    -DDAZZ_BUILD_BENCH=OFF >/dev/null
+    -DDAZZ_BUILD_BENCH=OFF \
+    -DDAZZ_UNITY_BUILD="${DAZZ_UNITY:-ON}" >/dev/null
 targets=(dazz_loom)
 if [[ -n "$mobile" ]]; then
     targets=(dazz_mobile_preview)

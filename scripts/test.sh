@@ -6,13 +6,17 @@ cd "$(dirname "$0")/.."
 build_dir=${DAZZ_BUILD_DIR:-build}
 jobs=${DAZZ_JOBS:-$(nproc)}
 sanitize=${DAZZ_SANITIZE:-ON}
+# Batches of eight files: a clean build takes about a third less; DAZZ_UNITY=OFF compiles each
+# file alone, so that an edit rebuilds one file.
+unity=${DAZZ_UNITY:-ON}
 
 # -g1 (line tables, no variables) is what the sanitizers' stack traces need; full -g costs about
 # a sixth more compile time and a third more compiler memory here, and slows every link.
 cmake -S . -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DDAZZ_SANITIZE="$sanitize"
+    -DDAZZ_SANITIZE="$sanitize" \
+    -DDAZZ_UNITY_BUILD="$unity"
 cmake --build "$build_dir" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen

@@ -76,8 +76,7 @@ void ColorDetailsCubit::watchAll()
             return;
         // a stored value replaces whatever the field holds, unsaved typing included
         ColorDetailsState next = state();
-        next.textBagsInStock =
-            formattedDouble(m_stockRecord->bagsLeft(next.drillTypeValue)).value_or(QString());
+        next.textBagsInStock = formattedDouble(m_stockRecord->bagsLeft(next.drillTypeValue));
         emit(std::move(next));
     });
     m_customColorsSubscription =
@@ -96,7 +95,7 @@ void ColorDetailsCubit::step(double delta)
     const double current = doubleParser(state().textBagsInStock).value_or(0);
     // a hand-typed value under half a bag steps down to 0, not below
     const double next = std::max(0.0, current + delta);
-    onStockTextEdited(formattedDouble(next).value_or(QString()));
+    onStockTextEdited(formattedDouble(next));
 }
 
 void ColorDetailsCubit::onIncrementStock()

@@ -295,6 +295,11 @@ LocalDateTime LocalDateTime::fromQDateTime(const QDateTime &dateTime)
     return fromMillisecondsSinceEpoch(dateTime.toMSecsSinceEpoch());
 }
 
+QDate LocalDateTime::date() const
+{
+    return QDate(year(), month(), day());
+}
+
 std::int64_t LocalDateTime::millisecondsSinceEpoch() const
 {
     return floorDiv(microsecondsSinceEpoch(), 1000);

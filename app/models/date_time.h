@@ -11,6 +11,7 @@
 #include "utils/clock.h"
 #include "utils/error.h"
 
+class QDate;
 class QDateTime;
 
 namespace dazz {
@@ -58,6 +59,8 @@ public:
 
     // Display edge only; the result holds milliseconds.
     static LocalDateTime fromQDateTime(const QDateTime &dateTime);
+    // Display edge: the calendar day of these fields.
+    QDate date() const;
 
     Instant instant() const { return m_instant; }
 

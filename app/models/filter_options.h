@@ -11,6 +11,7 @@
 
 #include "models/date_time.h"
 #include "models/project_enums.h"
+#include "utils/formatting_helpers.h"
 
 namespace dazz {
 
@@ -327,7 +328,5 @@ public:
 
 // Fixed English title of a status option ("Received, Not Started").
 QString statusFilterTitle(ProjectStatusTypes status);
-// Whole values without decimals, others with one ("3", "2.5").
-QString formattedDouble(double value);
 
 } // namespace dazz

@@ -36,11 +36,6 @@ const DayPatterns &dayPatternsOf(const QLocale &locale)
     return kDayPatterns[0];
 }
 
-QDate dateOf(const LocalDateTime &at)
-{
-    return QDate(at.year(), at.month(), at.day());
-}
-
 // The pattern without its quoted literals, where a letter is not a field.
 QString withoutQuoted(const QString &pattern)
 {
@@ -81,12 +76,12 @@ bool TimeEntryFormat::isTwelveHour() const
 
 QString TimeEntryFormat::day(const LocalDateTime &at) const
 {
-    return m_locale.toString(dateOf(at), QString(dayPatternsOf(m_locale).day));
+    return m_locale.toString(at.date(), QString(dayPatternsOf(m_locale).day));
 }
 
 QString TimeEntryFormat::shortDay(const LocalDateTime &at) const
 {
-    return m_locale.toString(dateOf(at), QString(dayPatternsOf(m_locale).shortDay));
+    return m_locale.toString(at.date(), QString(dayPatternsOf(m_locale).shortDay));
 }
 
 } // namespace dazz

@@ -13,7 +13,7 @@ namespace dazz {
 
 namespace {
 const QDate kFirstDay(2000, 1, 1);
-constexpr qint64 kMinutesPerDay = 1440;
+constexpr qint64 kTimelineWindowMinutesPerDay = 1440;
 constexpr double kMostTicks = 5.5;
 constexpr double kShortestSpan = 120;
 constexpr double kLeastPad = 20;
@@ -29,15 +29,17 @@ TimelineWindow::TimelineWindow(LocalDateTime start, LocalDateTime end, int stepM
 double TimelineWindow::minutesTo(const LocalDateTime &at)
 {
     const qint64 days = kFirstDay.daysTo(QDate(at.year(), at.month(), at.day()));
-    return static_cast<double>(days * kMinutesPerDay + at.hour() * 60 + at.minute())
+    return static_cast<double>(days * kTimelineWindowMinutesPerDay + at.hour() * 60 + at.minute())
            + at.second() / 60.0 + at.millisecond() / 60000.0;
 }
 
 LocalDateTime TimelineWindow::at(qint64 minutes)
 {
-    const qint64 days = minutes >= 0 ? minutes / kMinutesPerDay
-                                     : -((-minutes + kMinutesPerDay - 1) / kMinutesPerDay);
-    const qint64 minuteOfDay = minutes - days * kMinutesPerDay;
+    const qint64 days =
+        minutes >= 0
+            ? minutes / kTimelineWindowMinutesPerDay
+            : -((-minutes + kTimelineWindowMinutesPerDay - 1) / kTimelineWindowMinutesPerDay);
+    const qint64 minuteOfDay = minutes - days * kTimelineWindowMinutesPerDay;
     const QDate date = kFirstDay.addDays(days);
     return LocalDateTime::fromFields(date.year(),
                                      date.month(),
@@ -63,7 +65,8 @@ TimelineWindow TimelineWindow::around(const TimeEntryDraft &draft)
         }
     }
     if (step == 0)
-        step = static_cast<int>(kMinutesPerDay * std::ceil(span / (kMostTicks * kMinutesPerDay)));
+        step = static_cast<int>(kTimelineWindowMinutesPerDay
+                                * std::ceil(span / (kMostTicks * kTimelineWindowMinutesPerDay)));
     const auto first = static_cast<qint64>(std::floor((s - pad) / step)) * step;
     const auto last = static_cast<qint64>(std::ceil((s + length + pad) / step)) * step;
     return TimelineWindow(at(first), at(last), step);

@@ -22,14 +22,9 @@ const QLocale &english()
     return locale;
 }
 
-QDate dateOf(const LocalDateTime &at)
-{
-    return QDate(at.year(), at.month(), at.day());
-}
-
 QString formatted(const LocalDateTime &at, const QString &pattern)
 {
-    return english().toString(dateOf(at), pattern);
+    return english().toString(at.date(), pattern);
 }
 
 QString weekdayLabel(const QDate &date)
@@ -112,11 +107,11 @@ QList<TimeTrackingLogsSection> sectionsForDailyView(const QList<WorkLogRecord> &
 WeeklyChartData weeklyChartData(const QList<WorkLogRecord> &workLog, const LocalDateTime &now)
 {
     // calendar dates, not 24-hour steps: a daylight-saving day is one day like any other
-    const QDate today = dateOf(now);
+    const QDate today = now.date();
     const QDate first = today.addDays(-(kChartDays - 1));
     std::array<Duration, kChartDays> totals{};
     for (const WorkLogRecord &record : workLog) {
-        const qint64 index = first.daysTo(dateOf(record.timeStarted()));
+        const qint64 index = first.daysTo(record.timeStarted().date());
         if (index >= 0 && index < kChartDays)
             totals[static_cast<std::size_t>(index)] += record.duration();
     }

@@ -1,5 +1,6 @@
 #include "styles/style_properties.h"
 
+#include <QColor>
 #include <QPushButton>
 #include <QStyle>
 #include <QVariant>
@@ -23,6 +24,11 @@ void setProperty(QWidget *widget, const char *name, const QVariant &value)
 }
 
 } // namespace
+
+QString cssColor(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
 
 QString propertyValue(TextRole role)
 {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class QColor;
 class QWidget;
 
 namespace dazz {
@@ -43,6 +44,9 @@ enum class ButtonVariant
     Text,
     Destructive,
 };
+
+// A colour as a style sheet value, alpha included ("#AARRGGBB").
+QString cssColor(const QColor &color);
 
 QString propertyValue(TextRole role);
 QString propertyValue(Tone tone);

@@ -25,7 +25,9 @@ inline constexpr auto kNonDigitsPattern = u"[^0-9]";
 QString formattedHoursDuration(std::chrono::microseconds duration);
 // "45 min", "2 h", "2 h 5 min" in the interface language.
 QString shortDurationLabel(const AppLocalizations &l10n, std::chrono::microseconds duration);
-// Whole numbers without decimals, others with one, rounded; none for none.
+// Whole values without decimals, others with one, rounded ("3", "2.5").
+QString formattedDouble(double value);
+// The same; none for none.
 std::optional<QString> formattedDouble(std::optional<double> value);
 // Like formattedDouble, with an exact half written "½" ("2½", "½").
 QString formattedBags(double bags);

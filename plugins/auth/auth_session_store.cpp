@@ -23,11 +23,6 @@ constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr auto kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
 QString text(const Json &value)
 {
     return QString::fromStdString(value.get<std::string>());
@@ -82,15 +77,15 @@ void AuthSessionStore::save(const StoredAuthSession &session) const
 {
     Json providers = Json::array();
     for (const QString &provider : session.user.providerIds)
-        providers.push_back(utf8(provider));
+        providers.push_back(provider.toStdString());
     const Json json = {
         {"version", kFormatVersion},
         {"user",
-         {{"uid", utf8(session.user.uid)},
-          {"email", session.user.email ? Json(utf8(*session.user.email)) : Json(nullptr)},
+         {{"uid", session.user.uid.toStdString()},
+          {"email", session.user.email ? Json(session.user.email->toStdString()) : Json(nullptr)},
           {"isAnonymous", session.user.isAnonymous},
           {"providerIds", providers}}},
-        {"refreshToken", utf8(session.refreshToken)},
+        {"refreshToken", session.refreshToken.toStdString()},
     };
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))

@@ -95,14 +95,11 @@ AuthException errorFrom(const HttpResponse &response)
     return AuthException(code, detail.value_or(message));
 }
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
 Json passwordRequest(const QString &email, const QString &password)
 {
-    return Json{{"email", utf8(email)}, {"password", utf8(password)}, {"returnSecureToken", true}};
+    return Json{{"email", email.toStdString()},
+                {"password", password.toStdString()},
+                {"returnSecureToken", true}};
 }
 
 AuthException appDeleted()
@@ -205,7 +202,7 @@ RestAuthClient::startSessionWith(QString method, QString email, QString password
 QCoro::Task<> RestAuthClient::sendPasswordResetEmail(QString email)
 {
     // g++ 12 cannot keep an initializer list alive across co_await: the body is built first
-    Json request = {{"requestType", "PASSWORD_RESET"}, {"email", utf8(email)}};
+    Json request = {{"requestType", "PASSWORD_RESET"}, {"email", email.toStdString()}};
     co_await callToolkit(u"sendOobCode"_s, std::move(request));
 }
 
@@ -243,8 +240,8 @@ QCoro::Task<> RestAuthClient::updatePassword(QString newPassword)
     const std::uint64_t generation = m_generation;
     Json answer;
     try {
-        Json request = {{"idToken", utf8(token.token)},
-                        {"password", utf8(newPassword)},
+        Json request = {{"idToken", token.token.toStdString()},
+                        {"password", newPassword.toStdString()},
                         {"returnSecureToken", true}};
         answer = co_await callToolkit(u"update"_s, std::move(request));
     } catch (const AuthException &error) {
@@ -318,7 +315,7 @@ QCoro::Task<Json> RestAuthClient::callToolkit(QString method, Json body)
 
 QCoro::Task<AuthUser> RestAuthClient::lookUp(QString idToken)
 {
-    Json request = {{"idToken", utf8(idToken)}};
+    Json request = {{"idToken", idToken.toStdString()}};
     const Json answer = co_await callToolkit(u"lookup"_s, std::move(request));
     const auto users = answer.find("users");
     if (users == answer.end() || !users->is_array() || users->empty() || !(*users)[0].is_object())

@@ -27,7 +27,7 @@ using Json = nlohmann::ordered_json;
 namespace dazz {
 namespace {
 
-AssetReader catalogueReader()
+AssetReader legendScanCubitCatalogueReader()
 {
     return [](const QString &path) -> QByteArray {
         if (path.endsWith(u"dmc_colors.csv"_s)) {
@@ -187,7 +187,7 @@ protected:
         return ids;
     }
 
-    ColorCodesService m_colorCodes{catalogueReader()};
+    ColorCodesService m_colorCodes{legendScanCubitCatalogueReader()};
     test::FakeClock m_clock;
     EventLog m_events;
     AnalyticsManager m_analytics{m_events, m_clock};

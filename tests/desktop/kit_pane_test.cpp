@@ -53,7 +53,7 @@ LocalDateTime at(int day, int hour, int minute = 0)
     return LocalDateTime::fromFields(2025, 3, day, hour, minute);
 }
 
-Project kit(const QString &id, Project::Changes changes = {})
+Project paneKit(const QString &id, Project::Changes changes = {})
 {
     changes.documentID = id;
     if (!changes.projectName.applyTo(std::nullopt))
@@ -149,7 +149,7 @@ TEST(InspectorModelTest, ShopLinksWithoutAnHttpSchemeGetHttps)
 
 TEST(InspectorModelTest, RecentSessionsKeepTheLastSixOrFivePlusTheLiveOne)
 {
-    const Project eight = kit(u"a"_s, {.workLogRecords = sessions(8)});
+    const Project eight = paneKit(u"a"_s, {.workLogRecords = sessions(8)});
     const RecentSessions idle = recentSessions(eight, RunningTimerIdle{});
     EXPECT_EQ(idsOf(idle.records),
               (QStringList{u"s3"_s, u"s4"_s, u"s5"_s, u"s6"_s, u"s7"_s, u"s8"_s}));
@@ -167,19 +167,19 @@ TEST(InspectorModelTest, RecentSessionsKeepTheLastSixOrFivePlusTheLiveOne)
     elsewhere.projectId = u"b"_s;
     EXPECT_EQ(recentSessions(eight, elsewhere).count, 6);
     EXPECT_FALSE(recentSessions(eight, elsewhere).live);
-    EXPECT_EQ(recentSessions(kit(u"a"_s), RunningTimerIdle{}).count, 0);
+    EXPECT_EQ(recentSessions(paneKit(u"a"_s), RunningTimerIdle{}).count, 0);
 }
 
 TEST(InspectorModelTest, TabsOfferLandedPanesAndTimeOnlyForCollectionKits)
 {
     const InspectorPanes panes{{InspectorTab::Time, {}}, {InspectorTab::Photos, {}}};
-    EXPECT_THAT(offeredInspectorTabs(kit(u"a"_s), panes),
+    EXPECT_THAT(offeredInspectorTabs(paneKit(u"a"_s), panes),
                 ElementsAre(InspectorTab::Overview, InspectorTab::Photos, InspectorTab::Time));
-    const auto wish = offeredInspectorTabs(kit(u"w"_s, {.isWishList = true}), panes);
+    const auto wish = offeredInspectorTabs(paneKit(u"w"_s, {.isWishList = true}), panes);
     EXPECT_THAT(wish, ElementsAre(InspectorTab::Overview, InspectorTab::Photos));
     EXPECT_EQ(shownInspectorTab(InspectorTab::Time, wish), InspectorTab::Overview);
     EXPECT_EQ(shownInspectorTab(InspectorTab::Photos, wish), InspectorTab::Photos);
-    EXPECT_THAT(offeredInspectorTabs(kit(u"a"_s), {}), ElementsAre(InspectorTab::Overview));
+    EXPECT_THAT(offeredInspectorTabs(paneKit(u"a"_s), {}), ElementsAre(InspectorTab::Overview));
 }
 
 class ProjectInspectorTest : public ::testing::Test
@@ -192,7 +192,8 @@ protected:
         setDefaultCurrencyCodeSource([this] { return m_currencyCode; });
         DesktopProjectInspector::setLastTab(InspectorTab::Overview);
         // the fake keeps one list; a wishlist item is found in it all the same
-        m_repository.setKits({kit(u"a"_s), kit(u"b"_s), kit(u"w"_s, {.isWishList = true})});
+        m_repository.setKits(
+            {paneKit(u"a"_s), paneKit(u"b"_s), paneKit(u"w"_s, {.isWishList = true})});
         auto *layout = new QVBoxLayout(&m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         m_host = new DesktopProjectInspectorHost(services());
@@ -401,11 +402,11 @@ TEST_F(ProjectInspectorTest, AKitNotListedYetShowsWhenItArrives)
 {
     m_host->showDocument(u"new"_s);
     EXPECT_EQ(m_host->inspector(), nullptr);
-    m_repository.setKits({kit(u"a"_s), kit(u"new"_s)});
+    m_repository.setKits({paneKit(u"a"_s), paneKit(u"new"_s)});
     ASSERT_NE(m_host->inspector(), nullptr);
     EXPECT_EQ(m_host->inspector()->project().documentID(), u"new"_s);
     DesktopProjectInspector *shown = m_host->inspector();
-    m_repository.setKits({kit(u"a"_s), kit(u"new"_s, {.projectName = u"Renamed"_s})});
+    m_repository.setKits({paneKit(u"a"_s), paneKit(u"new"_s, {.projectName = u"Renamed"_s})});
     EXPECT_EQ(m_host->inspector(), shown);
 
     m_host->showDocument(std::nullopt);
@@ -437,10 +438,10 @@ TEST_F(ProjectInspectorTest, TabBadgesCountPhotosColoursAndLoggedTime)
 {
     useFakePanes();
     m_repository.setKits(
-        {kit(u"a"_s,
-             {.workLogRecords = sessions(2),
-              .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Square, u"dmc_310"_s}},
-              .progressImages = QList<ProgressImageRecord>{}})});
+        {paneKit(u"a"_s,
+                 {.workLogRecords = sessions(2),
+                  .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Square, u"dmc_310"_s}},
+                  .progressImages = QList<ProgressImageRecord>{}})});
     DesktopProjectInspector &inspector = show(u"a"_s);
     EXPECT_EQ(inspector.tabStrip()->button(InspectorTab::Overview)->badge(), QString());
     EXPECT_EQ(inspector.tabStrip()->button(InspectorTab::Photos)->badge(), u"0"_s);
@@ -470,7 +471,7 @@ TEST_F(ProjectInspectorTest, StatsAndDetailsOfAKit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_repository.setKits({kit(u"a"_s, c.changes)});
+        m_repository.setKits({paneKit(u"a"_s, c.changes)});
         m_host->showDocument(std::nullopt);
         DesktopProjectInspector &inspector = show(u"a"_s);
         InspectorStatsStrip *strip = inspector.overview()->statsStrip();
@@ -513,7 +514,7 @@ TEST_F(ProjectInspectorTest, TheSizeRowOffersTheKitInDrillsWhenCanvasSizesAreOn)
     rebuildHost();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_repository.setKits({kit(u"a"_s, c.changes)});
+        m_repository.setKits({paneKit(u"a"_s, c.changes)});
         m_host->showDocument(std::nullopt);
         show(u"a"_s);
         EXPECT_EQ(detailValue(u"Size"_s), c.value);
@@ -529,7 +530,7 @@ TEST_F(ProjectInspectorTest, TheSizeRowOffersTheKitInDrillsWhenCanvasSizesAreOn)
     // off: the size row as always
     m_showInDrills = {};
     rebuildHost();
-    m_repository.setKits({kit(u"a"_s, cases[0].changes)});
+    m_repository.setKits({paneKit(u"a"_s, cases[0].changes)});
     show(u"a"_s);
     EXPECT_EQ(detailValue(u"Size"_s), QString());
     EXPECT_EQ(m_host->inspector()->overview()->detailsCard()->findChild<QPushButton *>(
@@ -540,7 +541,7 @@ TEST_F(ProjectInspectorTest, TheSizeRowOffersTheKitInDrillsWhenCanvasSizesAreOn)
 TEST_F(ProjectInspectorTest, TimelineEndsWithTheAbandonedOrFinishedDate)
 {
     for (const auto status : {ProjectStatusTypes::Abandoned, ProjectStatusTypes::CompletedKept}) {
-        m_repository.setKits({kit(u"a"_s, {.status = status, .dateOrdered = at(5, 12)})});
+        m_repository.setKits({paneKit(u"a"_s, {.status = status, .dateOrdered = at(5, 12)})});
         m_host->showDocument(std::nullopt);
         DesktopProjectInspector &inspector = show(u"a"_s);
         QStringList labels;
@@ -582,7 +583,8 @@ TEST_F(ProjectInspectorTest, ShopLinksOpenWithHttpsOrSayWhyNot)
         m_launcher.able = c.able;
         if (SnackBarHost *host = SnackBarHost::nearest(m_host))
             host->hideMessage();
-        m_repository.setKits({kit(u"a"_s, {.obtainedFrom = u"Shop"_s, .obtainedFromUrl = c.link})});
+        m_repository.setKits(
+            {paneKit(u"a"_s, {.obtainedFrom = u"Shop"_s, .obtainedFromUrl = c.link})});
         m_host->showDocument(std::nullopt);
         show(u"a"_s);
         EXPECT_EQ(detailValue(u"Shop"_s), u"Shop · "_s + c.link);
@@ -602,19 +604,19 @@ TEST_F(ProjectInspectorTest, ShopLinksOpenWithHttpsOrSayWhyNot)
 TEST_F(ProjectInspectorTest, EditsShowInTheSameInspectorAtTheSameScroll)
 {
     m_window.resize(860, 380);
-    m_repository.setKits({kit(u"a"_s, {.notes = u"Line\n"_s.repeated(30)})});
+    m_repository.setKits({paneKit(u"a"_s, {.notes = u"Line\n"_s.repeated(30)})});
     DesktopProjectInspector &inspector = show(u"a"_s);
     QScrollBar *bar = inspector.scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 200);
     bar->setValue(200);
 
     m_repository.setKits(
-        {kit(u"a"_s,
-             {.projectName = u"Renamed"_s,
-              .artistName = u"Ana"_s,
-              .notes = u"Line\n"_s.repeated(30),
-              .rating = 2.0,
-              .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Square, u"dmc_310"_s}}})});
+        {paneKit(u"a"_s,
+                 {.projectName = u"Renamed"_s,
+                  .artistName = u"Ana"_s,
+                  .notes = u"Line\n"_s.repeated(30),
+                  .rating = 2.0,
+                  .bagsRequired = QList<BagsRequiredRecord>{{DrillType::Square, u"dmc_310"_s}}})});
     settle();
     EXPECT_EQ(m_host->inspector(), &inspector);
     EXPECT_EQ(inspector.hero()->nameLabel()->text(), u"Renamed"_s);
@@ -633,7 +635,7 @@ TEST_F(ProjectInspectorTest, EditsShowInTheSameInspectorAtTheSameScroll)
 TEST_F(ProjectInspectorTest, DefaultCurrencyChangeRerendersTheDetailsAtOnce)
 {
     m_repository.setKits(
-        {kit(u"a"_s, {.cost = 10.0}), kit(u"e"_s, {.cost = 10.0, .currency = u"GBP"_s})});
+        {paneKit(u"a"_s, {.cost = 10.0}), paneKit(u"e"_s, {.cost = 10.0, .currency = u"GBP"_s})});
     show(u"a"_s);
     EXPECT_EQ(detailValue(u"Price"_s), u"$10.00"_s);
     m_currencyCode = u"EUR"_s;
@@ -663,7 +665,7 @@ TEST_F(ProjectInspectorTest, PastTimeIsAddedUnderATenLetterId)
 // The headline total counts this kit's running stretch each second, like the kit cards.
 TEST_F(ProjectInspectorTest, TheTotalTimeCountsTheRunningSession)
 {
-    m_repository.setKits({kit(u"a"_s, {.workLogRecords = sessions(1)}), kit(u"b"_s)});
+    m_repository.setKits({paneKit(u"a"_s, {.workLogRecords = sessions(1)}), paneKit(u"b"_s)});
     DesktopProjectInspector &inspector = show(u"a"_s);
     InspectorStatsStrip *strip = inspector.overview()->statsStrip();
     EXPECT_EQ(strip->valueOf(u"TOTAL TIME"_s), u"1h 00m"_s);
@@ -710,7 +712,7 @@ TEST_F(ProjectInspectorTest, TheSessionsCardDrawsTheLastSessionsAndLeadsToTheLog
 {
     useFakePanes();
     m_repository.setKits(
-        {kit(u"a"_s, {.workLogRecords = sessions(8)}), kit(u"w"_s, {.isWishList = true})});
+        {paneKit(u"a"_s, {.workLogRecords = sessions(8)}), paneKit(u"w"_s, {.isWishList = true})});
     DesktopProjectInspector &inspector = show(u"a"_s);
     auto *card = inspector.findChild<InspectorSessionsCard *>(u"sessionsCard"_s);
     ASSERT_NE(card, nullptr);
@@ -765,7 +767,7 @@ TEST_F(ProjectInspectorTest, FactoryBuildsOverTheSignedInObjects)
     UserScope scope(u"alice"_s);
     scope.registerFactory<ProjectsRepository>([](UserScope &) {
         auto repository = std::make_unique<FakeWorkLogRepository>();
-        repository->setKits({kit(u"a"_s)});
+        repository->setKits({paneKit(u"a"_s)});
         return repository;
     });
     scope.registerFactory<RunningTimerCubit>([this](UserScope &s) {
@@ -779,7 +781,7 @@ TEST_F(ProjectInspectorTest, FactoryBuildsOverTheSignedInObjects)
     selection.select(u"a"_s, false);
 
     const ProjectInspectorFactory make = projectInspectorFactory(scope, m_locale, nullptr);
-    std::unique_ptr<QWidget> widget(make(kit(u"a"_s), {}, nullptr));
+    std::unique_ptr<QWidget> widget(make(paneKit(u"a"_s), {}, nullptr));
     auto *inspector = qobject_cast<DesktopProjectInspector *>(widget.get());
     ASSERT_NE(inspector, nullptr);
     QTest::mouseClick(inspector->hero()->timerButton(), Qt::LeftButton);

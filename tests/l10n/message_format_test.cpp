@@ -10,7 +10,7 @@ namespace dazz::l10n {
 namespace {
 
 using C = PluralCategory;
-constexpr unsigned kOneOther = formBit(C::One) | formBit(C::Other);
+constexpr unsigned kMessageFormatOneOther = formBit(C::One) | formBit(C::Other);
 constexpr unsigned kUkForms =
     formBit(C::One) | formBit(C::Few) | formBit(C::Many) | formBit(C::Other);
 
@@ -43,30 +43,30 @@ TEST(PluralRulesTest, ChoosesTheFormOfEachLanguage)
         {Language::Uk, 101, kUkForms, C::One},
         {Language::Uk, 0, kUkForms, C::Many},
         {Language::Uk, 1.5, kUkForms, C::Other},
-        {Language::Uk, 22.0, kUkForms, C::Few}, // a whole double counts as an integer
-        {Language::Uk, 3, kOneOther, C::Other}, // no few form: falls back to other
-        {Language::Uk, 21, kOneOther, C::One},
-        {Language::En, 1, kOneOther, C::One},
-        {Language::En, 0, kOneOther, C::Other},
-        {Language::En, 1.0, kOneOther, C::One},
-        {Language::En, 1.5, kOneOther, C::Other},
-        {Language::En, 0, kOneOther | formBit(C::Zero), C::Zero},
+        {Language::Uk, 22.0, kUkForms, C::Few},              // a whole double counts as an integer
+        {Language::Uk, 3, kMessageFormatOneOther, C::Other}, // no few form: falls back to other
+        {Language::Uk, 21, kMessageFormatOneOther, C::One},
+        {Language::En, 1, kMessageFormatOneOther, C::One},
+        {Language::En, 0, kMessageFormatOneOther, C::Other},
+        {Language::En, 1.0, kMessageFormatOneOther, C::One},
+        {Language::En, 1.5, kMessageFormatOneOther, C::Other},
+        {Language::En, 0, kMessageFormatOneOther | formBit(C::Zero), C::Zero},
         {Language::En, 1, formBit(C::Zero) | formBit(C::Other), C::Other},
-        {Language::En, 2, kOneOther | formBit(C::Two), C::Two},
-        {Language::De, 1, kOneOther, C::One},
-        {Language::De, 0.5, kOneOther, C::Other},
-        {Language::Nl, 2, kOneOther, C::Other},
-        {Language::Fr, 0, kOneOther, C::One},
-        {Language::Fr, 1, kOneOther, C::One},
-        {Language::Fr, 2, kOneOther, C::Other},
-        {Language::Fr, 0.5, kOneOther, C::One},
-        {Language::Fr, 1.4, kOneOther, C::One},
-        {Language::Fr, 1.5, kOneOther, C::Other},
-        {Language::Fr, 0, kOneOther | formBit(C::Zero), C::Zero},
-        {Language::Fr, 1000000, kOneOther, C::Other}, // many is not given: other
-        {Language::Es, 1, kOneOther, C::One},
-        {Language::Es, 0, kOneOther, C::Other},
-        {Language::Es, 2000000, kOneOther, C::Other},
+        {Language::En, 2, kMessageFormatOneOther | formBit(C::Two), C::Two},
+        {Language::De, 1, kMessageFormatOneOther, C::One},
+        {Language::De, 0.5, kMessageFormatOneOther, C::Other},
+        {Language::Nl, 2, kMessageFormatOneOther, C::Other},
+        {Language::Fr, 0, kMessageFormatOneOther, C::One},
+        {Language::Fr, 1, kMessageFormatOneOther, C::One},
+        {Language::Fr, 2, kMessageFormatOneOther, C::Other},
+        {Language::Fr, 0.5, kMessageFormatOneOther, C::One},
+        {Language::Fr, 1.4, kMessageFormatOneOther, C::One},
+        {Language::Fr, 1.5, kMessageFormatOneOther, C::Other},
+        {Language::Fr, 0, kMessageFormatOneOther | formBit(C::Zero), C::Zero},
+        {Language::Fr, 1000000, kMessageFormatOneOther, C::Other}, // many is not given: other
+        {Language::Es, 1, kMessageFormatOneOther, C::One},
+        {Language::Es, 0, kMessageFormatOneOther, C::Other},
+        {Language::Es, 2000000, kMessageFormatOneOther, C::Other},
     };
     for (const PluralCase &c : cases) {
         SCOPED_TRACE(name(c.language) + " " + std::to_string(c.count));

@@ -20,16 +20,11 @@
 using namespace dazz;
 using namespace Qt::StringLiterals;
 using dazz::test::pumpUntil;
+using dazz::test::writeFile;
 using testing::ElementsAre;
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeFile(const fs::path &path, const std::string &content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // The framework's own manager, except that the hand-over for after the exit is only recorded:
 // here it would start the update helper against the test process.

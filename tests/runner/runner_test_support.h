@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +17,13 @@
 #include "win32/win32_test_hooks.h"
 
 namespace dazz::test {
+
+// A file with this content, its folders made first.
+inline void writeFile(const std::filesystem::path &path, const std::string &content)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
 
 // Lets Qt and the Win32 layer deliver what is waiting until `done` holds; false when it does
 // not within the guard time. Waits for events, not for time.

@@ -8,12 +8,14 @@
 #include <QTemporaryDir>
 
 #include "backend_fixture.h"
+#include "runner_test_support.h"
 #include "updater_channel.h"
 #include "updater_channel_fixture.h"
 
 using namespace dazz::runner;
 using namespace dazz::engine;
 using dazz::test::BackendFixture;
+using dazz::test::writeFile;
 using testing::HasSubstr;
 namespace fs = std::filesystem;
 
@@ -28,12 +30,6 @@ std::string randomBytes(std::size_t size)
     for (char &c : bytes)
         c = static_cast<char>(generator());
     return bytes;
-}
-
-void writeFile(const fs::path &path, const std::string &content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 std::string readFile(const fs::path &path)

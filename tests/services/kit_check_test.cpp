@@ -32,14 +32,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-HttpResponse answer(int status, const QByteArray &body = {})
+HttpResponse kitCheckAnswer(int status, const QByteArray &body = {})
 {
     return HttpResponse{status, {}, body, {}};
 }
 
 HttpResponse answerOf(const Json &body)
 {
-    return answer(200, QByteArray::fromStdString(body.dump()));
+    return kitCheckAnswer(200, QByteArray::fromStdString(body.dump()));
 }
 
 Json match(const char *id, const char *level, double score)
@@ -242,13 +242,13 @@ TEST_F(KitCheckTest, EachFailureEndsAsOneKind)
         KitCheckFailure failure;
         const char *warning;
     } cases[] = {
-        {"400", answer(400), KitCheckFailure::BadImage, nullptr},
-        {"413", answer(413), KitCheckFailure::BadImage, nullptr},
-        {"415", answer(415), KitCheckFailure::BadImage, nullptr},
-        {"429", answer(429), KitCheckFailure::TooMany, nullptr},
-        {"500", answer(500), KitCheckFailure::Unavailable, "Kit check answered 500"},
-        {"401", answer(401), KitCheckFailure::Unavailable, "Kit check answered 401"},
-        {"204", answer(204), KitCheckFailure::Unavailable, "Kit check answered 204"},
+        {"400", kitCheckAnswer(400), KitCheckFailure::BadImage, nullptr},
+        {"413", kitCheckAnswer(413), KitCheckFailure::BadImage, nullptr},
+        {"415", kitCheckAnswer(415), KitCheckFailure::BadImage, nullptr},
+        {"429", kitCheckAnswer(429), KitCheckFailure::TooMany, nullptr},
+        {"500", kitCheckAnswer(500), KitCheckFailure::Unavailable, "Kit check answered 500"},
+        {"401", kitCheckAnswer(401), KitCheckFailure::Unavailable, "Kit check answered 401"},
+        {"204", kitCheckAnswer(204), KitCheckFailure::Unavailable, "Kit check answered 204"},
     };
 
     for (const auto &c : cases) {
@@ -270,13 +270,15 @@ TEST_F(KitCheckTest, NoTokenTokenErrorsAndNoAnswer)
 {
     // nobody signed in: nothing sent, nothing logged
     m_token.reset();
-    EXPECT_EQ(std::get<KitCheckFailure>(checkAnswering(answer(200))), KitCheckFailure::Unavailable);
+    EXPECT_EQ(std::get<KitCheckFailure>(checkAnswering(kitCheckAnswer(200))),
+              KitCheckFailure::Unavailable);
     EXPECT_THAT(m_http.requests(), IsEmpty());
     EXPECT_THAT(m_log.all(), IsEmpty());
 
     m_token = u"tok"_s;
     m_tokenError = true;
-    EXPECT_EQ(std::get<KitCheckFailure>(checkAnswering(answer(200))), KitCheckFailure::Unavailable);
+    EXPECT_EQ(std::get<KitCheckFailure>(checkAnswering(kitCheckAnswer(200))),
+              KitCheckFailure::Unavailable);
     ASSERT_EQ(m_log.errors().size(), 1);
     EXPECT_THAT(m_log.errors()[0].toStdString(), HasSubstr("Kit check failed: "));
     EXPECT_THAT(m_log.errors()[0].toStdString(), testing::Not(HasSubstr("tok")));
@@ -334,7 +336,7 @@ TEST_F(KitCheckTest, UnreadableAnswersFailWholeAsUnavailable)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.body);
         const test::LogCapture log;
-        EXPECT_EQ(std::get<KitCheckFailure>(checkAnswering(answer(200, c.body))),
+        EXPECT_EQ(std::get<KitCheckFailure>(checkAnswering(kitCheckAnswer(200, c.body))),
                   KitCheckFailure::Unavailable);
         ASSERT_EQ(log.errors().size(), 1);
         EXPECT_THAT(
@@ -436,11 +438,16 @@ TEST_F(KitCheckTest, FailuresBecomeErrorStates)
         const char *reason;
         const char *logged;
     } cases[] = {
-        {"limit", u"a.png"_s, answer(429), KitCheckFailure::TooMany, "tooMany", nullptr},
-        {"refused", u"a.png"_s, answer(415), KitCheckFailure::BadImage, "badImage", nullptr},
+        {"limit", u"a.png"_s, kitCheckAnswer(429), KitCheckFailure::TooMany, "tooMany", nullptr},
+        {"refused",
+         u"a.png"_s,
+         kitCheckAnswer(415),
+         KitCheckFailure::BadImage,
+         "badImage",
+         nullptr},
         {"unreadable picture",
          u"a.broken"_s,
-         answer(200),
+         kitCheckAnswer(200),
          KitCheckFailure::BadImage,
          "badImage",
          "Kit check picture could not be read: "},
@@ -503,7 +510,7 @@ TEST_F(KitCheckTest, OnlyTheNewestOpenCheckCounts)
     KitCheckCubit closed(u"a.png"_s, services(), KitCheckSource::Paste);
     settle(closed);
     closed.close();
-    m_http.release(answer(500));
+    m_http.release(kitCheckAnswer(500));
     QCoreApplication::processEvents();
     EXPECT_TRUE(std::holds_alternative<KitCheckInProgress>(closed.state()));
     EXPECT_THAT(m_events.lines, ElementsAre(u"kit_check_started source=paste"_s));
@@ -557,7 +564,7 @@ TEST_F(KitCheckTest, CropsAndRetriesCarryTheirParents)
     Json nextId = "root";
     int status = 200;
     m_http.setHandler([&](const HttpRequest &) {
-        return status == 200 ? answerOf(body(Json::array(), nextId)) : answer(status);
+        return status == 200 ? answerOf(body(Json::array(), nextId)) : kitCheckAnswer(status);
     });
 
     KitCheckCubit cubit(u"first.png"_s, services(), KitCheckSource::SearchIcon);
@@ -663,7 +670,7 @@ TEST_F(KitCheckTest, TheEditorsCoverCheckWalksToTheFirstStrongKitHeld)
          nullptr,
          "kit_check_result source=editor level=none checked=40 preparing=1 ms=0 top_score=0.2 "
          "check_id=c1"},
-        {"limit", answer(429), nullptr, "kit_check_failed source=editor reason=tooMany"},
+        {"limit", kitCheckAnswer(429), nullptr, "kit_check_failed source=editor reason=tooMany"},
     };
 
     for (const auto &c : cases) {

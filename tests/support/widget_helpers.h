@@ -16,4 +16,11 @@ T *child(const QWidget &parent, const QString &name)
     return found;
 }
 
+// The object name of the widget with the focus in `page`'s window.
+inline QString focusedName(const QWidget &page)
+{
+    const QWidget *focused = page.window()->focusWidget();
+    return focused ? focused->objectName() : QStringLiteral("(none)");
+}
+
 } // namespace dazz::test

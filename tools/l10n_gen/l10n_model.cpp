@@ -533,7 +533,7 @@ std::string table(const Language &language, const Language &english)
     std::ostringstream out;
     out << kBanner << "#include \"l10n/app_localizations_tables.h\"\n"
         << "#include \"l10n/message_format.h\"\n\nnamespace dazz::l10n {\nnamespace {\n\n"
-        << "const char16_t *const kTexts[] = {\n";
+        << "const char16_t *const kTexts" << className(language.code) << "[] = {\n";
     for (const auto &[key, reference] : english.entries) {
         const Entry &entry = language.entries.at(key);
         Encoder encoder(reference);
@@ -541,7 +541,8 @@ std::string table(const Language &language, const Language &english)
     }
     out << "};\n\n} // namespace\n\nconst LanguageTable &table" << className(language.code)
         << "()\n{\n    static const LanguageTable table{Language::" << className(language.code)
-        << ", kTexts, " << english.entries.size() << "};\n    return table;\n}\n\n"
+        << ", kTexts" << className(language.code) << ", " << english.entries.size()
+        << "};\n    return table;\n}\n\n"
         << "} // namespace dazz::l10n\n";
     return out.str();
 }

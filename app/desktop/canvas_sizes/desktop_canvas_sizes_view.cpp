@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kSideWidth = 364;
 constexpr int kMapWidth = 324;
-constexpr int kGap = 8;
+constexpr int kDesktopCanvasSizesViewGap = 8;
 
 // Children laid out in rows, wrapping, `kGap` apart; its height follows its width.
 class ChipFlow final : public QWidget
@@ -65,12 +65,12 @@ private:
             const QSize hint = chip->sizeHint();
             if (x > 0 && x + hint.width() > width) {
                 x = 0;
-                y += rowHeight + kGap;
+                y += rowHeight + kDesktopCanvasSizesViewGap;
                 rowHeight = 0;
             }
             if (move)
                 chip->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + kGap;
+            x += hint.width() + kDesktopCanvasSizesViewGap;
             rowHeight = std::max(rowHeight, hint.height());
         }
         return y + rowHeight;
@@ -212,9 +212,9 @@ DesktopCanvasSizesView::DesktopCanvasSizesView(CanvasSizesController &controller
     pictures->setSpacing(12);
     pictures->addStretch();
     m_picturesRow = new QHBoxLayout;
-    m_picturesRow->setSpacing(kGap);
+    m_picturesRow->setSpacing(kDesktopCanvasSizesViewGap);
     m_radiosRow = new QHBoxLayout;
-    m_radiosRow->setSpacing(kGap);
+    m_radiosRow->setSpacing(kDesktopCanvasSizesViewGap);
     pictures->addLayout(m_picturesRow, 1);
     pictures->addLayout(m_radiosRow);
     pictures->addStretch();

@@ -126,7 +126,7 @@ void ColorsSidebarFilters::render()
     double bags = 0;
     for (const CombinedStockRecord &record : records)
         bags += record.bagsLeft(shown);
-    m_stats->setStats({{l10n.bagsInStockShort(), formattedDouble(bags).value_or(QString())}});
+    m_stats->setStats({{l10n.bagsInStockShort(), formattedDouble(bags)}});
 }
 
 } // namespace dazz

@@ -16,7 +16,7 @@ ColorsWallModel::ColorsWallModel(const AppLocalizations &l10n, QObject *parent)
 QString ColorsWallModel::badgeText(const ColorCellData &cell)
 {
     const double bags = cell.bagsInStock();
-    return bags > 0 ? formattedDouble(bags).value_or(QString()) : QString();
+    return bags > 0 ? formattedDouble(bags) : QString();
 }
 
 bool ColorsWallModel::sameLayout(const ColorSections &next) const

@@ -26,7 +26,7 @@ namespace {
 constexpr int kMinTileWidth = 148;
 constexpr int kMinColumns = 2;
 constexpr int kMaxColumns = 12;
-constexpr int kGap = 10;
+constexpr int kBagTileGridGap = 10;
 constexpr int kRadius = 8;
 constexpr int kFlagSize = 20;
 constexpr int kFlagInset = 6;
@@ -110,13 +110,13 @@ int BagTileGrid::tileHeight(int tileWidth) const
 QRect BagTileGrid::tileRect(int index) const
 {
     const int columns = bagTileColumns(width());
-    const double tileWidth = (width() - (columns - 1) * kGap) / double(columns);
+    const double tileWidth = (width() - (columns - 1) * kBagTileGridGap) / double(columns);
     const int row = index / columns;
     const int column = index % columns;
-    const int left = int(std::round(column * (tileWidth + kGap)));
-    const int right = int(std::round(column * (tileWidth + kGap) + tileWidth));
+    const int left = int(std::round(column * (tileWidth + kBagTileGridGap)));
+    const int right = int(std::round(column * (tileWidth + kBagTileGridGap) + tileWidth));
     const int height = tileHeight(int(tileWidth));
-    return QRect(left, row * (height + kGap), right - left, height);
+    return QRect(left, row * (height + kBagTileGridGap), right - left, height);
 }
 
 int BagTileGrid::tileAt(const QPoint &point) const
@@ -134,8 +134,8 @@ int BagTileGrid::heightForWidth(int width) const
         return 0;
     const int columns = bagTileColumns(width);
     const int rows = int((m_tiles.size() + columns - 1) / columns);
-    const int tileWidth = (width - (columns - 1) * kGap) / columns;
-    return rows * tileHeight(tileWidth) + (rows - 1) * kGap;
+    const int tileWidth = (width - (columns - 1) * kBagTileGridGap) / columns;
+    return rows * tileHeight(tileWidth) + (rows - 1) * kBagTileGridGap;
 }
 
 QSize BagTileGrid::sizeHint() const

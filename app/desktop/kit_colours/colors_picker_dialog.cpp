@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 namespace {
 constexpr QSize kMaxSize{820, 760};
-constexpr int kInset = 40;
+constexpr int kColorsPickerDialogInset = 40;
 } // namespace
 
 ColorsPickerDialog::ColorsPickerDialog(const ColorsPickerServices &services,
@@ -200,8 +200,12 @@ OverlayRoute *showDesktopColorsPicker(QWidget *from,
     QFrame *frame = overlaySurface(u"colorsPickerDialog"_s, u"pageDialog"_s, dialog);
     new SnackBarHost(frame);
     frame->resize(kMaxSize);
-    OverlayRoute *route = pushDialogOverlay(
-        *layer, u"Colors Picker"_s, BarrierRule::Dismiss, frame, kMaxSize, kInset);
+    OverlayRoute *route = pushDialogOverlay(*layer,
+                                            u"Colors Picker"_s,
+                                            BarrierRule::Dismiss,
+                                            frame,
+                                            kMaxSize,
+                                            kColorsPickerDialogInset);
     dialog->searchField()->setFocus();
     return route;
 }

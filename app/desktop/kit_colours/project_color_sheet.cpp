@@ -367,7 +367,7 @@ void ProjectColorSheet::showFindMore()
 
 void ProjectColorSheet::startTyping(double bags)
 {
-    m_typed->setText(formattedDouble(bags).value_or(QString()));
+    m_typed->setText(formattedDouble(bags));
     m_typing = true;
     render();
     m_typed->selectAll();

@@ -34,7 +34,7 @@ namespace dazz {
 
 namespace {
 
-constexpr std::chrono::milliseconds kUndoShown{6000};
+constexpr std::chrono::milliseconds kSparesReviewUndoShown{6000};
 
 bool isPress(const QKeyEvent *event)
 {
@@ -376,7 +376,7 @@ QCoro::Task<> openSparesReview(QWidget *from,
         opener,
         l10n.sparesMoved(bagsAmountLabel(l10n, (*moved)->bags), kitType),
         SnackBarAction{l10n.undo(), [undo] { fireAndForget(runUndo(undo), u"spares undo"_s); }},
-        kUndoShown);
+        kSparesReviewUndoShown);
 }
 
 SparesReviewBanner *

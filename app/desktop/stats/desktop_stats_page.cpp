@@ -51,7 +51,7 @@ namespace dazz {
 namespace {
 
 constexpr int kMaxContentWidth = 1100;
-constexpr int kGap = 16;
+constexpr int kDesktopStatsPageGap = 16;
 
 // The four sections two by two from 776 on (both of a row as high as the taller), else in
 // one column; 16 apart.
@@ -107,11 +107,11 @@ private:
                 const int h = statsHeightAt(section, width);
                 if (apply)
                     section->setGeometry(0, y, width, h);
-                y += h + kGap;
+                y += h + kDesktopStatsPageGap;
             }
-            return m_sections.isEmpty() ? 0 : y - kGap;
+            return m_sections.isEmpty() ? 0 : y - kDesktopStatsPageGap;
         }
-        const int half = width / 2 - kGap / 2;
+        const int half = width / 2 - kDesktopStatsPageGap / 2;
         for (qsizetype i = 0; i < m_sections.size(); i += 2) {
             QWidget *left = m_sections[i];
             QWidget *right = i + 1 < m_sections.size() ? m_sections[i + 1] : nullptr;
@@ -122,9 +122,9 @@ private:
                 if (right)
                     right->setGeometry(width - half, y, half, h);
             }
-            y += h + kGap;
+            y += h + kDesktopStatsPageGap;
         }
-        return m_sections.isEmpty() ? 0 : y - kGap;
+        return m_sections.isEmpty() ? 0 : y - kDesktopStatsPageGap;
     }
 
     QList<QWidget *> m_sections;
@@ -170,7 +170,7 @@ DesktopStatsPage::DesktopStatsPage(std::unique_ptr<StatsCubit> cubit,
     auto *overview = new StatsSectionTracker(u"overview"_s, m_overview, viewed, content);
     m_trackers.append(overview);
     column->addWidget(overview);
-    column->addSpacing(kGap);
+    column->addSpacing(kDesktopStatsPageGap);
     auto *grid = new SectionsGrid(content);
     const std::array<std::pair<QString, QWidget *>, 4> sections{{{u"stash"_s, m_stash},
                                                                  {u"money"_s, m_money},

@@ -15,7 +15,7 @@ constexpr QRgb kGrey = 0xFFE4DEE8;
 constexpr QRgb kFill = 0xFFFBFAFC;
 constexpr QRgb kBorder = 0xFFECE6EF;
 constexpr int kCells = 6;
-constexpr double kGap = 2;
+constexpr double kRecapMiniMosaicGap = 2;
 
 } // namespace
 
@@ -45,14 +45,18 @@ void RecapMiniMosaic::paintEvent(QPaintEvent *)
     painter.drawPath(box);
     painter.setPen(Qt::NoPen);
     const double side = cellSide(m_size);
-    const double grid = kCells * side + (kCells - 1) * kGap;
+    const double grid = kCells * side + (kCells - 1) * kRecapMiniMosaicGap;
     const double origin = (m_size - grid) / 2;
     for (int i = 0; i < kCells; ++i) {
         for (int j = 0; j < kCells; ++j) {
             const QRgb colour = (i + j) % 5 == 0 ? kGrey : kColours[std::size_t((2 * i + j) % 6)];
             painter.setBrush(QColor::fromRgba(colour));
-            painter.drawRoundedRect(
-                QRectF(origin + j * (side + kGap), origin + i * (side + kGap), side, side), 1, 1);
+            painter.drawRoundedRect(QRectF(origin + j * (side + kRecapMiniMosaicGap),
+                                           origin + i * (side + kRecapMiniMosaicGap),
+                                           side,
+                                           side),
+                                    1,
+                                    1);
         }
     }
 }

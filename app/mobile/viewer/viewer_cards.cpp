@@ -42,7 +42,7 @@ QString unitName(SizeMeasureUnit unit)
 
 QString sizeNumber(double value)
 {
-    return formattedDouble(std::round(value * 100) / 100).value_or(QString());
+    return formattedDouble(std::round(value * 100) / 100);
 }
 
 InspectorCard *card(const QString &title)

@@ -312,9 +312,8 @@ void OtherCanvasSizeForm::use()
 void OtherCanvasSizeForm::showErrors()
 {
     const auto [low, high] = otherSizeRange(m_unit);
-    const QString message = m_texts.canvasSizesOtherRange(formattedDouble(low).value_or(QString()),
-                                                          formattedDouble(high).value_or(QString()),
-                                                          unitWord(m_texts, m_unit));
+    const QString message = m_texts.canvasSizesOtherRange(
+        formattedDouble(low), formattedDouble(high), unitWord(m_texts, m_unit));
     for (const auto &[field, error] :
          {std::pair{m_width, m_widthError}, std::pair{m_height, m_heightError}}) {
         const bool wrong = m_tried && !readOtherSizeSide(field->text(), m_unit);

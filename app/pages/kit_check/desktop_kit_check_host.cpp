@@ -17,6 +17,7 @@
 #include "styles/app_theme.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
@@ -27,11 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
-
-QString rgba(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
 
 // Runs `apply` now, after each theme switch (once for the whole switch) and after each
 // language change, while `widget` lives. For the toolbar parts the page owns.
@@ -204,7 +200,7 @@ void DesktopKitCheckHost::refresh()
         m_panel = nullptr;
     }
     m_divider->setVisible(m_panel != nullptr);
-    m_divider->setStyleSheet(u"background: %1;"_s.arg(rgba(KitCheckPalette::current().border)));
+    m_divider->setStyleSheet(u"background: %1;"_s.arg(cssColor(KitCheckPalette::current().border)));
 
     DesktopKitCheck shown;
     shown.enabled = enabled();
@@ -350,7 +346,7 @@ QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)
             QIcon(iconPixmap(u"photo_camera"_s, palette.accent, 17, button->devicePixelRatioF())));
         button->setStyleSheet(
             u"QPushButton { background: %1; border: none; border-radius: 7px; }"_s.arg(
-                rgba(palette.accentTint)));
+                cssColor(palette.accentTint)));
     });
     return button;
 }
@@ -372,7 +368,7 @@ QWidget *desktopKitCheckHintLine(LocaleService &locale, QWidget *parent)
     new FollowThemeAndLanguage(line, locale, [line, icon, text, &locale] {
         const ColorScheme &colors = appliedTheme().colors;
         line->setStyleSheet(u"#kitCheckHintLine { border-bottom: 1px solid %1; }"_s.arg(
-            rgba(colors.outlineVariant)));
+            cssColor(colors.outlineVariant)));
         icon->setPixmap(iconPixmap(
             u"content_paste"_s, colors.onSurfaceVariant, kIcon, icon->devicePixelRatioF()));
         text->setText(locale.localizations().kitCheckDesktopHint(u"Ctrl+V"_s));

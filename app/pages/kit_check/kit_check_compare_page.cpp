@@ -24,6 +24,7 @@
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "styles/style_properties.h"
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/elided_label.h"
 #include "widgets/photo_image_cache.h"
@@ -39,11 +40,6 @@ const QColor &pictureBackdrop()
 {
     static const QColor backdrop = QColor::fromRgba(0xFF2A2A30);
     return backdrop;
-}
-
-QString rgba(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
 }
 
 // The full cover is decoded at most this large on its longer side.
@@ -315,7 +311,7 @@ void KitCheckComparePage::changeEvent(QEvent *event)
 void KitCheckComparePage::restyle()
 {
     const KitCheckPalette &palette = KitCheckPalette::current();
-    setStyleSheet(u"#kitCheckComparePage { background: %1; }"_s.arg(rgba(palette.background)));
+    setStyleSheet(u"#kitCheckComparePage { background: %1; }"_s.arg(cssColor(palette.background)));
     m_close->setIcon(QIcon(iconPixmap(u"close"_s, palette.text, 22, devicePixelRatioF())));
     for (QLabel *label : std::as_const(m_labels))
         kitcheck::setLabelColor(label, palette.text);
@@ -410,9 +406,9 @@ void KitsWithoutPhotoPage::render()
 {
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
-    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(rgba(palette.background)));
+    setStyleSheet(u"#kitsWithoutPhotoPage { background: %1; }"_s.arg(cssColor(palette.background)));
     m_title->setText(l10n.kitCheckNoPhotoTitle());
-    m_title->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(palette.text)));
+    m_title->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(palette.text)));
     QList<Project> shown;
     for (const auto *list : {&m_projects.projectItems(), &m_projects.wishlistItems()}) {
         for (const Project &kit : *list) {
@@ -439,9 +435,9 @@ void KitsWithoutPhotoPage::render()
             line->setFixedHeight(1);
             line->setAttribute(Qt::WA_StyledBackground);
             line->setStyleSheet(u"#kitWithoutPhotoLine { background: %1; border-left: %2px solid "
-                                "%3; }"_s.arg(rgba(palette.border))
+                                "%3; }"_s.arg(cssColor(palette.border))
                                     .arg(kRowIndent)
-                                    .arg(rgba(palette.surface)));
+                                    .arg(cssColor(palette.surface)));
             rows->insertWidget(rows->count() - 1, line);
             line->show();
         }
@@ -451,7 +447,7 @@ void KitsWithoutPhotoPage::render()
         row->setAccessibleName(kit.projectName().value_or(QString()));
         row->setStyleSheet(u"#kitWithoutPhotoRow { background: %1; border: none; } "
                            "#kitWithoutPhotoRow:hover { background: %2; }"_s.arg(
-                               rgba(palette.surface), rgba(palette.subtleFill)));
+                               cssColor(palette.surface), cssColor(palette.subtleFill)));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(16, 10, 12, 10);
         line->setSpacing(16);
@@ -464,7 +460,7 @@ void KitsWithoutPhotoPage::render()
         auto *name = new ElidedLabel(row);
         name->setObjectName(u"kitWithoutPhotoName"_s);
         name->setText(kit.projectName().value_or(QString()));
-        name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(palette.text)));
+        name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(palette.text)));
         QFont nameFont = name->font();
         nameFont.setPixelSize(15);
         nameFont.setWeight(QFont::Medium);

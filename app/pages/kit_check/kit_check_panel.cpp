@@ -15,6 +15,7 @@
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "styles/style_properties.h"
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/flow_layout.h"
 #include "widgets/photo_image_cache.h"
@@ -24,11 +25,6 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 namespace {
 
-QString rgba(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
-
 // A rounded surface card with its own object name, for tests and style.
 QWidget *card(const QString &name, int radius, QWidget *parent)
 {
@@ -36,7 +32,7 @@ QWidget *card(const QString &name, int radius, QWidget *parent)
     box->setObjectName(name);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(u"#%1 { background: %2; border-radius: %3px; }"_s.arg(name)
-                           .arg(rgba(KitCheckPalette::current().surface))
+                           .arg(cssColor(KitCheckPalette::current().surface))
                            .arg(radius));
     return box;
 }
@@ -110,7 +106,7 @@ void KitCheckPanel::render()
     m_rendering = true;
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
-    setStyleSheet(u"#kitCheckPanel { background: %1; }"_s.arg(rgba(palette.background)));
+    setStyleSheet(u"#kitCheckPanel { background: %1; }"_s.arg(cssColor(palette.background)));
     // the click that changed the state may still be running in the old content
     if (m_content) {
         m_content->hide();
@@ -123,7 +119,7 @@ void KitCheckPanel::render()
 
     auto *header = card(u"kitCheckHeader"_s, 0, m_content);
     header->setStyleSheet(u"#kitCheckHeader { background: %1; border-bottom: 1px solid %2; }"_s.arg(
-        rgba(palette.surface), rgba(palette.border)));
+        cssColor(palette.surface), cssColor(palette.border)));
     header->setFixedHeight(56);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 0, 8, 0);
@@ -289,7 +285,7 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
     bandBox->setObjectName(u"summaryBand"_s);
     bandBox->setAttribute(Qt::WA_StyledBackground);
     bandBox->setStyleSheet(u"#summaryBand { background: %1; border-top-left-radius: 14px; "
-                           "border-top-right-radius: 14px; }"_s.arg(rgba(band)));
+                           "border-top-right-radius: 14px; }"_s.arg(cssColor(band)));
     auto *bandRow = new QHBoxLayout(bandBox);
     bandRow->setContentsMargins(14, 12, 14, 12);
     bandRow->setSpacing(10);
@@ -331,7 +327,7 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
         font.setUnderline(true);
         link->setFont(font);
         link->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; "
-                            "text-align: left; padding: 0; }"_s.arg(rgba(palette.accent)));
+                            "text-align: left; padding: 0; }"_s.arg(cssColor(palette.accent)));
         connect(
             link, &QPushButton::clicked, this, [this] { m_actions.answer.seeKitsWithoutPhoto(); });
         lines->addWidget(link, 0, Qt::AlignLeft);
@@ -491,7 +487,7 @@ QWidget *KitCheckPanel::nearestKits(const KitCheckDone &state)
         tile->setObjectName(u"kitCheckNearestTile"_s);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setStyleSheet(u"#kitCheckNearestTile { background: %1; border: none; "
-                            "border-radius: 12px; }"_s.arg(rgba(palette.surface)));
+                            "border-radius: 12px; }"_s.arg(cssColor(palette.surface)));
         auto *tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(8, 8, 8, 8);
         tileColumn->setSpacing(4);

@@ -10,6 +10,7 @@
 
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"
+#include "styles/style_properties.h"
 #include "widgets/photo_image_cache.h"
 #include "widgets/photo_thumbnail.h"
 
@@ -30,11 +31,6 @@ void paintPlaceholder(QPainter &painter, const QRect &box, int iconSize)
     painter.drawPixmap(
         QPointF(box.center().x() - iconSize / 2.0 + 0.5, box.center().y() - iconSize / 2.0 + 0.5),
         glyph);
-}
-
-QString rgba(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
 }
 
 // Room left and right of a bottom-bar label, and above and below its two lines.
@@ -247,7 +243,7 @@ QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colo
 
 void setLabelColor(QLabel *label, const QColor &color)
 {
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(color)));
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(color)));
 }
 
 QPushButton *quietButton(const QString &text, const QString &iconName, QWidget *parent)
@@ -268,7 +264,7 @@ QPushButton *quietButton(const QString &text, const QString &iconName, QWidget *
     button->setStyleSheet(
         u"QPushButton { color: %1; background: transparent; border: none; "
         "padding: 0 8px; } QPushButton:hover { background: %2; "
-        "border-radius: 8px; }"_s.arg(rgba(palette.accent), rgba(palette.accentTint)));
+        "border-radius: 8px; }"_s.arg(cssColor(palette.accent), cssColor(palette.accentTint)));
     return button;
 }
 
@@ -286,11 +282,11 @@ QPushButton *pillButton(const QString &text, bool filled, int height, QWidget *p
     button->setStyleSheet(
         filled ? u"QPushButton { color: %1; background: %2; border: none; border-radius: %3px; "
                  "padding: 0 18px; } QPushButton:disabled { background: %4; }"_s
-                     .arg(rgba(palette.surface), rgba(palette.accent))
+                     .arg(cssColor(palette.surface), cssColor(palette.accent))
                      .arg(radius)
-                     .arg(rgba(palette.border))
+                     .arg(cssColor(palette.border))
                : u"QPushButton { color: %1; background: transparent; border: 1px solid %1; "
-                 "border-radius: %2px; padding: 0 18px; }"_s.arg(rgba(palette.accent))
+                 "border-radius: %2px; padding: 0 18px; }"_s.arg(cssColor(palette.accent))
                      .arg(radius));
     return button;
 }
@@ -301,8 +297,8 @@ QWidget *note(const QString &text, QWidget *parent)
     auto *box = new QWidget(parent);
     box->setObjectName(u"kitCheckNote"_s);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        u"#kitCheckNote { background: %1; border-radius: 10px; }"_s.arg(rgba(palette.subtleFill)));
+    box->setStyleSheet(u"#kitCheckNote { background: %1; border-radius: 10px; }"_s.arg(
+        cssColor(palette.subtleFill)));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
@@ -341,9 +337,9 @@ QPushButton *answerChip(const QString &text, bool selected, QWidget *parent)
     const QColor fore = selected ? palette.surface : palette.text;
     const QColor back = selected ? palette.text : palette.surface;
     const QColor line = selected ? palette.text : palette.border;
-    chip->setStyleSheet(
-        u"QPushButton { color: %1; background: %2; border: 1px solid %3; "
-        "border-radius: 22px; padding: 0 14px; }"_s.arg(rgba(fore), rgba(back), rgba(line)));
+    chip->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                        "border-radius: 22px; padding: 0 14px; }"_s.arg(
+                            cssColor(fore), cssColor(back), cssColor(line)));
     return chip;
 }
 
@@ -368,7 +364,7 @@ void styleAnswerBar(QWidget *bar)
 {
     const KitCheckPalette &palette = KitCheckPalette::current();
     bar->setStyleSheet(u"#%1 { background: %2; border-top: 1px solid %3; }"_s.arg(
-        bar->objectName(), rgba(palette.surface), rgba(palette.border)));
+        bar->objectName(), cssColor(palette.surface), cssColor(palette.border)));
 }
 
 QWidget *divider(QWidget *parent)
@@ -376,7 +372,7 @@ QWidget *divider(QWidget *parent)
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(u"background: %1;"_s.arg(rgba(KitCheckPalette::current().border)));
+    line->setStyleSheet(u"background: %1;"_s.arg(cssColor(KitCheckPalette::current().border)));
     return line;
 }
 

@@ -23,7 +23,7 @@ namespace dazz {
 
 namespace {
 
-constexpr std::int64_t kMicrosPerHour = 3'600'000'000;
+constexpr std::int64_t kRecapCardControllerMicrosPerHour = 3'600'000'000;
 constexpr int kCoverShortSide = 256;
 constexpr int kAllocationLimitMb = 1024;
 
@@ -167,7 +167,7 @@ void RecapCardController::setShowHours(bool show)
 
 bool RecapCardController::offersHours() const
 {
-    return m_recap.hours.count() >= kMicrosPerHour;
+    return m_recap.hours.count() >= kRecapCardControllerMicrosPerHour;
 }
 
 QCoro::Task<> RecapCardController::loadCovers()

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 
 namespace {
-constexpr qsizetype kShownShops = 4;
+constexpr qsizetype kStatsMoneySectionShownShops = 4;
 } // namespace
 
 StatsMoneySection::StatsMoneySection(QWidget *parent)
@@ -75,11 +75,11 @@ QList<StatsMoneySection::ShopRow> StatsMoneySection::shopRows(const QList<StatsN
                                                               const AppLocalizations &l10n)
 {
     QList<ShopRow> rows;
-    for (qsizetype i = 0; i < std::min(shops.size(), kShownShops); ++i)
+    for (qsizetype i = 0; i < std::min(shops.size(), kStatsMoneySectionShownShops); ++i)
         rows.append({shops[i].name, shops[i].amount, shops[i].kits});
-    if (shops.size() > kShownShops) {
+    if (shops.size() > kStatsMoneySectionShownShops) {
         ShopRow other{l10n.statsOtherShops(), 0, 0};
-        for (qsizetype i = kShownShops; i < shops.size(); ++i) {
+        for (qsizetype i = kStatsMoneySectionShownShops; i < shops.size(); ++i) {
             other.amount += shops[i].amount;
             other.kits += shops[i].kits;
         }

@@ -118,9 +118,9 @@ KitAutofillFailure failureForStatus(int status, const QByteArray &body)
     return KitAutofillFailure::Server;
 }
 
-constexpr BackendCallKinds<KitAutofillFailure> kCallKinds{
+constexpr BackendCallKinds<KitAutofillFailure> kKitAutofillApiCallKinds{
     KitAutofillFailure::Offline, KitAutofillFailure::Server, &failureForStatus};
-constexpr FeatureCallNames kNames{u"Kit autofill", u"kit-autofill"};
+constexpr FeatureCallNames kKitAutofillApiNames{u"Kit autofill", u"kit-autofill"};
 
 } // namespace
 
@@ -373,7 +373,12 @@ KitAutofillApi::KitAutofillApi(HttpClient &http,
                                QString backendUrl,
                                TokenProvider token,
                                VersionProvider version)
-    : m_calls(http, clock, std::move(backendUrl), std::move(token), std::move(version), kNames)
+    : m_calls(http,
+              clock,
+              std::move(backendUrl),
+              std::move(token),
+              std::move(version),
+              kKitAutofillApiNames)
 {}
 
 QCoro::Task<KitAutofillAnswer> KitAutofillApi::lookUp(QString text, KitAutofillSource source)
@@ -408,8 +413,11 @@ QCoro::Task<KitAutofillAnswer> KitAutofillApi::post(QString path, Json body, boo
                 sent["version"] = version.toStdString();
             return jsonPost(url, token, QByteArray::fromStdString(sent.dump()), kCallTimeout);
         };
-    return m_calls.call<KitAutofillException>(
-        std::move(build), kCallTimeout, kAnswerBytes, &kitAutofillAnswerFromJson, kCallKinds);
+    return m_calls.call<KitAutofillException>(std::move(build),
+                                              kCallTimeout,
+                                              kAnswerBytes,
+                                              &kitAutofillAnswerFromJson,
+                                              kKitAutofillApiCallKinds);
 }
 
 QCoro::Task<> KitAutofillApi::reportOutcome(QString lookupId,

@@ -24,15 +24,15 @@ using namespace std::chrono_literals;
 namespace dazz {
 
 namespace {
-constexpr int kTrackTop = 8;
-constexpr int kTrackHeight = 76;
+constexpr int kTimeEntryTimelineTrackTop = 8;
+constexpr int kTimeEntryTimelineTrackHeight = 76;
 constexpr int kTrackRadius = 14;
 constexpr int kTickHeight = 92;
 constexpr int kLabelTop = 96;
 constexpr int kLabelWidth = 64;
 constexpr double kLeastLabelSpacing = 44;
-constexpr int kHandleArea = 44;
-constexpr int kHandleBar = 18;
+constexpr int kTimeEntryTimelineHandleArea = 44;
+constexpr int kTimeEntryTimelineHandleBar = 18;
 constexpr double kLeastBarForGrip = 28;
 constexpr double kLeastFutureForLabel = 48;
 constexpr Duration kNudge = 5min;
@@ -213,8 +213,10 @@ QRect TimeEntryTimeline::handleRect(TimelinePart part) const
         x = m_dragX + (drag().xOf(m_draft.end()) - drag().xOf(m_draft.start()));
     if (x < -0.5 || x > trackWidth() + 0.5)
         return {};
-    return {
-        kInset + static_cast<int>(std::lround(x)) - kHandleArea / 2, 0, kHandleArea, kTickHeight};
+    return {kInset + static_cast<int>(std::lround(x)) - kTimeEntryTimelineHandleArea / 2,
+            0,
+            kTimeEntryTimelineHandleArea,
+            kTickHeight};
 }
 
 QRect TimeEntryTimeline::sessionRect() const
@@ -230,7 +232,10 @@ QRect TimeEntryTimeline::sessionRect() const
         to = m_dragX + d.xOf(m_draft.end()) - d.xOf(m_draft.start());
     const double left = std::clamp(from, 0.0, static_cast<double>(trackWidth()));
     const double right = std::clamp(to, 0.0, static_cast<double>(trackWidth()));
-    return QRectF(kInset + left, kTrackTop, std::max(0.0, right - left), kTrackHeight)
+    return QRectF(kInset + left,
+                  kTimeEntryTimelineTrackTop,
+                  std::max(0.0, right - left),
+                  kTimeEntryTimelineTrackHeight)
         .toAlignedRect();
 }
 
@@ -316,7 +321,7 @@ void TimeEntryTimeline::paintTimeline()
                          label.text);
     }
 
-    const QRectF track(kInset, kTrackTop, w, kTrackHeight);
+    const QRectF track(kInset, kTimeEntryTimelineTrackTop, w, kTimeEntryTimelineTrackHeight);
     QPainterPath shape;
     shape.addRoundedRect(track, kTrackRadius, kTrackRadius);
     painter.fillPath(shape, colors.surfaceContainerHighest);
@@ -325,21 +330,25 @@ void TimeEntryTimeline::paintTimeline()
     const LocalDateTime current = now();
     if (m_window->contains(current)) {
         const double x = kInset + d.xOf(current);
-        const QRectF future(x, kTrackTop, kInset + w - x, kTrackHeight);
+        const QRectF future(
+            x, kTimeEntryTimelineTrackTop, kInset + w - x, kTimeEntryTimelineTrackHeight);
         painter.save();
         painter.setClipRect(future, Qt::IntersectClip);
         painter.setPen(QPen(colors.surfaceContainerLow, 5));
-        const double h = kTrackHeight;
+        const double h = kTimeEntryTimelineTrackHeight;
         for (double a = -h; a < future.width(); a += 12)
-            painter.drawLine(QPointF(x + a, kTrackTop + h), QPointF(x + a + h, kTrackTop));
+            painter.drawLine(QPointF(x + a, kTimeEntryTimelineTrackTop + h),
+                             QPointF(x + a + h, kTimeEntryTimelineTrackTop));
         painter.restore();
-        painter.fillRect(QRectF(x, kTrackTop, 2, kTrackHeight), colors.onSurfaceVariant);
+        painter.fillRect(QRectF(x, kTimeEntryTimelineTrackTop, 2, kTimeEntryTimelineTrackHeight),
+                         colors.onSurfaceVariant);
         if (showsNowLabel()) {
             painter.setFont(sizedFont(font(), 11, QFont::DemiBold));
             painter.setPen(colors.onSurfaceVariant);
-            painter.drawText(QRectF(x + 16, kTrackTop + 5, future.width() - 16, 16),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             l10n.timeEntryNow());
+            painter.drawText(
+                QRectF(x + 16, kTimeEntryTimelineTrackTop + 5, future.width() - 16, 16),
+                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                l10n.timeEntryNow());
         }
     }
     const QRectF bar = sessionRect();
@@ -353,9 +362,10 @@ void TimeEntryTimeline::paintTimeline()
     painter.setFont(sizedFont(font(), 11, QFont::DemiBold));
     for (const LocalDateTime &midnight : m_window->midnights()) {
         const double x = kInset + d.xOf(midnight);
-        painter.fillRect(QRectF(x, kTrackTop, 1, kTrackHeight), withAlpha(colors.onSurface, 0.5));
+        painter.fillRect(QRectF(x, kTimeEntryTimelineTrackTop, 1, kTimeEntryTimelineTrackHeight),
+                         withAlpha(colors.onSurface, 0.5));
         painter.setPen(colors.onSurface);
-        painter.drawText(QRectF(x + 16, kTrackTop + 5, 160, 16),
+        painter.drawText(QRectF(x + 16, kTimeEntryTimelineTrackTop + 5, 160, 16),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          m_format.shortDay(midnight));
     }
@@ -369,7 +379,7 @@ void TimeEntryTimeline::paintTimeline()
         const bool focused = hasFocus() && m_focused == part;
         drawHandleBar(painter,
                       QRectF(area).center().x(),
-                      kHandleBar,
+                      kTimeEntryTimelineHandleBar,
                       kTickHeight,
                       colors.primary,
                       focused ? colors.onSurface : colors.surface,

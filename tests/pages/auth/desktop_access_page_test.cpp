@@ -14,6 +14,7 @@
 using namespace dazz;
 using namespace Qt::StringLiterals;
 using dazz::test::child;
+using dazz::test::focusedName;
 using testing::ElementsAre;
 
 namespace {
@@ -149,12 +150,6 @@ TEST_F(DesktopAccessPageTest, CheckAgainAndLogoutGoToTheStartUp)
 namespace {
 
 // The widget of the page's window that has, or gets, the keyboard focus.
-QString focusedName(const QWidget &page)
-{
-    const QWidget *focused = page.window()->focusWidget();
-    return focused ? focused->objectName() : u"(none)"_s;
-}
-
 // "Request access" pressed with Enter: the focus stays in the card through the request and
 // lands on the button that comes next.
 TEST_F(DesktopAccessPageTest, FocusStaysInTheCardThroughARequest)

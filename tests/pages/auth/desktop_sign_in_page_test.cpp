@@ -23,6 +23,7 @@
 using namespace dazz;
 using namespace Qt::StringLiterals;
 using dazz::test::child;
+using dazz::test::focusedName;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -488,12 +489,6 @@ TEST_F(DesktopSignInPageTest, EscapeReturnsToLoginFromEveryOtherMode)
 }
 
 // The widget of the page's window that has, or gets, the keyboard focus.
-QString focusedName(const QWidget &page)
-{
-    const QWidget *focused = page.window()->focusWidget();
-    return focused ? focused->objectName() : u"(none)"_s;
-}
-
 TEST_F(DesktopSignInPageTest, FocusGoesToTheFirstEmptyFieldAfterEachModeChange)
 {
     struct Case

@@ -23,7 +23,7 @@ namespace dazz {
 
 namespace {
 
-constexpr auto kCm = SizeMeasureUnit::Cm;
+constexpr auto kKitDrillsViewCm = SizeMeasureUnit::Cm;
 
 Project kitWith(std::optional<PictureDimensions> dimensions, bool wishlist = false)
 {
@@ -43,17 +43,17 @@ Project kitWith(std::optional<PictureDimensions> dimensions, bool wishlist = fal
 
 TEST(PickedKitDimensionsTest, TurnsThePickedSizeLikeTheKitOrThePicture)
 {
-    const CanvasSize picked(40, 50, kCm);
-    const PictureDimensions landscapeKit =
-        pickedKitDimensions(kitWith(PictureDimensions(50, 40, kCm)), picked, 1000, 1200);
+    const CanvasSize picked(40, 50, kKitDrillsViewCm);
+    const PictureDimensions landscapeKit = pickedKitDimensions(
+        kitWith(PictureDimensions(50, 40, kKitDrillsViewCm)), picked, 1000, 1200);
     EXPECT_EQ(landscapeKit.width(), 50);
     EXPECT_EQ(landscapeKit.height(), 40);
     const PictureDimensions landscapePicture =
         pickedKitDimensions(kitWith(std::nullopt), picked, 3000, 2000);
     EXPECT_EQ(landscapePicture.width(), 50);
     EXPECT_EQ(landscapePicture.height(), 40);
-    const PictureDimensions portrait =
-        pickedKitDimensions(kitWith(PictureDimensions(30, std::nullopt, kCm)), picked, 2000, 3000);
+    const PictureDimensions portrait = pickedKitDimensions(
+        kitWith(PictureDimensions(30, std::nullopt, kKitDrillsViewCm)), picked, 2000, 3000);
     EXPECT_EQ(portrait.width(), 40);
     EXPECT_EQ(portrait.height(), 50);
 }
@@ -154,7 +154,7 @@ TEST_F(KitDrillsViewTest, AKitWithoutASizeOpensOnTheSizesViewAndUseStoresIt)
 
 TEST_F(KitDrillsViewTest, AKitWithASizeShowsItsCloseupAndComparesOnAPushedView)
 {
-    m_kit = kitWith(PictureDimensions(40, 50, kCm));
+    m_kit = kitWith(PictureDimensions(40, 50, kKitDrillsViewCm));
     open();
     EXPECT_FALSE(view().isComparing());
     auto *closeup = m_window.findChild<CanvasCloseupPage *>();
@@ -175,7 +175,7 @@ TEST_F(KitDrillsViewTest, AKitWithASizeShowsItsCloseupAndComparesOnAPushedView)
 
 TEST_F(KitDrillsViewTest, AFailedCropSaveSaysSoAndKeepsThePicture)
 {
-    m_kit = kitWith(PictureDimensions(40, 50, kCm));
+    m_kit = kitWith(PictureDimensions(40, 50, kKitDrillsViewCm));
     open();
     m_replaceWorks = false;
     CanvasSizesController *before = view().controller();
@@ -214,7 +214,7 @@ TEST_F(KitDrillsViewTest, RetryAfterAFailedPhotoLoadsItAgain)
 // Pictures of the kit close-up for people to look at.
 TEST_F(KitDrillsViewTest, WritesScreenshots)
 {
-    m_kit = kitWith(PictureDimensions(40, 50, kCm));
+    m_kit = kitWith(PictureDimensions(40, 50, kKitDrillsViewCm));
     for (const QString &language : {u"en"_s, u"de"_s}) {
         setLanguage(language);
         for (const bool dark : {false, true}) {

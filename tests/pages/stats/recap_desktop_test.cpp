@@ -44,7 +44,7 @@ using namespace std::chrono_literals;
 namespace dazz::test {
 namespace {
 
-constexpr std::int64_t kHour = 3'600'000'000;
+constexpr std::int64_t kRecapDesktopHour = 3'600'000'000;
 
 // Keeps the reasons of the reports.
 class ReasonsReporter final : public CrashReporter
@@ -120,7 +120,7 @@ protected:
 
     ~RecapDesktopTest() override { setCrashReporter(m_previous); }
 
-    DesktopRecapCard *showCard(Duration hours = Duration(3 * kHour))
+    DesktopRecapCard *showCard(Duration hours = Duration(3 * kRecapDesktopHour))
     {
         m_controller = std::make_unique<RecapCardController>(
             recapOf(hours), std::make_shared<NoRecapCoverFiles>(), m_clock, u"dazzloom.app"_s);
@@ -284,7 +284,7 @@ TEST_F(RecapDesktopTest, UnwritableFolderFailsWithOneReport)
 
 TEST_F(RecapDesktopTest, UnderAnHourOffersNoHoursAndLogsHoursFalse)
 {
-    showCard(Duration(kHour - 1));
+    showCard(Duration(kRecapDesktopHour - 1));
     auto *preview = new DesktopRecapPreview(*m_controller, m_services);
     m_host.layout()->addWidget(preview);
     m_host.resize(520, 1000);
@@ -331,7 +331,7 @@ private:
 
 TEST_F(RecapDesktopTest, WritesScreenshots)
 {
-    StatsRecap recap = recapOf(Duration(143 * kHour));
+    StatsRecap recap = recapOf(Duration(143 * kRecapDesktopHour));
     recap.artist = u"Aurelia Stone"_s;
     for (int i = 0; i < 9; ++i) {
         recap.covers.append(
@@ -342,7 +342,7 @@ TEST_F(RecapDesktopTest, WritesScreenshots)
     m_services.locale = &locale;
     RecapCardController covered(
         recap, std::make_shared<PictureFiles>(m_dir.path()), m_clock, u"dazzloom.app"_s);
-    RecapCardController plain(recapOf(Duration(3 * kHour)),
+    RecapCardController plain(recapOf(Duration(3 * kRecapDesktopHour)),
                               std::make_shared<NoRecapCoverFiles>(),
                               m_clock,
                               u"dazzloom.app"_s);
