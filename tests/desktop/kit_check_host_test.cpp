@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/kit_sections_view.h"
 #include "kit_pictures.h"
+#include "l10n/app_localizations.h"
 #include "pages/kit_check/desktop_kit_check_host.h"
 #include "pages/kit_check/kit_check_compare_page.h"
 #include "pages/kit_check/kit_check_panel.h"
@@ -26,6 +28,9 @@
 #include "run_task.h"
 #include "scripted_http_client.h"
 #include "started_task.h"
+#include "styles/app_theme.h"
+#include "styles/kit_check_palette.h"
+#include "styles/theme_applier.h"
 #include "utils/feature_flag_source.h"
 #include "widget_helpers.h"
 #include "widgets/desktop_button_spinner.h"
@@ -611,6 +616,180 @@ TEST_F(KitCheckHostTest, Screenshots)
     settle();
 }
 
+// Every control of the toolbar gets at least the width its whole label needs.
+void expectNothingCut(QWidget &toolbar)
+{
+    EXPECT_LE(toolbar.minimumSizeHint().width(), toolbar.width());
+    for (const auto *button : toolbar.findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(&toolbar)) {
+            EXPECT_GE(button->width(), button->sizeHint().width())
+                << button->objectName().toStdString();
+        }
+    }
+    for (const auto *label : toolbar.findChildren<QLabel *>()) {
+        if (label->isVisibleTo(&toolbar)) {
+            EXPECT_GE(label->width(), label->minimumSizeHint().width())
+                << label->text().toStdString();
+        }
+    }
+}
+
+TEST_F(KitCheckHostTest, ToolbarGivesUpLabelsBesideThePanel)
+{
+    showHost();
+    auto *toolbar = child<QWidget>(*m_page, u"desktopToolbar"_s);
+    auto *grid = child<QToolButton>(*m_page, u"viewGrid"_s);
+    auto *list = child<QToolButton>(*m_page, u"viewList"_s);
+    auto *sort = child<QToolButton>(*m_page, u"sortButton"_s);
+    auto *add = child<QPushButton>(*m_page, u"newProject"_s);
+    auto *search = child<QWidget>(*m_page, u"projectsSearch"_s);
+    const auto labelled = [](const QToolButton *button) {
+        return button->toolButtonStyle() != Qt::ToolButtonIconOnly;
+    };
+    answerWith({match("k1", "strong", 0.8)});
+
+    // the page's share of a 1,244 and a 1,440 px wide window, beside the shell's sidebar
+    const struct
+    {
+        int width;
+        bool panel;
+    } cases[] = {{1244 - 237, true}, {1440 - 237, true}, {1440 - 237, false}, {1244 - 237, false}};
+
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        m_locale.setLocale(language);
+        settle();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(c.width)
+                         + (c.panel ? " with the panel" : ""));
+            if (c.panel && !panel())
+                m_host->check(m_picture, KitCheckSource::Drop);
+            if (!c.panel && panel())
+                m_host->closePanel();
+            m_window->resize(c.width, 760);
+            settle();
+            ASSERT_EQ(panel() != nullptr, c.panel);
+            expectNothingCut(*toolbar);
+            // the add button keeps its words; what gives way goes in order
+            EXPECT_EQ(add->text(), m_locale.localizations().newProject());
+            // a window as wide as asked: the toolbar's tightest form leaves room for the panel
+            EXPECT_EQ(m_window->width(), c.width);
+            EXPECT_GE(search->width(), 140);
+            // after the labels the count goes, kept in the title's tooltip; then the search narrows
+            auto *count = child<QLabel>(*toolbar, u"toolbarSubtitle"_s);
+            const QString items = m_locale.localizations().itemsCount(6);
+            if (count->isVisibleTo(toolbar)) {
+                EXPECT_EQ(count->text(), items);
+                EXPECT_EQ(search->width(), 250);
+            } else {
+                EXPECT_FALSE(labelled(sort));
+                EXPECT_EQ(child<QLabel>(*toolbar, u"toolbarTitle"_s)->toolTip(), items);
+            }
+            if (!labelled(grid)) {
+                EXPECT_FALSE(labelled(list));
+            }
+            if (!labelled(sort)) {
+                EXPECT_FALSE(labelled(grid));
+            }
+            for (const QToolButton *button : {grid, list, sort}) {
+                EXPECT_EQ(button->accessibleName(), button->text());
+                if (!labelled(button)) {
+                    EXPECT_EQ(button->toolTip(), button->text());
+                }
+            }
+        }
+        m_window->resize(1440 - 237, 760);
+        settle();
+        EXPECT_TRUE(labelled(grid));
+        EXPECT_TRUE(labelled(sort));
+        EXPECT_EQ(sort->toolTip(), m_locale.localizations().sort());
+        m_host->check(m_picture, KitCheckSource::Drop);
+        m_window->resize(1244 - 237, 760);
+        settle();
+        writeScreenshot(*m_window, u"kit_check_narrow_toolbar"_s, language);
+        m_host->closePanel();
+    }
+    m_locale.setLocale(u"en"_s);
+}
+
+TEST_F(KitCheckHostTest, ToolbarButtonAndHintFollowThemeAndLanguage)
+{
+    showHost();
+    QPushButton *camera = button(u"kitCheckButton"_s);
+    auto *hint = child<QLabel>(*m_host, u"kitCheckHintText"_s);
+    const auto tint = [] { return KitCheckPalette::current().accentTint.name(QColor::HexArgb); };
+    EXPECT_TRUE(camera->styleSheet().contains(tint()));
+    const QString lightTint = tint();
+    applyAppTheme(*qApp, true);
+    settle();
+    ASSERT_NE(tint(), lightTint);
+    EXPECT_TRUE(camera->styleSheet().contains(tint()));
+    EXPECT_TRUE(nearColor(glyphColor(camera->icon().pixmap(17).toImage()),
+                          KitCheckPalette::current().accent));
+    EXPECT_TRUE(
+        hint->styleSheet().contains(appliedTheme().colors.onSurfaceVariant.name(QColor::HexArgb)));
+    applyAppTheme(*qApp, false);
+    settle();
+    EXPECT_TRUE(camera->styleSheet().contains(lightTint));
+
+    m_locale.setLocale(u"de"_s);
+    EXPECT_EQ(hint->text(), m_locale.localizations().kitCheckDesktopHint(u"Ctrl+V"_s));
+    EXPECT_EQ(camera->toolTip(), m_locale.localizations().kitCheckTooltip());
+    m_locale.setLocale(u"en"_s);
+    EXPECT_EQ(camera->toolTip(), m_locale.localizations().kitCheckTooltip());
+}
+
+TEST_F(KitCheckHostTest, ComparePageOpensOnThePictureAndFollowsTheTheme)
+{
+    showHost();
+    auto pages = desktopKitCheckPages(m_locale, nullptr, nullptr, nullptr);
+    StartedTask<std::optional<bool>> compare(
+        pages->compare(m_page, m_picture, pageKit(u"k9"_s, u"Tea time"_s)));
+    settle();
+    auto *page = m_window->findChild<KitCheckComparePage *>();
+    ASSERT_NE(page, nullptr);
+    auto *close = child<QToolButton>(*page, u"compareClose"_s);
+    // the picture has the keys, the close button no focus frame
+    EXPECT_EQ(QApplication::focusWidget(), page->yours());
+    EXPECT_FALSE(close->hasFocus());
+    page->yours()->resize(400, 300);
+    const double fit = page->yours()->scale();
+    QTest::keyClick(page->yours(), Qt::Key_Plus);
+    EXPECT_GT(page->yours()->scale(), fit);
+    QTest::keyClick(page->yours(), Qt::Key_0);
+    EXPECT_DOUBLE_EQ(page->yours()->scale(), fit);
+    // a click on Close does not take the focus; Tab still reaches it
+    EXPECT_EQ(close->focusPolicy(), Qt::TabFocus);
+
+    // a theme switch while it is open recolours it
+    const auto closeInk = [close] { return glyphColor(close->icon().pixmap(22).toImage()); };
+    const QColor lightText = KitCheckPalette::current().text;
+    EXPECT_TRUE(nearColor(closeInk(), lightText));
+    applyAppTheme(*qApp, true);
+    settle();
+    const KitCheckPalette &dark = KitCheckPalette::current();
+    ASSERT_NE(dark.text, lightText);
+    EXPECT_TRUE(nearColor(closeInk(), dark.text));
+    EXPECT_TRUE(page->styleSheet().contains(dark.background.name(QColor::HexArgb)));
+    EXPECT_TRUE(child<QLabel>(*page, u"compareCoverTitle"_s)
+                    ->styleSheet()
+                    .contains(dark.text.name(QColor::HexArgb)));
+    EXPECT_TRUE(child<QWidget>(*page, u"compareBar"_s)
+                    ->styleSheet()
+                    .contains(dark.surface.name(QColor::HexArgb)));
+    // switched while open, not built afresh
+    QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+    EXPECT_TRUE(m_window->grab().save(QStringLiteral(DAZZ_SCREENSHOT_DIR)
+                                      + u"/kit_check_compare_switched_dark_en.png"_s));
+    applyAppTheme(*qApp, false);
+    settle();
+    EXPECT_TRUE(nearColor(closeInk(), lightText));
+
+    // Esc from the picture closes the page and tells nothing
+    keyFromTheEventLoop(page->yours(), Qt::Key_Escape);
+    ASSERT_TRUE(compare.ended());
+    EXPECT_EQ(compare.value(), std::nullopt);
+}
+
 TEST_F(KitCheckHostTest, ComparePageScreenshotAndAnswers)
 {
     std::optional<std::optional<bool>> answer;
@@ -644,6 +823,8 @@ TEST_F(KitCheckHostTest, ComparePageScreenshotAndAnswers)
         delete page;
         page = make();
         m_window->layout()->addWidget(page);
+        page->setFocus(); // where its page dialog puts the focus
+        QTest::mouseMove(page, QPoint(page->width() - 20, 20)); // hovering nothing
         settle();
     };
     for (const QString &language : {u"en"_s, u"de"_s}) {

@@ -431,10 +431,21 @@ TEST_F(PhotosPaneTest, Screenshots)
         runTask(pane().addFiles({picture(u"1_%1.png"_s.arg(language), day),
                                  picture(u"2_%1.png"_s.arg(language), day.addDays(1))}));
         waitForPictures(m_images);
+        ASSERT_EQ(pane().model()->items().size(), 6);
+        for (int i : {1, 2}) {
+            EXPECT_EQ(pane().model()->items()[i].kind, PhotoTileItem::Kind::Pending);
+            EXPECT_EQ(pane().model()->items()[i].caption,
+                      m_locale.localizations().photoWaitingToUpload());
+        }
         writeScreenshot(
             m_window, u"photos_pane_uploading"_s, language, [this] { waitForPictures(m_images); });
+        // the upload under way keeps its entry until it ends: end it, or the next language's
+        // files would meet an upload still running and be turned away
         for (const OutboxEntry &entry : m_outbox.status().entries)
             m_outbox.remove(entry.id);
+        m_photos.http.release(HttpResponse{503, {}, {}, {}});
+        settle();
+        ASSERT_TRUE(m_outbox.status().entries.isEmpty());
 
         delete m_pane;
         m_pane = nullptr;

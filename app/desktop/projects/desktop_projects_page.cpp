@@ -89,6 +89,7 @@ DesktopProjectsPage::DesktopProjectsPage(UserScope &scope,
     m_toolbar->addAction(m_viewSwitch);
     m_toolbar->addAction(m_sort);
     m_toolbar->addAction(m_new);
+    addCompactingButton(m_sort);
     m_tagBarSlot->setContentsMargins(20, 0, 20, 0);
     m_libraryLayout->insertLayout(1, m_tagBarSlot);
     if (scope.isRegistered<PersonTagsScope>()) {
@@ -124,16 +125,17 @@ void DesktopProjectsPage::renderTexts()
                   l10n.noProjectsYet(),
                   l10n.noMatchingProjects(),
                   m_personTags.isEnabled() ? l10n.tagsSearchKits() : l10n.searchProjects()});
-    m_sort->setToolTip(l10n.sort());
+    setFullFormToolTip(m_sort, l10n.sort());
     m_new->setText(l10n.newProject());
     m_new->setAccessibleName(l10n.newProject());
+    fitToolbar();
 }
 
 void DesktopProjectsPage::render()
 {
     const auto &l10n = m_locale.localizations();
     const ProjectsState &state = m_bloc.state();
-    m_toolbar->setSubtitle(l10n.itemsCount(kitsShown(state)));
+    setToolbarSubtitle(l10n.itemsCount(kitsShown(state)));
     // the whole collection, not what the search and filters leave
     m_pane->setSearchHint(m_personTags.isEnabled()
                               ? l10n.tagsSearchKits()
@@ -144,7 +146,11 @@ void DesktopProjectsPage::render()
         m_sortActions[i]->setText(Sort::localizedTitle(orders[i], l10n));
         m_sortActions[i]->setChecked(orders[i] == m_bloc.sortType());
     }
-    m_sort->setText(l10n.sortBy(Sort::localizedTitle(m_bloc.sortType(), l10n)));
+    const QString sortText = l10n.sortBy(Sort::localizedTitle(m_bloc.sortType(), l10n));
+    if (m_sort->text() != sortText) {
+        m_sort->setText(sortText);
+        fitToolbar();
+    }
 
     if (const auto *available = std::get_if<ProjectsAvailable>(&state)) {
         m_model->setSections(available->sectionsWithProjects, l10n);
@@ -180,7 +186,9 @@ void DesktopProjectsPage::noMatchesCleared()
 void DesktopProjectsPage::refreshIcons()
 {
     KitPageBase::refreshIcons();
-    m_sort->setIcon(icon(u"arrow_drop_down"_s, Tone::Muted, 18));
+    // without its label the button shows what it does, not the arrow after the label
+    const bool labelled = m_sort->toolButtonStyle() != Qt::ToolButtonIconOnly;
+    m_sort->setIcon(icon(labelled ? u"arrow_drop_down"_s : u"sort"_s, Tone::Muted, 18));
     m_new->setIcon(addIconOnPrimary(devicePixelRatioF()));
 }
 

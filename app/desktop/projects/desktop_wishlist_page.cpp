@@ -93,7 +93,7 @@ void DesktopWishlistPage::followCanvasSizesFlag()
         delete m_canvasButton.data();
     }
     // a narrower search leaves room for the button
-    m_search->setFixedWidth(wanted ? 208 : 250);
+    setSearchWidth(wanted ? 208 : 250);
 }
 
 void DesktopWishlistPage::addCanvasSizesButton(CanvasSizesSources sources)
@@ -132,6 +132,7 @@ void DesktopWishlistPage::renderTexts()
                   m_personTags.isEnabled() ? l10n.tagsSearchWishlist() : l10n.searchWishlist()});
     m_add->setText(l10n.addToWishlist());
     m_add->setAccessibleName(l10n.addToWishlist());
+    fitToolbar();
 }
 
 void DesktopWishlistPage::render()
@@ -140,7 +141,7 @@ void DesktopWishlistPage::render()
     const auto &state = m_cubit->state();
     const auto *available = std::get_if<WishlistsAvailable>(&state);
     const int shown = available ? int(available->wishlistProjects.size()) : 0;
-    m_toolbar->setSubtitle(l10n.itemsCount(shown));
+    setToolbarSubtitle(l10n.itemsCount(shown));
     // the whole wish list, not what the search leaves
     m_pane->setSearchHint(m_personTags.isEnabled()
                               ? l10n.tagsSearchWishlist()

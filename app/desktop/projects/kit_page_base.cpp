@@ -1,11 +1,15 @@
 #include "desktop/projects/kit_page_base.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "blocs/desktop_selection_cubit.h"
@@ -31,6 +35,12 @@ using namespace Qt::StringLiterals;
 
 namespace dazz {
 
+namespace {
+// The search field narrows no further, after every label that could go has gone.
+constexpr int kLeastSearchWidth = 140;
+constexpr char kFullFormToolTip[] = "fullFormToolTip";
+} // namespace
+
 KitPageBase::KitPageBase(UserScope &scope,
                          DesktopInspectorFactory inspector,
                          const Setup &setup,
@@ -55,6 +65,7 @@ KitPageBase::KitPageBase(UserScope &scope,
     , m_workspace(new KitWorkspace(
           *m_model, std::move(inspector), [this] { m_selection.clear(); }, m_views))
     , m_pane(&m_workspace->pane())
+    , m_searchWidth(setup.searchWidth)
 {
     setFocusPolicy(Qt::StrongFocus);
     m_library->setObjectName(u"library"_s);
@@ -88,6 +99,7 @@ KitPageBase::KitPageBase(UserScope &scope,
     m_libraryLayout->setSpacing(0);
     m_libraryLayout->addWidget(m_toolbar);
     m_libraryLayout->addWidget(m_body, 1);
+    m_toolbar->installEventFilter(this);
     m_views->addWidget(m_library);
     m_views->addWidget(m_workspace);
     auto *layout = new QVBoxLayout(this);
@@ -143,11 +155,21 @@ void KitPageBase::setPageTexts(const PageTexts &texts)
     const auto &l10n = currentLocalizations();
     m_toolbar->setTitle(texts.title);
     m_viewSwitch->setTexts(l10n.viewGrid(), l10n.viewList());
+    for (QToolButton *button : {m_viewSwitch->gridButton(), m_viewSwitch->listButton()})
+        setLabelShown(button, button->toolButtonStyle() != Qt::ToolButtonIconOnly);
     m_empty->setTexts(texts.empty, texts.add);
     m_noMatches->setTexts(texts.noMatches, l10n.clearAll());
     m_pane->setTitle(texts.title);
     m_pane->setAddTooltip(texts.add);
     m_search->setHintText(texts.searchHint);
+}
+
+void KitPageBase::setToolbarSubtitle(const QString &subtitle)
+{
+    if (subtitle == m_subtitle)
+        return;
+    m_subtitle = subtitle;
+    fitToolbar(); // shows it where it fits
 }
 
 void KitPageBase::setSearchText(const QString &text)
@@ -217,6 +239,96 @@ void KitPageBase::showKitCheck(bool enabled, bool panelOpen, const QSet<QString>
     if (m_kitCheckHint)
         m_kitCheckHint->setVisible(enabled && !panelOpen);
     m_sections->setMatchedIds(matchedKitIds);
+}
+
+void KitPageBase::addCompactingButton(QToolButton *button)
+{
+    m_compacting.append(button);
+    fitToolbar();
+}
+
+void KitPageBase::setFullFormToolTip(QToolButton *button, const QString &toolTip)
+{
+    button->setProperty(kFullFormToolTip, toolTip);
+    if (button->toolButtonStyle() != Qt::ToolButtonIconOnly)
+        button->setToolTip(toolTip);
+}
+
+void KitPageBase::setSearchWidth(int width)
+{
+    m_searchWidth = width;
+    fitToolbar();
+}
+
+void KitPageBase::setLabelShown(QToolButton *button, bool shown)
+{
+    button->setToolButtonStyle(shown ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    // the words stay with the icon: on hover and for screen readers
+    button->setToolTip(shown ? button->property(kFullFormToolTip).toString() : button->text());
+    button->setAccessibleName(button->text());
+}
+
+void KitPageBase::fitToolbar()
+{
+    if (m_fitting)
+        return;
+    const QScopedValueRollback guard(m_fitting, true);
+    const auto compact = [](const QToolButton *button) {
+        return button->toolButtonStyle() == Qt::ToolButtonIconOnly;
+    };
+    // What gives way, in order: the view switch's labels (its icons say enough), then the
+    // page's own labels in the order given; after them the search field narrows. The
+    // labelled add button never gives way.
+    QList<QList<QToolButton *>> steps{{m_viewSwitch->gridButton(), m_viewSwitch->listButton()}};
+    for (QToolButton *button : m_compacting)
+        steps.append({button});
+    QList<bool> before;
+    for (const auto &step : steps)
+        before.append(compact(step.first()));
+    QLabel *title = m_toolbar->findChild<QLabel *>(u"toolbarTitle"_s);
+    const auto showForm = [&](qsizetype dropped, int searchWidth, bool count) {
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            for (QToolButton *button : steps[i])
+                setLabelShown(button, i >= dropped);
+        }
+        m_search->setFixedWidth(searchWidth);
+        count = count && !m_subtitle.isEmpty();
+        m_toolbar->setSubtitle(count ? std::optional(m_subtitle) : std::nullopt);
+        if (title)
+            title->setToolTip(count ? QString() : m_subtitle);
+        // the cached hints of the layouts lag behind a button that just changed its form
+        m_viewSwitch->layout()->invalidate();
+        m_viewSwitch->updateGeometry();
+        m_toolbar->layout()->invalidate();
+        m_toolbar->layout()->activate();
+        return m_toolbar->minimumSizeHint().width();
+    };
+    // The layouts around may give the toolbar as little as its tightest form needs; the form
+    // shown is the fullest that fits the width it got. After the labels the count beside the
+    // title goes (the title's tooltip keeps it), and only then the search field narrows.
+    m_toolbar->setMinimumWidth(showForm(steps.size(), kLeastSearchWidth, false));
+    const int room = m_toolbar->width();
+    qsizetype dropped = 0;
+    int need = showForm(0, m_searchWidth, true);
+    while (need > room && dropped < steps.size())
+        need = showForm(++dropped, m_searchWidth, true);
+    if (need > room)
+        need = showForm(dropped, m_searchWidth, false);
+    if (need > room)
+        showForm(dropped, std::max(kLeastSearchWidth, m_searchWidth - (need - room)), false);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (before[i] != compact(steps[i].first())) {
+            refreshIcons(); // a page may show another icon without the label
+            break;
+        }
+    }
+}
+
+bool KitPageBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_toolbar && event->type() == QEvent::Resize)
+        fitToolbar();
+    return QWidget::eventFilter(watched, event);
 }
 
 void KitPageBase::focusSearch()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include "utils/subscription.h"
 
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace dazz {
@@ -74,6 +76,17 @@ protected:
 
     virtual void refreshIcons();
 
+    // A tool button of the toolbar that shows its icon alone, after the view switch's do,
+    // while the toolbar is too narrow for every label; its text stays its tooltip and name.
+    void addCompactingButton(QToolButton *button);
+    // The tooltip a compacting button shows while its label shows too.
+    static void setFullFormToolTip(QToolButton *button, const QString &toolTip);
+    // The search field's width in the toolbar's full form.
+    void setSearchWidth(int width);
+    // Picks the toolbar's form for its width; call after a label of the toolbar changed.
+    void fitToolbar();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     // The texts the two pages set alike; the grid and list labels are shared.
     struct PageTexts
     {
@@ -85,6 +98,8 @@ protected:
     };
 
     void setPageTexts(const PageTexts &texts);
+    // The count beside the title; the toolbar's form follows its width.
+    void setToolbarSubtitle(const QString &subtitle);
     void setSearchText(const QString &text);
     void clearSearch();
     void addKit();
@@ -114,6 +129,12 @@ protected:
 private:
     void focusSearch();
 
+    void setLabelShown(QToolButton *button, bool shown);
+
+    QList<QToolButton *> m_compacting;
+    int m_searchWidth;
+    QString m_subtitle;
+    bool m_fitting = false;
     QWidget *m_kitCheckButton = nullptr;
     QWidget *m_kitCheckHint = nullptr;
 

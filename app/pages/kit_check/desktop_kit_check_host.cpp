@@ -1,5 +1,8 @@
 #include "pages/kit_check/desktop_kit_check_host.h"
 
+#include <functional>
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,10 +22,51 @@
 #include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
 #include "widgets/snack_bar.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
+namespace {
+
+// Runs `apply` now, after each theme switch (once for the whole switch) and after each
+// language change, while `widget` lives. For the toolbar parts the page owns.
+class FollowThemeAndLanguage final : public QObject
+{
+public:
+    FollowThemeAndLanguage(QWidget *widget, LocaleService &locale, std::function<void()> apply)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_apply(std::move(apply))
+    {
+        widget->installEventFilter(this);
+        connect(&locale, &LocaleService::changed, this, [this] { m_apply(); });
+        m_apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // its own style sheet sends the widget palette changes too: only a new theme counts
+        if (watched == m_widget) {
+            rebuildOnPaletteChange(m_widget, event, m_queued, [this] {
+                if (appliedTheme().colors == m_scheme)
+                    return;
+                m_scheme = appliedTheme().colors;
+                m_apply();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_widget;
+    std::function<void()> m_apply;
+    ColorScheme m_scheme = appliedTheme().colors;
+    bool m_queued = false;
+};
+
+} // namespace
 
 // The 2 px frame in the theme's primary colour over the whole area while files are dragged.
 class DesktopKitCheckHost::DropBorder final : public QWidget
@@ -288,42 +332,48 @@ void DesktopKitCheckHost::resizeEvent(QResizeEvent *event)
 
 QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)
 {
-    const KitCheckPalette &palette = KitCheckPalette::current();
     auto *button = new QPushButton(parent);
     button->setObjectName(u"kitCheckButton"_s);
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(locale.localizations().kitCheckTooltip());
-    button->setIcon(
-        QIcon(iconPixmap(u"photo_camera"_s, palette.accent, 17, button->devicePixelRatioF())));
     button->setIconSize(QSize(17, 17));
-    button->setStyleSheet(
-        u"QPushButton { background: %1; border: none; border-radius: 7px; }"_s.arg(
-            cssColor(palette.accentTint)));
+    new FollowThemeAndLanguage(button, locale, [button, &locale] {
+        const KitCheckPalette &palette = KitCheckPalette::current();
+        const QString tooltip = locale.localizations().kitCheckTooltip();
+        button->setToolTip(tooltip);
+        button->setAccessibleName(tooltip);
+        button->setIcon(
+            QIcon(iconPixmap(u"photo_camera"_s, palette.accent, 17, button->devicePixelRatioF())));
+        button->setStyleSheet(
+            u"QPushButton { background: %1; border: none; border-radius: 7px; }"_s.arg(
+                cssColor(palette.accentTint)));
+    });
     return button;
 }
 
 QWidget *desktopKitCheckHintLine(LocaleService &locale, QWidget *parent)
 {
-    const AppTheme &theme = appliedTheme();
     auto *line = new QWidget(parent);
     line->setObjectName(u"kitCheckHintLine"_s);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(u"#kitCheckHintLine { border-bottom: 1px solid %1; }"_s.arg(
-        cssColor(theme.colors.outlineVariant)));
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(8);
-    row->addWidget(kitcheck::iconLabel(u"content_paste"_s, theme.colors.onSurfaceVariant, 14, line),
-                   0,
-                   Qt::AlignTop);
-    QLabel *text = kitcheck::label(locale.localizations().kitCheckDesktopHint(u"Ctrl+V"_s),
-                                   12,
-                                   QFont::Normal,
-                                   theme.colors.onSurfaceVariant,
-                                   line);
+    constexpr int kIcon = 14;
+    QLabel *icon = kitcheck::iconLabel(u"content_paste"_s, Qt::transparent, kIcon, line);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    QLabel *text = kitcheck::label({}, 12, QFont::Normal, Qt::transparent, line);
     text->setObjectName(u"kitCheckHintText"_s);
     row->addWidget(text, 1);
+    new FollowThemeAndLanguage(line, locale, [line, icon, text, &locale] {
+        const ColorScheme &colors = appliedTheme().colors;
+        line->setStyleSheet(u"#kitCheckHintLine { border-bottom: 1px solid %1; }"_s.arg(
+            cssColor(colors.outlineVariant)));
+        icon->setPixmap(iconPixmap(
+            u"content_paste"_s, colors.onSurfaceVariant, kIcon, icon->devicePixelRatioF()));
+        text->setText(locale.localizations().kitCheckDesktopHint(u"Ctrl+V"_s));
+        kitcheck::setLabelColor(text, colors.onSurfaceVariant);
+    });
     return line;
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,6 +53,7 @@ ZoomablePicture::ZoomablePicture(QWidget *parent)
 {
     setObjectName(u"zoomablePicture"_s);
     setMinimumHeight(80);
+    setFocusPolicy(Qt::StrongFocus);
     QColor glyphColor(Qt::white);
     glyphColor.setAlphaF(0.54);
     m_spinner->setColor(glyphColor);
@@ -132,17 +135,55 @@ void ZoomablePicture::paintEvent(QPaintEvent *)
     clip.addRoundedRect(QRectF(rect()), 12, 12);
     painter.setClipPath(clip);
     painter.fillRect(rect(), pictureBackdrop());
-    if (m_source == Source::Picture) {
-        painter.drawImage(QRectF(m_offset, QSizeF(m_picture.size()) * m_scale), m_picture);
-        return;
-    }
     QColor glyphColor(Qt::white);
     glyphColor.setAlphaF(0.54);
-    if (m_source == Source::Loading)
-        return; // the spinner turns over the backdrop
-    const QString name = m_source == Source::Broken ? u"broken_image"_s : u"picture"_s;
-    const QPixmap glyph = iconPixmap(name, glyphColor, 40, devicePixelRatioF());
-    painter.drawPixmap(QPointF(width() / 2.0 - 20, height() / 2.0 - 20), glyph);
+    if (m_source == Source::Picture) {
+        painter.drawImage(QRectF(m_offset, QSizeF(m_picture.size()) * m_scale), m_picture);
+    } else if (m_source != Source::Loading) { // a spinner turns over the backdrop while loading
+        const QString name = m_source == Source::Broken ? u"broken_image"_s : u"picture"_s;
+        const QPixmap glyph = iconPixmap(name, glyphColor, 40, devicePixelRatioF());
+        painter.drawPixmap(QPointF(width() / 2.0 - 20, height() / 2.0 - 20), glyph);
+    }
+    if (m_focusRing && hasFocus()) {
+        painter.setClipping(false);
+        painter.setPen(QPen(glyphColor, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+    }
+}
+
+void ZoomablePicture::keyPressEvent(QKeyEvent *event)
+{
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(1.25, middle);
+        break;
+    case Qt::Key_Minus:
+        zoomBy(1 / 1.25, middle);
+        break;
+    case Qt::Key_0:
+        reset();
+        break;
+    default:
+        QWidget::keyPressEvent(event); // Esc and the rest go to the page around
+    }
+}
+
+void ZoomablePicture::focusInEvent(QFocusEvent *event)
+{
+    m_focusRing =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::update();
+    QWidget::focusInEvent(event);
+}
+
+void ZoomablePicture::focusOutEvent(QFocusEvent *event)
+{
+    m_focusRing = false;
+    QWidget::update();
+    QWidget::focusOutEvent(event);
 }
 
 void ZoomablePicture::resizeEvent(QResizeEvent *)
@@ -197,21 +238,25 @@ KitCheckComparePage::KitCheckComparePage(QString picture,
     const AppLocalizations &l10n = locale.localizations();
     setObjectName(u"kitCheckComparePage"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#kitCheckComparePage { background: %1; }"_s.arg(cssColor(palette.background)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 8, 16, 8);
-    auto *close = new QToolButton(this);
-    close->setObjectName(u"compareClose"_s);
-    close->setToolTip(l10n.close());
-    close->setAutoRaise(true);
-    close->setIcon(QIcon(iconPixmap(u"close"_s, palette.text, 22, devicePixelRatioF())));
-    connect(close, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
-    top->addWidget(close);
-    top->addWidget(kitcheck::label(l10n.kitCheckCompare(), 18, QFont::Bold, palette.text, this), 1);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(u"compareClose"_s);
+    m_close->setToolTip(l10n.close());
+    m_close->setAccessibleName(l10n.close());
+    m_close->setAutoRaise(true);
+    // a click leaves the focus where it is; Tab still reaches the button
+    m_close->setFocusPolicy(Qt::TabFocus);
+    connect(m_close, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
+    top->addWidget(m_close);
+    QLabel *pageTitle =
+        kitcheck::label(l10n.kitCheckCompare(), 18, QFont::Bold, palette.text, this);
+    m_labels.append(pageTitle);
+    top->addWidget(pageTitle, 1);
     column->addLayout(top);
 
     const QString name = m_kit.projectName().value_or(QString());
@@ -226,6 +271,7 @@ KitCheckComparePage::KitCheckComparePage(QString picture,
             heading->setWordWrap(false);
             heading->setObjectName(objectName);
             heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideRight, 480));
+            m_labels.append(heading);
             panes->addWidget(heading);
             panes->addWidget(view, 1);
         };
@@ -240,8 +286,11 @@ KitCheckComparePage::KitCheckComparePage(QString picture,
     same->setObjectName(u"compareSame"_s);
     connect(notSame, &QPushButton::clicked, this, [this] { finish(false); });
     connect(same, &QPushButton::clicked, this, [this] { finish(true); });
-    QWidget *bar = kitcheck::answerBar(u"compareBar"_s, notSame, same, this);
-    column->addWidget(bar);
+    m_bar = kitcheck::answerBar(u"compareBar"_s, notSame, same, this);
+    column->addWidget(m_bar);
+    restyle();
+    // the page opens on the user's picture: keys zoom it, Esc closes, no focus frame shows
+    setFocusProxy(m_yours);
 
     QImage yours(picture);
     m_yours->setPicture(yours);
@@ -252,6 +301,23 @@ KitCheckComparePage::KitCheckComparePage(QString picture,
 }
 
 KitCheckComparePage::~KitCheckComparePage() = default;
+
+void KitCheckComparePage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    rebuildOnPaletteChange(this, event, m_restyleQueued, [this] { restyle(); });
+}
+
+void KitCheckComparePage::restyle()
+{
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    setStyleSheet(u"#kitCheckComparePage { background: %1; }"_s.arg(cssColor(palette.background)));
+    m_close->setIcon(QIcon(iconPixmap(u"close"_s, palette.text, 22, devicePixelRatioF())));
+    for (QLabel *label : std::as_const(m_labels))
+        kitcheck::setLabelColor(label, palette.text);
+    kitcheck::styleAnswerBar(m_bar);
+    update(); // the pill buttons paint from the palette
+}
 
 void KitCheckComparePage::loadCover()
 {

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace dazz {
 
@@ -50,11 +51,19 @@ public:
 
     double fitScale() const;
     double maxScale() const;
+
+    // Two of them fill a page dialog of the largest size.
+    QSize sizeHint() const override { return {488, 300}; }
+
     void zoomBy(double factor, QPointF at);
     void reset();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // + and - zoom around the middle, 0 fits the picture again
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -71,11 +80,13 @@ private:
     QPointF m_offset; // the picture's top left in the view
     QPointF m_dragFrom;
     bool m_fitted = true;
+    bool m_focusRing = false; // focus that came by the keyboard shows
 };
 
 // The user's picture above a matched kit's cover, both zoomable, and the question whether
 // they are the same kit: `done` gets true, false, or none for Close (a page dismissed around
-// it tells nothing). UI thread.
+// it tells nothing). It opens with the focus on the user's picture and follows theme
+// switches. UI thread.
 class KitCheckComparePage final : public QWidget
 {
     Q_OBJECT
@@ -94,15 +105,23 @@ public:
 
     void setDone(std::function<void(std::optional<bool>)> done) { m_done = std::move(done); }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void loadCover();
     void finish(std::optional<bool> answer);
+    void restyle();
 
     Project m_kit;
     QPointer<PhotoImageCache> m_images;
     std::function<void(std::optional<bool>)> m_done;
     ZoomablePicture *m_yours;
     ZoomablePicture *m_cover;
+    QToolButton *m_close = nullptr;
+    QList<QLabel *> m_labels;
+    QWidget *m_bar = nullptr;
+    bool m_restyleQueued = false;
 };
 
 // The collection's kits, then the wishlist's items, that have no cover photo, following the

@@ -237,8 +237,13 @@ QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colo
     font.setWeight(static_cast<QFont::Weight>(weight));
     shown->setFont(font);
     shown->setWordWrap(true);
-    shown->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(color)));
+    setLabelColor(shown, color);
     return shown;
+}
+
+void setLabelColor(QLabel *label, const QColor &color)
+{
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColor(color)));
 }
 
 QPushButton *quietButton(const QString &text, const QString &iconName, QWidget *parent)
@@ -341,12 +346,10 @@ QPushButton *answerChip(const QString &text, bool selected, QWidget *parent)
 QWidget *
 answerBar(const QString &name, WrappingPillButton *left, WrappingPillButton *right, QWidget *parent)
 {
-    const KitCheckPalette &palette = KitCheckPalette::current();
     auto *bar = new QWidget(parent);
     bar->setObjectName(name);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"#%1 { background: %2; border-top: 1px solid %3; }"_s.arg(
-        name, cssColor(palette.surface), cssColor(palette.border)));
+    styleAnswerBar(bar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
@@ -355,6 +358,13 @@ answerBar(const QString &name, WrappingPillButton *left, WrappingPillButton *rig
     row->addWidget(left, 1);
     row->addWidget(right, 1);
     return bar;
+}
+
+void styleAnswerBar(QWidget *bar)
+{
+    const KitCheckPalette &palette = KitCheckPalette::current();
+    bar->setStyleSheet(u"#%1 { background: %2; border-top: 1px solid %3; }"_s.arg(
+        bar->objectName(), cssColor(palette.surface), cssColor(palette.border)));
 }
 
 QWidget *divider(QWidget *parent)

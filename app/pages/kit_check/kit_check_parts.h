@@ -97,6 +97,8 @@ namespace kitcheck {
 
 // A label of `pixelSize` and `weight` in `color`, wrapping unless `elide`.
 QLabel *label(const QString &text, int pixelSize, int weight, const QColor &color, QWidget *parent);
+// Gives a label of `label` another colour, as after a theme switch.
+void setLabelColor(QLabel *label, const QColor &color);
 // A text button in the accent colour, at least 44 px high, with an optional icon.
 QPushButton *quietButton(const QString &text, const QString &iconName, QWidget *parent);
 // A pill button at least `height` px high: filled in the accent colour, or outlined.
@@ -115,6 +117,8 @@ QWidget *answerBar(const QString &name,
                    WrappingPillButton *left,
                    WrappingPillButton *right,
                    QWidget *parent);
+// Colours an answer bar from the applied theme's palette again.
+void styleAnswerBar(QWidget *bar);
 
 } // namespace kitcheck
 
