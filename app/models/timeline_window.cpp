@@ -28,7 +28,7 @@ TimelineWindow::TimelineWindow(LocalDateTime start, LocalDateTime end, int stepM
 
 double TimelineWindow::minutesTo(const LocalDateTime &at)
 {
-    const qint64 days = kFirstDay.daysTo(QDate(at.year(), at.month(), at.day()));
+    const qint64 days = kFirstDay.daysTo(at.date());
     return static_cast<double>(days * kTimelineWindowMinutesPerDay + at.hour() * 60 + at.minute())
            + at.second() / 60.0 + at.millisecond() / 60000.0;
 }

@@ -45,11 +45,6 @@ QVBoxLayout *bare(QWidget *widget)
     return column;
 }
 
-QDate dayOf(const LocalDateTime &date)
-{
-    return QDate(date.year(), date.month(), date.day());
-}
-
 } // namespace
 
 QCoro::Task<bool> askDeleteKit(QWidget *from, const AppLocalizations &l10n)
@@ -192,7 +187,7 @@ void EditorDateField::render(const std::optional<LocalDateTime> &date)
 {
     m_date = date;
     const AppLocalizations &l10n = m_context.locale.localizations();
-    m_field->setDay(date ? std::optional(dayOf(*date)) : std::nullopt,
+    m_field->setDay(date ? std::optional(date->date()) : std::nullopt,
                     date ? formatLongDate(l10n, *date) : QString());
 }
 

@@ -283,15 +283,14 @@ void TimeEntryEditor::change(const TimeEntryDraft &next)
 void TimeEntryEditor::stepDay(int days)
 {
     const LocalDateTime day = m_draft.day();
-    change(m_draft.onDay(QDate(day.year(), day.month(), day.day()).addDays(days)));
+    change(m_draft.onDay(day.date().addDays(days)));
 }
 
 QCoro::Task<> TimeEntryEditor::pickDay()
 {
     const QPointer<TimeEntryEditor> alive(this);
     const LocalDateTime day = m_draft.day();
-    const auto picked =
-        co_await m_options.pickDay(m_dayButton, QDate(day.year(), day.month(), day.day()));
+    const auto picked = co_await m_options.pickDay(m_dayButton, day.date());
     if (alive && picked)
         change(m_draft.onDay(*picked));
 }
