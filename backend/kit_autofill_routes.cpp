@@ -200,7 +200,7 @@ void handleParse(KitAutofillService &service,
         {{"lookupId", lookupId}, {"url", lookUp.link}, {"status", "done"}, {"result", result}});
 }
 
-bool validOutcome(const Json &body)
+bool validAutofillOutcome(const Json &body)
 {
     static const std::set<std::string> kResults{"saved", "undone", "closed"};
     static const std::set<std::string> kFields{"name",
@@ -243,7 +243,7 @@ void handleOutcome(KitAutofillService &service,
     acceptOutcome(context,
                   request,
                   response,
-                  &validOutcome,
+                  &validAutofillOutcome,
                   service.mutex,
                   service.lookUps,
                   "LOOKUP_NOT_FOUND");

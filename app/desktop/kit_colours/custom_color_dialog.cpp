@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kWell = 88;
 constexpr int kSwatch = 26;
-constexpr QSize kMaxSize{440, 600};
+constexpr QSize kCustomColorMaxSize{440, 600};
 constexpr QSize kPaletteSize{420, 720};
 
 QString swatchStyle(const QColor &fill, const QColor &border, int width, int radius)
@@ -82,7 +82,7 @@ CustomColorDialog::CustomColorDialog(CustomColorsRepository &repository,
     setTextRole(m_codeError, TextRole::BodySmall);
     m_codeError->hide();
     m_well->setFixedSize(kWell, kWell);
-    setMinimumWidth(kMaxSize.width() - 20);
+    setMinimumWidth(kCustomColorMaxSize.width() - 20);
     m_well->setToolTip(l10n.pickAColor());
     m_well->setAccessibleName(l10n.pickAColor());
 
@@ -282,8 +282,12 @@ OverlayRoute *showDesktopCustomColorDialog(QWidget *from,
         return nullptr;
     auto *dialog = new CustomColorDialog(repository, std::move(existing), locale);
     QFrame *frame = overlaySurface(u"customColorDialogFrame"_s, u"pageDialog"_s, dialog);
-    OverlayRoute *route = pushDialogOverlay(
-        *layer, u"Custom Color"_s, BarrierRule::Dismiss, frame, kMaxSize, kPageDialogInset);
+    OverlayRoute *route = pushDialogOverlay(*layer,
+                                            u"Custom Color"_s,
+                                            BarrierRule::Dismiss,
+                                            frame,
+                                            kCustomColorMaxSize,
+                                            kPageDialogInset);
     dialog->findChild<QLineEdit *>(u"customColorCode"_s)->setFocus();
     return route;
 }

@@ -17,8 +17,8 @@ constexpr int kOuterH = 12;
 constexpr int kOuterV = 2;
 constexpr int kInnerH = 12;
 constexpr int kInnerV = 10;
-constexpr int kGap = 12;
-constexpr int kRadius = 8;
+constexpr int kSidebarItemGap = 12;
+constexpr int kSidebarItemRadius = 8;
 constexpr double kSelectedAlpha = 0.12;
 } // namespace
 
@@ -81,7 +81,7 @@ QSize SidebarItem::sizeHint() const
     const QFontMetrics metrics(labelFont());
     const int content = std::max(kIconSize, metrics.height());
     const int width =
-        2 * (kOuterH + kInnerH) + kIconSize + kGap + metrics.horizontalAdvance(text());
+        2 * (kOuterH + kInnerH) + kIconSize + kSidebarItemGap + metrics.horizontalAdvance(text());
     return {width, content + 2 * (kOuterV + kInnerV)};
 }
 
@@ -107,7 +107,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
     if (share > 0) {
         background.setAlphaF(share);
         QPainterPath path;
-        path.addRoundedRect(box, kRadius, kRadius);
+        path.addRoundedRect(box, kSidebarItemRadius, kSidebarItemRadius);
         painter.fillPath(path, background);
     }
     const QRectF content = box.adjusted(kInnerH, kInnerV, -kInnerH, -kInnerV);
@@ -118,7 +118,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
     const QFont f = labelFont();
     painter.setFont(f);
     painter.setPen(foreground);
-    const QRectF textBox = content.adjusted(kIconSize + kGap, 0, 0, 0);
+    const QRectF textBox = content.adjusted(kIconSize + kSidebarItemGap, 0, 0, 0);
     const QString shown =
         QFontMetrics(f).elidedText(text(), Qt::ElideRight, static_cast<int>(textBox.width()));
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);

@@ -17,7 +17,7 @@ namespace dazz {
 
 namespace {
 
-constexpr int kGap = 16;
+constexpr int kOverviewGap = 16;
 
 // Four figure tiles two by two, parted by 1-px lines of the frame's colour.
 class TilesCard final : public QWidget
@@ -206,28 +206,28 @@ int DesktopStatsOverview::arrange(int width, bool apply) const
     };
     switch (statsOverviewForm(width, recap != nullptr)) {
     case StatsOverviewForm::RowWithRecap: {
-        const int share = (width - 2 * kGap) / 4;
-        const int tiles = width - 2 * kGap - 2 * share;
+        const int share = (width - 2 * kOverviewGap) / 4;
+        const int tiles = width - 2 * kOverviewGap - 2 * share;
         const int height = std::max({statsHeightAt(m_finished, share),
                                      statsHeightAt(m_tiles, tiles),
                                      statsHeightAt(recap, share)});
         place(m_finished, 0, 0, share, height);
-        place(m_tiles, share + kGap, 0, tiles, height);
+        place(m_tiles, share + kOverviewGap, 0, tiles, height);
         place(recap, width - share, 0, share, height);
         return height;
     }
     case StatsOverviewForm::Row: {
-        const int share = (width - kGap) / 3;
-        const int tiles = width - kGap - share;
+        const int share = (width - kOverviewGap) / 3;
+        const int tiles = width - kOverviewGap - share;
         const int height =
             std::max(statsHeightAt(m_finished, share), statsHeightAt(m_tiles, tiles));
         place(m_finished, 0, 0, share, height);
-        place(m_tiles, share + kGap, 0, tiles, height);
+        place(m_tiles, share + kOverviewGap, 0, tiles, height);
         if (!recap)
             return height;
         const int below = statsHeightAt(recap, width);
-        place(recap, 0, height + kGap, width, below);
-        return height + kGap + below;
+        place(recap, 0, height + kOverviewGap, width, below);
+        return height + kOverviewGap + below;
     }
     case StatsOverviewForm::Column:
         break;
@@ -235,14 +235,14 @@ int DesktopStatsOverview::arrange(int width, bool apply) const
     int y = 0;
     const int finished = statsHeightAt(m_finished, width);
     place(m_finished, 0, y, width, finished);
-    y += finished + kGap;
+    y += finished + kOverviewGap;
     const int tiles = statsHeightAt(m_tiles, width);
     place(m_tiles, 0, y, width, tiles);
     y += tiles;
     if (recap) {
         const int below = statsHeightAt(recap, width);
-        place(recap, 0, y + kGap, width, below);
-        y += kGap + below;
+        place(recap, 0, y + kOverviewGap, width, below);
+        y += kOverviewGap + below;
     }
     return y;
 }

@@ -82,11 +82,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        constexpr int kIcon = 22;
+        constexpr int kPeriodIconSide = 22;
         const QColor color = isEnabled() ? look.text : look.chartGrey;
-        painter.drawPixmap((width() - kIcon) / 2,
-                           (height() - kIcon) / 2,
-                           iconPixmap(m_icon, color, kIcon, devicePixelRatioF()));
+        painter.drawPixmap((width() - kPeriodIconSide) / 2,
+                           (height() - kPeriodIconSide) / 2,
+                           iconPixmap(m_icon, color, kPeriodIconSide, devicePixelRatioF()));
     }
 
 private:

@@ -24,7 +24,7 @@ namespace dazz {
 namespace {
 
 constexpr int kRowWidth = 296;
-constexpr int kRowMinHeight = 60;
+constexpr int kAddColorsRowMinHeight = 60;
 constexpr int kMenuPadding = 4;
 constexpr int kMenuWidth = kRowWidth + 2 * kMenuPadding;
 constexpr qreal kRowRadius = 8;
@@ -116,7 +116,8 @@ public:
     // a button's own size hint knows nothing of its layout: the wrapped texts set the height
     QSize sizeHint() const override
     {
-        return {kRowWidth, std::max(kRowMinHeight, layout()->totalHeightForWidth(kRowWidth))};
+        return {kRowWidth,
+                std::max(kAddColorsRowMinHeight, layout()->totalHeightForWidth(kRowWidth))};
     }
 
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -30,7 +30,7 @@ namespace {
 AppImageCacheManager *g_instance = nullptr;
 
 constexpr std::chrono::milliseconds kSaveDelay{1000};
-constexpr int kAllocationLimitMb = 512;
+constexpr int kImageCacheAllocationLimitMb = 512;
 
 // Trivially destructible on purpose: g++ 12 may destroy a co_await temporary twice.
 struct Enqueue
@@ -66,7 +66,7 @@ qint64 checkAndWrite(const QByteArray &bytes, const QString &path)
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(kAllocationLimitMb);
+    reader.setAllocationLimit(kImageCacheAllocationLimitMb);
     if (reader.read().isNull())
         throw ImageCacheError(u"the answer is not a picture: "_s + reader.errorString());
     QSaveFile file(path);
