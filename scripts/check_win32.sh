@@ -19,27 +19,44 @@ flags=(-std=c++20 -DNOMINMAX -DUNICODE -D_UNICODE -Wall -Wextra -Werror
     -Irunner -Irunner/include -Iengine/include -Iplugins/updater -Iplugins/crash
     -isystem "$out/include")
 
-for source in runner/win32_window.cpp runner/engine_window.cpp runner/runner_main.cpp \
-    runner/utils.cpp runner/ui_task_queue.cpp runner/updater_channel.cpp \
-    runner/crash_reporting.cpp runner/plugin_registrant.cpp runner/host_plugins.cpp \
-    runner/update_manager_factory.cpp runner/main_win.cpp \
-    plugins/updater/file_sha256_win.cpp plugins/updater/update_helper.cpp \
-    plugins/updater/update_helper_win.cpp plugins/updater/update_start_hook_win.cpp \
-    plugins/updater/update_manager.cpp plugins/updater/update_manager_win.cpp \
-    plugins/crash/crash_handler_win.cpp; do
-    echo "mingw: $source"
-    "$cxx" "${flags[@]}" -fsyntax-only "$source"
-done
-
+# Each check is a few seconds of one core; they run side by side.
+jobs=${DAZZ_JOBS:-$(nproc)}
+host_sources=(runner/win32_window.cpp runner/engine_window.cpp runner/runner_main.cpp
+    runner/utils.cpp runner/ui_task_queue.cpp runner/updater_channel.cpp
+    runner/crash_reporting.cpp runner/plugin_registrant.cpp runner/host_plugins.cpp
+    runner/update_manager_factory.cpp runner/main_win.cpp
+    plugins/updater/file_sha256_win.cpp plugins/updater/update_helper.cpp
+    plugins/updater/update_helper_win.cpp plugins/updater/update_start_hook_win.cpp
+    plugins/updater/update_manager.cpp plugins/updater/update_manager_win.cpp
+    plugins/crash/crash_handler_win.cpp)
 # the module's platform sources: the collection export's (the ZIP writer on libzip is
 # Linux-only here) and the clock format's
-for source in app/services/collection_export/free_disk_space_win.cpp \
-    app/services/collection_export/keep_awake_win.cpp \
-    app/services/collection_export/part_file_writer_win.cpp \
-    app/widgets/time_entry/clock_format_win.cpp; do
-    echo "mingw: $source"
-    "$cxx" "${flags[@]}" -Iapp -fsyntax-only "$source"
-done
+module_sources=(app/services/collection_export/free_disk_space_win.cpp
+    app/services/collection_export/keep_awake_win.cpp
+    app/services/collection_export/part_file_writer_win.cpp
+    app/widgets/time_entry/clock_format_win.cpp)
+# syntax_checks <extra flag or ""> <source>...: at most $jobs compilers at a time
+syntax_checks() {
+    local extra=$1 running=0 failed=0 source
+    shift
+    for source in "$@"; do
+        echo "mingw: $source"
+        "$cxx" "${flags[@]}" ${extra:+"$extra"} -fsyntax-only "$source" &
+        if ((++running >= jobs)); then
+            wait -n || failed=1
+            ((running--)) || true
+        fi
+    done
+    while ((running > 0)); do
+        wait -n || failed=1
+        ((running--)) || true
+    done
+    return "$failed"
+}
+if ! syntax_checks "" "${host_sources[@]}" || ! syntax_checks -Iapp "${module_sources[@]}"; then
+    echo "check_win32: a Windows source does not compile (above)" >&2
+    exit 1
+fi
 
 x86_64-w64-mingw32-windres runner/resources/dazz_loom.rc -O coff -o "$out/dazz_loom.res"
 
