@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
@@ -105,7 +104,7 @@ public:
 
     ~ModuleRoot() override
     {
-        abortRequests();
+        closeNetwork();
         finishWrites();
         while (!children().isEmpty())
             delete children().constFirst();
@@ -129,19 +128,15 @@ private:
     }
 
     // A request still on its way would leave the coroutine awaiting it suspended for good once
-    // the network goes; aborted first, each ends with its error while all it returns to exists.
-    static void abortRequests()
+    // the network goes; ended first, each ends with its error while all it returns to exists,
+    // and one that a finished write starts below fails at once.
+    static void closeNetwork()
     {
         ServiceRegistry &registry = serviceRegistry();
-        if (!registry.isRegistered<QNetworkAccessManager>())
+        if (!registry.isRegistered<HttpClient>())
             return;
-        const QList<QNetworkReply *> replies =
-            registry.get<QNetworkAccessManager>().findChildren<QNetworkReply *>();
-        QList<QPointer<QNetworkReply>> pending(replies.cbegin(), replies.cend());
-        for (const QPointer<QNetworkReply> &reply : pending) {
-            if (reply)
-                reply->abort();
-        }
+        if (auto *http = dynamic_cast<NetworkHttpClient *>(&registry.get<HttpClient>()))
+            http->close();
     }
 };
 
@@ -163,7 +158,12 @@ public:
         setCrashReporter(m_reporter);
     }
 
-    ~CrashReporting() { setCrashReporter(nullptr); }
+    ~CrashReporting()
+    {
+        setCrashReporter(nullptr);
+        // reports still on their way end while the reporter that counts them lives
+        m_http.close();
+    }
 
     CrashReporting(const CrashReporting &) = delete;
     CrashReporting &operator=(const CrashReporting &) = delete;

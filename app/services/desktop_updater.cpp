@@ -1,34 +1,21 @@
 #include "services/desktop_updater.h"
 
-#include <coroutine>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "engine/method_channel.h"
 #include "runner/host_channels.h"
+#include "utils/wait_canceller.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
 
-struct ReplySlot
+struct ReplySlot : CancellableWait
 {
     std::optional<engine::MethodReply> reply;
-    std::coroutine_handle<> waiter;
-};
-
-// Trivially destructible on purpose: g++ 12 may destroy a co_await temporary twice.
-struct ReplyAwaiter
-{
-    ReplySlot *slot;
-
-    bool await_ready() const noexcept { return slot->reply.has_value(); }
-
-    void await_suspend(std::coroutine_handle<> handle) const { slot->waiter = handle; }
-
-    void await_resume() const noexcept {}
 };
 
 engine::Value argumentsFor(const QString &feedUrl, const std::optional<QString> &userId)
@@ -83,6 +70,7 @@ DesktopUpdater::DesktopUpdater(engine::BinaryMessenger &messenger,
                                const std::string &channelName)
     : m_feedUrl(std::move(feedUrl))
     , m_channel(std::make_unique<engine::MethodChannel>(messenger, channelName))
+    , m_waits(std::make_unique<WaitCanceller>())
 {
     m_channel->setMethodCallHandler(
         [this](const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result) {
@@ -100,12 +88,17 @@ QCoro::Task<engine::Value> DesktopUpdater::invoke(std::string method, std::optio
     auto slot = std::make_shared<ReplySlot>();
     // the reply may come after this updater is gone; it only touches the slot
     auto onReply = [slot](engine::MethodReply reply) {
+        if (slot->done)
+            return;
         slot->reply = std::move(reply);
-        if (auto waiter = std::exchange(slot->waiter, {}))
-            waiter.resume();
+        slot->finish();
     };
     m_channel->invokeMethod(method, argumentsFor(m_feedUrl, userId), std::move(onReply));
-    co_await ReplyAwaiter{slot.get()};
+    m_waits->add(slot);
+    co_await CancellableWaitAwaiter{slot.get()};
+    // the host's answer may still be queued, or dropped with the engine, when the updater goes
+    if (slot->cancelled)
+        throw ChannelError(u"closed"_s, u"the updater was released before the host answered"_s);
     engine::MethodReply reply = std::move(*slot->reply);
     if (auto *success = std::get_if<engine::MethodSuccess>(&reply))
         co_return std::move(success->value);

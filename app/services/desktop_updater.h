@@ -21,6 +21,8 @@ struct MethodCall;
 
 namespace dazz {
 
+class WaitCanceller;
+
 // The host's updater channel: the build's channel prefix and "/updater".
 std::string desktopUpdaterChannelName();
 
@@ -56,7 +58,8 @@ struct DesktopUpdaterStatus
 // The module's side of the host's updater channel. Every call carries the feed address and,
 // while someone is signed in, the user's id as the X-DazzLoom-Uid header. Calls throw
 // ChannelError for an error answer and dazz::Error when the host does not serve the method.
-// The messenger must outlive it. UI thread.
+// The messenger must outlive it. Calls still waiting when it goes end with ChannelError
+// ("closed"). UI thread.
 class DesktopUpdater
 {
 public:
@@ -87,6 +90,8 @@ private:
     QString m_feedUrl;
     std::unique_ptr<engine::MethodChannel> m_channel;
     ProgressListener m_progress;
+    // before the token: the waits end once it reads dead, while the other members live
+    std::unique_ptr<WaitCanceller> m_waits;
     LifeToken m_lifeToken;
 };
 

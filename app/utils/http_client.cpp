@@ -14,7 +14,7 @@
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
-#include "utils/reply_finished.h"
+#include "utils/wait_canceller.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +49,34 @@ QString hostAndPath(const QUrl &url)
 {
     const QString port = url.port() >= 0 ? u":%1"_s.arg(url.port()) : QString();
     return url.host() + port + url.path();
+}
+
+NetworkError closedError(const QString &what)
+{
+    return NetworkError(what + u" failed: the client was closed"_s,
+                        QNetworkReply::OperationCanceledError);
+}
+
+// Finished when the reply is, or when `waits` lets go; the reply's own signal may never come,
+// e.g. once its network manager deletes it.
+std::shared_ptr<CancellableWait> finishOf(QNetworkReply &reply, WaitCanceller &waits)
+{
+    auto wait = std::make_shared<CancellableWait>();
+    if (reply.isFinished()) {
+        wait->done = true;
+        return wait;
+    }
+    QObject::connect(
+        &reply,
+        &QNetworkReply::finished,
+        &reply,
+        [weak = std::weak_ptr(wait)] {
+            if (const auto held = weak.lock())
+                held->finish();
+        },
+        Qt::SingleShotConnection);
+    waits.add(wait);
+    return wait;
 }
 
 struct LaterDeleter
@@ -285,11 +313,25 @@ QString describeRequest(HttpMethod method, const QUrl &url)
 NetworkHttpClient::NetworkHttpClient(QNetworkAccessManager &network, Clock &clock)
     : m_network(network)
     , m_clock(clock)
+    , m_waits(std::make_unique<WaitCanceller>())
 {}
+
+NetworkHttpClient::~NetworkHttpClient()
+{
+    close();
+}
+
+void NetworkHttpClient::close()
+{
+    m_closed = true;
+    m_waits->cancel();
+}
 
 QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
 {
     const QString what = describeRequest(request.method, request.url);
+    if (m_closed)
+        throw closedError(what);
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(start(m_network, request));
     bool timedOut = false;
     // the reply goes with its network manager, which may end first (the process closing)
@@ -300,9 +342,15 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
             pending->abort();
     };
     auto deadline = m_clock.startTimer(request.timeout, onDeadline);
-    co_await ReplyFinished{reply.get()};
+    const auto finished = finishOf(*reply, *m_waits);
+    co_await CancellableWaitAwaiter{finished.get()};
     deadline.reset();
 
+    if (finished->cancelled) {
+        if (pending)
+            pending->abort();
+        throw closedError(what);
+    }
     if (timedOut) {
         logger().trace(u"http %1 timed out"_s.arg(what));
         throw HttpTimeoutError(what, request.timeout);
@@ -334,6 +382,8 @@ QCoro::Task<HttpStreamed> HttpClient::sendStreamed(HttpRequest request, HttpStre
 QCoro::Task<HttpStreamed> NetworkHttpClient::sendStreamed(HttpRequest request, HttpStream stream)
 {
     const QString what = describeRequest(request.method, request.url);
+    if (m_closed)
+        throw closedError(what);
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         start(m_network, request, std::max(0, stream.maxRedirects)));
     QNetworkReply *const pending = reply.get();
@@ -390,10 +440,16 @@ QCoro::Task<HttpStreamed> NetworkHttpClient::sendStreamed(HttpRequest request, H
         }
     };
     auto deadline = m_clock.startTimer(request.timeout, onDeadline);
-    co_await ReplyFinished{pending};
+    const auto finished = finishOf(*pending, *m_waits);
+    co_await CancellableWaitAwaiter{finished.get()};
     deadline.reset();
     run->idleTimer.reset();
 
+    if (finished->cancelled) {
+        if (guarded)
+            guarded->abort();
+        throw closedError(what);
+    }
     if (run->refused) {
         logger().trace(u"http %1 stopped at a refused redirect"_s.arg(what));
         throw RedirectRefusedError(u"%1: redirect to %2 refused"_s.arg(what, run->refusedHost));

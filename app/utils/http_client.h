@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@ class QNetworkAccessManager;
 namespace dazz {
 
 class Clock;
+class WaitCanceller;
 
 enum class HttpMethod
 {
@@ -161,17 +163,27 @@ public:
 };
 
 // HttpClient over a QNetworkAccessManager, which must outlive every request. The deadline
-// runs on `clock` and aborts the reply when it passes.
+// runs on `clock` and aborts the reply when it passes. Going, it ends its sends as close() does.
 class NetworkHttpClient final : public HttpClient
 {
 public:
     NetworkHttpClient(QNetworkAccessManager &network, Clock &clock);
+    ~NetworkHttpClient() override;
+    NetworkHttpClient(const NetworkHttpClient &) = delete;
+    NetworkHttpClient &operator=(const NetworkHttpClient &) = delete;
+
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
     QCoro::Task<HttpStreamed> sendStreamed(HttpRequest request, HttpStream stream) override;
+    // Ends every send still waiting with NetworkError (OperationCanceledError), aborting its
+    // reply, and fails every later one so at once. A reply deleted with its network manager
+    // never finishes, so its awaiter would otherwise stay suspended for good.
+    void close();
 
 private:
     QNetworkAccessManager &m_network;
     Clock &m_clock;
+    std::unique_ptr<WaitCanceller> m_waits;
+    bool m_closed = false;
 };
 
 } // namespace dazz

@@ -50,6 +50,13 @@ private:
     std::vector<std::weak_ptr<detail::RaceWait>> m_waits;
 };
 
+// One wait that a WaitCanceller can let go. Whatever it waits for calls finish(); awaited
+// through a CancellableWaitAwaiter it resumes then, or with `cancelled` set once the canceller
+// lets go. The awaiting frame holds it in a shared_ptr; what may finish it after the frame
+// ended holds a weak_ptr.
+using CancellableWait = detail::RaceWait;
+using CancellableWaitAwaiter = detail::RaceAwaiter;
+
 // Awaits `task` until `canceller` lets go: then gives none at once. The task itself cannot be
 // cancelled; a value it gives after that goes to `late` (to release what it made).
 template <typename T>
@@ -60,7 +67,7 @@ untilCancelled(QCoro::Task<T> task, WaitCanceller &canceller, std::function<void
     auto state = std::make_shared<detail::RaceState<T>>();
     [[maybe_unused]] auto runner = detail::runRace<T>(std::move(task), state, std::move(late));
     canceller.add(state);
-    co_await detail::RaceAwaiter<T>{state.get()};
+    co_await detail::RaceAwaiter{state.get()};
     if (state->cancelled)
         co_return std::nullopt;
     if (state->error)

@@ -45,10 +45,9 @@ struct RaceState : RaceWait
 };
 
 // Trivially destructible on purpose: g++ 12 may destroy a co_await temporary twice.
-template <typename V>
 struct RaceAwaiter
 {
-    RaceState<V> *state;
+    RaceWait *state;
 
     bool await_ready() const noexcept { return state->done; }
 
@@ -98,7 +97,7 @@ withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, Clock &clock, 
             s->finish();
         }
     });
-    co_await detail::RaceAwaiter<V>{state.get()};
+    co_await detail::RaceAwaiter{state.get()};
     timer.reset();
     if (state->timedOut)
         throw TimeoutError(what, limit);

@@ -51,6 +51,18 @@ engine::Value found(const std::string &version)
     return engine::ValueMap{{"version", version}};
 }
 
+// What a call to the updater ended with: the channel error's code, or "answered".
+template <typename T>
+QCoro::Task<> recordEnd(QCoro::Task<T> call, QString *end)
+{
+    try {
+        co_await std::move(call);
+        *end = u"answered"_s;
+    } catch (const ChannelError &error) {
+        *end = error.code();
+    }
+}
+
 class DesktopUpdateCubitTest : public testing::Test
 {
 protected:
@@ -348,4 +360,32 @@ TEST_F(DesktopUpdateCubitTest, ResultsAfterTheCloseChangeNothing)
     EXPECT_EQ(callsOf("download"), 0u);
     EXPECT_THAT(eventNames(), IsEmpty());
     EXPECT_EQ(m_cubit.state(), DesktopUpdateState(DesktopUpdateChecking{}));
+}
+
+// The host's answer may still be queued, or never come, when the updater goes: each call ends
+// with the channel error its callers handle instead of staying suspended.
+TEST(DesktopUpdaterTest, CallsStillWaitingEndWhenTheUpdaterGoes)
+{
+    for (const bool delivered : {true, false}) {
+        SCOPED_TRACE(delivered ? "held by the host" : "still on its way");
+        FakeUpdaterHost host;
+        auto updater = std::make_unique<DesktopUpdater>(host.moduleSide(), kFeed);
+        std::vector<QString> ends(4);
+        std::vector<QCoro::Task<>> calls;
+        calls.push_back(recordEnd(updater->status(std::nullopt), &ends[0]));
+        calls.push_back(recordEnd(updater->check(std::nullopt), &ends[1]));
+        calls.push_back(recordEnd(updater->download([](int) {}, std::nullopt), &ends[2]));
+        calls.push_back(recordEnd(updater->restart(std::nullopt), &ends[3]));
+        if (delivered) {
+            FakeUpdaterHost::settle();
+            ASSERT_EQ(host.calls.size(), 4u);
+        }
+
+        updater.reset();
+        EXPECT_THAT(ends, testing::Each(u"closed"_s));
+        FakeUpdaterHost::settle();
+        if (host.heldCount("status") > 0)
+            host.answerHeld("status", FakeUpdaterHost::success(FakeUpdaterHost::installed()));
+        EXPECT_EQ(ends[0], u"closed"_s) << "a late answer goes nowhere";
+    }
 }

@@ -7,16 +7,21 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include "backend_fixture.h"
 #include "engine/message_bridge.h"
+#include "engine/method_channel.h"
 #include "engine/module.h"
 #include "engine/plugin_registry.h"
+#include "log_capture.h"
 #include "models/currency.h"
 #include "services/app_crash_reporter.h"
+#include "services/desktop_updater.h"
 #include "utils/app_config.h"
 #include "utils/crash_reporter.h"
 #include "utils/service_registry.h"
@@ -41,8 +46,15 @@ protected:
     ~ModuleEntryTest() override
     {
         delete m_view.data();
-        for (const char *name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DAZZ_BACKEND_URL"})
+        for (const char *name : {"XDG_CONFIG_HOME",
+                                 "XDG_DATA_HOME",
+                                 "XDG_CACHE_HOME",
+                                 "DAZZ_BACKEND_URL",
+                                 "DAZZ_AUTH_URL",
+                                 "DAZZ_SECURE_TOKEN_URL",
+                                 "DAZZ_EVENT_COLLECTOR_URL",
+                                 "DAZZ_REMOTE_CONFIG_URL",
+                                 "DAZZ_FEATURE_FLAGS_URL"})
             qunsetenv(name);
     }
 
@@ -98,6 +110,66 @@ TEST_F(ModuleEntryTest, ClosingTheViewReleasesEveryProcessWideService)
     // the hooks into process-wide state went with their services
     EXPECT_EQ(std::dynamic_pointer_cast<AppCrashReporter>(crashReporter()), nullptr);
     EXPECT_EQ(defaultCurrency().code(), u"USD"_s);
+}
+
+// Takes connections and reads what they send, but never answers.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_received += socket->readAll();
+                });
+            }
+        });
+    }
+
+    QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
+
+    const QByteArray &received() const { return m_received; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_received;
+};
+
+// Neither the host's updater nor the update policy ever answers. Closing the view must still
+// end both waits, with the errors their holders handle; left suspended, their frames leak.
+TEST_F(ModuleEntryTest, ClosingTheViewEndsTheWaitsNoOneAnswers)
+{
+    SilentServer silent;
+    // the policy asks the backend address; the rest keep the stand-in
+    qputenv("DAZZ_BACKEND_URL", silent.baseUrl().toUtf8());
+    qputenv("DAZZ_AUTH_URL", (m_backend.baseUrl() + u"/identitytoolkit/v1"_s).toUtf8());
+    qputenv("DAZZ_SECURE_TOKEN_URL", (m_backend.baseUrl() + u"/securetoken/v1"_s).toUtf8());
+    for (const char *name :
+         {"DAZZ_EVENT_COLLECTOR_URL", "DAZZ_REMOTE_CONFIG_URL", "DAZZ_FEATURE_FLAGS_URL"})
+        qputenv(name, m_backend.baseUrl().toUtf8());
+    std::vector<std::unique_ptr<engine::MethodResult>> unanswered;
+    engine::MethodChannel updater(m_bridge.hostSide(), desktopUpdaterChannelName());
+    updater.setMethodCallHandler(
+        [&unanswered](const engine::MethodCall &, std::unique_ptr<engine::MethodResult> result) {
+            unanswered.push_back(std::move(result));
+        });
+    test::LogCapture logs;
+
+    startModule();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !unanswered.empty()
+               && silent.received().contains("/api/desktop-updates/windows/policy");
+    }));
+
+    delete m_view.data();
+    updater.setMethodCallHandler({});
+
+    const QString all = logs.all().join(u'\n');
+    EXPECT_THAT(all.toStdString(), testing::HasSubstr("Desktop updater status failed"));
+    EXPECT_THAT(all.toStdString(),
+                testing::HasSubstr("Desktop update policy fetch failed: NetworkError"));
 }
 
 } // namespace

@@ -96,6 +96,13 @@ QCoro::Task<> record(QCoro::Task<HttpResponse> task, Outcome &outcome)
     outcome.done = true;
 }
 
+// The streamed send as a plain one, so that record() takes it.
+QCoro::Task<HttpResponse> streamedAsResponse(QCoro::Task<HttpStreamed> task)
+{
+    const HttpStreamed streamed = co_await std::move(task);
+    co_return HttpResponse{streamed.status, streamed.headers, {}, streamed.url};
+}
+
 void registerTestRoutes(backend::BackendContext &context, Gate &gate)
 {
     auto &server = context.server();
@@ -301,4 +308,49 @@ TEST_F(HttpClientTest, RedirectIsAnsweredAsItIsWhenNotFollowed)
     const HttpResponse response = send(request);
     EXPECT_EQ(response.status, 302);
     EXPECT_EQ(response.header("Location"), "/text");
+}
+
+// Qt deletes a reply that its network manager takes with it without finishing it, so only the
+// client can end a send still waiting when it goes.
+TEST_F(HttpClientTest, SendsStillWaitingEndWhenTheClientGoes)
+{
+    const std::vector<std::pair<const char *, bool>> cases{{"send", false}, {"streamed", true}};
+    for (const auto &[name, streamed] : cases) {
+        SCOPED_TRACE(name);
+        auto network = std::make_unique<QNetworkAccessManager>();
+        network->setProxy(QNetworkProxy::NoProxy);
+        auto client = std::make_unique<NetworkHttpClient>(*network, m_clock);
+        const int entered = m_gate.entered();
+        HttpRequest request = HttpRequest::get(m_backend.url(u"/stall"_s));
+        Outcome outcome;
+        auto run = record(streamed ? streamedAsResponse(client->sendStreamed(request, {}))
+                                   : client->send(request),
+                          outcome);
+        ASSERT_TRUE(waitUntil([&] { return m_gate.entered() == entered + 1; }));
+
+        client.reset();
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.errorType, u"NetworkError"_s);
+        EXPECT_THAT(outcome.errorMessage->toStdString(), HasSubstr("/stall failed: the client"));
+        EXPECT_EQ(m_clock.pendingTimers(), 0U);
+        network.reset();
+    }
+}
+
+TEST_F(HttpClientTest, ClosingEndsTheWaitingSendsAndRefusesLaterOnes)
+{
+    Outcome waiting;
+    auto run = record(m_client.send(HttpRequest::get(m_backend.url(u"/stall"_s))), waiting);
+    ASSERT_TRUE(waitUntil([this] { return m_gate.entered() == 1; }));
+
+    m_client.close();
+    ASSERT_TRUE(waiting.done);
+    EXPECT_TRUE(waiting.isNetwork);
+
+    Outcome later;
+    auto refused = record(m_client.send(HttpRequest::get(m_backend.url(u"/stall"_s))), later);
+    EXPECT_TRUE(later.done) << "refused before any connection";
+    EXPECT_TRUE(later.isNetwork);
+    EXPECT_THAT(later.errorMessage->toStdString(), HasSubstr("the client was closed"));
+    EXPECT_EQ(m_gate.entered(), 1);
 }
