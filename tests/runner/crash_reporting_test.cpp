@@ -7,7 +7,6 @@
 
 #include <gmock/gmock.h>
 #include <httplib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -165,23 +164,32 @@ TEST_F(CrashReportingChannelTest, DatabaseFolderIsUnderLocalAppData)
 
 TEST(NativeCrashReporterTest, CrashRecordIsSentAtTheNextStart)
 {
+    // The crashing run is this program started again for that statement alone: a forked copy of
+    // this process hung at times on a lock that another of its threads held at the fork.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir folder;
+    // the started copy runs this test from the top; it writes its record into this run's folder
+    const QByteArray given = qgetenv("DAZZ_TEST_CRASH_FOLDER");
+    const std::string databasePath =
+        given.isEmpty() ? folder.path().toStdString() : given.toStdString();
+    qputenv("DAZZ_TEST_CRASH_FOLDER", QByteArray::fromStdString(databasePath));
     EnvelopeReceiver receiver;
     dazz::crash::CrashReporterOptions options{
-        receiver.dsn(), "dazzloom-windows@1.9.1+125", folder.path().toStdString()};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto &reporter = dazz::crash::nativeCrashReporter();
-        if (reporter.init(options) != 0)
-            _exit(3);
-        reporter.setUser({{"id", "abc"}});
-        std::raise(SIGFPE);
-        _exit(4); // not reached: the handler ends the process by the signal
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        receiver.dsn(), "dazzloom-windows@1.9.1+125", databasePath};
+    EXPECT_EXIT(
+        {
+            auto &crashing = dazz::crash::nativeCrashReporter();
+            if (crashing.init(options) != 0)
+                _exit(3);
+            crashing.setUser({{"id", "abc"}});
+            std::raise(SIGFPE);
+            _exit(4); // not reached: the handler ends the process by the signal
+        },
+        testing::KilledBySignal(SIGFPE),
+        "");
+    qunsetenv("DAZZ_TEST_CRASH_FOLDER");
+    GTEST_FLAG_SET(death_test_style, style);
 
     auto &reporter = dazz::crash::nativeCrashReporter();
     ASSERT_EQ(reporter.init(options), 0);
