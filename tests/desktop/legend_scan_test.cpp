@@ -20,6 +20,7 @@
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
 #include "desktop_test_support.h"
+#include "fake_clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "legend_pictures.h"
@@ -157,7 +158,9 @@ protected:
         RepoTestDatabase::TearDown();
     }
 
-    std::unique_ptr<LegendScanCubit> cubit(HttpClient &http, QString base, QString token)
+    // `deadlines` runs the scan's time limit.
+    std::unique_ptr<LegendScanCubit>
+    cubit(HttpClient &http, QString base, QString token, Clock &deadlines = systemClock())
     {
         LegendScanServices services;
         services.colors = m_controller;
@@ -167,7 +170,7 @@ protected:
         services.clock = &systemClock();
         services.api = std::make_unique<LegendScanApi>(
             http,
-            systemClock(),
+            deadlines,
             std::move(base),
             [token] { return test::readyTask(std::optional<QString>(token)); },
             [] { return test::readyTask(u"1.0"_s); });
@@ -570,18 +573,22 @@ TEST_F(LegendScanDialogTest, ReadsARenderedLegendWithTheStandIn)
     test::useFastPasswordHashing(backend);
     test::AccountApi accounts(backend);
     const auto account = accounts.signUp("reader@example.com");
+    // The real reader takes as long as the machine needs (over a minute on a loaded 2-core
+    // machine), so the scan's deadline runs on a clock that stands still.
+    test::FakeClock deadlines;
     QNetworkAccessManager networkAccess;
-    NetworkHttpClient network(networkAccess, systemClock());
+    NetworkHttpClient network(networkAccess, deadlines);
     CountingHttpClient http(network);
     m_result.reset();
-    fireAndForget(test::keepResult(
-                      showDesktopLegendScan(
-                          m_page,
-                          cubit(http, backend.baseUrl(), QString::fromStdString(account.idToken)),
-                          m_locale,
-                          pickers()),
-                      &m_result),
-                  u"test"_s);
+    fireAndForget(
+        test::keepResult(
+            showDesktopLegendScan(
+                m_page,
+                cubit(http, backend.baseUrl(), QString::fromStdString(account.idToken), deadlines),
+                m_locale,
+                pickers()),
+            &m_result),
+        u"test"_s);
     test::settle();
     auto *dialog = m_window.findChild<LegendScanDialog *>();
     ASSERT_NE(dialog, nullptr);
