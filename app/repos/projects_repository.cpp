@@ -257,7 +257,8 @@ QCoro::Task<bool> ProjectsRepository::changeProjectCover(QString projectId,
         throw ProjectNotFoundError(projectId);
     if (project->imageUrl() != expected)
         co_return false;
-    co_await modifyProjectData(project->copyWith({.imageUrl = url}));
+    Project::Changes cover{.imageUrl = url};
+    co_await modifyProjectData(project->copyWith(cover));
     co_return true;
 }
 

@@ -319,10 +319,9 @@ QCoro::Task<bool> DesktopProjectEditor::mayDropEdits()
     QPointer<DesktopProjectEditor> self(this);
     m_asking = true;
     const AppLocalizations &l10n = m_services.locale.localizations();
-    const bool discard = co_await askDesktopQuestion(
-        this,
-        DesktopQuestion{
-            l10n.discardChangesTitle(), QString(), l10n.keepEditing(), l10n.discard(), true});
+    DesktopQuestion question{
+        l10n.discardChangesTitle(), QString(), l10n.keepEditing(), l10n.discard(), true};
+    const bool discard = co_await askDesktopQuestion(this, std::move(question));
     if (!self)
         co_return false;
     m_asking = false;

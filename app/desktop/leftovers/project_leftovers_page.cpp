@@ -476,13 +476,12 @@ QCoro::Task<> ProjectLeftoversPage::close()
     if (m_picks.total() > 0) {
         m_asking = true;
         const AppLocalizations &l10n = m_locale.localizations();
-        const bool discard =
-            co_await askDesktopQuestion(this,
-                                        DesktopQuestion{l10n.discardChangesTitle(),
-                                                        l10n.leftoversNotAddedMessage(),
-                                                        l10n.keepEditing(),
-                                                        l10n.discard(),
-                                                        true});
+        DesktopQuestion question{l10n.discardChangesTitle(),
+                                 l10n.leftoversNotAddedMessage(),
+                                 l10n.keepEditing(),
+                                 l10n.discard(),
+                                 true};
+        const bool discard = co_await askDesktopQuestion(this, std::move(question));
         if (!self)
             co_return;
         m_asking = false;

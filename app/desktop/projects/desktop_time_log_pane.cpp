@@ -50,8 +50,8 @@ QString clockText(const LocalDateTime &at)
 QCoro::Task<> confirmRemoval(QPointer<DesktopTimeLogPane> pane, QString recordId)
 {
     const AppLocalizations &l10n = currentLocalizations();
-    const bool yes = co_await askDesktopQuestion(
-        pane, {l10n.confirmDeleteLog(), QString(), l10n.cancel(), l10n.yes(), false});
+    DesktopQuestion question{l10n.confirmDeleteLog(), QString(), l10n.cancel(), l10n.yes(), false};
+    const bool yes = co_await askDesktopQuestion(pane, std::move(question));
     if (yes && pane)
         pane->bloc().removeRecord(recordId);
 }

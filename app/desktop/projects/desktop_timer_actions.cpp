@@ -207,12 +207,12 @@ QCoro::Task<> discardDesktopTimer(QWidget *from, DesktopTimerServices services)
         co_return;
     const AppLocalizations &l10n = currentLocalizations();
     const Duration worked = workedBy(context->state(), LocalDateTime::now(clockOf(services)));
-    const bool yes = co_await askDesktopQuestion(from,
-                                                 {l10n.discardTimerTitle(),
-                                                  l10n.discardTimerMessage(loggedTimeLabel(worked)),
-                                                  l10n.keepTimer(),
-                                                  l10n.discard(),
-                                                  true});
+    DesktopQuestion question{l10n.discardTimerTitle(),
+                             l10n.discardTimerMessage(loggedTimeLabel(worked)),
+                             l10n.keepTimer(),
+                             l10n.discard(),
+                             true};
+    const bool yes = co_await askDesktopQuestion(from, std::move(question));
     if (yes)
         co_await context->discard();
 }

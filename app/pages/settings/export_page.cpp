@@ -361,16 +361,24 @@ void ExportPage::render()
         QIcon(iconPixmap(u"download"_s, theme.colors.onPrimary, 18, devicePixelRatioF())));
     m_exportButton->setVisible(!m_running);
     m_messageBox->setVisible(!m_running && !m_messages.empty());
-    while (QLayoutItem *item = m_messageLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const Message &message : m_messages) {
+    // The labels are reused and never deleted here: render() also runs inside a theme change,
+    // while the style pass still walks every widget it listed, these labels among them.
+    while (m_messageLabels.size() < m_messages.size()) {
         QLabel *label = wrappedLabel(m_messageBox, u"exportMessage"_s);
+        m_messageLayout->addWidget(label);
+        m_messageLabels.push_back(label);
+    }
+    for (std::size_t i = 0; i < m_messageLabels.size(); ++i) {
+        QLabel *label = m_messageLabels[i];
+        label->setVisible(i < m_messages.size());
+        if (i >= m_messages.size())
+            continue;
+        const Message &message = m_messages[i];
         label->setText(message.text);
         const QColor colour = message.error ? theme.errorText : theme.colors.onSurface;
-        label->setStyleSheet(u"color: %1; font-size: 13px;"_s.arg(colour.name()));
-        m_messageLayout->addWidget(label);
+        const QString css = u"color: %1; font-size: 13px;"_s.arg(colour.name());
+        if (label->styleSheet() != css)
+            label->setStyleSheet(css);
     }
     m_working->setVisible(m_running == Kind::Data);
     m_workingText->setText(l10n.exportPreparing());

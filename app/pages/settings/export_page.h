@@ -111,6 +111,7 @@ private:
     std::optional<ExportProgress> m_progress;
     std::shared_ptr<ExportControl> m_control;
     std::vector<Message> m_messages;
+    std::vector<QLabel *> m_messageLabels; // one per message shown so far, reused
     std::optional<CollectionExportResult> m_kept;
     Subscription m_syncSubscription;
 

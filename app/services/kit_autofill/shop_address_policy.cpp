@@ -13,10 +13,11 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 namespace {
 
-// Trivially destructible on purpose: g++ 12 may destroy a co_await temporary twice.
+// Holds pointers only, so there is nothing to destroy: g++ 12 destroys an aggregate temporary
+// built inside a co_await full-expression at the wrong address.
 struct HostLookup
 {
-    QString name;
+    const QString *name;
     QHostInfo *result;
 
     bool await_ready() const noexcept { return false; }
@@ -25,7 +26,7 @@ struct HostLookup
     {
         QHostInfo *const into = result;
         QHostInfo::lookupHost(
-            name, QCoreApplication::instance(), [into, handle](const QHostInfo &info) {
+            *name, QCoreApplication::instance(), [into, handle](const QHostInfo &info) {
                 *into = info;
                 handle.resume();
             });
@@ -103,12 +104,18 @@ bool isPublicAddress(const QHostAddress &address)
     return true;
 }
 
+QCoro::Task<QHostInfo> lookUpHost(QString name)
+{
+    QHostInfo info;
+    co_await HostLookup{&name, &info};
+    co_return info;
+}
+
 QCoro::Task<bool> PublicShopAddressPolicy::admits(QUrl url) const
 {
     if (!isPublicShopName(url))
         co_return false;
-    QHostInfo info;
-    co_await HostLookup{url.host(), &info};
+    const QHostInfo info = co_await lookUpHost(url.host());
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
         logger().warning(u"Kit autofill could not look up %1"_s.arg(url.host()));
         co_return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHostInfo>
 #include <QUrl>
 
 class QHostAddress;
@@ -25,6 +26,10 @@ class PublicShopAddressPolicy final : public ShopAddressPolicy
 public:
     QCoro::Task<bool> admits(QUrl url) const override;
 };
+
+// The addresses of `name` from the system's resolver; the result's error says why there are none.
+// UI thread.
+QCoro::Task<QHostInfo> lookUpHost(QString name);
 
 // The part of the policy that needs no look-up: https and a name that may be public.
 bool isPublicShopName(const QUrl &url);

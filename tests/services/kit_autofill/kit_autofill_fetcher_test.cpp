@@ -216,6 +216,18 @@ TEST_F(KitAutofillFetcherTest, ThePublicPolicyStopsLocalAddressesBeforeAnythingI
                 testing::StartsWith("Kit autofill could not fetch 127.0.0.1: "));
 }
 
+TEST(ShopAddressPolicyTest, LooksUpTheSameNameManyTimesOver)
+{
+    // the look-up's awaiter once broke the heap after a handful of calls in the optimised build
+    for (int i = 0; i < 25; ++i) {
+        SCOPED_TRACE(i);
+        const QHostInfo info = test::runTask(lookUpHost(u"localhost"_s));
+        ASSERT_EQ(info.error(), QHostInfo::NoError);
+        ASSERT_FALSE(info.addresses().isEmpty());
+        EXPECT_TRUE(info.addresses().constFirst().isLoopback());
+    }
+}
+
 TEST(ShopAddressPolicyTest, AdmitsOnlyPublicNamesAndAddresses)
 {
     const struct
