@@ -1,38 +1,76 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test. Exits non-zero on any failure.
+# Configures, builds and runs every test, in two trees: the sanitizer tree (AddressSanitizer and
+# UBSan) and the optimised tree that users run (RelWithDebInfo, no sanitizer). A heap fault can
+# show in one and not the other, so a change is done when both pass. Exits non-zero on any
+# failure. DAZZ_TREES=sanitizer or DAZZ_TREES=optimised runs one of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=${DAZZ_BUILD_DIR:-build}
+trees=${DAZZ_TREES:-"sanitizer optimised"}
 jobs=${DAZZ_JOBS:-$(nproc)}
-sanitize=${DAZZ_SANITIZE:-ON}
-# Batches of eight files: a clean build takes about a third less; DAZZ_UNITY=OFF compiles each
-# file alone, so that an edit rebuilds one file.
+# Batches of files: a clean build takes about a third less; DAZZ_UNITY=OFF compiles each file
+# alone, so that an edit rebuilds one file.
 unity=${DAZZ_UNITY:-ON}
 
-# -g1 (line tables, no variables) is what the sanitizers' stack traces need; full -g costs about
-# a sixth more compile time and a third more compiler memory here, and slows every link.
-cmake -S . -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DDAZZ_SANITIZE="$sanitize" \
-    -DDAZZ_UNITY_BUILD="$unity"
-cmake --build "$build_dir" -j "$jobs"
+# -g1 (line tables, no variables) is what the sanitizers' stack traces and valgrind need; full
+# -g costs about a sixth more compile time and a third more compiler memory here.
+configure_sanitizer() {
+    cmake -S . -B "$1" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+        -DDAZZ_SANITIZE=ON \
+        -DDAZZ_BUILD_BENCH=OFF \
+        -DDAZZ_UNITY_BUILD="$unity"
+}
 
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd "$build_dir"
+# The benchmarks are built here, where their figures mean something.
+configure_optimised() {
+    cmake -S . -B "$1" -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        -DDAZZ_SANITIZE=OFF \
+        -DDAZZ_UNITY_BUILD="$unity"
+}
+
 # A failing test prints its name, the failed expectations and what it logged; ctest.log keeps
 # this console output and Testing/Temporary/LastTest.log the full output of every test.
 # ctest starts the suites that took longest in the previous run first (Testing/Temporary/
 # CTestCostData.txt); in a fresh tree the widget suites go first.
+run_ctest() {
+    local build_dir=$1 status=0
+    (cd "$build_dir" &&
+        ctest --output-on-failure --output-log ctest.log --no-tests=error -j "$jobs" --timeout 600) ||
+        status=$?
+    if ((status != 0)); then
+        echo "test.sh: tests failed in $build_dir; the log is in $build_dir/ctest.log, the output" \
+            "of every test in $build_dir/Testing/Temporary/LastTest.log" >&2
+    fi
+    return "$status"
+}
+
+export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --output-on-failure --output-log ctest.log --no-tests=error -j "$jobs" --timeout 600 \
-    || status=$?
-if ((status != 0)); then
-    echo "test.sh: tests failed; the log is in $build_dir/ctest.log, the output of every test" \
-        "in $build_dir/Testing/Temporary/LastTest.log" >&2
-fi
+for tree in $trees; do
+    case "$tree" in
+    sanitizer)
+        build_dir=${DAZZ_BUILD_DIR:-build}
+        configure_sanitizer "$build_dir"
+        cmake --build "$build_dir" -j "$jobs"
+        ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+            LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0} \
+            UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+            run_ctest "$build_dir" || status=1
+        ;;
+    optimised)
+        build_dir=${DAZZ_OPT_BUILD_DIR:-build-opt}
+        configure_optimised "$build_dir"
+        cmake --build "$build_dir" -j "$jobs"
+        run_ctest "$build_dir" || status=1
+        ;;
+    *)
+        echo "test.sh: unknown tree '$tree' (sanitizer or optimised)" >&2
+        exit 2
+        ;;
+    esac
+done
 exit "$status"
