@@ -38,8 +38,9 @@ QCoro::Task<> runScan(QPointer<QWidget> pane,
                       LocaleService *locale,
                       std::function<void()> pickByHand)
 {
+    LegendScanPickers pickers = defaultLegendScanPickers();
     const std::optional<LegendScanResult> result =
-        co_await showDesktopLegendScan(pane, std::move(cubit), *locale);
+        co_await showDesktopLegendScan(pane, std::move(cubit), *locale, std::move(pickers));
     if (pane && result)
         showLegendScanOutcome(pane, *result, *locale, pickByHand);
 }
