@@ -134,8 +134,11 @@ QList<StatsShareEntry> StatsCollectionSection::tagEntries(const StatsCollection 
     for (const auto &[id, kits] : collection.tags) {
         if (entries.size() == kShownTags)
             break;
+        // a named copy: clang before 16 cannot capture a structured binding, and the co_await
+        // check reads this file with clang 14
+        const QString &tagId = id;
         const auto known = std::find_if(
-            tags.begin(), tags.end(), [&id](const TagLabel &tag) { return tag.id == id; });
+            tags.begin(), tags.end(), [&tagId](const TagLabel &tag) { return tag.id == tagId; });
         if (known != tags.end())
             entries.append({kits, known->label});
     }
