@@ -34,12 +34,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The temporary's parent is the node that destroys it at the end of the full-expression
-# (CXXBindTemporaryExpr), directly or through `Type{…}`; the full-expression is the nearest
-# ExprWithCleanups, and it must hold a co_await.
+# (CXXBindTemporaryExpr), directly or through `Type{…}`; the full-expression is an
+# ExprWithCleanups holding a co_await that is spelled out (a coroutine's own initial and final
+# suspension are not) in the same function: a lambda's body is a function of its own. A
+# default argument `= {}` is built at every call, inside it.
 cat >"$work/query" <<'EOF'
 set traversal AsIs
 set output diag
-match expr(anyOf(initListExpr(), lambdaExpr()), hasParent(expr(anyOf(cxxBindTemporaryExpr(), cxxFunctionalCastExpr(hasParent(cxxBindTemporaryExpr()))))), hasAncestor(exprWithCleanups(hasDescendant(coawaitExpr()))))
+match expr(anyOf(initListExpr(), lambdaExpr()), hasParent(expr(anyOf(cxxBindTemporaryExpr(), cxxFunctionalCastExpr(hasParent(cxxBindTemporaryExpr()))))), forFunction(functionDecl().bind("function")), hasAncestor(exprWithCleanups(hasDescendant(coawaitExpr(forFunction(equalsBoundNode("function")), unless(hasDescendant(cxxMemberCallExpr(callee(cxxMethodDecl(hasAnyName("initial_suspend", "final_suspend"))))))))).bind("expression")))
 EOF
 
 # Every translation unit of our own sources (unity batches included); moc and resource files
@@ -48,30 +50,47 @@ grep -o '"file": "[^"]*"' "$build_dir/compile_commands.json" | sed 's/^"file": "
     grep -v -e '/mocs_compilation\.cpp$' -e '/qrc_[^/]*\.cpp$' -e '/cmake_pch\.hxx\.cxx$' |
     sort -u >"$work/units"
 
-# GCC's own warning options and its precompiled headers mean nothing to clang; every warning is
-# off, and any error is reported: a unit clang cannot read is a unit left unchecked.
+# Clang takes GCC's precompiled header beside the header named by -include for its own and
+# refuses it: the units read a copy of each header, in a folder without one.
+mkdir -p "$work/db"
+grep -o -e '-include [^ ]*cmake_pch\.hxx' "$build_dir/compile_commands.json" | sort -u |
+    while read -r _ header; do
+        mkdir -p "$work/pch$(dirname "$header")"
+        cp "$header" "$work/pch$header"
+    done
+sed "s#-include /#-include $work/pch/#g" "$build_dir/compile_commands.json" \
+    >"$work/db/compile_commands.json"
+
+# GCC's own warning options mean nothing to clang; every warning is off, and any error is
+# reported: a unit clang cannot read is a unit left unchecked.
 xargs -a "$work/units" -P "$jobs" -I{} sh -c '
     out="$1/$(echo "$2" | md5sum | cut -c1-16).log"
     "$3" -p "$4" -f "$1/query" --extra-arg=-Wno-everything --extra-arg=-Wno-error "$2" >"$out" 2>&1 ||
         echo "check_coawait: clang-query failed on $2" >>"$out"
-' _ "$work" {} "$clang_query" "$build_dir"
+' _ "$work" {} "$clang_query" "$work/db"
 
 status=0
-if grep -h -e ': error:' -e '^check_coawait:' "$work"/*.log | sort -u >"$work/errors" &&
+if grep -h -E -e '(^|: )(fatal )?error: ' -e '^check_coawait:' "$work"/*.log | sort -u >"$work/errors" &&
     [[ -s "$work/errors" ]]; then
     echo "check_coawait: clang could not read every unit, so the check is incomplete:" >&2
     head -40 "$work/errors" >&2
     status=2
 fi
-# only our own code: a match inside a library header is that library's business
-grep -h ': note: "root" binds here' "$work"/*.log | sed 's/: note: "root" binds here$//' |
-    grep "^$root/" | sort -u >"$work/found" || true
+# Each match names the temporary ("root") and the full-expression it is built in; only our own
+# code counts: a match inside a library header is that library's business.
+awk '
+    /^Match #/ { if (found != "") print found " " expression; found = ""; expression = "" }
+    /: note: "root" binds here/ { found = $1 }
+    /: note: "expression" binds here/ { expression = $1 }
+    END { if (found != "") print found " " expression }
+' "$work"/*.log | sed 's/: / /; s/:$//' | grep "^$root/" | sort -u >"$work/found" || true
 if [[ -s "$work/found" ]]; then
     echo "check_coawait: temporaries built inside a co_await full-expression (name them first):" >&2
-    while IFS= read -r place; do
+    while read -r place expression; do
         file=${place%%:*}
         rest=${place#*:}
         echo "  ${place#"$root"/}: $(sed -n "${rest%%:*}p" "$file" | sed 's/^ *//')" >&2
+        [[ "$expression" == "$place" ]] || echo "    in the expression at ${expression#"$root"/}" >&2
     done <"$work/found"
     status=1
 fi
