@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the app (a Release-like tree without sanitizers) when needed, starts the stand-in
+# Builds the app (the optimised tree of scripts/test.sh, without sanitizers) when needed, starts the stand-in
 # backend on a free loopback port with its data under the user's data folder, then runs
 # dazz_loom against it. The backend stops when the app exits.
 #
@@ -47,18 +47,15 @@ if [[ -n "$policy" && -z "$installed_version" ]]; then
     exit 2
 fi
 
-build_dir=${DAZZ_RUN_BUILD_DIR:-build-run}
+# the optimised tree of scripts/test.sh: a test run and an app run share it
+build_dir=${DAZZ_RUN_BUILD_DIR:-${DAZZ_OPT_BUILD_DIR:-build-opt}}
 jobs=${DAZZ_JOBS:-$(nproc)}
 data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/DazzLoom/backend"
 
 # configured every time: an area that gained its CMakeLists.txt (the backend) is picked up
 echo "run.sh: configuring $build_dir" >&2
-cmake -S . -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDAZZ_SANITIZE=OFF \
-    -DDAZZ_BUILD_TESTS=OFF \
-    -DDAZZ_BUILD_BENCH=OFF \
-    -DDAZZ_UNITY_BUILD="${DAZZ_UNITY:-ON}" >/dev/null
+source scripts/trees.sh
+configure_optimised_tree "$build_dir" >/dev/null
 targets=(dazz_loom)
 if [[ -n "$mobile" ]]; then
     targets=(dazz_mobile_preview)

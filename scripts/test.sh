@@ -10,27 +10,7 @@ trees=${DAZZ_TREES:-"sanitizer optimised"}
 jobs=${DAZZ_JOBS:-$(nproc)}
 # Batches of files: a clean build takes about a third less; DAZZ_UNITY=OFF compiles each file
 # alone, so that an edit rebuilds one file.
-unity=${DAZZ_UNITY:-ON}
-
-# -g1 (line tables, no variables) is what the sanitizers' stack traces and valgrind need; full
-# -g costs about a sixth more compile time and a third more compiler memory here.
-configure_sanitizer() {
-    cmake -S . -B "$1" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-        -DDAZZ_SANITIZE=ON \
-        -DDAZZ_BUILD_BENCH=OFF \
-        -DDAZZ_UNITY_BUILD="$unity"
-}
-
-# The benchmarks are built here, where their figures mean something.
-configure_optimised() {
-    cmake -S . -B "$1" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-        -DDAZZ_SANITIZE=OFF \
-        -DDAZZ_UNITY_BUILD="$unity"
-}
+source scripts/trees.sh
 
 # A failing test prints its name, the failed expectations and what it logged; ctest.log keeps
 # this console output and Testing/Temporary/LastTest.log the full output of every test.
@@ -54,7 +34,7 @@ for tree in $trees; do
     case "$tree" in
     sanitizer)
         build_dir=${DAZZ_BUILD_DIR:-build}
-        configure_sanitizer "$build_dir"
+        configure_sanitizer_tree "$build_dir"
         cmake --build "$build_dir" -j "$jobs"
         ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
             LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0} \
@@ -63,7 +43,7 @@ for tree in $trees; do
         ;;
     optimised)
         build_dir=${DAZZ_OPT_BUILD_DIR:-build-opt}
-        configure_optimised "$build_dir"
+        configure_optimised_tree "$build_dir"
         cmake --build "$build_dir" -j "$jobs"
         run_ctest "$build_dir" || status=1
         ;;
