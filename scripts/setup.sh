@@ -18,8 +18,9 @@ packages=(
     libtesseract-dev tesseract-ocr-eng libleptonica-dev libgumbo-dev openssl
     # the stand-in's kit matcher (only the modules it uses: libopencv-dev pulls in all of them)
     libopencv-core-dev libopencv-imgproc-dev libopencv-features2d-dev libopencv-calib3d-dev
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks; valgrind for the optimised tree's memory check, clang-query for the
+    # co_await check
+    libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-tools-14
     # pictures for review, fonts
     xvfb xauth poppler-utils imagemagick xdotool fonts-dejavu-core
     # the icon font copied into assets/fonts/
