@@ -121,8 +121,11 @@ private:
 // Completes with its result, none when it was closed otherwise. Empty pickers are the
 // defaults. No default argument: an aggregate `= {}` is built inside the caller's co_await,
 // where g++ 12 destroys it at the wrong address.
-QCoro::Task<std::optional<LegendScanResult>> showDesktopLegendScan(
-    QWidget *from, std::unique_ptr<LegendScanCubit> cubit, LocaleService &locale, LegendScanPickers pickers);
+QCoro::Task<std::optional<LegendScanResult>>
+showDesktopLegendScan(QWidget *from,
+                      std::unique_ptr<LegendScanCubit> cubit,
+                      LocaleService &locale,
+                      LegendScanPickers pickers);
 
 // The dialog shown on the layer nearest `from`, or null (tests).
 OverlayRoute *openDesktopLegendScan(QWidget *from,
