@@ -193,9 +193,12 @@ void DazzSyncConnector::reportRefused(const CrudBatch &batch,
     // by table and id: the columns are the user's data
     QStringList names;
     for (const auto &[sequence, reason] : refused) {
+        // a named copy: clang before 16 cannot capture a structured binding, and the co_await
+        // check reads this file with clang 14
+        const auto wanted = sequence;
         const auto it = std::find_if(batch.entries.begin(),
                                      batch.entries.end(),
-                                     [&](const CrudEntry &e) { return e.sequence == sequence; });
+                                     [&](const CrudEntry &e) { return e.sequence == wanted; });
         if (it != batch.entries.end())
             names << u"%1 %2/%3: %4"_s.arg(it->op, it->table, it->id, reason);
     }
