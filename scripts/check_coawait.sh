@@ -36,12 +36,13 @@ trap 'rm -rf "$work"' EXIT
 # The temporary's parent is the node that destroys it at the end of the full-expression
 # (CXXBindTemporaryExpr), directly or through `Type{…}`; the full-expression is an
 # ExprWithCleanups holding a co_await that is spelled out (a coroutine's own initial and final
-# suspension are not) in the same function: a lambda's body is a function of its own. A
+# suspension are not), both in the temporary's function: a lambda's body is a function of its
+# own, and a statement holding a lambda is not the lambda's full-expression. A
 # default argument `= {}` is built at every call, inside it.
 cat >"$work/query" <<'EOF'
 set traversal AsIs
 set output diag
-match expr(anyOf(initListExpr(), lambdaExpr()), hasParent(expr(anyOf(cxxBindTemporaryExpr(), cxxFunctionalCastExpr(hasParent(cxxBindTemporaryExpr()))))), forFunction(functionDecl().bind("function")), hasAncestor(exprWithCleanups(hasDescendant(coawaitExpr(forFunction(equalsBoundNode("function")), unless(hasDescendant(cxxMemberCallExpr(callee(cxxMethodDecl(hasAnyName("initial_suspend", "final_suspend"))))))))).bind("expression")))
+match expr(anyOf(initListExpr(), lambdaExpr()), hasParent(expr(anyOf(cxxBindTemporaryExpr(), cxxFunctionalCastExpr(hasParent(cxxBindTemporaryExpr()))))), forFunction(functionDecl().bind("function")), hasAncestor(exprWithCleanups(forFunction(equalsBoundNode("function")), hasDescendant(coawaitExpr(forFunction(equalsBoundNode("function")), unless(hasDescendant(cxxMemberCallExpr(callee(cxxMethodDecl(hasAnyName("initial_suspend", "final_suspend"))))))))).bind("expression")))
 EOF
 
 # Every translation unit of our own sources (unity batches included); moc and resource files

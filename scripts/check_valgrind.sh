@@ -52,7 +52,7 @@ for target in "${targets[@]}"; do
             "(DAZZ_TREES=optimised scripts/test.sh)" >&2
         exit 2
     fi
-    QT_QPA_PLATFORM=offscreen "$binary" --gtest_list_tests --gtest_filter="$filter" |
+    QT_QPA_PLATFORM=offscreen "$binary" --gtest_list_tests --gtest_filter="$filter" 2>/dev/null |
         awk -v p="$program" '/^[^ ]/ { sub(/\.$/, ""); print p, $1 }'
 done >"$work/suites"
 
