@@ -7,11 +7,14 @@
 // sanitizer report, which ends the process with a non-zero code) fails a run like a failed
 // step.
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/prctl.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -173,6 +176,9 @@ inline QString startBackend(QProcess &backend, const QString &dataFolder)
                           dataFolder,
                           QStringLiteral("--allow-all-desktop")});
     backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // a program that crashes must not leave the backend running (holding the test's output
+    // open, so that the run would only end at its time limit)
+    backend.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     backend.start();
     if (!backend.waitForStarted(30000))
         return {};
