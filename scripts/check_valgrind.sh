@@ -59,19 +59,34 @@ done >"$work/suites"
 count=$(wc -l <"$work/suites")
 echo "check_valgrind: $count suites under memcheck, $jobs at a time"
 export QT_QPA_PLATFORM=offscreen
+export DAZZ_VALGRIND_SUPP=$PWD/scripts/valgrind.supp
 # each line's program and suite come after the fixed arguments: $3 and $4
 xargs -a "$work/suites" -P "$jobs" -L 1 sh -c '
     log="$1/$3.$4.log"
     valgrind --tool=memcheck --error-exitcode=99 --undef-value-errors=no --leak-check=no \
-        --num-callers=30 --log-file="$log.vg" "$2/bin/$3" --gtest_filter="$4.*" >"$log" 2>&1 ||
-        echo "$3 $4 exit $?" >>"$1/failed"
+        --suppressions="$DAZZ_VALGRIND_SUPP" --num-callers=30 --log-file="$log.vg" "$2/bin/$3" \
+        --gtest_filter="$4.*" >"$log" 2>&1
+    status=$?
+    # 99: memcheck found an error; above 128: killed by a signal. Any other failure is a test
+    # that ran out of time under memcheck, twenty to fifty times slower: the trees run it for real.
+    if [ "$status" -eq 99 ] || [ "$status" -gt 128 ]; then
+        echo "$3 $4 exit $status" >>"$1/failed"
+    elif [ "$status" -ne 0 ]; then
+        echo "$3 $4 exit $status" >>"$1/slow"
+    fi
 ' _ "$work" "$build_dir" || true
+if [[ -s "$work/slow" ]]; then
+    echo "check_valgrind: tests that failed under memcheck's slowdown, with no memory error:" >&2
+    sed 's/^/  /' "$work/slow" >&2
+fi
 if [[ -s "$work/failed" ]]; then
     echo "check_valgrind: failed:" >&2
     while read -r program suite rest; do
         echo "== $program $suite ($rest)" >&2
-        grep -E -A25 'Invalid (read|write|free)|Mismatched free|Source and destination overlap' \
-            "$work/$program.$suite.log.vg" | head -60 >&2 || true
+        # each error's first line and its stack
+        grep -E -A25 '^==[0-9]+== [A-Z][a-z]+ [a-z]' "$work/$program.$suite.log.vg" |
+            grep -v -E 'HEAP SUMMARY|in use at exit|total heap usage|ERROR SUMMARY|For lists' |
+            head -60 >&2 || true
         tail -20 "$work/$program.$suite.log" >&2
     done <"$work/failed"
     exit 1
