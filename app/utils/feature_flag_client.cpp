@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "utils/http_client.h"
 
@@ -13,168 +14,195 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Features = std::map<std::string, FeatureDefinition>;
 
-// Payload reading. A null field counts as absent; a field of the wrong type refuses the whole
-// payload, so a broken answer leaves every flag off instead of half-applied.
+// Payload reading follows the published clients' reading of each field: most are tested for
+// truthiness (null, 0 and "" count as absent), numbers are coerced as the engine coerces them,
+// and a field those clients stop with an error on marks its rule malformed. Nothing here
+// refuses the payload, so one broken feature leaves the others working.
 
-[[noreturn]] void refuse(const char *field)
-{
-    throw InvalidResponseError(u"feature rule field is malformed: "_s + QString::fromLatin1(field));
-}
-
-const Json *field(const Json &object, const char *name)
+const Json *truthyField(const Json &object, const char *name)
 {
     const auto it = object.find(name);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
+    return it == object.end() || !isTruthy(*it) ? nullptr : &*it;
 }
 
-double numberFrom(const Json &value, const char *name)
-{
-    if (!value.is_number())
-        refuse(name);
-    return value.get<double>();
-}
-
-std::string stringFrom(const Json &value, const char *name)
-{
-    if (!value.is_string())
-        refuse(name);
-    return value.get<std::string>();
-}
-
-// Empty texts count as absent, as the published clients fall back on them with `||`.
-std::optional<QString> optionalText(const Json &object, const char *name)
-{
-    const Json *value = field(object, name);
-    if (!value)
-        return std::nullopt;
-    const std::string text = stringFrom(*value, name);
-    if (text.empty())
-        return std::nullopt;
-    return QString::fromStdString(text);
-}
-
+// `object[name] || "id"`, the attribute named by its text.
 std::string attributeName(const Json &object, const char *name)
 {
-    const Json *value = field(object, name);
-    const std::string text = value ? stringFrom(*value, name) : std::string();
-    return text.empty() ? std::string("id") : text;
+    const Json *value = truthyField(object, name);
+    return value ? scriptText(*value).toStdString() : std::string("id");
 }
 
-// 0 means the default version; a version with a fraction is one no client knows.
+// `value || fallback`; versions other than 1 and 2 (a text "2" among them) hash nobody.
 int hashVersionFrom(const Json &object, int fallback)
 {
-    const Json *value = field(object, "hashVersion");
+    const Json *value = truthyField(object, "hashVersion");
     if (!value)
         return fallback;
-    const double version = numberFrom(*value, "hashVersion");
-    if (version == 0)
-        return fallback;
-    if (version != std::floor(version) || std::fabs(version) > 1e6)
+    if (!value->is_number())
         return -1;
-    return static_cast<int>(version);
+    const double version = value->get<double>();
+    return version == 1 || version == 2 ? static_cast<int>(version) : -1;
 }
 
-BucketRange rangeFrom(const Json &value, const char *name)
+double itemNumber(const Json &list, std::size_t index)
 {
-    if (!value.is_array() || value.size() != 2)
-        refuse(name);
-    return {numberFrom(value[0], name), numberFrom(value[1], name)};
+    return index < list.size() ? scriptNumber(list[index])
+                               : std::numeric_limits<double>::quiet_NaN();
 }
 
-std::vector<BucketRange> rangesFrom(const Json &value, const char *name)
+// [start, end) as compared by `n >= range[0] && n < range[1]`; what is no pair covers nobody.
+BucketRange rangeFrom(const Json &value, bool &malformed)
 {
+    if (value.is_null())
+        malformed = true;
     if (!value.is_array())
-        refuse(name);
+        return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    return {itemNumber(value, 0), itemNumber(value, 1)};
+}
+
+std::vector<BucketRange> rangesFrom(const Json &value, bool &malformed)
+{
     std::vector<BucketRange> ranges;
-    for (const Json &range : value)
-        ranges.push_back(rangeFrom(range, name));
+    if (value.is_array())
+        for (const Json &range : value)
+            ranges.push_back(rangeFrom(range, malformed));
     return ranges;
 }
 
-template <typename Read>
-auto listFrom(const Json &object, const char *name, Read read)
+std::vector<ParentCondition> parentsFrom(const Json &value, bool &malformed)
 {
-    std::vector<decltype(read(Json()))> items;
-    const Json *value = field(object, name);
-    if (!value)
-        return items;
-    if (!value->is_array())
-        refuse(name);
-    for (const Json &item : *value) {
-        if (!item.is_object())
-            refuse(name);
-        items.push_back(read(item));
+    std::vector<ParentCondition> parents;
+    if (!value.is_array()) {
+        malformed = true;
+        return parents;
     }
-    return items;
+    for (const Json &item : value) {
+        if (!item.is_object()) {
+            malformed = true;
+            continue;
+        }
+        ParentCondition parent;
+        const auto id = item.find("id");
+        parent.id = id == item.end() ? "undefined" : scriptText(*id).toStdString();
+        if (const Json *condition = truthyField(item, "condition"))
+            parent.condition = *condition;
+        parent.gate = truthyField(item, "gate") != nullptr;
+        parents.push_back(std::move(parent));
+    }
+    return parents;
+}
+
+std::vector<BucketFilter> filtersFrom(const Json &value, bool &malformed)
+{
+    std::vector<BucketFilter> filters;
+    if (!value.is_array()) {
+        malformed = true;
+        return filters;
+    }
+    for (const Json &item : value) {
+        const auto ranges = item.is_object() ? item.find("ranges") : item.end();
+        if (!item.is_object() || ranges == item.end() || !ranges->is_array()) {
+            malformed = true; // `filter.ranges.some(…)` fails
+            continue;
+        }
+        BucketFilter filter;
+        filter.attribute = attributeName(item, "attribute");
+        if (const auto seed = item.find("seed"); seed != item.end())
+            filter.seed = *seed;
+        filter.hashVersion = hashVersionFrom(item, 2);
+        filter.ranges = rangesFrom(*ranges, malformed);
+        filters.push_back(std::move(filter));
+    }
+    return filters;
+}
+
+// A text's units are its variations; a list is used as it is.
+std::optional<Json> variationsFrom(const Json &value, bool &malformed)
+{
+    if (value.is_array())
+        return value;
+    if (value.is_string()) {
+        Json units = Json::array();
+        for (const QChar unit : QString::fromStdString(value.get<std::string>()))
+            units.push_back(QString(unit).toStdString());
+        return units;
+    }
+    malformed = true;
+    return std::nullopt;
+}
+
+// Only a list can matter: other values have no matching length and give way to equal weights.
+// Null and booleans add up as numbers; a text, list or object would be joined as text.
+std::optional<std::vector<double>> weightsFrom(const Json &value, bool &malformed)
+{
+    if (!value.is_array())
+        return std::nullopt;
+    std::vector<double> weights;
+    for (const Json &weight : value) {
+        if (weight.is_string() || weight.is_array() || weight.is_object())
+            malformed = true;
+        weights.push_back(scriptNumber(weight));
+    }
+    return weights;
+}
+
+ExperimentNamespace namespaceFrom(const Json &value)
+{
+    if (!value.is_array())
+        return {QString(), std::numeric_limits<double>::quiet_NaN(), 0};
+    return {value.empty() ? u"undefined"_s : scriptText(value[0]),
+            itemNumber(value, 1),
+            itemNumber(value, 2)};
 }
 
 FeatureRule ruleFrom(const Json &json)
 {
-    if (!json.is_object())
-        throw InvalidResponseError(u"feature rule is not an object"_s);
     FeatureRule rule;
-    if (const Json *condition = field(json, "condition")) {
-        if (!condition->is_object())
-            refuse("condition");
-        rule.condition = *condition;
+    if (json.is_array())
+        return rule; // no force and no variations: skipped
+    if (!json.is_object()) {
+        rule.malformed = true; // `"force" in rule` fails on anything but an object
+        return rule;
     }
-    rule.parentConditions = listFrom(json, "parentConditions", [](const Json &item) {
-        ParentCondition parent;
-        parent.id = stringFrom(item.value("id", Json()), "parentConditions");
-        if (const Json *condition = field(item, "condition"); condition && condition->is_object())
-            parent.condition = *condition;
-        else if (condition)
-            refuse("parentConditions");
-        parent.gate = isTruthy(item.value("gate", Json()));
-        return parent;
-    });
-    rule.filters = listFrom(json, "filters", [](const Json &item) {
-        BucketFilter filter;
-        filter.attribute = attributeName(item, "attribute");
-        filter.seed = optionalText(item, "seed").value_or(QString());
-        filter.hashVersion = hashVersionFrom(item, 2);
-        if (const Json *ranges = field(item, "ranges"))
-            filter.ranges = rangesFrom(*ranges, "filters");
-        return filter;
-    });
+    bool &malformed = rule.malformed;
+    if (const Json *condition = truthyField(json, "condition"))
+        rule.condition = *condition;
+    if (const Json *parents = truthyField(json, "parentConditions"))
+        rule.parentConditions = parentsFrom(*parents, malformed);
+    if (const Json *filters = truthyField(json, "filters")) {
+        rule.hasFilters = true;
+        rule.filters = filtersFrom(*filters, malformed);
+    }
     if (const auto it = json.find("force"); it != json.end())
         rule.force = *it; // null is a value a rule may force
-    if (const Json *coverage = field(json, "coverage"))
-        rule.coverage = numberFrom(*coverage, "coverage");
-    if (const Json *range = field(json, "range"))
-        rule.range = rangeFrom(*range, "range");
+    if (const auto it = json.find("coverage"); it != json.end()) {
+        rule.coverage = scriptNumber(*it); // null is 0 and a text its number, as in the engine
+        rule.coverageIsZero = it->is_number() && it->get<double>() == 0;
+    }
+    if (const Json *range = truthyField(json, "range"))
+        rule.range = rangeFrom(*range, malformed);
     rule.hashAttribute = attributeName(json, "hashAttribute");
-    if (const Json *fallback = field(json, "fallbackAttribute"))
-        if (std::string name = stringFrom(*fallback, "fallbackAttribute"); !name.empty())
-            rule.fallbackAttribute = std::move(name);
-    rule.seed = optionalText(json, "seed");
+    // fallbackAttribute is read only with sticky bucketing, which the app does not keep.
+    if (const Json *seed = truthyField(json, "seed"))
+        rule.seed = *seed;
     rule.hashVersion = hashVersionFrom(json, 1);
-    if (const Json *variations = field(json, "variations")) {
-        if (!variations->is_array())
-            refuse("variations");
-        rule.variations = *variations;
-    }
-    if (const Json *weights = field(json, "weights")) {
-        if (!weights->is_array())
-            refuse("weights");
-        std::vector<double> values;
-        for (const Json &weight : *weights)
-            values.push_back(numberFrom(weight, "weights"));
-        rule.weights = std::move(values);
-    }
-    rule.key = optionalText(json, "key");
-    if (const Json *space = field(json, "namespace")) {
-        if (!space->is_array() || space->size() != 3)
-            refuse("namespace");
-        rule.experimentNamespace =
-            ExperimentNamespace{QString::fromStdString(stringFrom((*space)[0], "namespace")),
-                                numberFrom((*space)[1], "namespace"),
-                                numberFrom((*space)[2], "namespace")};
-    }
-    if (const Json *ranges = field(json, "ranges"))
-        rule.ranges = rangesFrom(*ranges, "ranges");
-    for (const Json &meta : listFrom(json, "meta", [](const Json &item) { return item; }))
-        rule.passthrough.push_back(isTruthy(meta.value("passthrough", Json())));
+    // Variations worked out for the user's context come before the plain ones.
+    const Json *variations = truthyField(json, "contextualVariations");
+    if (!variations)
+        variations = truthyField(json, "variations");
+    if (variations)
+        rule.variations = variationsFrom(*variations, malformed);
+    if (const Json *weights = truthyField(json, "weights"))
+        rule.weights = weightsFrom(*weights, rule.weightsMalformed);
+    if (const Json *key = truthyField(json, "key"))
+        rule.key = *key;
+    if (const Json *space = truthyField(json, "namespace"))
+        rule.experimentNamespace = namespaceFrom(*space);
+    if (const Json *ranges = truthyField(json, "ranges"))
+        rule.ranges = rangesFrom(*ranges, malformed);
+    if (const Json *meta = truthyField(json, "meta"); meta && meta->is_array())
+        for (const Json &item : *meta)
+            rule.passthrough.push_back(item.is_object() && truthyField(item, "passthrough"));
     return rule;
 }
 
@@ -200,34 +228,25 @@ struct Pass
 {
     const Features &features;
     const Json &attributes;
+    const Json &savedGroups;
     std::vector<std::string> stack; // the features being evaluated, outermost first
     std::vector<ExperimentAssignment> experiments;
 };
 
-// Hash attributes are top-level names; a falsy value (missing, "", 0, false) gives none.
-QString hashValue(const Json &attributes,
-                  const std::string &attribute,
-                  const std::optional<std::string> &fallback)
+// `attributes[name]` when truthy: hash attributes are top-level names.
+const Json *hashValue(const Json &attributes, const std::string &attribute)
 {
-    const auto read = [&attributes](const std::string &name) {
-        const auto it = attributes.find(name);
-        return it == attributes.end() || !isTruthy(*it) ? QString() : scriptText(*it);
-    };
-    QString value = read(attribute);
-    // The fallback is read whenever the first attribute has no value (no sticky bucketing is
-    // kept here), so a rule that names one still reaches users without the first.
-    if (value.isEmpty() && fallback)
-        value = read(*fallback);
-    return value;
+    const auto it = attributes.find(attribute);
+    return it == attributes.end() || !isTruthy(*it) ? nullptr : &*it;
 }
 
 bool filteredOut(const std::vector<BucketFilter> &filters, const Json &attributes)
 {
     return std::any_of(filters.begin(), filters.end(), [&attributes](const BucketFilter &filter) {
-        const QString value = hashValue(attributes, filter.attribute, std::nullopt);
-        if (value.isEmpty())
+        const Json *value = hashValue(attributes, filter.attribute);
+        if (!value)
             return true;
-        const auto n = flagHash(filter.seed, value, filter.hashVersion);
+        const auto n = flagHash(filter.seed ? &*filter.seed : nullptr, *value, filter.hashVersion);
         if (!n)
             return true;
         return std::none_of(filter.ranges.begin(),
@@ -236,19 +255,20 @@ bool filteredOut(const std::vector<BucketFilter> &filters, const Json &attribute
     });
 }
 
-bool includedInRollout(const FeatureRule &rule, const QString &seed, const Json &attributes)
+bool includedInRollout(const FeatureRule &rule, const Json &seed, const Json &attributes)
 {
     if (!rule.range && !rule.coverage)
         return true;
-    if (!rule.range && *rule.coverage == 0)
+    if (!rule.range && rule.coverageIsZero)
         return false;
-    const QString value = hashValue(attributes, rule.hashAttribute, rule.fallbackAttribute);
-    if (value.isEmpty())
+    const Json *value = hashValue(attributes, rule.hashAttribute);
+    if (!value)
         return false;
-    const auto n = flagHash(seed, value, rule.hashVersion);
+    const auto n = flagHash(&seed, *value, rule.hashVersion);
     if (!n)
         return false;
-    // A coverage includes its upper edge, a range does not.
+    // A coverage includes its upper edge, a range does not. A null coverage is 0 but, not
+    // being the number 0, still lets a hash of exactly 0 in.
     return rule.range ? rule.range->contains(*n) : *n <= *rule.coverage;
 }
 
@@ -258,29 +278,35 @@ std::optional<int> assign(const FeatureRule &rule, const std::string &featureKey
     const auto count = static_cast<int>(rule.variations->size());
     if (count < 2)
         return std::nullopt;
-    const QString value = hashValue(pass.attributes, rule.hashAttribute, rule.fallbackAttribute);
-    if (value.isEmpty())
+    const Json *value = hashValue(pass.attributes, rule.hashAttribute);
+    if (!value)
         return std::nullopt;
-    if (!rule.filters.empty()) {
+    if (rule.hasFilters) {
         if (filteredOut(rule.filters, pass.attributes))
             return std::nullopt;
     } else if (const auto &space = rule.experimentNamespace) {
-        const auto n = flagHash(u"__"_s + space->id, value, 1);
-        if (*n < space->start || *n >= space->end)
+        const QString spaceText = u"__"_s + space->id;
+        const Json spaceSeed = spaceText.toStdString();
+        const auto n = flagHash(&spaceSeed, *value, 1);
+        if (!(*n >= space->start && *n < space->end))
             return std::nullopt;
     }
-    if (rule.condition && !conditionHolds(*rule.condition, pass.attributes))
+    if (rule.condition && !conditionHolds(*rule.condition, pass.attributes, pass.savedGroups))
         return std::nullopt;
-    const QString key = rule.key.value_or(QString::fromStdString(featureKey));
-    const auto n = flagHash(rule.seed.value_or(key), value, rule.hashVersion);
+    const Json key = rule.key.value_or(Json(featureKey));
+    const Json &seed = rule.seed ? *rule.seed : key;
+    const auto n = flagHash(&seed, *value, rule.hashVersion);
     if (!n)
         return std::nullopt;
+    // Weights of another count are replaced by equal ones before they are added up.
+    if (!rule.ranges && rule.weightsMalformed && rule.weights->size() == rule.variations->size())
+        throw ScriptFailure();
     const int variation = chooseVariation(
         *n, rule.ranges.value_or(bucketRanges(count, rule.coverage.value_or(1.0), rule.weights)));
     // Ranges may list more buckets than there are variations; those place nobody.
     if (variation < 0 || variation >= count)
         return std::nullopt;
-    pass.experiments.push_back({key, variation});
+    pass.experiments.push_back({scriptText(key), variation});
     return variation;
 }
 
@@ -288,26 +314,31 @@ Evaluated evaluateFeature(const std::string &key, Pass &pass);
 
 Evaluated evaluateRules(const std::string &key, const FeatureDefinition &feature, Pass &pass)
 {
+    if (feature.malformed)
+        throw ScriptFailure();
     for (const FeatureRule &rule : feature.rules) {
+        if (rule.malformed)
+            throw ScriptFailure();
         bool skip = false;
         for (const ParentCondition &parent : rule.parentConditions) {
             const Evaluated parentResult = evaluateFeature(parent.id, pass);
             if (parentResult.source == Source::Cycle)
                 return {Json(), Source::Cycle}; // fails closed all the way up
-            if (!conditionHolds(parent.condition, Json{{"value", parentResult.value}})) {
+            if (!conditionHolds(
+                    parent.condition, Json{{"value", parentResult.value}}, pass.savedGroups)) {
                 if (parent.gate)
                     return {Json(), Source::Prerequisite};
                 skip = true;
                 break;
             }
         }
-        if (skip || filteredOut(rule.filters, pass.attributes))
+        if (skip || (rule.hasFilters && filteredOut(rule.filters, pass.attributes)))
             continue;
         if (rule.force) {
-            if (rule.condition && !conditionHolds(*rule.condition, pass.attributes))
+            if (rule.condition
+                && !conditionHolds(*rule.condition, pass.attributes, pass.savedGroups))
                 continue;
-            if (!includedInRollout(
-                    rule, rule.seed.value_or(QString::fromStdString(key)), pass.attributes))
+            if (!includedInRollout(rule, rule.seed.value_or(Json(key)), pass.attributes))
                 continue;
             return {*rule.force, Source::Force};
         }
@@ -344,30 +375,40 @@ FeatureSet FeatureSet::fromPayload(const Json &payload)
         throw InvalidResponseError(u"feature payload has no features object"_s);
     FeatureSet set;
     for (const auto &[key, feature] : payload["features"].items()) {
-        if (!feature.is_object())
-            throw InvalidResponseError(u"feature is not an object: "_s
-                                       + QString::fromStdString(key));
+        if (!isTruthy(feature))
+            continue; // the published clients take a falsy feature for an unknown one
         FeatureDefinition definition;
-        definition.defaultValue = feature.value("defaultValue", Json());
-        if (const Json *rules = field(feature, "rules")) {
-            if (!rules->is_array())
-                throw InvalidResponseError(u"feature rules are not a list: "_s
-                                           + QString::fromStdString(key));
-            for (const auto &rule : *rules)
-                definition.rules.push_back(ruleFrom(rule));
+        if (feature.is_object()) {
+            definition.defaultValue = feature.value("defaultValue", Json());
+            if (const Json *rules = truthyField(feature, "rules")) {
+                if (rules->is_array()) {
+                    for (const auto &rule : *rules)
+                        definition.rules.push_back(ruleFrom(rule));
+                } else {
+                    definition.malformed = true; // not iterable
+                }
+            }
         }
         set.m_features.emplace(key, std::move(definition));
     }
+    if (const auto groups = payload.find("savedGroups");
+        groups != payload.end() && groups->is_object())
+        set.m_savedGroups = *groups;
     return set;
 }
 
 FeatureEvaluation FeatureSet::evaluate(const QString &key, const Json &attributes) const
 {
-    Pass pass{m_features, attributes, {}, {}};
-    Evaluated result = evaluateFeature(key.toStdString(), pass);
+    Pass pass{m_features, attributes, m_savedGroups, {}, {}};
     FeatureEvaluation evaluation;
-    if (result.source != Source::Unknown)
-        evaluation.value = std::move(result.value);
+    try {
+        Evaluated result = evaluateFeature(key.toStdString(), pass);
+        if (result.source != Source::Unknown)
+            evaluation.value = std::move(result.value);
+    } catch (const ScriptFailure &) {
+        // The published clients throw here; the app reads a flag it cannot evaluate as off.
+    }
+    // Experiments assigned before a failure have been reported by those clients too.
     evaluation.experiments = std::move(pass.experiments);
     return evaluation;
 }

@@ -7,9 +7,11 @@
 #include <compare>
 #include <limits>
 #include <numeric>
+#include <string_view>
 
-#include <QRegularExpression>
 #include <QStringList>
+
+#include "utils/script_regex.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +28,8 @@ QString textOf(const Json &string)
     return QString::fromStdString(string.get<std::string>());
 }
 
-// Number.prototype.toString: integral values without a fraction, exponents from 1e21 and
-// below 1e-6 written as "1e+21" and "1e-7".
+// Number.prototype.toString: the shortest digits that read back as the same double, laid out
+// plainly from 1e-6 up to below 1e21 and as "1.5e-7" or "1e+21" outside.
 QString numberText(double value)
 {
     if (std::isnan(value))
@@ -37,25 +39,40 @@ QString numberText(double value)
     if (value == 0)
         return u"0"_s;
     std::array<char, 64> buffer{};
-    const double magnitude = std::fabs(value);
-    const bool plain = magnitude >= 1e-6 && magnitude < 1e21;
-    const auto result =
-        std::to_chars(buffer.data(),
-                      buffer.data() + buffer.size(),
-                      value,
-                      plain ? std::chars_format::fixed : std::chars_format::scientific);
-    QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
-    if (plain)
-        return text;
-    // to_chars writes "1.5e-07"; the script engine writes "1.5e-7" and "1e+21".
-    const auto e = text.indexOf(u'e');
-    QString exponent = text.mid(e + 1);
-    const QChar sign = exponent.front() == u'-' ? u'-' : u'+';
-    if (exponent.front() == u'-' || exponent.front() == u'+')
-        exponent.remove(0, 1);
-    while (exponent.size() > 1 && exponent.front() == u'0')
-        exponent.remove(0, 1);
-    return text.left(e + 1) + sign + exponent;
+    const auto result = std::to_chars(buffer.data(),
+                                      buffer.data() + buffer.size(),
+                                      std::fabs(value),
+                                      std::chars_format::scientific);
+    const std::string_view written(buffer.data(),
+                                   static_cast<std::size_t>(result.ptr - buffer.data()));
+    const auto e = written.find('e');
+    std::string digits(written.substr(0, e));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    int exponent = 0;
+    const std::string_view exponentText = written.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(),
+                    exponent);
+    const auto k = static_cast<int>(digits.size());
+    const int n = exponent + 1; // the point sits after n digits
+    std::string text;
+    if (k <= n && n <= 21) {
+        text = digits + std::string(static_cast<std::size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        text = digits.substr(0, static_cast<std::size_t>(n)) + '.'
+               + digits.substr(static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        text = "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+    } else {
+        text = digits.substr(0, 1);
+        if (k > 1)
+            text += '.' + digits.substr(1);
+        text += n - 1 >= 0 ? "e+" : "e-";
+        text += std::to_string(std::abs(n - 1));
+    }
+    if (value < 0)
+        text.insert(text.begin(), '-');
+    return QString::fromLatin1(text);
 }
 
 double digitsValue(QStringView digits, int base)
@@ -128,20 +145,19 @@ double textNumber(const QString &text)
     }
     if (!isDecimalLiteral(trimmed))
         return std::numeric_limits<double>::quiet_NaN();
+    // from_chars rounds as the engine does and ignores the process locale (strtod would read
+    // "0.5" as 0 under a German one).
     const QByteArray latin = trimmed.toLatin1();
-    return std::strtod(latin.constData(), nullptr);
-}
-
-// Number(value), as the script engine coerces an attribute before comparing it.
-double scriptNumber(const Json &value)
-{
-    if (value.is_null())
-        return 0;
-    if (value.is_boolean())
-        return value.get<bool>() ? 1 : 0;
-    if (value.is_number())
-        return value.get<double>();
-    return textNumber(scriptText(value));
+    const char *begin = latin.constData() + (latin.front() == '+' ? 1 : 0);
+    const char *end = latin.constData() + latin.size();
+    double value = 0;
+    if (std::from_chars(begin, end, value).ec == std::errc::result_out_of_range) {
+        const bool negative = latin.front() == '-';
+        const bool tiny = latin.contains("e-") || latin.contains("E-");
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        return negative ? -value : value;
+    }
+    return value;
 }
 
 // The relational operators: texts (lists and objects become texts first) compare by UTF-16
@@ -195,9 +211,117 @@ QString typeName(const Json &value)
     return u"boolean"_s;
 }
 
-const Json &pathValue(const Json &root, const std::string &path)
+// A canonical array index ("0", "17", below 2^32 - 1): the engine keeps such object keys first,
+// in numeric order, and the others after them in the order they were written.
+std::optional<std::uint32_t> arrayIndexKey(const std::string &key)
 {
-    static const Json kMissing; // a missing attribute reads as null
+    if (key.empty() || key.size() > 10 || (key.size() > 1 && key.front() == '0'))
+        return std::nullopt;
+    std::uint64_t index = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), index);
+    if (error != std::errc() || end != key.data() + key.size() || index >= 0xffffffffu)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(index);
+}
+
+std::vector<std::string> scriptKeys(const Json &object)
+{
+    std::vector<std::pair<std::uint32_t, std::string>> indexed;
+    std::vector<std::string> named;
+    for (const auto &[key, unused] : object.items()) {
+        if (const auto index = arrayIndexKey(key))
+            indexed.emplace_back(*index, key);
+        else
+            named.push_back(key);
+    }
+    std::sort(indexed.begin(), indexed.end());
+    std::vector<std::string> keys;
+    keys.reserve(indexed.size() + named.size());
+    for (auto &[index, key] : indexed)
+        keys.push_back(std::move(key));
+    keys.insert(keys.end(), named.begin(), named.end());
+    return keys;
+}
+
+// Each UTF-16 unit of a text as a text of its own, as indexing a string does.
+std::vector<Json> unitTexts(const Json &text)
+{
+    std::vector<Json> units;
+    for (const QChar unit : textOf(text))
+        units.emplace_back(QString(unit).toStdString());
+    return units;
+}
+
+// Object.entries(value): an object's members in the engine's key order, a list's or a text's
+// items by index, nothing for a number or a boolean; null fails.
+std::vector<std::pair<std::string, Json>> scriptEntries(const Json &value)
+{
+    std::vector<std::pair<std::string, Json>> entries;
+    if (value.is_null())
+        throw ScriptFailure();
+    if (value.is_object()) {
+        for (const std::string &key : scriptKeys(value))
+            entries.emplace_back(key, value[key]);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            entries.emplace_back(std::to_string(i), value[i]);
+    } else if (value.is_string()) {
+        std::vector<Json> units = unitTexts(value);
+        for (std::size_t i = 0; i < units.size(); ++i)
+            entries.emplace_back(std::to_string(i), std::move(units[i]));
+    }
+    return entries;
+}
+
+// What a loop up to `value.length` visits: a list's items, a text's units; none when the value
+// has no length (a number, a boolean, an object); null fails.
+std::optional<std::vector<Json>> scriptItems(const Json &value)
+{
+    if (value.is_null())
+        throw ScriptFailure();
+    if (value.is_array())
+        return std::vector<Json>(value.begin(), value.end());
+    if (value.is_string())
+        return unitTexts(value);
+    return std::nullopt;
+}
+
+// JSON.stringify(left) === JSON.stringify(right): numbers as doubles (a non-finite one writes
+// null), object members in the engine's key order.
+bool sameJsonText(const Json &left, const Json &right)
+{
+    const auto writesNull = [](const Json &v) {
+        return v.is_null() || (v.is_number() && !std::isfinite(v.get<double>()));
+    };
+    if (writesNull(left) || writesNull(right))
+        return writesNull(left) && writesNull(right);
+    if (left.is_number() && right.is_number())
+        return left.get<double>() == right.get<double>();
+    if (left.type() != right.type())
+        return false;
+    if (left.is_array()) {
+        if (left.size() != right.size())
+            return false;
+        for (std::size_t i = 0; i < left.size(); ++i)
+            if (!sameJsonText(left[i], right[i]))
+                return false;
+        return true;
+    }
+    if (left.is_object()) {
+        const std::vector<std::string> keys = scriptKeys(left);
+        if (keys != scriptKeys(right))
+            return false;
+        return std::all_of(keys.begin(), keys.end(), [&](const std::string &key) {
+            return sameJsonText(left[key], right[key]);
+        });
+    }
+    return left == right;
+}
+
+// The attribute at a dotted path, or null. Lists are reached by canonical index and give their
+// length for "length"; a text has no members.
+Json pathValue(const Json &root, const std::string &path)
+{
     const Json *node = &root;
     std::size_t begin = 0;
     while (true) {
@@ -207,19 +331,20 @@ const Json &pathValue(const Json &root, const std::string &path)
         if (node->is_object()) {
             const auto it = node->find(part);
             if (it == node->end())
-                return kMissing;
+                return Json();
             node = &*it;
         } else if (node->is_array()) {
-            std::size_t index = 0;
-            const auto [end, error] =
-                std::from_chars(part.data(), part.data() + part.size(), index);
-            const bool canonical = !part.empty() && (part == "0" || part.front() != '0');
-            if (error != std::errc() || end != part.data() + part.size() || !canonical
-                || index >= node->size())
-                return kMissing;
-            node = &(*node)[index];
+            if (part == "length") {
+                if (dot != std::string::npos)
+                    return Json(); // a number has no members
+                return Json(node->size());
+            }
+            const auto index = arrayIndexKey(part);
+            if (!index || *index >= node->size())
+                return Json();
+            node = &(*node)[*index];
         } else {
-            return kMissing;
+            return Json();
         }
         if (dot == std::string::npos)
             return *node;
@@ -237,83 +362,111 @@ bool isOperatorObject(const Json &value)
     return true;
 }
 
-bool isHexDigit(QChar c)
+// Marks that a sigma's case ignores: combining marks, format characters, modifiers and the
+// in-word punctuation Unicode lists.
+bool isCaseIgnorable(QChar c)
 {
-    const char16_t u = c.toLower().unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f');
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Letter_Modifier:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        return QStringView(u"'.:"
+                           u"\u00b7\u0387\u05f4\u2018\u2019\u2024\u2027\ufe13\ufe52\ufe55\uff07"
+                           u"\uff0e\uff1a")
+            .contains(c);
+    }
 }
 
-// The pattern runs on PCRE, so the few ECMAScript forms it reads otherwise are rewritten:
-// \uXXXX escapes, "$" that only matches at the very end, the empty class [] and the
-// match-anything class [^].
-QString pcrePattern(const QString &ecma)
+bool isCased(QChar c)
 {
-    QString out;
-    out.reserve(ecma.size() + 8);
-    bool inClass = false;
-    for (qsizetype i = 0; i < ecma.size(); ++i) {
-        const QChar c = ecma.at(i);
-        if (c == u'\\' && i + 1 < ecma.size()) {
-            const QChar next = ecma.at(i + 1);
-            if (next == u'u' && i + 5 < ecma.size()) {
-                const QString hex = ecma.mid(i + 2, 4);
-                if (std::all_of(hex.begin(), hex.end(), isHexDigit)) {
-                    out += u"\\x{"_s + hex + u'}';
-                    i += 5;
-                    continue;
-                }
-            }
-            out += c;
-            out += next;
+    return c.isLower() || c.isUpper() || c.isTitleCase();
+}
+
+// String.prototype.toLowerCase: full lower case, a capital sigma at a word's end becoming "ς".
+QString scriptLowerCase(const QString &text)
+{
+    QString lower;
+    lower.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            lower += text.mid(i, 2).toLower();
             ++i;
             continue;
         }
-        if (inClass) {
-            if (c == u']')
-                inClass = false;
-            out += c;
+        if (c != u'\u03a3') {
+            lower += QString(c).toLower();
             continue;
         }
-        if (c == u'[') {
-            if (ecma.mid(i, 2) == u"[]") {
-                out += u"(?!)"_s;
-                ++i;
-                continue;
-            }
-            if (ecma.mid(i, 3) == u"[^]") {
-                out += u"[\\s\\S]"_s;
-                i += 2;
-                continue;
-            }
-            inClass = true;
-            out += c;
-            continue;
-        }
-        if (c == u'$') {
-            out += u"\\z"_s;
-            continue;
-        }
-        out += c;
+        qsizetype before = i - 1;
+        while (before >= 0 && isCaseIgnorable(text.at(before)))
+            --before;
+        qsizetype after = i + 1;
+        while (after < text.size() && isCaseIgnorable(text.at(after)))
+            ++after;
+        const bool atWordEnd = before >= 0 && isCased(text.at(before))
+                               && !(after < text.size() && isCased(text.at(after)));
+        lower += atWordEnd ? u'\u03c2' : u'\u03c3';
     }
-    return out;
+    return lower;
 }
 
-bool regexMatches(const Json &pattern, const Json &actual)
+// The case-insensitive operators lower-case texts on both sides; anything else compares as is.
+bool foldedEquals(const Json &left, const Json &right)
 {
-    const QRegularExpression expression(
-        pcrePattern(pattern.is_string() ? textOf(pattern) : scriptText(pattern)));
-    if (!expression.isValid())
-        return false; // the published clients catch the failed construction the same way
-    return expression.match(scriptText(actual)).hasMatch();
+    if (left.is_string() && right.is_string())
+        return scriptLowerCase(textOf(left)) == scriptLowerCase(textOf(right));
+    return strictEquals(left, right);
 }
 
-bool valueMatches(const Json &expected, const Json &actual);
-
-bool isIn(const Json &actual, const Json &list)
+struct Scope
 {
-    const auto listed = [&list](const Json &value) {
-        return std::any_of(list.begin(), list.end(), [&value](const Json &item) {
-            return strictEquals(item, value);
+    const Json &groups;
+    int depth = 0;
+};
+
+// The engine runs out of stack on a group that names itself; so does this, sooner.
+class Nested
+{
+public:
+    explicit Nested(Scope &scope)
+        : m_scope(scope)
+    {
+        if (++m_scope.depth > 200)
+            throw ScriptFailure();
+    }
+
+    ~Nested() { --m_scope.depth; }
+
+    Nested(const Nested &) = delete;
+    Nested &operator=(const Nested &) = delete;
+
+private:
+    Scope &m_scope;
+};
+
+bool evalCondition(const Json &condition, const Json &object, Scope &scope);
+bool valueMatches(const Json &expected, const Json &actual, Scope &scope);
+
+bool regexMatches(const Json &pattern, const Json &actual, bool ignoreCase)
+{
+    // The published clients escape slashes with String.prototype.replace first, which a
+    // non-text pattern lacks; the thrown error is caught as a mismatch.
+    if (!pattern.is_string())
+        return false;
+    const auto expression = ScriptRegex::compile(textOf(pattern), ignoreCase);
+    return expression && expression->test(scriptText(actual));
+}
+
+bool isIn(const Json &actual, const Json &list, bool insensitive)
+{
+    const auto listed = [&list, insensitive](const Json &value) {
+        return std::any_of(list.begin(), list.end(), [&](const Json &item) {
+            return insensitive ? foldedEquals(item, value) : strictEquals(item, value);
         });
     };
     // A list attribute is in the list when any of its elements is.
@@ -322,25 +475,53 @@ bool isIn(const Json &actual, const Json &list)
     return listed(actual);
 }
 
-bool elementMatches(const Json &actual, const Json &expected)
+// A saved group's list, `savedGroups[id] || []`: a text group is searched as text (the
+// engine's String.prototype.includes); any other value fails as the engine does.
+bool inGroup(const Json &id, const Json &actual, const Scope &scope)
+{
+    if (!scope.groups.is_object())
+        return false;
+    const auto it = scope.groups.find(scriptText(id).toStdString());
+    if (it == scope.groups.end() || !isTruthy(*it))
+        return false;
+    if (it->is_array())
+        return isIn(actual, *it, false);
+    if (!it->is_string())
+        throw ScriptFailure();
+    const QString text = textOf(*it);
+    const auto contains = [&text](const Json &value) { return text.contains(scriptText(value)); };
+    if (actual.is_array())
+        return std::any_of(actual.begin(), actual.end(), contains);
+    return contains(actual);
+}
+
+bool elementMatches(const Json &actual, const Json &expected, Scope &scope)
 {
     if (!actual.is_array())
         return false;
+    if (expected.is_null())
+        throw ScriptFailure(); // Object.keys(null)
     const bool onValue = isOperatorObject(expected);
-    // Falsy elements never match, as in the published clients.
+    // Only null elements are skipped; 0, "" and false are tested like any other.
     return std::any_of(actual.begin(), actual.end(), [&](const Json &element) {
-        return isTruthy(element)
-               && (onValue ? valueMatches(expected, element) : conditionHolds(expected, element));
+        return !element.is_null()
+               && (onValue ? valueMatches(expected, element, scope)
+                           : evalCondition(expected, element, scope));
     });
 }
 
-bool allMatch(const Json &actual, const Json &expected)
+bool allMatch(const Json &actual, const Json &expected, bool insensitive, Scope &scope)
 {
-    if (!actual.is_array() || !expected.is_array())
+    if (!actual.is_array())
         return false;
-    return std::all_of(expected.begin(), expected.end(), [&actual](const Json &condition) {
-        return std::any_of(actual.begin(), actual.end(), [&condition](const Json &element) {
-            return valueMatches(condition, element);
+    const auto conditions = scriptItems(expected);
+    if (!conditions)
+        return true; // no length: the loop never runs
+    return std::all_of(conditions->begin(), conditions->end(), [&](const Json &condition) {
+        return std::any_of(actual.begin(), actual.end(), [&](const Json &element) {
+            if (insensitive && condition.is_string())
+                return scriptLowerCase(scriptText(element)) == scriptLowerCase(textOf(condition));
+            return valueMatches(condition, element, scope);
         });
     });
 }
@@ -364,7 +545,7 @@ bool versionHolds(const std::string &op, const Json &operand, const Json &actual
     return order >= 0; // $vgte
 }
 
-bool operatorHolds(const std::string &op, const Json &operand, const Json &actual)
+bool operatorHolds(const std::string &op, const Json &operand, const Json &actual, Scope &scope)
 {
     if (op == "$eq")
         return strictEquals(actual, operand);
@@ -383,28 +564,33 @@ bool operatorHolds(const std::string &op, const Json &operand, const Json &actua
         return versionHolds(op, operand, actual);
     if (op == "$exists")
         return isTruthy(operand) ? !actual.is_null() : actual.is_null();
-    if (op == "$in")
-        return operand.is_array() && isIn(actual, operand);
-    if (op == "$nin")
-        return operand.is_array() && !isIn(actual, operand);
+    if (op == "$in" || op == "$ini")
+        return operand.is_array() && isIn(actual, operand, op == "$ini");
+    if (op == "$nin" || op == "$nini")
+        return operand.is_array() && !isIn(actual, operand, op == "$nini");
+    if (op == "$inGroup")
+        return inGroup(operand, actual, scope);
+    if (op == "$notInGroup")
+        return !inGroup(operand, actual, scope);
     if (op == "$not")
-        return !valueMatches(operand, actual);
+        return !valueMatches(operand, actual, scope);
     if (op == "$size")
-        return actual.is_array() && valueMatches(operand, Json(actual.size()));
+        return actual.is_array() && valueMatches(operand, Json(actual.size()), scope);
     if (op == "$elemMatch")
-        return elementMatches(actual, operand);
-    if (op == "$all")
-        return allMatch(actual, operand);
-    if (op == "$regex")
-        return regexMatches(operand, actual);
+        return elementMatches(actual, operand, scope);
+    if (op == "$all" || op == "$alli")
+        return allMatch(actual, operand, op == "$alli", scope);
+    if (op == "$regex" || op == "$regexi")
+        return regexMatches(operand, actual, op == "$regexi");
     if (op == "$type")
         return operand.is_string() && typeName(actual) == textOf(operand);
     // An operator we do not know never matches, so a rule meant for a newer client stays off.
     return false;
 }
 
-bool valueMatches(const Json &expected, const Json &actual)
+bool valueMatches(const Json &expected, const Json &actual, Scope &scope)
 {
+    const Nested nested(scope);
     // Plain values compare as the script engine coerces the attribute: text to text, a number
     // to Number(attribute), a boolean to its truthiness (a missing attribute is neither).
     if (expected.is_string())
@@ -416,10 +602,69 @@ bool valueMatches(const Json &expected, const Json &actual)
     if (expected.is_null())
         return actual.is_null();
     if (!isOperatorObject(expected))
-        return actual == expected; // lists and objects: the same JSON, keys in the same order
+        return sameJsonText(actual, expected);
     for (const auto &[op, operand] : expected.items())
-        if (!operatorHolds(op, operand, actual))
+        if (!operatorHolds(op, operand, actual, scope))
             return false;
+    return true;
+}
+
+// $or over `operands`: an empty list, or a value with no length, counts as one that holds.
+bool anyHolds(const Json &operands, const Json &object, Scope &scope)
+{
+    const auto conditions = scriptItems(operands);
+    if (!conditions || conditions->empty())
+        return true;
+    return std::any_of(conditions->begin(), conditions->end(), [&](const Json &condition) {
+        return evalCondition(condition, object, scope);
+    });
+}
+
+bool allHold(const Json &operands, const Json &object, Scope &scope)
+{
+    const auto conditions = scriptItems(operands);
+    if (!conditions)
+        return true;
+    return std::all_of(conditions->begin(), conditions->end(), [&](const Json &condition) {
+        return evalCondition(condition, object, scope);
+    });
+}
+
+// A condition saved under `id` in the payload's groups. An unknown group, or one that is a list
+// of values rather than a condition, holds for nobody.
+bool savedGroupHolds(const Json &id, const Json &object, Scope &scope)
+{
+    if (!scope.groups.is_object())
+        return false;
+    const auto it = scope.groups.find(scriptText(id).toStdString());
+    if (it == scope.groups.end() || !it->is_object())
+        return false;
+    return evalCondition(*it, object, scope);
+}
+
+bool evalCondition(const Json &condition, const Json &object, Scope &scope)
+{
+    const Nested nested(scope);
+    for (const auto &[key, expected] : scriptEntries(condition)) {
+        if (key == "$or") {
+            if (!anyHolds(expected, object, scope))
+                return false;
+        } else if (key == "$nor") {
+            if (anyHolds(expected, object, scope))
+                return false;
+        } else if (key == "$and") {
+            if (!allHold(expected, object, scope))
+                return false;
+        } else if (key == "$not") {
+            if (evalCondition(expected, object, scope))
+                return false;
+        } else if (key == "$savedGroup") {
+            if (!savedGroupHolds(expected, object, scope))
+                return false;
+        } else if (!valueMatches(expected, pathValue(object, key), scope)) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -441,6 +686,27 @@ std::optional<double> flagHash(const QString &seed, const QString &value, int ve
         return static_cast<double>(fnv1a32(value + seed) % 1000u) / 1000.0;
     if (version == 2)
         return static_cast<double>(fnv1a32(QString::number(fnv1a32(seed + value))) % 10000u)
+               / 10000.0;
+    return std::nullopt;
+}
+
+std::optional<double> flagHash(const Json *seed, const Json &value, int version)
+{
+    const auto isText = [](const Json *v) {
+        return v && (v->is_string() || v->is_array() || v->is_object());
+    };
+    const auto textOrUndefined = [](const Json *v) { return v ? scriptText(*v) : u"undefined"_s; };
+    // The engine's "+": texts join; two numbers (or null, booleans, undefined) add up to a
+    // number, and hashing a number reads no units at all.
+    const auto joinedHash = [&](const Json *first, const Json *second) {
+        if (!isText(first) && !isText(second))
+            return kFnvOffset;
+        return fnv1a32(textOrUndefined(first) + textOrUndefined(second));
+    };
+    if (version == 1)
+        return static_cast<double>(joinedHash(&value, seed) % 1000u) / 1000.0;
+    if (version == 2)
+        return static_cast<double>(fnv1a32(QString::number(joinedHash(seed, &value))) % 10000u)
                / 10000.0;
     return std::nullopt;
 }
@@ -506,6 +772,17 @@ QString paddedVersion(const Json &version)
     return parts.join(u'-');
 }
 
+double scriptNumber(const Json &value)
+{
+    if (value.is_null())
+        return 0;
+    if (value.is_boolean())
+        return value.get<bool>() ? 1 : 0;
+    if (value.is_number())
+        return value.get<double>();
+    return textNumber(scriptText(value));
+}
+
 QString scriptText(const Json &value)
 {
     switch (value.type()) {
@@ -514,11 +791,9 @@ QString scriptText(const Json &value)
     case Json::value_t::boolean:
         return value.get<bool>() ? u"true"_s : u"false"_s;
     case Json::value_t::number_integer:
-        return QString::number(value.get<std::int64_t>());
     case Json::value_t::number_unsigned:
-        return QString::number(value.get<std::uint64_t>());
     case Json::value_t::number_float:
-        return numberText(value.get<double>());
+        return numberText(value.get<double>()); // the engine holds every number as a double
     case Json::value_t::string:
         return textOf(value);
     case Json::value_t::array: {
@@ -548,33 +823,19 @@ bool isTruthy(const Json &value)
     return true;
 }
 
+bool conditionHolds(const Json &condition, const Json &attributes, const Json &savedGroups)
+{
+    Scope scope{savedGroups};
+    return evalCondition(condition, attributes, scope);
+}
+
 bool conditionHolds(const Json &condition, const Json &attributes)
 {
-    if (!condition.is_object())
+    try {
+        return conditionHolds(condition, attributes, Json::object());
+    } catch (const ScriptFailure &) {
         return false;
-    const auto holds = [&attributes](const Json &part) { return conditionHolds(part, attributes); };
-    for (const auto &[key, expected] : condition.items()) {
-        if (key == "$and" || key == "$or" || key == "$nor") {
-            if (!expected.is_array())
-                return false; // a malformed list fails rather than passing everyone
-            if (key == "$and") {
-                if (!std::all_of(expected.begin(), expected.end(), holds))
-                    return false;
-                continue;
-            }
-            // An empty list counts as one that holds: $or passes and $nor fails.
-            const bool any =
-                expected.empty() || std::any_of(expected.begin(), expected.end(), holds);
-            if (any != (key == "$or"))
-                return false;
-        } else if (key == "$not") {
-            if (conditionHolds(expected, attributes))
-                return false;
-        } else if (!valueMatches(expected, pathValue(attributes, key))) {
-            return false;
-        }
     }
-    return true;
 }
 
 } // namespace dazz

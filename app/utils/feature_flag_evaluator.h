@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -47,15 +48,42 @@ int chooseVariation(double n, const std::vector<BucketRange> &ranges);
 QString paddedVersion(const nlohmann::ordered_json &version);
 
 // The value as JavaScript's String() writes it ("null", "true", 12, 1.5, "a,b" for a list).
+// Integers beyond 2^53 are written as the engine's doubles are (12345678901234567000).
 QString scriptText(const nlohmann::ordered_json &value);
+
+// Number(value): null 0, booleans 0 or 1, texts, lists and objects by their text (NaN when that
+// is no number).
+double scriptNumber(const nlohmann::ordered_json &value);
 
 // JavaScript truthiness: false for null, false, 0, "" and NaN; true for lists and objects.
 bool isTruthy(const nlohmann::ordered_json &value);
 
+// flagHash() over the engine's `seed + value`: text when either side is text, a list or an
+// object, else a number, which hashes as the empty text does (a number has no length). A null
+// `seed` stands for an absent one (undefined).
+std::optional<double>
+flagHash(const nlohmann::ordered_json *seed, const nlohmann::ordered_json &value, int version);
+
+// The published clients stop with a script error on some malformed payloads (reading a member
+// of null, iterating a number); evaluation throws this there.
+class ScriptFailure final : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "flag evaluation failed"; }
+};
+
 // Whether `attributes` satisfy a targeting condition: an object of attribute paths ("a.b"
-// reaches into objects, "a.0" into lists) to values or operator objects, plus $and, $or, $nor
-// and $not. A missing attribute counts as null. An unknown operator, a malformed operand or an
-// invalid $regex pattern fails the condition.
+// reaches into objects, "a.0" into lists, "a.length" is a list's length) to values or operator
+// objects, plus $and, $or, $nor, $not and $savedGroup. `savedGroups` are the payload's groups:
+// lists of values for $inGroup and $notInGroup, conditions for $savedGroup. A missing attribute
+// counts as null; an unknown operator or an invalid pattern fails the condition. Operands of
+// the wrong type are read as the published clients read them; throws ScriptFailure where those
+// fail.
+bool conditionHolds(const nlohmann::ordered_json &condition,
+                    const nlohmann::ordered_json &attributes,
+                    const nlohmann::ordered_json &savedGroups);
+
+// The same without saved groups, and false where the above throws.
 bool conditionHolds(const nlohmann::ordered_json &condition,
                     const nlohmann::ordered_json &attributes);
 

@@ -78,6 +78,35 @@ TEST(FeatureFlagHashTest, VersionOneAndTwoPlaceValuesInTheUnitRange)
     }
 }
 
+// The engine's `seed + value`: text when either side is text, else a number, whose hash reads
+// no units and is the offset basis (as for the empty text above).
+TEST(FeatureFlagHashTest, SeedAndValueJoinAsTheEnginesPlus)
+{
+    const Json five(5);
+    const Json text("5");
+
+    const struct
+    {
+        const Json *seed;
+        Json value;
+        int version;
+        double n;
+    } cases[] = {
+        {&five, Json("a"), 1, 0.139}, // fnv("a5")
+        {&five, Json("a"), 2, 0.9441},
+        {&text, Json(42), 1, 0.954}, // fnv("425")
+        {&five, Json(42), 1, 0.261}, // 47: a number
+        {&five, Json(42), 2, 0.2305},
+        {&five, Json(true), 1, 0.261},
+        {nullptr, Json("user-3"), 2, 0.8805}, // fnv("undefineduser-3")
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.seed ? c.seed->dump() : std::string("undefined")) + " " + c.value.dump());
+        EXPECT_EQ(flagHash(c.seed, c.value, c.version), c.n);
+    }
+}
+
 TEST(FeatureFlagBucketTest, WeightsAndCoverageBecomeRanges)
 {
     using Ranges = std::vector<BucketRange>;
@@ -138,6 +167,14 @@ TEST(FeatureFlagTextTest, ValuesReadAsTheScriptEngineWritesThem)
         {Json(1e21), u"1e+21"_s},
         {Json(1.5e-7), u"1.5e-7"_s},
         {Json(0.000001), u"0.000001"_s},
+        // The engine holds every number as a double and writes its shortest digits.
+        {Json(12345678901234567891u), u"12345678901234567000"_s},
+        {Json(9007199254740993), u"9007199254740992"_s},
+        {Json(1e20), u"100000000000000000000"_s},
+        {Json(123456789.125), u"123456789.125"_s},
+        {Json(0.1 + 0.2), u"0.30000000000000004"_s},
+        {Json(-1.5e-7), u"-1.5e-7"_s},
+        {Json(1.7976931348623157e308), u"1.7976931348623157e+308"_s},
         {Json("Zoë"), u"Zoë"_s},
         {Json::parse(R"(["a", null, 2, ["b", "c"]])"), u"a,,2,b,c"_s},
         {Json::object(), u"[object Object]"_s},
@@ -231,7 +268,7 @@ TEST(FeatureFlagConditionTest, EveryOperatorAsThePublishedClients)
         {R"({"scores": {"$all": [{"$gt": 7}, 3]}})", true},
         {R"({"appLanguage": {"$all": ["uk"]}})", false},
         {R"({"scores": {"$elemMatch": {"$gt": 5}}})", true},
-        {R"({"scores": {"$elemMatch": {"$lt": 1}}})", false}, // falsy elements never match
+        {R"({"scores": {"$elemMatch": {"$lt": 1}}})", true}, // 0 is tested like any other
         {R"({"kits": {"$elemMatch": {"shop": "B", "count": {"$gte": 0}}}})", true},
         {R"({"kits": {"$elemMatch": {"shop": "C"}}})", false},
         {R"({"appLanguage": {"$elemMatch": {"$eq": "uk"}}})", false},
@@ -262,16 +299,233 @@ TEST(FeatureFlagConditionTest, EveryOperatorAsThePublishedClients)
         {R"({"$nor": [{"guest": true}, {"appBuild": 1}]})", true},
         {R"({"$nor": [{"guest": false}]})", false},
         {R"({"$or": []})", true},
-        {R"({"$nor": []})", false}, // an empty list counts as one that holds
-        {R"({"$or": {"guest": false}})", false},
-        {R"({"appLanguage": {"$inGroup": "g"}})", false}, // an operator this client lacks
+        {R"({"$nor": []})", false},            // an empty list counts as one that holds
+        {R"({"$or": {"guest": true}})", true}, // an object has no length: nothing to fail
+        {R"({"appLanguage": {"$inGroup": "g"}})", false}, // no saved groups: an empty list
         {R"({})", true},
-        {R"([])", false},
+        {R"([])", true}, // a list has no entries to fail
     };
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.condition);
         EXPECT_EQ(conditionHolds(Json::parse(c.condition), attributes), c.holds);
+    }
+}
+
+struct ConditionCase
+{
+    const char *condition;
+    bool holds;
+};
+
+void expectConditions(const Json &attributes,
+                      const Json &groups,
+                      std::initializer_list<ConditionCase> cases)
+{
+    for (const ConditionCase &c : cases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(conditionHolds(Json::parse(c.condition), attributes, groups), c.holds);
+    }
+}
+
+TEST(FeatureFlagConditionTest, CaseInsensitiveOperatorsLowerBothSides)
+{
+    const Json attributes = Json::parse(R"({"appLanguage": "uk", "appBuild": 125,
+        "name": "Zoë", "road": "ΟΔΟΣ", "sigma": "Σ", "tags": ["Pro", "beta"],
+        "scores": [3, 8, 0]})");
+    expectConditions(
+        attributes,
+        Json::object(),
+        {
+            {R"({"appLanguage": {"$ini": ["DE", "UK"]}})", true},
+            {R"({"appLanguage": {"$nini": ["UK"]}})", false},
+            {R"({"appLanguage": {"$nini": ["DE"]}})", true},
+            {R"({"appLanguage": {"$ini": "uk"}})", false}, // no list: neither holds
+            {R"({"appLanguage": {"$nini": "uk"}})", false},
+            {R"({"appBuild": {"$ini": ["125"]}})", false}, // only texts are folded
+            {R"({"tags": {"$ini": ["PRO"]}})", true},
+            {R"({"name": {"$ini": ["ZOË"]}})", true},
+            {R"({"road": {"$ini": ["οδος"]}})", true}, // a final capital sigma lowers to "ς"
+            {R"({"road": {"$ini": ["οδοσ"]}})", false},
+            {R"({"sigma": {"$ini": ["σ"]}})", true}, // a lone one to "σ"
+            {R"({"tags": {"$alli": ["PRO", "BETA"]}})", true},
+            {R"({"tags": {"$alli": ["pro", "gold"]}})", false},
+            {R"({"tags": {"$all": ["pro"]}})", false},
+            {R"({"scores": {"$alli": [{"$gt": 7}, 3]}})", true},
+            {R"({"appLanguage": {"$alli": ["UK"]}})", false},
+            {R"({"appLanguage": {"$regexi": "^UK$"}})", true},
+            {R"({"appLanguage": {"$regex": "^UK$"}})", false},
+            {R"({"name": {"$regexi": "^zoË$"}})", true},
+        });
+}
+
+TEST(FeatureFlagConditionTest, SavedGroupsComeFromThePayload)
+{
+    const Json attributes = Json::parse(R"({"appLanguage": "uk", "appBuild": 125, "build": "125",
+                        "tags": ["gold", "de"]})");
+    const Json groups = Json::parse(R"({"languages": ["uk", "de"], "builds": [125, 126],
+        "word": "ukraine", "ukrainian": {"appLanguage": "uk"},
+        "both": {"$savedGroup": "ukrainian", "appBuild": {"$inGroup": "builds"}},
+        "loop": {"$savedGroup": "loop"}})");
+    expectConditions(
+        attributes,
+        groups,
+        {
+            {R"({"appLanguage": {"$inGroup": "languages"}})", true},
+            {R"({"appLanguage": {"$notInGroup": "languages"}})", false},
+            {R"({"tags": {"$inGroup": "languages"}})", true}, // a list attribute intersects
+            {R"({"appLanguage": {"$inGroup": "missing"}})", false},
+            {R"({"appLanguage": {"$notInGroup": "missing"}})", true},
+            {R"({"appBuild": {"$inGroup": "builds"}})", true},
+            {R"({"build": {"$inGroup": "builds"}})", false},    // strict: "125" is not 125
+            {R"({"appLanguage": {"$inGroup": "word"}})", true}, // a text group is searched
+            {R"({"$savedGroup": "ukrainian"})", true},
+            {R"({"$savedGroup": "both"})", true},
+            {R"({"$not": {"$savedGroup": "ukrainian"}})", false},
+            {R"({"$savedGroup": "missing"})", false},
+            {R"({"$savedGroup": "languages"})", false}, // a list of values is no condition
+        });
+    for (const char *failing :
+         {R"({"appLanguage": {"$inGroup": "ukrainian"}})", R"({"$savedGroup": "loop"})"}) {
+        SCOPED_TRACE(failing);
+        EXPECT_THROW(conditionHolds(Json::parse(failing), attributes, groups), ScriptFailure);
+        EXPECT_FALSE(conditionHolds(Json::parse(failing), attributes));
+    }
+}
+
+TEST(FeatureFlagConditionTest, LengthOfAListIsAPath)
+{
+    const Json attributes = Json::parse(R"({"tags": ["pro", "beta"], "none": [],
+        "name": "Zoë", "profile": {"tier": "pro"}, "sized": {"length": 7},
+        "kits": [{"shops": ["A", "B", "C"]}]})");
+    expectConditions(
+        attributes,
+        Json::object(),
+        {
+            {R"({"tags.length": 2})", true},
+            {R"({"tags.length": {"$gt": 1, "$type": "number"}})", true},
+            {R"({"none.length": 0})", true},
+            {R"({"kits.0.shops.length": 3})", true},
+            {R"({"name.length": {"$exists": false}})", true}, // a text has no members here
+            {R"({"profile.length": {"$exists": false}})", true},
+            {R"({"sized.length": 7})", true},
+            {R"({"tags.length.x": {"$exists": false}})", true},
+        });
+}
+
+TEST(FeatureFlagConditionTest, ElemMatchSkipsOnlyNullMembers)
+{
+    const Json attributes =
+        Json::parse(R"({"scores": [3, 8, 0], "flags": [false, null], "names": ["", "a"]})");
+    expectConditions(
+        attributes,
+        Json::object(),
+        {
+            {R"({"scores": {"$elemMatch": {"$eq": 0}}})", true},
+            {R"({"flags": {"$elemMatch": {"$eq": false}}})", true},
+            {R"({"flags": {"$elemMatch": {"$exists": false}}})", false}, // null is skipped
+            {R"({"flags": {"$elemMatch": {"$eq": null}}})", false},
+            {R"({"names": {"$elemMatch": {"$eq": ""}}})", true},
+            {R"({"names": {"$elemMatch": {"$not": {"$regex": "."}}}})", true},
+            {R"({"scores": {"$elemMatch": 5}})", true}, // a condition with no entries holds
+        });
+}
+
+TEST(FeatureFlagConditionTest, PatternThatIsNoTextNeverMatches)
+{
+    const Json attributes =
+        Json::parse(R"({"appBuild": 125, "tags": ["pro"], "guest": true, "nothing": null})");
+    expectConditions(attributes,
+                     Json::object(),
+                     {
+                         {R"({"appBuild": {"$regex": "125"}})", true},
+                         {R"({"appBuild": {"$regex": 125}})", false},
+                         {R"({"tags": {"$regex": ["pro"]}})", false},
+                         {R"({"guest": {"$regex": true}})", false},
+                         {R"({"nothing": {"$regex": null}})", false},
+                         {R"({"nothing": {"$regexi": {"$eq": 1}}})", false},
+                         {R"({"nothing": {"$regex": "^null$"}})", true},
+                     });
+}
+
+TEST(FeatureFlagConditionTest, NumbersAreTheEnginesDoubles)
+{
+    const Json attributes = Json::parse(R"({"big": 12345678901234567891,
+        "bigText": "12345678901234567891", "exact": 9007199254740993, "huge": 1e300,
+        "bigList": [12345678901234567891]})");
+    expectConditions(
+        attributes,
+        Json::object(),
+        {
+            {R"({"bigText": 12345678901234567890})", true}, // both round to the same double
+            {R"({"bigText": {"$gt": 12345678901234567890}})", false},
+            {R"({"bigText": {"$gt": "12345678901234567890"}})", true}, // two texts
+            {R"({"big": "12345678901234567000"})", true},
+            {R"({"big": "12345678901234567891"})", false},
+            {R"({"big": {"$eq": 12345678901234567890}})", true},
+            {R"({"big": {"$in": [12345678901234567892]}})", true},
+            {R"({"big": {"$regex": "^12345678901234567000$"}})", true},
+            {R"({"big": {"$veq": "12345678901234567000"}})", true},
+            {R"({"exact": "9007199254740992"})", true},
+            {R"({"exact": 9007199254740992})", true},
+            {R"({"huge": "1e+300"})", true},
+            {R"({"bigList": [12345678901234567892]})", true},
+            {R"({"big": {"$lt": "1e400"}})", true}, // Number("1e400") is Infinity
+        });
+}
+
+TEST(FeatureFlagConditionTest, ObjectsEqualAsTheEngineWritesThem)
+{
+    // The engine writes integer-like keys first, in numeric order, then the rest as given.
+    const Json attributes =
+        Json::parse(R"({"obj": {"b": 1, "1": 2}, "nested": {"x": {"10": 1, "9": 2}},
+                        "named": {"a": 1, "b": 2}})");
+    expectConditions(attributes,
+                     Json::object(),
+                     {
+                         {R"({"obj": {"1": 2, "b": 1}})", true},
+                         {R"({"obj": {"b": 1, "1": 2}})", true},
+                         {R"({"obj": {"1": 2.0, "b": 1}})", true},
+                         {R"({"obj": {"b": 1}})", false},
+                         {R"({"obj": {"01": 2, "b": 1}})", false}, // "01" is no index
+                         {R"({"nested": {"x": {"9": 2, "10": 1}}})", true},
+                         {R"({"nested": {"x": {"9": 2, "10": "1"}}})", false},
+                         {R"({"named": {"b": 2, "a": 1}})", false},
+                         {R"({"obj": {"$eq": {"1": 2, "b": 1}}})", false}, // === on objects: never
+                     });
+}
+
+TEST(FeatureFlagConditionTest, MalformedLogicalOperandsAsThePublishedClients)
+{
+    const Json attributes = Json::parse(R"({"guest": false, "appBuild": 125})");
+    expectConditions(
+        attributes,
+        Json::object(),
+        {
+            {R"({"$or": {"guest": true}})", true}, // no length: counts as an empty list
+            {R"({"$nor": {"guest": false}})", false},
+            {R"({"$and": {"guest": true}})", true},
+            {R"({"$or": 5})", true},
+            {R"({"$or": ""})", true},
+            {R"({"$or": "ab"})", false}, // each unit a condition on the attribute "0"
+            {R"({"$and": [5]})", true},  // a number has no entries to fail
+            {R"({"$not": 5})", false},
+            {R"({"$not": "x"})", true},
+            {R"({"$not": []})", false},
+            {R"({"$or": [{"guest": true}], "appBuild": 125})", false}, // every key must hold
+            {R"(5)", true},
+        });
+    for (const char *failing : {R"({"$or": [null]})",
+                                R"({"$not": null})",
+                                R"({"$and": null})",
+                                R"({"$nor": [{"x": 1}, null]})",
+                                R"(null)",
+                                R"({"guest": {"$elemMatch": null}, "x": [null]})"}) {
+        SCOPED_TRACE(failing);
+        const Json condition = Json::parse(failing);
+        const Json listAttributes = Json::parse(R"({"guest": [1]})");
+        EXPECT_THROW(conditionHolds(condition, listAttributes, Json::object()), ScriptFailure);
+        EXPECT_FALSE(conditionHolds(condition, listAttributes));
     }
 }
 

@@ -72,13 +72,23 @@ TEST(FeatureSetTest, RolloutWithoutTheHashAttributeFallsThrough)
     EXPECT_TRUE(features.isOn(u"dazzloom-stats"_s, Json{{"id", "user-3"}}));
     EXPECT_TRUE(features.isOn(u"dazzloom-stats"_s, Json{{"id", 42}}));
 
+    // The published clients read a fallback attribute only with sticky bucketing, which the app
+    // does not keep.
     const auto withFallback =
         FeatureSet::fromPayload(rolloutPayload({{"force", true},
                                                 {"coverage", 1.0},
                                                 {"hashAttribute", "device"},
                                                 {"fallbackAttribute", "id"}}));
-    EXPECT_TRUE(withFallback.isOn(u"dazzloom-stats"_s, Json{{"id", "user-3"}}));
-    EXPECT_FALSE(withFallback.isOn(u"dazzloom-stats"_s, Json{{"uid", "user-3"}}));
+    EXPECT_FALSE(withFallback.isOn(u"dazzloom-stats"_s, Json{{"id", "user-3"}}));
+    EXPECT_TRUE(withFallback.isOn(u"dazzloom-stats"_s, Json{{"device", "user-3"}}));
+    const auto experiment = FeatureSet::fromPayload(rolloutPayload({{"key", "k"},
+                                                                    {"variations", {true, true}},
+                                                                    {"hashAttribute", "device"},
+                                                                    {"fallbackAttribute", "id"}}));
+    const FeatureEvaluation evaluation =
+        experiment.evaluate(u"dazzloom-stats"_s, Json{{"id", "user-3"}});
+    EXPECT_EQ(evaluation.value, Json(false));
+    EXPECT_TRUE(evaluation.experiments.empty());
 }
 
 TEST(FeatureSetTest, FirstMatchingRuleWinsThenTheDefault)
@@ -101,22 +111,162 @@ TEST(FeatureSetTest, FirstMatchingRuleWinsThenTheDefault)
     EXPECT_EQ(features.value(u"unknown"_s, Json::object()), std::nullopt);
 }
 
-TEST(FeatureSetTest, PayloadOfTheWrongShapeIsRefused)
+TEST(FeatureSetTest, PayloadWithoutFeaturesIsRefused)
 {
-    for (const char *payload : {R"([])",
-                                R"({})",
-                                R"({"features": []})",
-                                R"({"features": {"a": 1}})",
-                                R"({"features": {"a": {"rules": {}}}})",
-                                R"({"features": {"a": {"rules": [{"coverage": "half"}]}}})",
-                                R"({"features": {"a": {"rules": [{"range": [0]}]}}})",
-                                R"({"features": {"a": {"rules": [{"namespace": ["n", 0]}]}}})",
-                                R"({"features": {"a": {"rules": [{"weights": ["x"]}]}}})",
-                                R"({"features": {"a": {"rules": [{"parentConditions": [{}]}]}}})",
-                                R"({"features": {"a": {"rules": [{"hashAttribute": 3}]}}})"}) {
+    for (const char *payload : {R"([])", R"({})", R"({"features": []})", R"({"features": 3})"}) {
         SCOPED_TRACE(payload);
         EXPECT_THROW(FeatureSet::fromPayload(Json::parse(payload)), InvalidResponseError);
     }
+}
+
+// A malformed feature gets what the published clients give it, or no value where they fail;
+// the payload's other features are untouched.
+TEST(FeatureSetTest, MalformedFeatureLeavesTheOthersWorking)
+{
+    const struct
+    {
+        const char *feature;
+        std::optional<const char *> value; // none: the clients fail on it
+    } cases[] = {
+        {R"(1)", "null"}, // no object: no rules and no default
+        {R"({"rules": {}})", std::nullopt},
+        {R"({"rules": "x"})", std::nullopt},
+        {R"({"rules": [null]})", std::nullopt},
+        {R"({"rules": [5]})", std::nullopt},
+        {R"({"defaultValue": 3, "rules": [[]]})", "3"},
+        {R"({"defaultValue": 3, "rules": [{"force": 4}, null]})", "4"}, // never reached
+        {R"({"defaultValue": 3, "rules": [{"coverage": "half"}]})", "3"},
+        {R"({"defaultValue": 3, "rules": [{"range": [0]}]})", "3"},
+        {R"({"defaultValue": 3, "rules": [{"namespace": ["n", 0]}]})", "3"},
+        {R"({"defaultValue": 3, "rules": [{"weights": ["x"]}]})", "3"},
+        {R"({"defaultValue": 3, "rules": [{"range": [0], "force": 4}]})", "3"},
+        {R"({"defaultValue": 3, "rules": [{"range": ["0", "1"], "force": 4}]})", "4"},
+        {R"({"defaultValue": 3, "rules": [{"parentConditions": [{}], "force": 4}]})", "4"},
+        {R"({"defaultValue": 3, "rules": [{"hashAttribute": 3, "force": 4, "coverage": 1}]})",
+         "4"}, // the attribute "3"
+        {R"({"defaultValue": 3, "rules": [{"hashVersion": "2", "force": 4, "coverage": 1}]})", "3"},
+        {R"({"defaultValue": 3, "rules": [{"force": 4, "filters": 5}]})", std::nullopt},
+        {R"({"defaultValue": 3, "rules": [{"force": 4, "filters": [{"seed": "s"}]}]})",
+         std::nullopt},
+        // An absent filter seed is joined as "undefined" (hash 0.8805 for user-3).
+        {R"({"defaultValue": 3, "rules": [{"force": 4, "filters": [{"ranges": [[0.85, 0.9]]}]}]})",
+         "4"},
+        {R"({"defaultValue": 3, "rules": [{"variations": 5}]})", std::nullopt},
+        {R"({"defaultValue": 3, "rules": [{"variations": "xy"}]})", R"("x")"}, // 0.281
+        {R"({"defaultValue": 3, "rules": [{"variations": [1, 2], "weights": [0.5, "0.5"]}]})",
+         std::nullopt},
+        {R"({"defaultValue": 3, "rules": [{"variations": [1, 2], "weights": [1, "x", 0]}]})",
+         "1"}, // another count: equal weights
+    };
+
+    const Json attributes{{"id", "user-3"}, {"3", "user-3"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.feature);
+        Json payload{{"features", Json::object()}};
+        payload["features"]["a"] = Json::parse(c.feature);
+        payload["features"]["on"] = Json{{"defaultValue", true}};
+        const auto features = FeatureSet::fromPayload(payload);
+        const auto value = features.value(u"a"_s, attributes);
+        EXPECT_EQ(value, c.value ? std::optional<Json>(Json::parse(*c.value)) : std::nullopt);
+        EXPECT_TRUE(features.isOn(u"on"_s, attributes));
+    }
+}
+
+// A coverage is what Number() makes of it; a null one is 0, but only the number 0 skips hashing.
+TEST(FeatureSetTest, CoverageIsReadAsANumber)
+{
+    const struct
+    {
+        Json coverage;
+        const char *seed;
+        const char *uid;
+        bool on;
+    } cases[] = {
+        {Json(), "rollout-range", "user-19", true},  // hash 0.0: 0 <= null
+        {Json(), "rollout-range", "user-14", false}, // 0.029
+        {Json(0), "rollout-range", "user-19", false},
+        {Json("0.5"), "rollout", "user-3", true},  // 0.287
+        {Json("0.5"), "rollout", "user-4", false}, // 0.736
+        {Json(" 0.5 "), "rollout", "user-3", true},
+        {Json("half"), "rollout", "user-3", false}, // NaN covers nobody
+        {Json(true), "rollout", "user-4", true},    // 1
+        {Json::array({0.5}), "rollout", "user-3", true},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.coverage.dump() + " " + c.uid);
+        const auto features = FeatureSet::fromPayload(rolloutPayload({{"force", true},
+                                                                      {"coverage", c.coverage},
+                                                                      {"seed", c.seed},
+                                                                      {"hashAttribute", "uid"}}));
+        EXPECT_EQ(features.isOn(u"dazzloom-stats"_s, Json{{"uid", c.uid}}), c.on);
+    }
+
+    // An experiment's null coverage makes every bucket empty.
+    const auto experiment = FeatureSet::fromPayload(
+        rolloutPayload({{"variations", {true, true}}, {"coverage", nullptr}}));
+    EXPECT_FALSE(experiment.isOn(u"dazzloom-stats"_s, Json{{"id", "user-3"}}));
+}
+
+TEST(FeatureSetTest, ContextualVariationsComeBeforeVariations)
+{
+    const struct
+    {
+        Json contextual;
+        const char *id;
+        const char *value;
+    } cases[] = {
+        {Json::array({"c", "d"}), "user-3", R"("c")"}, // hash of "user-3k" 0.091
+        {Json::array({"c", "d"}), "user-1", R"("d")"}, // 0.685
+        {Json(), "user-3", R"("a")"},
+        {Json::array(), "user-3", R"("none")"}, // an empty list still wins: nobody is placed
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.contextual.dump() + " " + c.id);
+        Json rule{{"key", "k"}, {"variations", {"a", "b"}}};
+        rule["contextualVariations"] = c.contextual;
+        const Json payload{
+            {"features", {{"exp", {{"defaultValue", "none"}, {"rules", Json::array({rule})}}}}}};
+        const auto features = FeatureSet::fromPayload(payload);
+        EXPECT_EQ(features.value(u"exp"_s, Json{{"id", c.id}}), Json::parse(c.value));
+    }
+}
+
+TEST(FeatureSetTest, SavedGroupsOfThePayloadTargetRules)
+{
+    const auto features = FeatureSet::fromPayload(Json::parse(R"({
+        "features": {
+            "beta": {"defaultValue": false, "rules": [
+                {"condition": {"id": {"$inGroup": "testers"}}, "force": true}]},
+            "not-beta": {"defaultValue": false, "rules": [
+                {"condition": {"id": {"$notInGroup": "testers"}}, "force": true}]},
+            "ukrainian": {"defaultValue": false, "rules": [
+                {"condition": {"$savedGroup": "uk"}, "force": true}]},
+            "child": {"defaultValue": false, "rules": [
+                {"parentConditions": [{"id": "beta",
+                                       "condition": {"value": {"$inGroup": "on"}}}],
+                 "force": true}]}},
+        "savedGroups": {"testers": ["user-3", "user-5"], "on": [true],
+                        "uk": {"appLanguage": "uk"}}})"));
+
+    const Json tester{{"id", "user-3"}, {"appLanguage", "uk"}};
+    const Json other{{"id", "user-4"}, {"appLanguage", "de"}};
+    EXPECT_TRUE(features.isOn(u"beta"_s, tester));
+    EXPECT_FALSE(features.isOn(u"beta"_s, other));
+    EXPECT_FALSE(features.isOn(u"not-beta"_s, tester));
+    EXPECT_TRUE(features.isOn(u"not-beta"_s, other));
+    EXPECT_TRUE(features.isOn(u"ukrainian"_s, tester));
+    EXPECT_FALSE(features.isOn(u"ukrainian"_s, other));
+    EXPECT_TRUE(features.isOn(u"child"_s, tester));
+    EXPECT_FALSE(features.isOn(u"child"_s, other));
+
+    // Groups of another shape count as none.
+    const auto noGroups = FeatureSet::fromPayload(Json::parse(R"({
+        "features": {"beta": {"defaultValue": false, "rules": [
+            {"condition": {"id": {"$inGroup": "testers"}}, "force": true}]}},
+        "savedGroups": ["user-3"]})"));
+    EXPECT_FALSE(noGroups.isOn(u"beta"_s, tester));
 }
 
 // An experiment limited by a hash filter, with its own seed, hash version 2, explicit ranges
