@@ -5,6 +5,9 @@
 #include "blocs/person_tags_view.h"
 #include "blocs/projects_bloc.h"
 #include "models/projects_filter_selections.h"
+#include "repos/projects_repository_powersync.h"
+#include "repos/projects_repository_rows.h"
+#include "sync/sql_value.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,11 +105,36 @@ void BM_SortedByTimeSpentFilteredAndSearched(benchmark::State &state)
     sectionUpdate(state, ProjectSortType::mostTimeSpent, true, u"red"_s);
 }
 
+// Start-up: the collection's rows as the local database hands them over, read into kits.
+void BM_ParseKitRows(benchmark::State &state)
+{
+    const auto kits = collection(int(state.range(0)));
+    auto columns = std::make_shared<QStringList>(project_rows::writeColumns());
+    columns->prepend(u"id"_s);
+    std::vector<SqlRow> rows;
+    rows.reserve(std::size_t(kits.size()));
+    int id = 0;
+    for (const auto &kit : kits) {
+        std::vector<SqlValue> values{SqlValue(u"kit-%1"_s.arg(++id))};
+        for (SqlValue &value : PowerSyncProjectsRepository::rowFromProject(kit))
+            values.push_back(std::move(value));
+        rows.emplace_back(columns, std::move(values));
+    }
+    for (auto _ : state) {
+        QList<Project> parsed;
+        parsed.reserve(qsizetype(rows.size()));
+        for (const auto &row : rows)
+            parsed.append(PowerSyncProjectsRepository::projectFromRow(row));
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+
 BENCHMARK(BM_SectionsByStatus)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SectionsByStatusFilteredAndSearched)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedByName)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedByTimeSpent)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedByTimeSpentFilteredAndSearched)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseKitRows)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace dazz

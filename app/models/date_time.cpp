@@ -1,7 +1,11 @@
 #include "models/date_time.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
 
 #include <QDateTime>
 #include <QHashFunctions>
@@ -51,7 +55,31 @@ struct Fields
     int weekday = 4; // 1970-01-01 was a Thursday
 };
 
-Fields fieldsOf(std::int64_t wallMicros)
+struct CivilDate
+{
+    std::int64_t year = 1970;
+    int month = 1;
+    int day = 1;
+};
+
+CivilDate civilDateOf(std::int64_t days)
+{
+    const std::int64_t z = days + 719'468;
+    const std::int64_t era = floorDiv(z, 146'097);
+    const std::int64_t dayOfEra = z - era * 146'097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    CivilDate date;
+    date.day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    date.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    date.year = yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0);
+    return date;
+}
+
+// The time of day and the weekday; the calendar date is left at its default.
+Fields timeFieldsOf(std::int64_t wallMicros)
 {
     Fields f;
     const std::int64_t days = floorDiv(wallMicros, kMicrosPerDay);
@@ -65,17 +93,16 @@ Fields fieldsOf(std::int64_t wallMicros)
     f.minute = static_cast<int>(rest % 60);
     f.hour = static_cast<int>(rest / 60);
     f.weekday = static_cast<int>(floorMod(days + 3, 7)) + 1;
+    return f;
+}
 
-    const std::int64_t z = days + 719'468;
-    const std::int64_t era = floorDiv(z, 146'097);
-    const std::int64_t dayOfEra = z - era * 146'097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    f.day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    f.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    f.year = yearOfEra + era * 400 + (f.month <= 2 ? 1 : 0);
+Fields fieldsOf(std::int64_t wallMicros)
+{
+    Fields f = timeFieldsOf(wallMicros);
+    const CivilDate date = civilDateOf(floorDiv(wallMicros, kMicrosPerDay));
+    f.year = date.year;
+    f.month = date.month;
+    f.day = date.day;
     return f;
 }
 
@@ -96,11 +123,79 @@ void checkRange(std::int64_t micros)
         throw DateRangeError(u"date out of range: %1 µs since the epoch"_s.arg(micros));
 }
 
-// Local time minus UTC, in seconds, at an instant.
-int localOffsetAt(std::int64_t micros)
+// Local time minus UTC, in seconds, at an instant, as the C library sees it now.
+int systemOffsetAt(std::int64_t micros)
 {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(micros, 1000), Qt::LocalTime);
     return local.isValid() ? local.offsetFromUtc() : 0;
+}
+
+// Qt calls tzset() before every local-time look-up, and with TZ unset glibc then stats
+// /etc/localtime each time; a collection's dates cost thousands of those at start-up. So the
+// offsets at UTC midnights are kept, and a day whose two midnights agree is taken as having
+// that offset throughout: zones change their offset at most once a day, so a day with a
+// daylight-saving switch in it has two different ends and is looked up instant by instant.
+// Everything is forgotten when TZ changes, and once a second so that a new system zone is
+// picked up as Qt would.
+class DateTimeZoneOffsetCache
+{
+public:
+    int offsetAt(std::int64_t micros)
+    {
+        const std::lock_guard lock(m_mutex);
+        forgetIfStale();
+        const std::int64_t day = floorDiv(micros, kMicrosPerDay);
+        const int atStart = offsetAtMidnight(day);
+        if (atStart == offsetAtMidnight(day + 1))
+            return atStart;
+        return systemOffsetAt(micros);
+    }
+
+private:
+    struct Slot
+    {
+        std::int64_t day = 0;
+        std::uint64_t generation = 0; // 0: never filled
+        int offset = 0;
+    };
+
+    static constexpr std::size_t kSlots = 4096; // direct-mapped by day: eleven years
+
+    int offsetAtMidnight(std::int64_t day)
+    {
+        Slot &slot = m_slots[static_cast<std::size_t>(day) % kSlots];
+        if (slot.generation != m_generation || slot.day != day)
+            slot = {day, m_generation, systemOffsetAt(day * kMicrosPerDay)};
+        return slot.offset;
+    }
+
+    void forgetIfStale()
+    {
+        const char *zone = std::getenv("TZ");
+        const auto now = std::chrono::steady_clock::now();
+        const bool zoneChanged = (zone != nullptr) != m_zoneSet
+                                 || (zone != nullptr && std::strcmp(zone, m_zone.c_str()) != 0);
+        if (!zoneChanged && now - m_filledSince < std::chrono::seconds(1))
+            return;
+        m_zoneSet = zone != nullptr;
+        m_zone = zone != nullptr ? zone : "";
+        m_filledSince = now;
+        ++m_generation;
+    }
+
+    std::mutex m_mutex;
+    std::array<Slot, kSlots> m_slots{};
+    std::uint64_t m_generation = 0;
+    std::chrono::steady_clock::time_point m_filledSince{};
+    std::string m_zone;
+    bool m_zoneSet = false;
+};
+
+// Local time minus UTC, in seconds, at an instant.
+int localOffsetAt(std::int64_t micros)
+{
+    static DateTimeZoneOffsetCache cache;
+    return cache.offsetAt(micros);
 }
 
 // The instant of a local wall time. Around a daylight-saving change the offset of the wall
@@ -230,19 +325,27 @@ std::optional<int> scanZone(IsoScanner &scan, bool &ok)
 
 } // namespace
 
+static_assert(sizeof(LocalDateTime) == 16, "kits hold many dates; keep the value small");
+
 QString DateRangeError::typeName() const
 {
     return u"DateRangeError"_s;
 }
 
 LocalDateTime::LocalDateTime()
-    : m_offsetSeconds(localOffsetAt(0))
+    : LocalDateTime(Instant(), localOffsetAt(0))
 {}
 
 LocalDateTime::LocalDateTime(Instant instant, int offsetSeconds)
     : m_instant(instant)
     , m_offsetSeconds(offsetSeconds)
-{}
+{
+    const CivilDate date = civilDateOf(
+        floorDiv(microsecondsSinceEpoch() + offsetSeconds * kMicrosPerSecond, kMicrosPerDay));
+    m_year = static_cast<std::int32_t>(date.year);
+    m_month = date.month;
+    m_day = date.day;
+}
 
 LocalDateTime LocalDateTime::fromInstant(Instant instant)
 {
@@ -308,25 +411,14 @@ std::int64_t LocalDateTime::millisecondsSinceEpoch() const
 namespace {
 Fields localFields(const LocalDateTime &value)
 {
-    return fieldsOf(value.microsecondsSinceEpoch()
-                    + value.utcOffset().count() * std::int64_t(kMicrosPerSecond));
+    Fields f = timeFieldsOf(value.microsecondsSinceEpoch()
+                            + value.utcOffset().count() * std::int64_t(kMicrosPerSecond));
+    f.year = value.year();
+    f.month = value.month();
+    f.day = value.day();
+    return f;
 }
 } // namespace
-
-int LocalDateTime::year() const
-{
-    return static_cast<int>(localFields(*this).year);
-}
-
-int LocalDateTime::month() const
-{
-    return localFields(*this).month;
-}
-
-int LocalDateTime::day() const
-{
-    return localFields(*this).day;
-}
 
 int LocalDateTime::hour() const
 {
@@ -360,8 +452,7 @@ int LocalDateTime::weekday() const
 
 LocalDateTime LocalDateTime::startOfDay() const
 {
-    const Fields f = localFields(*this);
-    return fromFields(static_cast<int>(f.year), f.month, f.day);
+    return fromFields(year(), month(), day());
 }
 
 QDateTime LocalDateTime::toQDateTime() const

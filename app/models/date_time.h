@@ -29,8 +29,9 @@ using Duration = std::chrono::microseconds;
 
 // A moment seen in the device's local time zone, with microsecond precision. Two values are
 // equal when they denote the same instant; the fields are those of the zone in force when the
-// value was made. A plain value, any thread. Valid range: 100,000,000 days either side of the
-// epoch; the factories and the arithmetic throw DateRangeError beyond it.
+// value was made (the calendar date is worked out once, when it is made). A plain value, any
+// thread. Valid range: 100,000,000 days either side of the epoch; the factories and the
+// arithmetic throw DateRangeError beyond it.
 class LocalDateTime
 {
 public:
@@ -69,9 +70,12 @@ public:
     // Rounded down, also before the epoch.
     std::int64_t millisecondsSinceEpoch() const;
 
-    int year() const;
-    int month() const; // 1 to 12
-    int day() const;   // 1 to 31
+    int year() const { return m_year; }
+
+    int month() const { return m_month; } // 1 to 12
+
+    int day() const { return m_day; } // 1 to 31
+
     int hour() const;
     int minute() const;
     int second() const;
@@ -107,7 +111,12 @@ private:
     LocalDateTime(Instant instant, int offsetSeconds);
 
     Instant m_instant{};
-    int m_offsetSeconds = 0;
+    // Local calendar date of m_instant; statistics read it for every work-log session.
+    std::int32_t m_year = 1970;
+    // Zone offsets stay within ±26 hours, so the three fit one word and the value 16 bytes.
+    std::int32_t m_offsetSeconds : 18 = 0;
+    std::int32_t m_month : 5 = 1;
+    std::int32_t m_day : 6 = 1;
 };
 
 size_t qHash(const LocalDateTime &value, size_t seed = 0);

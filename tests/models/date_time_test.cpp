@@ -1,5 +1,7 @@
 #include "models/date_time.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -105,6 +107,56 @@ TEST_F(LocalDateTimeTest, KeepsTheLocalOffsetOfItsInstant)
     EXPECT_EQ(inGap.minute(), 30);
     EXPECT_EQ(LocalDateTime::fromFields(2024, 3, 31) + 24h,
               LocalDateTime::fromFields(2024, 4, 1, 1));
+}
+
+// Offsets are cached per day; each instant of a day with a switch in it keeps its own offset,
+// also where the switch is not on the hour.
+TEST(LocalDateTimeZoneTest, OffsetsAndFieldsMatchTheSystemAroundSwitches)
+{
+    struct Case
+    {
+        const char *zone = nullptr;
+        QDate day;
+    };
+
+    const Case cases[] = {
+        {"Europe/Berlin", QDate(2024, 3, 31)},
+        {"Europe/Berlin", QDate(2024, 10, 27)},
+        {"America/New_York", QDate(2024, 11, 3)},
+        {"Australia/Lord_Howe", QDate(2024, 4, 7)},  // half an hour back at 15:00 UTC
+        {"Australia/Lord_Howe", QDate(2024, 10, 5)}, // and forward at 15:30 UTC
+        {"Asia/Kathmandu", QDate(1985, 12, 31)},     // +05:30 to +05:45 at 18:30 UTC
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zone);
+        test::ScopedTimeZone zone(c.zone);
+        const qint64 from = QDateTime(c.day.addDays(-1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        const qint64 until = QDateTime(c.day.addDays(2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        std::set<int> offsetsSeen;
+        for (qint64 ms = from; ms < until; ms += 60'000) {
+            const QDateTime expected = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+            const auto value = LocalDateTime::fromMillisecondsSinceEpoch(ms);
+            ASSERT_EQ(value.utcOffset().count(), expected.offsetFromUtc()) << ms;
+            ASSERT_EQ(value.date(), expected.date()) << ms;
+            ASSERT_EQ(value.hour(), expected.time().hour()) << ms;
+            ASSERT_EQ(value.minute(), expected.time().minute()) << ms;
+            offsetsSeen.insert(expected.offsetFromUtc());
+        }
+        EXPECT_EQ(offsetsSeen.size(), 2u);
+    }
+}
+
+TEST(LocalDateTimeZoneTest, FollowsAChangeOfZoneAtOnce)
+{
+    test::ScopedTimeZone berlin("Europe/Berlin");
+    const std::int64_t july = 1'720'000'000'000; // 2024-07-03, summer time in Berlin
+    EXPECT_EQ(LocalDateTime::fromMillisecondsSinceEpoch(july).utcOffset(), 2h);
+    {
+        test::ScopedTimeZone tokyo("Asia/Tokyo");
+        EXPECT_EQ(LocalDateTime::fromMillisecondsSinceEpoch(july).utcOffset(), 9h);
+        EXPECT_EQ(LocalDateTime::fromFields(2024, 7, 3, 12).hour(), 12);
+    }
+    EXPECT_EQ(LocalDateTime::fromMillisecondsSinceEpoch(july).utcOffset(), 2h);
 }
 
 TEST_F(LocalDateTimeTest, ComparesAndHashesByInstant)

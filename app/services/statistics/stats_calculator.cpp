@@ -98,10 +98,12 @@ std::optional<int> firstKitYearOf(const StatsFacts &facts, int currentYear)
 
 QList<int> yearsWithDataOf(const StatsFacts &facts, int currentYear)
 {
-    std::set<int> years{currentYear};
+    // a flag per year in range: a set insert for each work-log session dominated the snapshot
+    const int span = std::max(0, currentYear - kFirstStatsYear + 1);
+    std::vector<char> seen(std::size_t(span), 0);
     const auto add = [&](int year) {
         if (year >= kFirstStatsYear && year <= currentYear)
-            years.insert(year);
+            seen[std::size_t(year - kFirstStatsYear)] = 1;
     };
     const auto addDate = [&](const std::optional<LocalDateTime> &date) {
         if (date)
@@ -117,7 +119,14 @@ QList<int> yearsWithDataOf(const StatsFacts &facts, int currentYear)
         if (session.counted)
             add(session.year);
     }
-    return QList<int>(years.begin(), years.end());
+    if (span == 0)
+        return {currentYear};
+    QList<int> years;
+    for (int i = 0; i < span; ++i) {
+        if (seen[std::size_t(i)] || kFirstStatsYear + i == currentYear)
+            years.append(kFirstStatsYear + i);
+    }
+    return years;
 }
 
 StatsStash stashOf(const StatsFacts &facts,

@@ -188,8 +188,15 @@ QList<StatsNameTotal> groupNames(const std::vector<StatsNamedAmount> &items, boo
 
     std::vector<Group> groups;
     QHash<QString, qsizetype> indexOfKey;
+    // collections repeat the same few shops and artists; tidying and lower-casing each kit's
+    // name again showed in profiles
+    QHash<QString, std::optional<NameKey>> keyOfName;
     for (const auto &item : items) {
-        auto key = nameKeyOf(item.name ? *item.name : std::optional<QString>(), shop);
+        const QString &raw = item.name && *item.name ? **item.name : QString();
+        auto known = keyOfName.constFind(raw);
+        if (known == keyOfName.constEnd())
+            known = keyOfName.insert(raw, nameKeyOf(raw, shop));
+        auto key = *known;
         if (!key)
             continue;
         auto found = indexOfKey.constFind(key->key);
