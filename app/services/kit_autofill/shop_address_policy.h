@@ -33,8 +33,10 @@ QCoro::Task<QHostInfo> lookUpHost(QString name);
 
 // The part of the policy that needs no look-up: https and a name that may be public.
 bool isPublicShopName(const QUrl &url);
-// False for loopback, private, link-local, shared, multicast, reserved and unspecified
-// addresses (IPv4, IPv6 and IPv4 inside IPv6).
+// False for loopback, private, link-local, site-local, shared, multicast, reserved and
+// unspecified addresses (IPv4, IPv6 and IPv4 inside IPv6: mapped and 6to4 count as the IPv4
+// address they carry; the old IPv4-compatible form is refused), NAT64 prefixes and Teredo,
+// whose real far end is hidden.
 bool isPublicAddress(const QHostAddress &address);
 
 } // namespace dazz
