@@ -120,22 +120,23 @@ QCoro::Task<QHostInfo> lookUpHost(QString name)
     co_return info;
 }
 
-QCoro::Task<bool> PublicShopAddressPolicy::admits(QUrl url) const
+QCoro::Task<std::optional<QHostAddress>> PublicShopAddressPolicy::admittedAddress(QUrl url) const
 {
     if (!isPublicShopName(url))
-        co_return false;
+        co_return std::nullopt;
     const QHostInfo info = co_await lookUpHost(url.host());
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
         logger().warning(u"Kit autofill could not look up %1"_s.arg(url.host()));
-        co_return false;
+        co_return std::nullopt;
     }
+    // a name that also resolves to a local address is no shop's, whichever one is taken
     for (const QHostAddress &address : info.addresses()) {
         if (!isPublicAddress(address)) {
             logger().warning(u"Kit autofill refused %1: not a public address"_s.arg(url.host()));
-            co_return false;
+            co_return std::nullopt;
         }
     }
-    co_return true;
+    co_return info.addresses().constFirst();
 }
 
 } // namespace dazz

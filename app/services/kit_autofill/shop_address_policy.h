@@ -1,10 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QCoroTask>
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QUrl>
-
-class QHostAddress;
 
 namespace dazz {
 
@@ -15,8 +16,11 @@ class ShopAddressPolicy
 {
 public:
     virtual ~ShopAddressPolicy() = default;
-    // Never throws; an address it cannot decide on is refused.
-    virtual QCoro::Task<bool> admits(QUrl url) const = 0;
+    // The address to connect to for `url`, one of those its name resolved to when it was
+    // checked; none when `url` is refused. A fetch connects to exactly this address, so a
+    // name that resolves differently a moment later cannot steer it. Never throws; an address
+    // it cannot decide on is refused.
+    virtual QCoro::Task<std::optional<QHostAddress>> admittedAddress(QUrl url) const = 0;
 };
 
 // https to a DNS name (no IP literal, "localhost", ".local" or ".internal" name) whose
@@ -24,7 +28,7 @@ public:
 class PublicShopAddressPolicy final : public ShopAddressPolicy
 {
 public:
-    QCoro::Task<bool> admits(QUrl url) const override;
+    QCoro::Task<std::optional<QHostAddress>> admittedAddress(QUrl url) const override;
 };
 
 // The addresses of `name` from the system's resolver; the result's error says why there are none.
