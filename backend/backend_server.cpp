@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +27,7 @@
 #include "legend_scan_routes.h"
 #include "photo_routes.h"
 #include "remote_config_routes.h"
+#include "slow_head_guard.h"
 #include "storage.h"
 #include "sync_routes.h"
 
@@ -35,8 +37,13 @@ namespace {
 constexpr const char *kHost = "127.0.0.1";
 // The ceiling of every route's own limit (see BackendContext::limitBody).
 constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
-// Open connections served at once: each long poll holds one for up to 25 s.
+// Requests served at once: each long poll holds one for up to 25 s.
 constexpr std::size_t kConnectionLimit = 512;
+// Connections still sending their request head that get a worker too: each holds it at most
+// kHeadDeadline, so a flood of slow heads leaves workers for the requests that came whole.
+constexpr std::size_t kHeadReaders = 1536;
+// A request head (line and headers) must come whole within this, however it trickles.
+constexpr std::chrono::milliseconds kHeadDeadline{10000};
 // Workers that answer connections over the limit with 503 instead of leaving them waiting.
 constexpr std::size_t kOverLimitWorkers = 32;
 // A client that sends nothing for this long loses its connection (and its worker).
@@ -92,10 +99,12 @@ void answerFailure(const httplib::Request &request,
 
 // Runs before a body is read: refuses what the server cannot take now or on this route.
 httplib::Server::HandlerResponse checkRequest(const BackendContext &context,
+                                              SlowHeadGuard &guard,
                                               const httplib::Request &request,
                                               httplib::Response &response)
 {
-    if (ConnectionPool::servingOverLimit()) {
+    guard.beginRequest(request.remote_port);
+    if (ConnectionPool::servingOverLimit() || guard.busyCount() > kConnectionLimit) {
         response.set_header("Retry-After", "1");
         sendError(response, 503, "TOO_MANY_CONNECTIONS");
         return httplib::Server::HandlerResponse::Handled;
@@ -144,7 +153,8 @@ void widenListenBacklog(int port)
 } // namespace
 
 BackendServer::BackendServer(const BackendOptions &options)
-    : m_server(std::make_unique<httplib::Server>())
+    : m_headGuard(std::make_unique<SlowHeadGuard>(kHeadDeadline))
+    , m_server(std::make_unique<httplib::Server>())
 {
     if (options.dataDir.empty())
         throw BackendError("no data folder given");
@@ -165,7 +175,7 @@ BackendServer::BackendServer(const BackendOptions &options)
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
     m_server->new_task_queue = [] {
-        return new ConnectionPool(kConnectionLimit, kOverLimitWorkers);
+        return new ConnectionPool(kConnectionLimit + kHeadReaders, kOverLimitWorkers);
     };
     m_server->set_read_timeout(kReadTimeoutSeconds, 0);
     m_server->set_write_timeout(kReadTimeoutSeconds, 0);
@@ -176,18 +186,21 @@ BackendServer::BackendServer(const BackendOptions &options)
     m_context->limitBody("/securetoken", kAuthBodyLimit);
     m_context->limitBody("/api/desktop-access", kAuthBodyLimit);
     BackendContext *context = m_context.get();
+    SlowHeadGuard *guard = m_headGuard.get();
     m_server->set_pre_routing_handler(
-        [context](const httplib::Request &request, httplib::Response &response) {
-            return checkRequest(*context, request, response);
+        [context, guard](const httplib::Request &request, httplib::Response &response) {
+            return checkRequest(*context, *guard, request, response);
         });
-    if (options.logRequests) {
+    // called once each answer is sent
+    m_server->set_logger([guard, log = options.logRequests](const httplib::Request &request,
+                                                            const httplib::Response &response) {
+        guard->endRequest(request.remote_port);
         // the path only: queries may carry signed addresses, headers carry tokens
-        m_server->set_logger(
-            [](const httplib::Request &request, const httplib::Response &response) {
-                std::cerr << "backend: " << request.method << ' ' << request.path << ' '
-                          << response.status << std::endl;
-            });
-    }
+        if (log) {
+            std::cerr << "backend: " << request.method << ' ' << request.path << ' '
+                      << response.status << std::endl;
+        }
+    });
     try {
         for (const RegisterRoutes registerRoutes : kRouteModules)
             registerRoutes(*m_context);
@@ -209,6 +222,7 @@ BackendServer::BackendServer(const BackendOptions &options)
         m_port = options.port;
     }
     widenListenBacklog(m_port);
+    m_headGuard->watch(m_port);
 }
 
 BackendServer::~BackendServer()

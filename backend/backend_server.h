@@ -14,6 +14,7 @@ class Server;
 namespace dazz::backend {
 
 class BackendContext;
+class SlowHeadGuard;
 class Storage;
 
 // A failure to start: the data folder, the database or the port.
@@ -55,6 +56,8 @@ public:
     void stop();
 
 private:
+    // first: the server's workers report to it until they end
+    std::unique_ptr<SlowHeadGuard> m_headGuard;
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<BackendContext> m_context;

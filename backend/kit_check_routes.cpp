@@ -35,10 +35,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A picture of more pixels than this is refused before it is decoded: a small JPEG can
-// describe a huge one.
-constexpr long long kMaxPixels = 40LL * 1000 * 1000;
-
 // One stored cover: its file and the file's state when its features were made.
 struct CoverKey
 {
@@ -55,18 +51,11 @@ struct CoverKey
 // The features of a picture file, or none when it does not decode.
 std::optional<CoverFeatures> featuresOfBytes(std::string_view bytes)
 {
-    l_int32 width = 0;
-    l_int32 height = 0;
-    if (pixReadHeaderMem(reinterpret_cast<const l_uint8 *>(bytes.data()),
-                         bytes.size(),
-                         nullptr,
-                         &width,
-                         &height,
-                         nullptr,
-                         nullptr,
-                         nullptr)
-            != 0
-        || static_cast<long long>(width) * height > kMaxPixels) {
+    int format = 0;
+    int width = 0;
+    int height = 0;
+    if (!readPictureHeader(bytes, format, width, height)
+        || static_cast<long long>(width) * height > kMaxPicturePixels) {
         return std::nullopt;
     }
     const PixPtr gray = decodeGrayPicture(bytes);

@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include <gumbo.h>
 
 #include <QRegularExpression>
 #include <QString>
 #include <QUrl>
+
+#include "utils/bounded_json.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,14 +30,58 @@ using Json = nlohmann::ordered_json;
 // A JSON-LD script is small; a page that embeds more is not read further.
 constexpr std::size_t kMaxJsonLdBytes = 1024 * 1024;
 
+// What one page may cost before it is answered as not a kit page. Gumbo's tree building
+// slows down far faster than its input grows on deep nesting (5,000 open <div>s take tens of
+// seconds, 500 nested tables over a second), on wide tags and on very many elements, so
+// those are counted on the raw text before it runs. Shop pages stay far below each.
+constexpr std::size_t kMaxPageElements = 50000;
+constexpr int kMaxPageDepth = 512;
+constexpr int kMaxTableDepth = 64;
+constexpr std::size_t kMaxTagAttributes = 256;
+constexpr std::chrono::milliseconds kPageTimeBudget{2000};
+// The product's own text that the size and colour patterns look through.
+constexpr qsizetype kMaxFactsChars = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
+
+// Thrown inside the reader when a page goes over its budget.
+struct OverBudget
+{};
+
+class Deadline
+{
+public:
+    explicit Deadline(Clock::duration budget)
+        : m_end(Clock::now() + budget)
+    {}
+
+    // cheap enough to call per node: looks at the clock every 1,024 calls
+    void check()
+    {
+        if (++m_calls % 1024 == 0 && Clock::now() > m_end)
+            throw OverBudget{};
+    }
+
+    void checkNow() const
+    {
+        if (Clock::now() > m_end)
+            throw OverBudget{};
+    }
+
+private:
+    Clock::time_point m_end;
+    std::size_t m_calls = 0;
+};
+
 struct Microdata
 {
     bool found = false;
-    std::string name;
-    std::string image;
-    std::string price;
-    std::string currency;
-    std::string description;
+    // the first of each property counts, even when empty
+    std::optional<std::string> name;
+    std::optional<std::string> image;
+    std::optional<std::string> price;
+    std::optional<std::string> currency;
+    std::optional<std::string> description;
 };
 
 struct Page
@@ -54,24 +105,30 @@ bool skipsText(GumboTag tag)
            || tag == GUMBO_TAG_TEMPLATE;
 }
 
-void appendText(const GumboNode *node, std::string &into)
+// Pushes an element's children so that they come off the stack in document order.
+template <typename Step, typename Make>
+void pushChildren(const GumboElement &element, std::vector<Step> &stack, Make make)
 {
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA) {
-        into += node->v.text.text;
-        into += ' ';
-        return;
-    }
-    if (node->type != GUMBO_NODE_ELEMENT || skipsText(node->v.element.tag))
-        return;
-    const GumboVector &children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        appendText(static_cast<const GumboNode *>(children.data[i]), into);
+    for (unsigned i = element.children.length; i > 0; --i)
+        stack.push_back(make(static_cast<const GumboNode *>(element.children.data[i - 1])));
 }
 
-std::string textOf(const GumboNode *node)
+// Iterative: a page's tree may be far deeper than the stack allows recursion.
+std::string textOf(const GumboNode *root, Deadline &deadline)
 {
     std::string text;
-    appendText(node, text);
+    std::vector<const GumboNode *> stack{root};
+    while (!stack.empty()) {
+        deadline.check();
+        const GumboNode *node = stack.back();
+        stack.pop_back();
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA) {
+            text += node->v.text.text;
+            text += ' ';
+        } else if (node->type == GUMBO_NODE_ELEMENT && !skipsText(node->v.element.tag)) {
+            pushChildren(node->v.element, stack, [](const GumboNode *child) { return child; });
+        }
+    }
     return QString::fromStdString(text).simplified().toStdString();
 }
 
@@ -82,36 +139,50 @@ std::string lower(std::string text)
     return text;
 }
 
-void readMicrodata(const GumboElement &element, const GumboNode *node, Microdata &product)
+void readMicrodata(const GumboElement &element,
+                   const GumboNode *node,
+                   Microdata &product,
+                   Deadline &deadline)
 {
     const char *prop = attribute(element, "itemprop");
     if (!prop)
         return;
-    const char *content = attribute(element, "content");
-    const std::string value = content ? std::string(content) : textOf(node);
     const std::string name = prop;
-    if (name == "name" && product.name.empty()) {
-        product.name = value;
-    } else if (name == "image" && product.image.empty()) {
+    // the text is taken once per property: nested properties would read it again per level
+    const auto value = [&] {
+        const char *content = attribute(element, "content");
+        return content ? std::string(content) : textOf(node, deadline);
+    };
+    if (name == "name" && !product.name) {
+        product.name = value();
+    } else if (name == "image" && !product.image) {
+        product.image.emplace();
         for (const char *key : {"src", "content", "href"}) {
             if (const char *link = attribute(element, key)) {
                 product.image = link;
                 break;
             }
         }
-    } else if (name == "price" && product.price.empty()) {
-        product.price = value;
-    } else if (name == "priceCurrency" && product.currency.empty()) {
-        product.currency = value;
-    } else if (name == "description" && product.description.empty()) {
-        product.description = value;
+    } else if (name == "price" && !product.price) {
+        product.price = value();
+    } else if (name == "priceCurrency" && !product.currency) {
+        product.currency = value();
+    } else if (name == "description" && !product.description) {
+        product.description = value();
     }
 }
 
-void walk(const GumboNode *node, Page &page, bool inProduct)
+struct WalkStep
 {
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return;
+    const GumboNode *node;
+    int depth;
+    bool inProduct;
+};
+
+void walkElement(const WalkStep &step, Page &page, Deadline &deadline, std::vector<WalkStep> &stack)
+{
+    const GumboNode *node = step.node;
+    bool inProduct = step.inProduct;
     const GumboElement &element = node->v.element;
     if (element.tag == GUMBO_TAG_SCRIPT) {
         const char *type = attribute(element, "type");
@@ -144,9 +215,162 @@ void walk(const GumboNode *node, Page &page, bool inProduct)
         inProduct = true;
     }
     if (inProduct)
-        readMicrodata(element, node, page.product);
-    for (unsigned i = 0; i < element.children.length; ++i)
-        walk(static_cast<const GumboNode *>(element.children.data[i]), page, inProduct);
+        readMicrodata(element, node, page.product, deadline);
+    pushChildren(element, stack, [&](const GumboNode *child) {
+        return WalkStep{child, step.depth + 1, inProduct};
+    });
+}
+
+// Iterative, in document order (the first meta, link and property win); a tree deeper than
+// kMaxPageDepth is over the page's budget.
+void walk(const GumboNode *root, Page &page, Deadline &deadline)
+{
+    std::vector<WalkStep> stack{{root, 0, false}};
+    while (!stack.empty()) {
+        deadline.check();
+        const WalkStep step = stack.back();
+        stack.pop_back();
+        if (step.node->type != GUMBO_NODE_ELEMENT)
+            continue;
+        if (step.depth > kMaxPageDepth)
+            throw OverBudget{};
+        walkElement(step, page, deadline, stack);
+    }
+}
+
+bool isVoidTag(std::string_view tag)
+{
+    static const std::set<std::string_view> kVoid{"area",
+                                                  "base",
+                                                  "br",
+                                                  "col",
+                                                  "embed",
+                                                  "hr",
+                                                  "img",
+                                                  "input",
+                                                  "keygen",
+                                                  "link",
+                                                  "meta",
+                                                  "param",
+                                                  "source",
+                                                  "track",
+                                                  "wbr"};
+    return kVoid.contains(tag);
+}
+
+// Elements that a sibling of their kind closes: they never nest by being left open.
+bool closesItself(std::string_view tag)
+{
+    static const std::set<std::string_view> kSelfClosing{
+        "p",     "li",    "dt",       "dd", "option", "optgroup", "tr", "td",   "th",   "thead",
+        "tbody", "tfoot", "colgroup", "rb", "rt",     "rtc",      "rp", "html", "head", "body"};
+    return kSelfClosing.contains(tag);
+}
+
+bool isRawText(std::string_view tag)
+{
+    return tag == "script" || tag == "style" || tag == "textarea" || tag == "title" || tag == "xmp"
+           || tag == "iframe" || tag == "noembed" || tag == "noframes";
+}
+
+bool isTagNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == ':' || c == '_';
+}
+
+// Counts elements, attributes of one tag and open nesting on the raw text, roughly as the
+// parser will see them (a close guess, never much below), so that a page that would cost the
+// tree builder minutes is refused in a single linear pass.
+bool withinParseBudget(const std::string &html)
+{
+    const std::string text = lower(html);
+    const std::size_t size = text.size();
+    std::size_t elements = 0;
+    int depth = 0;
+    int tables = 0;
+    int foreign = 0; // inside <svg> or <math>, "/>" does close an element
+    std::size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        ++at;
+        if (text.compare(at, 3, "!--") == 0) {
+            const std::size_t end = text.find("-->", at + 3);
+            if (end == std::string::npos)
+                break;
+            at = end + 3;
+            continue;
+        }
+        const bool closing = at < size && text[at] == '/';
+        const std::size_t nameStart = closing ? at + 1 : at;
+        if (nameStart >= size || std::isalpha(static_cast<unsigned char>(text[nameStart])) == 0)
+            continue;
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < size && isTagNameChar(text[nameEnd]))
+            ++nameEnd;
+        const std::string_view tag(text.data() + nameStart, nameEnd - nameStart);
+        // the attributes up to the tag's end, quoted values skipped
+        std::size_t attributes = 0;
+        bool selfClosing = false;
+        enum class In
+        {
+            Gap,
+            Name,
+            Value
+        } state = In::Gap;
+        std::size_t i = nameEnd;
+        for (; i < size && text[i] != '>'; ++i) {
+            const char c = text[i];
+            const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+            selfClosing = c == '/';
+            if (state == In::Value) {
+                if (space)
+                    continue;
+                if (c == '"' || c == '\'') {
+                    const std::size_t end = text.find(c, i + 1);
+                    i = end == std::string::npos ? size - 1 : end;
+                } else {
+                    while (i + 1 < size && text[i + 1] != '>'
+                           && std::isspace(static_cast<unsigned char>(text[i + 1])) == 0)
+                        ++i;
+                }
+                state = In::Gap;
+            } else if (c == '=') {
+                state = In::Value;
+            } else if (space || c == '/') {
+                state = In::Gap;
+            } else if (state == In::Gap) {
+                state = In::Name;
+                ++attributes;
+            }
+        }
+        at = i;
+        if (attributes > kMaxTagAttributes)
+            return false;
+        if (closing) {
+            if (tag == "svg" || tag == "math")
+                foreign = std::max(0, foreign - 1);
+            if (tag == "table")
+                tables = std::max(0, tables - 1);
+            if (!isVoidTag(tag) && !closesItself(tag))
+                depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (++elements > kMaxPageElements)
+            return false;
+        if (isRawText(tag)) {
+            const std::size_t end = text.find("</" + std::string(tag), at);
+            at = end == std::string::npos ? size : end;
+            continue;
+        }
+        if (tag == "svg" || tag == "math")
+            ++foreign;
+        if (tag == "table" && ++tables > kMaxTableDepth)
+            return false;
+        // outside foreign content the parser ignores "/>" on a normal element: it stays open
+        if (!isVoidTag(tag) && !closesItself(tag) && !(selfClosing && foreign > 0)
+            && ++depth > kMaxPageDepth)
+            return false;
+    }
+    return true;
 }
 
 bool hasType(const Json &object, const char *type)
@@ -234,8 +458,10 @@ double rounded(double value, int digits)
 }
 
 // Size, shape, coverage, colours and drills said in so many words.
-void readFacts(const QString &text, Json &fields)
+void readFacts(const QString &allText, Json &fields)
 {
+    // a backtracking pattern over a megabyte of digits would take minutes
+    const QString text = allText.left(kMaxFactsChars);
     static const QRegularExpression size(
         uR"((\d+(?:[.,]\d+)?)\s*(?:cm|in)?\s*[x×*]\s*(\d+(?:[.,]\d+)?)\s*(cm|mm|inches|inch|in|"))"_s,
         QRegularExpression::CaseInsensitiveOption);
@@ -367,16 +593,20 @@ std::string metaOf(const Page &page, const char *key)
     return found == page.meta.end() ? std::string() : found->second;
 }
 
-} // namespace
-
-KitPageReading readKitPage(const std::string &html, const std::string &pageUrl)
+KitPageReading readWithin(const std::string &html, const QUrl &base, Deadline &deadline)
 {
-    const QUrl base(QString::fromStdString(pageUrl));
+    if (!withinParseBudget(html))
+        throw OverBudget{};
     Page page;
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    walk(output->root, page, false);
-    page.text = textOf(output->root);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    {
+        GumboOutput *output =
+            gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+        const std::unique_ptr<GumboOutput, void (*)(GumboOutput *)> owned(
+            output, [](GumboOutput *done) { gumbo_destroy_output(&kGumboDefaultOptions, done); });
+        deadline.checkNow();
+        walk(output->root, page, deadline);
+        page.text = textOf(output->root, deadline);
+    }
 
     std::string host = base.host().toStdString();
     if (host.starts_with("www."))
@@ -396,7 +626,10 @@ KitPageReading readKitPage(const std::string &html, const std::string &pageUrl)
     for (const std::string &script : page.jsonLd) {
         if (script.size() > kMaxJsonLdBytes)
             continue;
-        const Json parsed = Json::parse(script, nullptr, false);
+        deadline.checkNow();
+        // the bounded reader: JSON-LD nested deeper than any product is refused, not followed
+        const Json parsed =
+            parseBoundedJsonOrDiscarded(script, kMaxJsonLdBytes, "a JSON-LD script");
         if (parsed.is_discarded())
             continue;
         if (const Json *group = findTyped(parsed, "ProductGroup")) {
@@ -435,11 +668,12 @@ KitPageReading readKitPage(const std::string &html, const std::string &pageUrl)
     }
     if (!product && page.product.found) {
         Product micro;
-        micro.name = page.product.name;
-        micro.image = page.product.image;
-        micro.price = numberOf(Json(page.product.price));
-        micro.currency = page.product.currency;
-        micro.facts = QString::fromStdString(micro.name + " " + page.product.description);
+        micro.name = page.product.name.value_or("");
+        micro.image = page.product.image.value_or("");
+        micro.price = numberOf(Json(page.product.price.value_or("")));
+        micro.currency = page.product.currency.value_or("");
+        micro.facts =
+            QString::fromStdString(micro.name + " " + page.product.description.value_or(""));
         product = micro;
     }
 
@@ -471,6 +705,23 @@ KitPageReading readKitPage(const std::string &html, const std::string &pageUrl)
     }
     result = {{"kind", "unread"}, {"fields", {{"link", link}}}, {"versions", Json::array()}};
     return reading;
+}
+
+} // namespace
+
+KitPageReading readKitPage(const std::string &html, const std::string &pageUrl)
+{
+    const QUrl base(QString::fromStdString(pageUrl));
+    try {
+        Deadline deadline(kPageTimeBudget);
+        return readWithin(html, base, deadline);
+    } catch (const OverBudget &) {
+        KitPageReading reading;
+        reading.result = {{"kind", "not_a_kit"},
+                          {"fields", {{"link", base.toString().toStdString()}}},
+                          {"versions", Json::array()}};
+        return reading;
+    }
 }
 
 } // namespace dazz::backend

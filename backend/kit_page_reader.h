@@ -20,6 +20,8 @@ struct KitPageReading
 // and drills from the product's properties and text. A kit-like product gives "kit", another
 // product "not_a_kit", a shop's own page "shop_page", anything else "unread". `pageUrl` is the
 // address the page came from; links are made absolute against it and kept only when https.
+// A page over the reader's budget (deep or wide markup, very many elements, more than two
+// seconds of work) gets "not_a_kit".
 KitPageReading readKitPage(const std::string &html, const std::string &pageUrl);
 
 } // namespace dazz::backend

@@ -252,6 +252,8 @@ void handleScan(LegendScanService &service,
     const std::string uid = context.requireUser(request);
     requireSource(request, {"file", "paste", "drop"});
     requireJpegBody(request, kLegendScanMaxBytes);
+    // before the decoder: a small file can say it is 900 million pixels, or be another format
+    requirePicture(request.body, PictureType::Jpeg, 400, "UNREADABLE_IMAGE");
     if (!takeScan(service, uid))
         throw HttpFailure(429, "TOO_MANY_SCANS");
 

@@ -9,8 +9,10 @@ class BackendContext;
 // The legend reader, a local stand-in for the maker's service:
 // - POST /api/legend-scan?projectId=&source=&platform=&version= (bearer) with a JPEG body:
 //   401 without a valid token, 400 for a source other than file/paste/drop, 415 for another
-//   content type, 413 above 10 MiB, 429 past the hourly limit of the account, 400 for a body
-//   that does not decode, 503 when no OCR engine can start (no language data; logged).
+//   content type, 413 above 10 MiB or for a header of more than 40 million pixels, 400 for a
+//   body that is not a JPEG by its first bytes and header or does not decode (both checked
+//   before any decoding or the account's limit), 429 past the hourly limit of the account,
+//   503 when no OCR engine can start (no language data; logged).
 //   Otherwise {"scanId", "status", "rows"}: Leptonica evens the lighting and deskews, Tesseract
 //   gives the words and LegendReader the rows.
 // - POST /api/legend-scan/<scanId>/outcome (bearer) {"result": "added"|"closed", "rows":

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "backend_context.h"
 #include "id_token_signer.h"
+#include "leptonica_picture.h"
 #include "password_hasher.h"
 
 namespace dazz::backend {
@@ -27,6 +29,11 @@ constexpr std::int64_t kPhotoCap = 8 * 1024 * 1024;
 constexpr std::size_t kPhotoRequestBodyLimit = 16 * 1024;
 constexpr std::int64_t kThumbnailCap = 1024 * 1024;
 constexpr const char *kStoragePrefix = "/storage/";
+// Upload addresses one account may take in any 10 minutes, by count and by bytes announced:
+// a photo import of hundreds of kits passes slowly (the client retries a 429), a flood does not.
+constexpr std::int64_t kQuotaWindowSeconds = 10 * 60;
+constexpr std::size_t kQuotaTargets = 100;
+constexpr std::int64_t kQuotaBytes = std::int64_t{400} * 1024 * 1024;
 
 std::int64_t nowSeconds()
 {
@@ -73,7 +80,30 @@ struct PhotoStore
     std::mutex mutex;
     int scriptedStatus = 0;
     int scriptedCount = 0;
+    // per account, the addresses given in the quota window: when and how many bytes
+    std::map<std::string, std::deque<std::pair<std::int64_t, std::int64_t>>> given;
 };
+
+// Takes one address pair of `bytes` from the account's quota; the seconds until there is room
+// again when there is none.
+std::optional<std::int64_t> takeQuota(PhotoStore &store, const std::string &uid, std::int64_t bytes)
+{
+    const std::int64_t now = nowSeconds();
+    const std::lock_guard lock(store.mutex);
+    auto &given = store.given[uid];
+    while (!given.empty() && given.front().first <= now - kQuotaWindowSeconds)
+        given.pop_front();
+    std::int64_t taken = 0;
+    for (const auto &entry : given)
+        taken += entry.second;
+    if (given.size() >= kQuotaTargets || taken + bytes > kQuotaBytes) {
+        const std::int64_t roomAt =
+            given.empty() ? now + kQuotaWindowSeconds : given.front().first + kQuotaWindowSeconds;
+        return std::max<std::int64_t>(1, roomAt - now);
+    }
+    given.emplace_back(now, bytes);
+    return std::nullopt;
+}
 
 std::mutex g_storesMutex;
 std::map<const BackendContext *, std::weak_ptr<PhotoStore>> g_stores;
@@ -134,6 +164,10 @@ void handleUploads(PhotoStore &store,
     const std::int64_t thumbnailSize = requireCount(body, "thumbnailSize", kThumbnailCap);
     if (!isNamePart(uid))
         throw HttpFailure(400, "INVALID_ACCOUNT");
+    if (const auto wait = takeQuota(store, uid, size + thumbnailSize)) {
+        response.set_header("Retry-After", std::to_string(*wait));
+        throw HttpFailure(429, "TOO_MANY_UPLOADS");
+    }
     const std::string name = toHex(randomBytes(16));
     sendJson(
         response,
@@ -170,6 +204,11 @@ void handlePut(PhotoStore &store, const httplib::Request &request, httplib::Resp
         || !store.signer.verify(
             request.get_param_value("sig"), "PUT", key, contentType, request.body.size(), *expires))
         throw HttpFailure(403, "SIGNATURE_DOES_NOT_MATCH");
+    // served to anyone as this type: it must be a picture of it, of a size a viewer can open
+    requirePicture(request.body,
+                   contentType == "image/webp" ? PictureType::Webp : PictureType::Jpeg,
+                   415,
+                   "NOT_A_PICTURE_OF_ITS_TYPE");
     const fs::path file = store.objects / key;
     fs::create_directories(file.parent_path());
     // written aside and renamed: a reader never sees half an object

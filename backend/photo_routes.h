@@ -44,9 +44,13 @@ private:
 // - POST /api/photos/uploads (bearer) {"contentType", "size", "thumbnailSize"} answers two
 //   targets, "photo" and "thumbnail", each {"url", "uploadUrl", "uploadHeaders"}: a random
 //   128-bit name under the caller's account, public at /photos/<uid>/<name>.jpg (the thumbnail
-//   <name>_t.jpg), and a signed PUT address /storage/<key>?expires=…&sig=… valid 15 minutes.
+//   <name>_t.jpg), and a signed PUT address /storage/<key>?expires=…&sig=… valid 15 minutes
+//   (reusable within them). An account takes at most 100 pairs or 400 MiB announced in any
+//   10 minutes; past that 429 TOO_MANY_UPLOADS with Retry-After.
 // - PUT /storage/<key>?… stores the body when the signature matches the key, the content type,
-//   the body's length and an expiry still ahead: 200, else 403.
+//   the body's length and an expiry still ahead (else 403), and the body is a picture of the
+//   signed type by its first bytes and header (else 415) of at most 40 million pixels (else
+//   413): 200.
 // - GET /photos/<uid>/<file> serves an object to anyone (404 when absent); GET /storage/<key>?…
 //   serves it through a presigned GET address (storageGetUrl).
 // - DELETE /api/photos (bearer) {"url"} releases the caller's photo and its thumbnail: 202;

@@ -36,6 +36,11 @@ parseBoundedJson(std::string_view text, std::size_t maxBytes, std::string_view w
         // e.what() quotes the text last read; the byte offset says enough
         throw JsonParseError(std::string(what) + " is not valid JSON (at byte "
                              + std::to_string(e.byte) + ")");
+    } catch (const Json::exception &e) {
+        // an overflowing number (1e400) is an out_of_range, not a parse_error; the id says
+        // which without quoting the text
+        throw JsonParseError(std::string(what) + " is not valid JSON (error " + std::to_string(e.id)
+                             + ")");
     }
 }
 

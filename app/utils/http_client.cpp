@@ -142,7 +142,19 @@ start(QNetworkAccessManager &network, const HttpRequest &request, int verifiedRe
     QNetworkRequest qtRequest(request.url);
     for (const auto &[name, value] : request.headers)
         qtRequest.setRawHeader(name, value);
-    if (verifiedRedirects >= 0) {
+    if (!request.connectTo.isNull()) {
+        // no look-up of its own: a name that resolves anew may point elsewhere by now
+        QUrl wire = request.url;
+        wire.setHost(request.connectTo.toString());
+        qtRequest.setUrl(wire);
+        qtRequest.setPeerVerifyName(request.url.host());
+        qtRequest.setRawHeader(
+            "Host", request.url.authority(QUrl::FullyEncoded | QUrl::RemoveUserInfo).toLatin1());
+        // HTTP/2 would name the address, not the host, in its :authority
+        qtRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                               QNetworkRequest::ManualRedirectPolicy);
+    } else if (verifiedRedirects >= 0) {
         qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                QNetworkRequest::UserVerifiedRedirectPolicy);
         qtRequest.setMaximumRedirectsAllowed(verifiedRedirects);
@@ -365,7 +377,7 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
     response.status = status.toInt();
     response.headers = reply->rawHeaderPairs();
     response.body = reply->readAll();
-    response.url = reply->url();
+    response.url = request.connectTo.isNull() ? reply->url() : request.url;
     logger().trace(u"http %1 -> %2"_s.arg(what).arg(response.status));
     co_return response;
 }
@@ -470,7 +482,9 @@ QCoro::Task<HttpStreamed> NetworkHttpClient::sendStreamed(HttpRequest request, H
             run->stopped = !onChunk(rest);
     }
     logger().trace(u"http %1 -> %2"_s.arg(what).arg(run->status));
-    co_return HttpStreamed{run->status, run->headers, run->url, run->stopped};
+    // a pinned request followed no redirect: its address is the one asked for, by name
+    const QUrl answered = request.connectTo.isNull() ? run->url : request.url;
+    co_return HttpStreamed{run->status, run->headers, answered, run->stopped};
 }
 
 } // namespace dazz

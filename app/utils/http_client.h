@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHostAddress>
 #include <QList>
 #include <QNetworkReply>
 #include <QUrl>
@@ -46,6 +47,11 @@ struct HttpRequest
     std::function<void(qint64 sentBytes)> onBodySent{};
     // Off: a 3xx answer comes back as it is instead of being followed.
     bool followRedirects = true;
+    // Set: the connection goes to this address instead of one the host name resolves to now,
+    // so that the address a caller checked is the one reached. TLS still checks the
+    // certificate against the name, which also goes in the Host header (HTTP/1.1 only), and a
+    // 3xx answer comes back as it is, for its next hop to be checked and pinned in turn.
+    QHostAddress connectTo{};
 
     static constexpr qint64 kBodyChunkBytes = 65'536;
 

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,8 +52,9 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// "1.9.1+125" → (1, 9, 1, 125); missing parts count as 0.
-std::vector<long> versionParts(const std::string &version)
+// "1.9.1+125" → (1, 9, 1, 125); missing parts count as 0. None when a part does not fit a
+// long: such a version cannot be ordered, so it is malformed.
+std::optional<std::vector<long>> versionParts(const std::string &version)
 {
     std::vector<long> parts;
     std::string number;
@@ -58,7 +62,14 @@ std::vector<long> versionParts(const std::string &version)
         if (c >= '0' && c <= '9') {
             number += c;
         } else if (c == '.' || c == '+') {
-            parts.push_back(number.empty() ? 0 : std::stol(number));
+            long part = 0;
+            if (!number.empty()) {
+                const auto [end, error] =
+                    std::from_chars(number.data(), number.data() + number.size(), part);
+                if (error != std::errc())
+                    return std::nullopt;
+            }
+            parts.push_back(part);
             number.clear();
         } else {
             break; // a pre-release or other suffix ends the comparison
@@ -71,7 +82,9 @@ std::vector<long> versionParts(const std::string &version)
 
 bool isNewer(const std::string &candidate, const std::string &current)
 {
-    return versionParts(candidate) > versionParts(current);
+    const auto candidateParts = versionParts(candidate);
+    const auto currentParts = versionParts(current);
+    return candidateParts && currentParts && *candidateParts > *currentParts;
 }
 
 // The version names files in the staging folder, so it must not be able to leave it.
@@ -84,7 +97,8 @@ bool isSafeVersion(const std::string &version)
                || c == '-';
     };
     return std::isalnum(static_cast<unsigned char>(version.front())) != 0
-           && std::all_of(version.begin(), version.end(), allowed);
+           && std::all_of(version.begin(), version.end(), allowed)
+           && versionParts(version).has_value();
 }
 
 std::string resolve(const std::string &base, const std::string &reference)

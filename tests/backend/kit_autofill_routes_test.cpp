@@ -2,8 +2,12 @@
 // pages written here, and its outcome reports. The test plays the client that fetches.
 #include "kit_autofill_routes.h"
 
+#include <atomic>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "account_api.h"
 #include "backend_context.h"
@@ -53,6 +57,25 @@ const char *const kMug = R"(<html><head><script type="application/ld+json">
 
 const char *const kCanonical = R"(<html><head>
 <link rel="canonical" href="https://shop.test/products/sunset-bay"></head><body>Loading…</body></html>)";
+
+std::string repeated(const std::string &piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+std::string page(const std::string &head, const std::string &body)
+{
+    return "<!doctype html><html><head>" + head + "</head><body>" + body + "</body></html>";
+}
+
+std::string jsonLd(const std::string &script)
+{
+    return R"(<script type="application/ld+json">)" + script + "</script>";
+}
 
 class KitAutofillRoutesTest : public testing::Test
 {
@@ -242,6 +265,90 @@ TEST_F(KitAutofillRoutesTest, TellsKitsVersionsShopPagesAndOtherPagesApart)
         read("https://shop.test/kit.pdf", "%PDF-1.7 Diamond painting", "application/pdf");
     EXPECT_EQ(pdf["kind"], "unread");
     EXPECT_EQ(pdf["fields"]["link"], "https://shop.test/kit.pdf");
+}
+
+// Each of these killed the backend or held a worker for minutes; now each is answered and
+// /health answers the whole time.
+TEST_F(KitAutofillRoutesTest, HostilePagesAreAnsweredAndTheServerStaysUp)
+{
+    const std::string kitWords = "Diamond painting kit 30 x 40 cm, round drills";
+    const std::string product =
+        jsonLd(R"({"@type":"Product","name":"Sunset Bay","description":")" + kitWords + R"("})");
+    std::string wideTag = "<div";
+    for (int i = 0; i < 100000; ++i)
+        wideTag += " a" + std::to_string(i) + "=1";
+    wideTag += ">";
+
+    struct Case
+    {
+        const char *name;
+        std::string html;
+        const char *kind;
+    };
+
+    const std::vector<Case> cases{
+        {"100,000 nested divs", page(product, repeated("<div>", 100000)), "not_a_kit"},
+        {"100,000 nested divs written as empty",
+         page(product, repeated("<div/>", 100000)),
+         "not_a_kit"},
+        {"400,000 spans", page(product, repeated("<span>x</span>", 400000)), "not_a_kit"},
+        {"60,000 nested tables", page(product, repeated("<table><tr><td>", 60000)), "not_a_kit"},
+        {"50,000 nested itemscopes",
+         page({},
+              repeated(R"(<div itemscope itemtype="https://schema.org/Product" itemprop="name">)",
+                       50000)),
+         "not_a_kit"},
+        {"100,000 attributes on one tag", page(product, wideTag), "not_a_kit"},
+        // refused by the JSON reader: the page reads as one without product data
+        {"JSON-LD 60,000 deep",
+         page(jsonLd(std::string(60000, '[') + std::string(60000, ']')), "<p>hello</p>"),
+         "unread"},
+        {"JSON-LD 300,000 deep inside a product",
+         page(jsonLd(R"({"@type":"Product","name":"x","a":)" + std::string(300000, '[')
+                     + std::string(300000, ']') + "}"),
+              "<p>hello</p>"),
+         "unread"},
+        {"JSON-LD with an overflowing price",
+         page(jsonLd(R"({"@type":"Product","name":"x","offers":{"price":1e400}})"), "<p>hi</p>"),
+         "unread"},
+        // within the budget: the kit is still read
+        {"a kit under 300 nested divs and 40 nested tables",
+         page(product,
+              repeated("<div>", 300) + repeated("<table><tr><td>", 40) + "text"
+                  + repeated("</td></tr></table>", 40) + repeated("</div>", 300)),
+         "kit"},
+        {"a kit with 500 inline icons",
+         page(product, repeated(R"(<svg viewBox="0 0 1 1"><path d="M0 0"/></svg>)", 500)),
+         "kit"},
+        {"a kit beside 10,000 list items", page(product, repeated("<li>item", 10000)), "kit"},
+    };
+
+    std::atomic<bool> done = false;
+    std::atomic<int> healthFailures = 0;
+    std::atomic<int> healthAnswers = 0;
+    std::thread watcher([&] {
+        httplib::Client client("127.0.0.1", m_backend.port());
+        client.set_read_timeout(5);
+        while (!done) {
+            const auto health = client.Get("/health");
+            if (health && health->status == 200)
+                ++healthAnswers;
+            else
+                ++healthFailures;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    setKitAutofillDailyLimit(m_backend.context(), 1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json result = read("https://shop.test/kit", c.html);
+        EXPECT_EQ(result.value("kind", ""), c.kind);
+        EXPECT_EQ(result["fields"].value("link", ""), "https://shop.test/kit");
+    }
+    done = true;
+    watcher.join();
+    EXPECT_EQ(healthFailures, 0);
+    EXPECT_GT(healthAnswers, 0);
 }
 
 TEST_F(KitAutofillRoutesTest, FollowsTheCanonicalLinkOnceOnTheSameSite)

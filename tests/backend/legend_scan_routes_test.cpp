@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QPainter>
 
 #include "account_api.h"
 #include "legend_pictures.h"
+#include "picture_headers.h"
 #include "raw_socket.h"
 
 namespace dazz::test {
@@ -104,6 +106,55 @@ TEST_F(LegendScanRoutesTest, ChecksTheRequestBeforeReading)
                             + std::to_string(backend::kLegendScanMaxBytes + 1) + "\r\n\r\n"));
     ASSERT_TRUE(socket.waitFor("\r\n\r\n", std::chrono::seconds(20)));
     EXPECT_EQ(socket.received().substr(0, 12), "HTTP/1.1 413");
+}
+
+// Each of these cost tens of seconds and gigabytes in the decoder; now each is refused from its
+// first bytes and header, without taking one of the account's scans.
+TEST_F(LegendScanRoutesTest, RefusesPicturesThatAreNoJpegOrTooLargeBeforeDecoding)
+{
+    backend::setLegendScanHourlyLimit(m_backend.context(), 1);
+    QByteArray png;
+    {
+        QImage small(16, 16, QImage::Format_RGB32);
+        small.fill(Qt::white);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "PNG");
+    }
+    // its header made to say 20,000 × 20,000
+    std::string hugePng = png.toStdString();
+    for (const int at : {16, 20}) {
+        hugePng[at] = 0;
+        hugePng[at + 1] = 0;
+        hugePng[at + 2] = static_cast<char>(20000 >> 8);
+        hugePng[at + 3] = static_cast<char>(20000 & 0xFF);
+    }
+
+    const struct
+    {
+        const char *name;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"a PNG of 20,000 × 20,000 sent as a JPEG", hugePng, 400},
+        {"a JPEG header of 30,000 × 30,000", jpegHeader(30000, 30000), 413},
+        {"a JPEG header of 6,400 × 6,400", jpegHeader(6400, 6400), 413},
+        {"a WebP sent as a JPEG", webpHeader(640, 480), 400},
+        {"a JPEG cut after its magic bytes", std::string("\xFF\xD8\xFF", 3), 400},
+        {"an HTML page", "<html><body>legend</body></html>", 400},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scan(c.body, m_alice.idToken).status, c.status);
+        const auto health = m_http.Get("/health");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 200);
+    }
+    // none of them took the one scan of the hour
+    QImage blank(400, 400, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(scan(jpegOf(blank).toStdString(), m_alice.idToken).status, 200);
 }
 
 TEST_F(LegendScanRoutesTest, ReadsACleanLegendRowByRow)

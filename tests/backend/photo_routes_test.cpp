@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "account_api.h"
+#include "picture_headers.h"
 
 namespace dazz::test {
 namespace {
 
 using backend::Json;
+
+// What the store takes: pictures of their signed type, by their first bytes and header.
+const std::string kPhoto = jpegHeader(640, 480);
+const std::string kThumbnail = jpegHeader(64, 48);
+const int kPhotoSize = static_cast<int>(kPhoto.size());
 
 class PhotoRoutesTest : public testing::Test
 {
@@ -26,7 +32,9 @@ protected:
         return m_api.post("/api/photos/uploads", token, body);
     }
 
-    Json goodTargets(const std::string &token, int size = 5, int thumbnailSize = 3)
+    Json goodTargets(const std::string &token,
+                     int size = kPhotoSize,
+                     int thumbnailSize = static_cast<int>(kThumbnail.size()))
     {
         const auto answer = targets(
             token,
@@ -75,13 +83,13 @@ TEST_F(PhotoRoutesTest, StoredPhotoAndThumbnailAreReadable)
     EXPECT_EQ(answer["thumbnail"]["url"], url.substr(0, url.size() - 4) + "_t.jpg");
     EXPECT_EQ(answer["photo"]["uploadHeaders"], (Json{{"content-type", "image/jpeg"}}));
 
-    EXPECT_EQ(put(answer["photo"], "\xFF\xD8\xFF\x01\x02"), 200);
-    EXPECT_EQ(put(answer["thumbnail"], "\xFF\xD8\xFF"), 200);
+    EXPECT_EQ(put(answer["photo"], kPhoto), 200);
+    EXPECT_EQ(put(answer["thumbnail"], kThumbnail), 200);
     const auto photo = get(url);
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->status, 200);
-    EXPECT_EQ(photo->body, "\xFF\xD8\xFF\x01\x02");
-    EXPECT_EQ(get(answer["thumbnail"]["url"])->body, "\xFF\xD8\xFF");
+    EXPECT_EQ(photo->body, kPhoto);
+    EXPECT_EQ(get(answer["thumbnail"]["url"])->body, kThumbnail);
 
     const std::string key = url.substr(prefix.size() - m_alice.uid.size() - 1);
     const auto presigned =
@@ -116,23 +124,23 @@ TEST_F(PhotoRoutesTest, UploadTargetsCheckTokenAndBody)
 
 TEST_F(PhotoRoutesTest, PutRefusesWhatTheSignatureDoesNotCover)
 {
-    const Json answer = goodTargets(m_alice.idToken, 5, 3);
+    const Json answer = goodTargets(m_alice.idToken);
     Json otherKey = answer["photo"];
     // the thumbnail's signature on the photo's key
     const std::string photoUpload = answer["photo"]["uploadUrl"];
     const std::string thumbUpload = answer["thumbnail"]["uploadUrl"];
     otherKey["uploadUrl"] =
         photoUpload.substr(0, photoUpload.find('?')) + thumbUpload.substr(thumbUpload.find('?'));
-    EXPECT_EQ(put(otherKey, "12345"), 403);
-    EXPECT_EQ(put(answer["photo"], "1234"), 403) << "length";
-    EXPECT_EQ(put(answer["photo"], "12345", "image/webp"), 403) << "type";
+    EXPECT_EQ(put(otherKey, kPhoto), 403);
+    EXPECT_EQ(put(answer["photo"], kPhoto.substr(1)), 403) << "length";
+    EXPECT_EQ(put(answer["photo"], kPhoto, "image/webp"), 403) << "type";
 
     const std::string key = m_alice.uid + "/0123456789abcdef0123456789abcdef.jpg";
     const backend::StorageAddressSigner signer(m_backend.dataDir().toStdString());
-    const std::string expired =
-        "/storage/" + key + "?expires=1000&sig=" + signer.sign("PUT", key, "image/jpeg", 5, 1000);
-    EXPECT_EQ(m_http.Put(expired.c_str(), "12345", "image/jpeg")->status, 403);
-    EXPECT_EQ(put(answer["photo"], "12345"), 200);
+    const std::string expired = "/storage/" + key + "?expires=1000&sig="
+                                + signer.sign("PUT", key, "image/jpeg", kPhoto.size(), 1000);
+    EXPECT_EQ(m_http.Put(expired.c_str(), kPhoto, "image/jpeg")->status, 403);
+    EXPECT_EQ(put(answer["photo"], kPhoto), 200);
 }
 
 TEST_F(PhotoRoutesTest, ScriptedPutAnswersOnce)
@@ -140,17 +148,17 @@ TEST_F(PhotoRoutesTest, ScriptedPutAnswersOnce)
     const Json answer = goodTargets(m_alice.idToken);
     for (const int status : {403, 201, 500}) {
         backend::scriptNextStoragePuts(m_backend.context(), status);
-        EXPECT_EQ(put(answer["photo"], "12345"), status);
+        EXPECT_EQ(put(answer["photo"], kPhoto), status);
         EXPECT_EQ(get(answer["photo"]["url"])->status, 404);
     }
-    EXPECT_EQ(put(answer["photo"], "12345"), 200);
+    EXPECT_EQ(put(answer["photo"], kPhoto), 200);
 }
 
 TEST_F(PhotoRoutesTest, ReleaseOnlyByTheOwner)
 {
     const Json answer = goodTargets(m_alice.idToken);
-    ASSERT_EQ(put(answer["photo"], "12345"), 200);
-    ASSERT_EQ(put(answer["thumbnail"], "123"), 200);
+    ASSERT_EQ(put(answer["photo"], kPhoto), 200);
+    ASSERT_EQ(put(answer["thumbnail"], kThumbnail), 200);
     const std::string url = answer["photo"]["url"];
 
     EXPECT_EQ(release(m_bob.idToken, {{"url", url}}), 403);
@@ -162,12 +170,93 @@ TEST_F(PhotoRoutesTest, ReleaseOnlyByTheOwner)
     EXPECT_EQ(get(answer["thumbnail"]["url"])->status, 404);
 }
 
+TEST_F(PhotoRoutesTest, PutTakesOnlyPicturesOfTheSignedTypeAndSize)
+{
+    struct Case
+    {
+        const char *name;
+        const char *type;
+        std::string body;
+        int status;
+    };
+
+    const std::vector<Case> cases{
+        {"an HTML page as a JPEG", "image/jpeg", "<html><script>alert(1)</script></html>", 415},
+        {"a WebP as a JPEG", "image/jpeg", webpHeader(640, 480), 415},
+        {"a JPEG as a WebP", "image/webp", kPhoto, 415},
+        {"a JPEG cut after its magic bytes", "image/jpeg", kPhoto.substr(0, 4), 415},
+        {"a JPEG header of 65,000 × 65,000", "image/jpeg", jpegHeader(65000, 65000), 413},
+        {"a WebP header of 16,000 × 16,000", "image/webp", webpHeader(16000, 16000), 413},
+        {"a JPEG of 8,000 × 5,000", "image/jpeg", jpegHeader(8000, 5000), 200},
+        {"a WebP", "image/webp", webpHeader(640, 480), 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json answer = targets(m_alice.idToken,
+                                    {{"contentType", c.type},
+                                     {"size", c.body.size()},
+                                     {"thumbnailSize", kThumbnail.size()}})
+                                .body;
+        EXPECT_EQ(put(answer["photo"], c.body, c.type), c.status);
+        const auto served = get(answer["photo"]["url"]);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->status, c.status == 200 ? 200 : 404);
+        if (c.status == 200) {
+            EXPECT_EQ(served->get_header_value("Content-Type"), c.type);
+        }
+    }
+}
+
+TEST_F(PhotoRoutesTest, AnAccountsUploadAddressesHaveAQuota)
+{
+    // a signed address stays good for its 15 minutes: the client retries with it
+    const Json first = goodTargets(m_alice.idToken);
+    EXPECT_EQ(put(first["photo"], kPhoto), 200);
+    EXPECT_EQ(put(first["photo"], kPhoto), 200);
+
+    // 400 MiB announced in 8 MiB photos and 1 MiB thumbnails: 45 pairs, the 46th is refused
+    int given = 1;
+    AccountApi::Answer answer;
+    for (; given < 200; ++given) {
+        answer = targets(m_alice.idToken,
+                         {{"contentType", "image/jpeg"},
+                          {"size", 8 * 1024 * 1024},
+                          {"thumbnailSize", 1024 * 1024}});
+        if (answer.status != 200)
+            break;
+    }
+    EXPECT_EQ(answer.status, 429);
+    EXPECT_EQ(answer.body["error"]["message"], "TOO_MANY_UPLOADS") << answer.body.dump();
+    EXPECT_EQ(given, 45);
+    // the refusal says when to try again (a small pair would still fit the bytes left)
+    const auto raw = m_http.Post("/api/photos/uploads",
+                                 {{"Authorization", "Bearer " + m_alice.idToken}},
+                                 Json{{"contentType", "image/jpeg"},
+                                      {"size", 8 * 1024 * 1024},
+                                      {"thumbnailSize", 1024 * 1024}}
+                                     .dump(),
+                                 "application/json");
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->status, 429);
+    const std::string retryText = raw->get_header_value("Retry-After");
+    const int retryAfter = retryText.empty() ? 0 : std::stoi(retryText);
+    EXPECT_GT(retryAfter, 0);
+    EXPECT_LE(retryAfter, 600);
+
+    // the addresses already given still work, and another account has its own quota
+    EXPECT_EQ(put(first["photo"], kPhoto), 200);
+    EXPECT_EQ(
+        targets(m_bob.idToken, {{"contentType", "image/jpeg"}, {"size", 1}, {"thumbnailSize", 1}})
+            .status,
+        200);
+}
+
 TEST_F(PhotoRoutesTest, AccountDeletionRemovesItsPhotos)
 {
     const Json answer = goodTargets(m_alice.idToken);
-    ASSERT_EQ(put(answer["photo"], "12345"), 200);
+    ASSERT_EQ(put(answer["photo"], kPhoto), 200);
     const Json kept = goodTargets(m_bob.idToken);
-    ASSERT_EQ(put(kept["photo"], "12345"), 200);
+    ASSERT_EQ(put(kept["photo"], kPhoto), 200);
     ASSERT_EQ(m_api.del("/api/account", m_alice.idToken).status, 200);
     EXPECT_EQ(get(answer["photo"]["url"])->status, 404);
     EXPECT_EQ(get(kept["photo"]["url"])->status, 200);

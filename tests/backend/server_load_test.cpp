@@ -1,15 +1,18 @@
 // The stand-in under many devices: long polls and idle sockets must not hold up others.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <httplib.h>
+#include <sys/resource.h>
 
 #include "account_api.h"
 #include "backend_fixture.h"
@@ -89,6 +92,83 @@ TEST(ServerLoadTest, UploadsAndHealthAnswerWhileManyDevicesStreamAndSocketsIdle)
         ++round;
     } while (std::chrono::steady_clock::now() < end);
     EXPECT_GT(round, 1);
+}
+
+// More connections than the server has request workers, each sending one header line every
+// 3 s: every head is cut at its deadline (10 s) and /health answers throughout. Real time:
+// the attack is made of real seconds.
+TEST(ServerLoadTest, HealthAnswersWhileSixHundredConnectionsTrickleTheirHeads)
+{
+    constexpr int kTricklers = 600;
+    constexpr auto kRun = 30s;
+    constexpr auto kLineEvery = 3s;
+    // the test holds both ends of every connection
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 4 * kTricklers && files.rlim_max >= 4 * kTricklers) {
+        files.rlim_cur = 4 * kTricklers;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    BackendFixture backend;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + kRun;
+
+    std::atomic<int> cuts = 0;
+    std::atomic<int> answered = 0;
+    std::atomic<int> opened = 0;
+    std::thread tricklers([&] {
+        std::vector<std::unique_ptr<RawSocket>> sockets;
+        const auto open = [&] {
+            auto socket = std::make_unique<RawSocket>(backend.port());
+            ++opened;
+            socket->send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            return socket;
+        };
+        for (int i = 0; i < kTricklers; ++i)
+            sockets.push_back(open());
+        int line = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(kLineEvery);
+            ++line;
+            for (auto &socket : sockets) {
+                // a cut connection is replaced, so that 600 trickle the whole time
+                if (socket->waitForClose(1ms)) {
+                    if (socket->received().find("HTTP/1.1") != std::string::npos)
+                        ++answered;
+                    ++cuts;
+                    socket = open();
+                } else {
+                    socket->send("X-Trickle-" + std::to_string(line) + ": 1\r\n");
+                }
+            }
+        }
+    });
+
+    httplib::Client client("127.0.0.1", backend.port());
+    client.set_connection_timeout(10);
+    client.set_read_timeout(10);
+    int rounds = 0;
+    std::chrono::steady_clock::duration slowest{};
+    while (std::chrono::steady_clock::now() < end) {
+        SCOPED_TRACE(rounds);
+        const auto started = std::chrono::steady_clock::now();
+        const auto health = client.Get("/health");
+        const auto took = std::chrono::steady_clock::now() - started;
+        slowest = std::max(slowest, took);
+        ASSERT_TRUE(health) << httplib::to_string(health.error());
+        EXPECT_EQ(health->status, 200);
+        EXPECT_LT(took, kAnswerWithin);
+        ++rounds;
+        std::this_thread::sleep_for(100ms);
+    }
+    tricklers.join();
+    RecordProperty(
+        "slowest_health_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
+    EXPECT_GT(rounds, 100);
+    // every first connection was cut by its head's deadline, none was answered
+    EXPECT_GE(cuts, kTricklers);
+    EXPECT_EQ(answered, 0);
 }
 
 TEST(ConnectionPoolTest, ConnectionsOverTheLimitAreMarkedAndStillServed)

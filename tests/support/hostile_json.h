@@ -30,6 +30,8 @@ inline std::vector<HostileJson> hostileJsonCases()
         {"10 MB", "{\"a\":\"" + QByteArray(10 * 1024 * 1024, 'x') + "\"}"},
         {"invalid UTF-8", "{\"a\":\"\xff\xfe\"}"},
         {"a list", "[1,2,3]"},
+        {"a number over double", "{\"a\":1e400}"},
+        {"a negative number over double", "{\"a\":[-1e999]}"},
     };
 }
 

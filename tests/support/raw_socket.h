@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -64,6 +65,25 @@ public:
             m_received.append(buffer, static_cast<std::size_t>(n));
         }
         return true;
+    }
+
+    // Reads until the server closed the connection or `limit` passed; whether it closed.
+    // Looks at least once, however short the limit.
+    bool waitForClose(std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wanted{m_fd, POLLIN, 0};
+            if (::poll(&wanted, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) <= 0)
+                return false;
+            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                return true;
+            m_received.append(buffer, static_cast<std::size_t>(n));
+        }
     }
 
     const std::string &received() const { return m_received; }

@@ -21,7 +21,8 @@ struct Identity
     QSslKey key;
 };
 
-// One key and self-signed certificate for 127.0.0.1 per test run, made by the openssl tool.
+// One key and self-signed certificate for 127.0.0.1 and the name shop.test per test run, made
+// by the openssl tool.
 const Identity &identity()
 {
     static const Identity made = [] {
@@ -40,7 +41,7 @@ const Identity &identity()
                        u"-subj"_s,
                        u"/CN=127.0.0.1"_s,
                        u"-addext"_s,
-                       u"subjectAltName=IP:127.0.0.1"_s,
+                       u"subjectAltName=IP:127.0.0.1,DNS:shop.test"_s,
                        u"-keyout"_s,
                        dir.filePath(u"key.pem"_s),
                        u"-out"_s,

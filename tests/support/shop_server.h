@@ -12,9 +12,10 @@
 
 namespace dazz::test {
 
-// A shop's web server over TLS on 127.0.0.1 with a certificate made for the run, trusted by
-// the process's default TLS configuration while the server lives. It answers each path with
-// the page set for it and keeps every request. UI thread.
+// A shop's web server over TLS on 127.0.0.1 with a certificate made for the run (for
+// 127.0.0.1 and the name shop.test, which no resolver knows), trusted by the process's
+// default TLS configuration while the server lives. It answers each path with the page set
+// for it and keeps every request. UI thread.
 class ShopServer final : public QObject
 {
 public:

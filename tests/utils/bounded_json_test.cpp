@@ -51,6 +51,9 @@ TEST(BoundedJsonTest, RefusesHostileTextWithAClearReasonAndNoContent)
         {"cut short", "{\"secret\":[1,2", kSmallJsonBytes, "not valid JSON (at byte"},
         {"infinity as SQLite writes it", "{\"cost\":Inf}", kSmallJsonBytes, "not valid JSON"},
         {"empty", "", kSmallJsonBytes, "not valid JSON"},
+        {"number over double", "{\"secret\":1e400}", kSmallJsonBytes, "not valid JSON"},
+        {"negative number over double", "[1,-1e999]", kSmallJsonBytes, "not valid JSON"},
+        {"overflow deep inside", "{\"secret\":[{\"b\":[9e99999]}]}", kSmallJsonBytes, "not valid"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,6 +26,7 @@
 #include "l10n/locale_service.h"
 #include "pages/settings/settings_controls.h"
 #include "services/analytics_manager.h"
+#include "services/collection_export/free_disk_space.h"
 #include "services/collection_export/os_file_error.h"
 #include "styles/app_theme.h"
 #include "styles/icons.h"
@@ -118,16 +119,43 @@ void moveExportArchive(const QString &archive, const QString &target)
     const fs::path from(archive.toStdU16String());
     const fs::path to(target.toStdU16String());
     std::error_code error;
-    // Windows refuses to rename onto an existing file; the user agreed to replace it
-    if (fs::exists(to, error))
-        fs::remove(to, error);
+    // the same volume: one rename puts the archive in place of an older one
     fs::rename(from, to, error);
     if (!error)
         return;
-    // another volume: copy, and keep the archive for a later try
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error)
+    // another volume (or Windows, whose rename does not replace): copied under a name of its
+    // own beside the target and put in place of the older archive only once whole; the
+    // archive stays in the work folder for a later try
+    const fs::path partial = fs::path(to).concat(u".part");
+    error.clear();
+    fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
+    if (!error) {
+        fs::rename(partial, to, error);
+        std::error_code looked;
+        if (error && fs::exists(to, looked)) {
+            // the whole copy is beside the older archive, so the swap is short
+            std::error_code removed;
+            if (fs::remove(to, removed); !removed) {
+                error.clear();
+                fs::rename(partial, to, error);
+            }
+        }
+    }
+    if (error) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        // libstdc++ reports a copy cut short by a full volume as EIO at times: the free space
+        // tells
+        std::string why;
+        const auto free = queryFreeDiskSpace(to.parent_path(), why);
+        const auto needed = fs::file_size(from, ignored);
+        if (isDiskFullCode(error.value()) || (free && !ignored && *free < needed)) {
+            throw ExportNoSpaceException(static_cast<std::int64_t>(needed),
+                                         free ? std::optional(static_cast<std::int64_t>(*free))
+                                              : std::nullopt);
+        }
         throw OsFileError("saving the archive failed", error.value());
+    }
 }
 
 ExportPage::ExportPage(CollectionExportService &service,
@@ -534,6 +562,12 @@ QCoro::Task<> ExportPage::runExport()
         bool savedOk = true;
         try {
             saved = co_await alive->save(*result);
+        } catch (const ExportNoSpaceException &e) {
+            // the common case, a small stick: the older archive there is kept, this one too
+            savedOk = false;
+            fail(u"save"_s, e.typeName());
+            Message full{l10n->exportNoSpaceUnknownFree(exportSizeText(e.needed(), *l10n)), true};
+            messages.push_back(std::move(full));
         } catch (const std::exception &e) {
             savedOk = false;
             report(e, u"save"_s);

@@ -41,8 +41,10 @@ chooseExportPath(QWidget *parent, QString title, QString proposedName);
 // rounded up, 1 to 1023.
 QString exportSizeText(std::int64_t bytes, const AppLocalizations &l10n);
 
-// Moves the archive to `target`, replacing a file there; across volumes it is copied and the
-// archive stays. Throws OsFileError.
+// Moves the archive to `target`, replacing a file there; across volumes it is copied to
+// "<target>.part" and renamed once whole, and the archive stays. On failure the file at
+// `target` is as it was and no part is left. Throws ExportNoSpaceException when the target's
+// volume has no room for it, else OsFileError.
 void moveExportArchive(const QString &archive, const QString &target);
 
 // What the export page needs besides the service; everything outlives the page.

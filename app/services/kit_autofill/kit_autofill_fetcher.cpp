@@ -33,13 +33,11 @@ qint64 millisSince(const Clock &clock, std::chrono::nanoseconds start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock.elapsed() - start).count();
 }
 
-HttpStream policedStream(const ShopAddressPolicy &policy)
+constexpr int kMaxShopRedirects = 5;
+
+bool isRedirect(int status)
 {
-    HttpStream stream;
-    const ShopAddressPolicy *const checked = &policy;
-    stream.allowRedirect = [checked](QUrl next) { return checked->admits(std::move(next)); };
-    stream.maxRedirects = 5;
-    return stream;
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 } // namespace
@@ -81,6 +79,42 @@ KitAutofillFetcher::KitAutofillFetcher(const ShopAddressPolicy &policy, Clock &c
 
 KitAutofillFetcher::~KitAutofillFetcher() = default;
 
+QCoro::Task<std::optional<HttpStreamed>> KitAutofillFetcher::sendPinned(
+    HttpRequest request, HttpStream stream, std::function<void()> restart)
+{
+    const auto started = m_clock.elapsed();
+    const std::chrono::milliseconds total = request.timeout;
+    for (int redirects = 0;; ++redirects) {
+        // the check resolves the name once; the connection goes to what it checked
+        const std::optional<QHostAddress> address = co_await m_policy.admittedAddress(request.url);
+        if (!address) {
+            if (redirects == 0)
+                co_return std::nullopt;
+            throw RedirectRefusedError(u"%1: redirect to %2 refused"_s.arg(
+                describeRequest(request.method, request.url), request.url.host()));
+        }
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.elapsed() - started);
+        if (spent >= total)
+            throw HttpTimeoutError(describeRequest(request.method, request.url), total);
+        request.connectTo = *address;
+        request.timeout = total - spent;
+        HttpRequest hop = request;
+        HttpStream sink = stream;
+        HttpStreamed answer = co_await m_http->sendStreamed(std::move(hop), std::move(sink));
+        const QByteArray location = answer.header("location");
+        if (!isRedirect(answer.status) || location.isEmpty() || answer.stopped)
+            co_return answer;
+        if (redirects == kMaxShopRedirects) {
+            throw NetworkError(u"%1 failed: too many redirects"_s.arg(
+                                   describeRequest(request.method, request.url)),
+                               QNetworkReply::TooManyRedirectsError);
+        }
+        request.url = request.url.resolved(QUrl::fromEncoded(location));
+        restart();
+    }
+}
+
 QCoro::Task<KitAutofillFetched> KitAutofillFetcher::fetch(KitAutofillFetch page)
 {
     const QUrl url(page.url, QUrl::StrictMode);
@@ -89,19 +123,12 @@ QCoro::Task<KitAutofillFetched> KitAutofillFetcher::fetch(KitAutofillFetch page)
         result.error = u"unsupported"_s;
         co_return result;
     }
-    const bool admitted = co_await m_policy.admits(url);
-    if (!admitted) {
-        logger().warning(
-            u"Kit autofill did not fetch %1: not a public shop address"_s.arg(url.host()));
-        result.error = u"unsupported"_s;
-        co_return result;
-    }
     const auto started = m_clock.elapsed();
     const qint64 limit = std::clamp<qint64>(page.maxBytes, 0, kMaxPageBytes);
     HttpRequest request = HttpRequest::get(url);
     request.headers = shopRequestHeaders(page.headers);
     request.timeout = kPageTimeout;
-    HttpStream stream = policedStream(m_policy);
+    HttpStream stream;
     QByteArray body;
     bool tooBig = false;
     stream.onChunk = [&body, &tooBig, limit](const QByteArray &chunk) {
@@ -113,8 +140,18 @@ QCoro::Task<KitAutofillFetched> KitAutofillFetcher::fetch(KitAutofillFetch page)
         body.append(chunk);
         return true;
     };
+    // a named local, moved in: g++ 12 mishandles a lambda built inside a co_await expression
+    std::function<void()> restart = [&body] { body.clear(); };
     try {
-        const HttpStreamed answer = co_await m_http->sendStreamed(request, std::move(stream));
+        const std::optional<HttpStreamed> sent =
+            co_await sendPinned(std::move(request), std::move(stream), std::move(restart));
+        if (!sent) {
+            logger().warning(
+                u"Kit autofill did not fetch %1: not a public shop address"_s.arg(url.host()));
+            result.error = u"unsupported"_s;
+            co_return result;
+        }
+        const HttpStreamed &answer = *sent;
         result.status = answer.status;
         result.ms = millisSince(m_clock, started);
         if (tooBig) {
@@ -142,13 +179,9 @@ QCoro::Task<std::optional<QString>> KitAutofillFetcher::downloadCover(QString ad
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"https"_s)
         co_return std::nullopt;
-    // named first: g++ 12 fails on a co_await inside || (internal compiler error)
-    const bool admitted = co_await m_policy.admits(url);
-    if (!admitted)
-        co_return std::nullopt;
     HttpRequest request = HttpRequest::get(url);
     request.timeout = kCoverTimeout;
-    HttpStream stream = policedStream(m_policy);
+    HttpStream stream;
     QByteArray body;
     stream.onChunk = [&body](const QByteArray &chunk) {
         if (body.size() + chunk.size() > kMaxCoverBytes) {
@@ -158,8 +191,11 @@ QCoro::Task<std::optional<QString>> KitAutofillFetcher::downloadCover(QString ad
         body.append(chunk);
         return true;
     };
-    const HttpStreamed answer = co_await m_http->sendStreamed(request, std::move(stream));
-    if (answer.status != 200 || answer.stopped || body.isEmpty())
+    // a named local, moved in: g++ 12 mishandles a lambda built inside a co_await expression
+    std::function<void()> restart = [&body] { body.clear(); };
+    const std::optional<HttpStreamed> answer =
+        co_await sendPinned(std::move(request), std::move(stream), std::move(restart));
+    if (!answer || answer->status != 200 || answer->stopped || body.isEmpty())
         co_return std::nullopt;
     // the bar's thumbnail and the cover may land in the same millisecond: never one file
     QString path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,13 @@ public:
     QCoro::Task<std::optional<QString>> downloadCover(QString url, QString folder) override;
 
 private:
+    // Sends `request` to the address the policy admits for it, and each redirect hop (at
+    // most five) to the address admitted for that hop; `restart` runs before each hop. The
+    // request's timeout is the deadline of all hops. None when the first address is refused;
+    // throws what sendStreamed throws and RedirectRefusedError for a refused hop.
+    QCoro::Task<std::optional<HttpStreamed>>
+    sendPinned(HttpRequest request, HttpStream stream, std::function<void()> restart);
+
     const ShopAddressPolicy &m_policy;
     Clock &m_clock;
     std::unique_ptr<QNetworkAccessManager> m_network;

@@ -88,18 +88,27 @@ bool isPublicAddress(const QHostAddress &address)
         return true;
     }
     static const char *const blocked[] = {
-        "::/128",
-        "::1/128",
+        "::/96", // unspecified, loopback and IPv4-compatible (::127.0.0.1)
         "64:ff9b::/96",
+        "64:ff9b:1::/48", // local NAT64
         "100::/64",
+        "2001::/32", // Teredo: the tunnel's far end is not what the address shows
         "2001:db8::/32",
         "fc00::/7",
         "fe80::/10",
+        "fec0::/10", // site-local
         "ff00::/8",
     };
     for (const char *range : blocked) {
         if (inRange(address, range))
             return false;
+    }
+    // 6to4 carries an IPv4 address in its second to fourth 16 bits: it counts as that one
+    if (inRange(address, "2002::/16")) {
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        const quint32 embedded = (quint32(bytes[2]) << 24) | (quint32(bytes[3]) << 16)
+                                 | (quint32(bytes[4]) << 8) | quint32(bytes[5]);
+        return isPublicAddress(QHostAddress(embedded));
     }
     return true;
 }
@@ -111,22 +120,23 @@ QCoro::Task<QHostInfo> lookUpHost(QString name)
     co_return info;
 }
 
-QCoro::Task<bool> PublicShopAddressPolicy::admits(QUrl url) const
+QCoro::Task<std::optional<QHostAddress>> PublicShopAddressPolicy::admittedAddress(QUrl url) const
 {
     if (!isPublicShopName(url))
-        co_return false;
+        co_return std::nullopt;
     const QHostInfo info = co_await lookUpHost(url.host());
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
         logger().warning(u"Kit autofill could not look up %1"_s.arg(url.host()));
-        co_return false;
+        co_return std::nullopt;
     }
+    // a name that also resolves to a local address is no shop's, whichever one is taken
     for (const QHostAddress &address : info.addresses()) {
         if (!isPublicAddress(address)) {
             logger().warning(u"Kit autofill refused %1: not a public address"_s.arg(url.host()));
-            co_return false;
+            co_return std::nullopt;
         }
     }
-    co_return true;
+    co_return info.addresses().constFirst();
 }
 
 } // namespace dazz

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QCoroTask>
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QUrl>
-
-class QHostAddress;
 
 namespace dazz {
 
@@ -15,8 +16,11 @@ class ShopAddressPolicy
 {
 public:
     virtual ~ShopAddressPolicy() = default;
-    // Never throws; an address it cannot decide on is refused.
-    virtual QCoro::Task<bool> admits(QUrl url) const = 0;
+    // The address to connect to for `url`, one of those its name resolved to when it was
+    // checked; none when `url` is refused. A fetch connects to exactly this address, so a
+    // name that resolves differently a moment later cannot steer it. Never throws; an address
+    // it cannot decide on is refused.
+    virtual QCoro::Task<std::optional<QHostAddress>> admittedAddress(QUrl url) const = 0;
 };
 
 // https to a DNS name (no IP literal, "localhost", ".local" or ".internal" name) whose
@@ -24,7 +28,7 @@ public:
 class PublicShopAddressPolicy final : public ShopAddressPolicy
 {
 public:
-    QCoro::Task<bool> admits(QUrl url) const override;
+    QCoro::Task<std::optional<QHostAddress>> admittedAddress(QUrl url) const override;
 };
 
 // The addresses of `name` from the system's resolver; the result's error says why there are none.
@@ -33,8 +37,10 @@ QCoro::Task<QHostInfo> lookUpHost(QString name);
 
 // The part of the policy that needs no look-up: https and a name that may be public.
 bool isPublicShopName(const QUrl &url);
-// False for loopback, private, link-local, shared, multicast, reserved and unspecified
-// addresses (IPv4, IPv6 and IPv4 inside IPv6).
+// False for loopback, private, link-local, site-local, shared, multicast, reserved and
+// unspecified addresses (IPv4, IPv6 and IPv4 inside IPv6: mapped and 6to4 count as the IPv4
+// address they carry; the old IPv4-compatible form is refused), NAT64 prefixes and Teredo,
+// whose real far end is hidden.
 bool isPublicAddress(const QHostAddress &address);
 
 } // namespace dazz

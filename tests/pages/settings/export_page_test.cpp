@@ -4,14 +4,19 @@
 #include <future>
 
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -284,6 +289,71 @@ TEST_F(ExportPageTest, NoSpaceShowsBothSizesInTheErrorColour)
     EXPECT_EQ(m_events.named(u"export_failed"_s).value(0),
               u"export_failed kind=photos source=settings platform=desktop guest=false "
               u"stage=space reason=ExportNoSpaceException"_s);
+}
+
+// A volume of `size` at `folder` that only this thread sees (a mount namespace of its own);
+// false where the system allows none (no privileges).
+bool mountSmallVolume(const QString &folder, const char *size)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray options = QByteArray("size=") + size;
+    return unshare(CLONE_NEWNS) == 0
+           && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+           && mount("tmpfs", path.constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The work folder on one volume and the target a full stick: the common case.
+TEST_F(ExportPageTest, ASaveOntoAFullVolumeKeepsTheOlderArchiveAndLeavesNoPart)
+{
+    const QString stick = m_folders.filePath(u"stick"_s);
+    ASSERT_TRUE(QDir().mkpath(stick));
+    if (!mountSmallVolume(stick, "256k"))
+        GTEST_SKIP() << "no mount namespace here";
+    const auto unmount =
+        qScopeGuard([&] { umount2(QFile::encodeName(stick).constData(), MNT_DETACH); });
+    const QByteArray older(20000, 'o');
+    {
+        QFile file(stick + u"/Mine.zip"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(older), older.size());
+    }
+    QFile filler(stick + u"/filler"_s);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, 'f')) == 4096) {
+    }
+    filler.close();
+
+    exec(u"INSERT INTO projects (id, projectName, isWishList, drillType, "
+         u"fullOrPartialDrillType, status) VALUES ('k1', 'Rose', 0, 'Square', 'Full', "
+         u"'started')"_s);
+    makePage();
+    synced();
+    m_saveAs = u"stick/Mine"_s;
+    clickExport();
+    EXPECT_THAT(messages(),
+                ElementsAre(u"Not enough free space. The export needs about 1\u00A0MB. Free some "
+                            u"space and try again."_s));
+    EXPECT_EQ(readAll(stick + u"/Mine.zip"_s), older);
+    EXPECT_THAT(QDir(stick).entryList(QDir::Files, QDir::Name),
+                ElementsAre(u"Mine.zip"_s, u"filler"_s));
+    EXPECT_THAT(m_events.named(u"export_failed"_s).value(0).toStdString(),
+                testing::HasSubstr("stage=save reason=ExportNoSpaceException"));
+    EXPECT_FALSE(QDir(m_folders.filePath(u"work"_s)).entryList({u"*.zip"_s}).isEmpty())
+        << "the archive stays in the work folder";
+
+    // with room again, the next try replaces the older archive
+    ASSERT_TRUE(QFile::remove(stick + u"/filler"_s));
+    clickExport();
+    EXPECT_THAT(messages(), ElementsAre(u"Saved as Mine.zip"_s));
+    const QByteArray saved = readAll(stick + u"/Mine.zip"_s);
+    EXPECT_TRUE(saved.startsWith("PK")) << "a whole archive in place of the older one";
+    EXPECT_THAT(QDir(stick).entryList(QDir::Files), ElementsAre(u"Mine.zip"_s));
 }
 
 TEST_F(ExportPageTest, MissingPhotosAreToldWithoutTheErrorColour)

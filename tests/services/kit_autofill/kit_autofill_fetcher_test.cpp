@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 namespace dazz {
 namespace {
 
-// Admits what `admit` says yes to; asks the real policy about everything else.
+// Admits what `admit` says yes to, at the address its host names (shop.test: 127.0.0.1);
+// asks the real policy about everything else. Keeps every address it was asked about.
 class ShopPolicy final : public ShopAddressPolicy
 {
 public:
@@ -32,16 +33,22 @@ public:
         : m_admit(std::move(admit))
     {}
 
-    QCoro::Task<bool> admits(QUrl url) const override
+    QCoro::Task<std::optional<QHostAddress>> admittedAddress(QUrl url) const override
     {
-        if (m_admit(url))
-            co_return true;
-        co_return co_await m_public.admits(url);
+        m_asked.append(url);
+        if (m_admit(url)) {
+            co_return url.host() == u"shop.test"_s ? QHostAddress(QHostAddress::LocalHost)
+                                                   : QHostAddress(url.host());
+        }
+        co_return co_await m_public.admittedAddress(url);
     }
+
+    const QList<QUrl> &asked() const { return m_asked; }
 
 private:
     std::function<bool(const QUrl &)> m_admit;
     PublicShopAddressPolicy m_public;
+    mutable QList<QUrl> m_asked;
 };
 
 // Runs the event loop until `done` holds or a bound passes; the bound only guards a hang.
@@ -71,8 +78,8 @@ protected:
     test::ShopServer m_shop;
     test::FakeClock m_clock;
     ShopPolicy m_policy{[this](const QUrl &url) {
-        return url.host() == u"127.0.0.1"_s && url.port() == m_shop.port()
-               && !url.path().startsWith(u"/private"_s);
+        return (url.host() == u"127.0.0.1"_s || url.host() == u"shop.test"_s)
+               && url.port() == m_shop.port() && !url.path().startsWith(u"/private"_s);
     }};
     test::LogCapture m_log;
 };
@@ -150,6 +157,50 @@ TEST_F(KitAutofillFetcherTest, FollowsARedirectWithExactlyThePlannedSafeHeaders)
              {"authorization", "cookie", "proxy-authorization", "x-split", "x-injected"}) {
             EXPECT_TRUE(seen.header(absent).isEmpty()) << absent;
         }
+    }
+}
+
+// The name is looked up once per hop, by the check, and the connection goes to the address
+// it gave: shop.test is known to no resolver, so any look-up of the fetcher's own would fail.
+TEST_F(KitAutofillFetcherTest, ConnectsToTheAddressTheCheckGaveForEachHop)
+{
+    m_shop.route("/old", {302, {{"Location", "/new"}}, "moved"});
+    m_shop.route("/new", {200, {}, "<p>kit</p>"});
+    const QString shop = u"https://shop.test:%1"_s.arg(m_shop.port());
+    KitAutofillFetch page = planned("/old");
+    page.url = shop + u"/old"_s;
+
+    const KitAutofillFetched got = fetch(page);
+
+    EXPECT_EQ(got.error, std::nullopt);
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(got.body, u"<p>kit</p>"_s) << "the redirect's own body is not kept";
+    EXPECT_EQ(got.url, shop + u"/new"_s);
+    EXPECT_EQ(m_policy.asked(), (QList<QUrl>{QUrl(shop + u"/old"_s), QUrl(shop + u"/new"_s)}));
+    ASSERT_EQ(m_shop.requests().size(), 2);
+    for (const test::ShopServer::Seen &seen : m_shop.requests())
+        EXPECT_EQ(seen.header("host"), "shop.test:" + QByteArray::number(m_shop.port()));
+}
+
+TEST_F(KitAutofillFetcherTest, RedirectsAreCheckedHopByHopAndEndAfterFive)
+{
+    m_shop.route("/away", {301, {{"Location", "https://localhost/admin"}}, {}});
+    m_shop.route("/plain", {302, {{"Location", "http://shop.test/kit"}}, {}});
+    m_shop.route("/loop", {307, {{"Location", "/loop"}}, {}});
+
+    const struct
+    {
+        const char *path;
+        qsizetype requests;
+    } cases[] = {{"/away", 1}, {"/plain", 1}, {"/loop", 6}};
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const qsizetype before = m_shop.requests().size();
+        const KitAutofillFetched got = fetch(planned(c.path));
+        EXPECT_EQ(got.error, u"network"_s);
+        EXPECT_EQ(got.body, std::nullopt);
+        EXPECT_EQ(m_shop.requests().size() - before, c.requests);
     }
 }
 
@@ -269,6 +320,19 @@ TEST(ShopAddressPolicyTest, AdmitsOnlyPublicNamesAndAddresses)
         {"fe80::1", false},
         {"fc00::1", false},
         {"::ffff:10.0.0.1", false},
+        {"::", false},
+        {"::127.0.0.1", false},
+        {"::8.8.8.8", false},
+        {"2002:7f00:1::1", false},
+        {"2002:c0a8:101::1", false},
+        {"2002:a00:1::1", false},
+        {"2002:808:808::1", true},
+        {"64:ff9b::a00:1", false},
+        {"64:ff9b:1::1", false},
+        {"64:ff9b:1:ffff::1", false},
+        {"2001:0:4136:e378:8000:63bf:3fff:fdd2", false},
+        {"fec0::1", false},
+        {"feff::1", false},
         {"8.8.8.8", true},
         {"93.184.216.34", true},
         {"2606:4700::1111", true},
