@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include "utils/natural_order.h"
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -228,7 +230,7 @@ bool byKitsThenName(const StatsNameTotal &a, const StatsNameTotal &b)
 {
     if (a.kits != b.kits)
         return a.kits > b.kits;
-    return QStringView(a.name).compare(QStringView(b.name), Qt::CaseSensitive) < 0;
+    return naturalLess(a.name, b.name);
 }
 
 bool bigFirst(const Currency &a, double amountA, const Currency &b, double amountB)
