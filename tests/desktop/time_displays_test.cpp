@@ -312,6 +312,17 @@ TEST_F(TimeLogPaneTest, AnEmptyLogShowsTheEmptyScale)
     EXPECT_EQ(pane->chart()->scaleLabels(), (QStringList{u"1h"_s, u"2h"_s}));
     EXPECT_TRUE(child<QLabel>(*pane, u"noTimeLogged"_s)->isVisibleTo(pane));
     EXPECT_EQ(child<QLabel>(*pane, u"noTimeLogged"_s)->text(), u"No time logged yet"_s);
+
+    // no grey tracks up to the 2 h line: a bar's place looks like the space beside it
+    const QImage drawn = pane->chart()->grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    for (int day = 0; day < 7; ++day) {
+        const QRect bar = pane->chart()->barArea(day);
+        const int y = bar.top() + bar.height() / 4;
+        EXPECT_EQ(drawn.pixel(QPoint(bar.center().x(), y) * ratio),
+                  drawn.pixel(QPoint(bar.left() - 3, y) * ratio))
+            << "day " << day;
+    }
 }
 
 TEST_F(TimeLogPaneTest, TheEstimateShowsWithTheStatisticsFlag)
