@@ -29,9 +29,11 @@ QList<Project> sorted(ProjectSortType type, QList<Project> projects)
     return projects;
 }
 
-WorkLogRecord interval(const QString &id, std::chrono::milliseconds length)
+WorkLogRecord interval(const QString &id,
+                       std::chrono::milliseconds length,
+                       std::chrono::hours later = std::chrono::hours(0))
 {
-    const auto start = LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000);
+    const auto start = LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000) + later;
     return WorkLogRecord(id, start, start + length);
 }
 
@@ -80,8 +82,8 @@ TEST(ProjectSortTypeTest, OrdersPutMissingKeysWhereTheyBelong)
 
     const auto twoShort = kit(u"two short"_s,
                               S::Started,
-                              {.workLogRecords = QList<WorkLogRecord>{interval(u"a"_s, 90600ms),
-                                                                      interval(u"b"_s, 90600ms)}});
+                              {.workLogRecords = QList<WorkLogRecord>{
+                                   interval(u"a"_s, 90600ms), interval(u"b"_s, 90600ms, 1h)}});
     const auto oneLong = kit(u"one long"_s,
                              S::Started,
                              {.workLogRecords = QList<WorkLogRecord>{interval(u"c"_s, 181s)}});

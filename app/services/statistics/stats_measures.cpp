@@ -81,14 +81,22 @@ bool isLongSession(const WorkLogRecord &session)
     return isLongDuration(session.duration());
 }
 
+QList<WorkLogRecord> countedSessionsOf(const Project &kit)
+{
+    QList<WorkLogRecord> counted;
+    for (const auto &session : kit.workLogRecords()) {
+        if (isCountedDuration(session.duration()))
+            counted.append(session);
+    }
+    return counted;
+}
+
 Duration countedDuration(const Project &kit)
 {
+    // time two sessions share counts once, as in the statistics' own walk (StatsFacts)
     Duration total{0};
-    for (const auto &session : kit.workLogRecords()) {
-        const Duration worked = session.duration();
-        if (isCountedDuration(worked))
-            total += worked;
-    }
+    for (const Duration worked : distinctWorkedTimes(countedSessionsOf(kit)))
+        total += worked;
     return total;
 }
 

@@ -367,5 +367,21 @@ TEST_F(StatsPartialLogsTest, WithoutCompleteLogsThereIsNoPaceButTheCountStays)
     EXPECT_EQ(format.loggedHeading(y.time.firstSessionYear), u"Logged in 2025"_s);
 }
 
+TEST_F(StatsCalculatorTest, TimeLoggedTwiceCountsOnce)
+{
+    const auto start = at(2025, 2, 3, 20);
+    const Project kit_ =
+        kit(ProjectStatusTypes::Started,
+            {.workLogRecords = QList{WorkLogRecord(u"timer"_s, start + 2h, start + 2h + 1min),
+                                     WorkLogRecord(u"past"_s, start, start + 2h + 1min),
+                                     session(at(2025, 2, 4), 30min)}});
+    const auto s = computeStats(m_eur, m_now, StatsYear{2025}, {kit_});
+    EXPECT_EQ(s.overview.logged, 2h + 31min);
+    EXPECT_EQ(s.time.logged, 2h + 31min);
+    EXPECT_EQ(s.time.sessions, 3);
+    EXPECT_DOUBLE_EQ(s.time.buckets[1].value, hoursOf(2h + 31min));
+    EXPECT_EQ(kit_.totalDurationSpentOnProject(), 2h + 31min);
+}
+
 } // namespace
 } // namespace dazz::test
