@@ -9,6 +9,7 @@
 #include "utils/clock.h"
 #include "utils/formatting_helpers.h"
 #include "utils/logger.h"
+#include "utils/natural_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,7 +57,8 @@ bool colorIdLess(const QString &a, const QString &b)
     const auto y = wholeNumber(b);
     if (x && y)
         return *x < *y;
-    return a < b;
+    // catalogue ids carry a prefix ("dmc_415"), so the number inside decides
+    return naturalLess(a, b);
 }
 
 void sortBagsRequired(QList<BagsRequiredRecord> &records)

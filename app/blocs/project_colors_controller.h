@@ -274,7 +274,8 @@ private:
     std::vector<Subscription> m_subscriptions;
 };
 
-// Colour ids as numbers when both are whole numbers, else as texts in code-unit order.
+// Colour ids as numbers when both are whole numbers, else in natural order ("dmc_415" before
+// "dmc_3799").
 bool colorIdLess(const QString &a, const QString &b);
 void sortBagsRequired(QList<BagsRequiredRecord> &records);
 

@@ -8,6 +8,7 @@
 #include "services/color_codes_service.h"
 #include "utils/dazz_shared_preferences.h"
 #include "utils/fire_and_forget.h"
+#include "utils/natural_order.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,8 +60,8 @@ QList<OtherKit> otherKitsOf(ProjectsRepository &projects, const Project &kit, co
             return a.group < b.group;
         if (a.group == OtherKitsGroup::Finished && finishedAt(a) != finishedAt(b))
             return finishedAt(a) > finishedAt(b);
-        return a.project.projectName().value_or(QString())
-               < b.project.projectName().value_or(QString());
+        return naturalLess(a.project.projectName().value_or(QString()),
+                           b.project.projectName().value_or(QString()));
     });
     return kits;
 }
@@ -85,8 +86,15 @@ void appendTo(QList<Group> &groups, const QString &title, const ProjectColor &co
 QList<ProjectColorsSection> sectionsOf(const QList<Group> &groups)
 {
     QList<ProjectColorsSection> sections;
-    for (const Group &group : groups)
-        sections.append(ProjectColorsSection{group.title, group.colors});
+    for (const Group &group : groups) {
+        // a list stored before codes sorted by value (or brought in by sync) still shows
+        // 415 before 3799; a list in order stays as it is
+        QList<ProjectColor> colors = group.colors;
+        std::stable_sort(colors.begin(), colors.end(), [](const auto &a, const auto &b) {
+            return colorIdLess(a.item.colorId, b.item.colorId);
+        });
+        sections.append(ProjectColorsSection{group.title, std::move(colors)});
+    }
     // QString's operator< compares code units, which is the order wanted here
     std::stable_sort(sections.begin(),
                      sections.end(),

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <QRegularExpression>
+
 #include "models/project.h"
 #include "models/rounding.h"
 #include "utils/formatting_helpers.h"
@@ -117,13 +119,55 @@ bool isNumberField(ProjectTextField field)
     }
 }
 
+// What a kit can plausibly hold. Anything beyond is a typo (an extra zero, "1e9") that would
+// otherwise flow into totals, pace and estimates.
+struct FieldBounds
+{
+    bool wholeNumber = false;
+    bool zeroAllowed = true;
+    double max = 0;
+};
+
+FieldBounds boundsOf(ProjectTextField field)
+{
+    switch (field) {
+    case ProjectTextField::Width:
+    case ProjectTextField::Height:
+        return {.zeroAllowed = false, .max = 1000};
+    case ProjectTextField::NumberOfColors:
+        return {.wholeNumber = true, .max = 1000};
+    case ProjectTextField::NumberOfDrills:
+        return {.wholeNumber = true, .max = 10'000'000};
+    default:
+        return {.max = 1'000'000};
+    }
+}
+
 } // namespace
 
 std::optional<double> parseFieldNumber(ProjectTextField field, const QString &text)
 {
     if (!isNumberField(field) || text.isEmpty())
         return std::nullopt;
-    return field == ProjectTextField::NumberOfDrills ? drillCountParser(text) : doubleParser(text);
+    const QString trimmed = text.trimmed();
+    const FieldBounds bounds = boundsOf(field);
+    // digits and a decimal point or comma (or the drill count's group separators); no sign and
+    // no exponent, so "-25" and "1e9" read as no number
+    static const QRegularExpression decimal(u"^(\\d+[.,]?\\d*|[.,]\\d+)$"_s);
+    static const QRegularExpression drillCount(u"^[\\d,. '\u00A0\u202F\u2019]+$"_s);
+    std::optional<double> value;
+    if (field == ProjectTextField::NumberOfDrills) {
+        if (drillCount.match(trimmed).hasMatch())
+            value = drillCountParser(trimmed);
+    } else if (decimal.match(trimmed).hasMatch())
+        value = doubleParser(trimmed);
+    if (!value || !std::isfinite(*value) || *value < 0 || *value > bounds.max)
+        return std::nullopt;
+    if (*value == 0 && !bounds.zeroAllowed)
+        return std::nullopt;
+    if (bounds.wholeNumber && *value != std::trunc(*value))
+        return std::nullopt;
+    return value;
 }
 
 std::optional<ProjectFieldError> validateProjectField(ProjectTextField field, const QString &text)
@@ -145,8 +189,12 @@ std::optional<ProjectFieldError> validateProjectField(ProjectTextField field, co
 
 double totalCostOfTexts(const QString &cost, const QString &shipping, const QString &tax)
 {
-    return truncatedDouble(doubleParser(cost).value_or(0) + doubleParser(shipping).value_or(0)
-                               + doubleParser(tax).value_or(0),
+    const auto amount = [](ProjectTextField field, const QString &text) {
+        return parseFieldNumber(field, text).value_or(0);
+    };
+    return truncatedDouble(amount(ProjectTextField::Cost, cost)
+                               + amount(ProjectTextField::ShippingCost, shipping)
+                               + amount(ProjectTextField::TaxCost, tax),
                            2);
 }
 

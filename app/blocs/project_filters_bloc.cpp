@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include "utils/natural_order.h"
+
 namespace dazz {
 
 namespace {
@@ -28,10 +30,7 @@ FilterOptionPtr customOf(const FilterOptionList &group, Kind kind)
 QStringList sortedNames(const QSet<QString> &names)
 {
     QStringList out(names.begin(), names.end());
-    // Plain code-unit order: every capital letter before every small one.
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseSensitive) < 0;
-    });
+    std::sort(out.begin(), out.end(), naturalLess);
     return out;
 }
 

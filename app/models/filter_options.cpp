@@ -32,7 +32,7 @@ QString text(const ordered_json &json, const char *key)
     return QString::fromStdString(json.at(key).get<std::string>());
 }
 
-std::optional<QString> optionalText(const ordered_json &json, const char *key)
+std::optional<QString> optionText(const ordered_json &json, const char *key)
 {
     const auto found = json.find(key);
     if (found == json.end() || found->is_null())
@@ -56,7 +56,7 @@ ordered_json optionalJson(const std::optional<LocalDateTime> &value)
     return value ? ordered_json(value->microsecondsSinceEpoch()) : ordered_json(nullptr);
 }
 
-std::optional<double> optionalNumber(const ordered_json &json, const char *key)
+std::optional<double> optionNumber(const ordered_json &json, const char *key)
 {
     const auto &value = json.at(key);
     if (value.is_null())
@@ -196,21 +196,21 @@ std::shared_ptr<BaseFilterOption> BaseFilterOption::fromJson(const ordered_json 
         return std::make_shared<SizeFilterOption>(
             SizeMeasureBuilder::fromString(text(json, "measureUnit")),
             text(json, "optionId"),
-            optionalText(json, "title"),
-            optionalNumber(json, "min"),
-            optionalNumber(json, "max"),
+            optionText(json, "title"),
+            optionNumber(json, "min"),
+            optionNumber(json, "max"),
             json.at("editable").get<bool>());
     if (classType == "PriceFilterOption")
         return std::make_shared<PriceFilterOption>(text(json, "optionId"),
-                                                   optionalText(json, "title"),
-                                                   optionalNumber(json, "min"),
-                                                   optionalNumber(json, "max"),
+                                                   optionText(json, "title"),
+                                                   optionNumber(json, "min"),
+                                                   optionNumber(json, "max"),
                                                    json.at("editable").get<bool>());
     if (classType == "NumberOfDrillsFilterOption")
         return std::make_shared<NumberOfDrillsFilterOption>(text(json, "optionId"),
-                                                            optionalText(json, "title"),
-                                                            optionalNumber(json, "min"),
-                                                            optionalNumber(json, "max"),
+                                                            optionText(json, "title"),
+                                                            optionNumber(json, "min"),
+                                                            optionNumber(json, "max"),
                                                             json.at("editable").get<bool>());
     return std::make_shared<OptionAny>(text(json, "optionId"), text(json, "title"));
 }

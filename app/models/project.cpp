@@ -1,5 +1,9 @@
 #include "models/project.h"
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 #include <QHashFunctions>
 
 #include "models/rounding.h"
@@ -135,6 +139,43 @@ Duration WorkLogRecord::duration() const
 Duration WorkLogRecord::pausedDuration() const
 {
     return (m_timeEnded - m_timeStarted) - duration();
+}
+
+QList<Duration> distinctWorkedTimes(const QList<WorkLogRecord> &records)
+{
+    std::vector<qsizetype> order(std::size_t(records.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&records](qsizetype a, qsizetype b) {
+        return records[a].timeStarted() < records[b].timeStarted();
+    });
+    QList<Duration> distinct(records.size(), Duration{0});
+    std::optional<LocalDateTime> coveredUntil;
+    for (const qsizetype i : order) {
+        const WorkLogRecord &record = records[i];
+        Duration overlap{0};
+        if (coveredUntil && *coveredUntil > record.timeStarted())
+            overlap = std::min(*coveredUntil, record.timeEnded()) - record.timeStarted();
+        const Duration worked = record.duration();
+        // a negative length stays as it is; the statistics' own rules leave it out
+        distinct[i] = worked <= Duration{0} ? worked : std::max(Duration{0}, worked - overlap);
+        if (!coveredUntil || record.timeEnded() > *coveredUntil)
+            coveredUntil = record.timeEnded();
+    }
+    return distinct;
+}
+
+std::optional<WorkLogRecord> overlappingSession(const QList<WorkLogRecord> &records,
+                                                const LocalDateTime &start,
+                                                const LocalDateTime &end,
+                                                const QString &exceptRecordId)
+{
+    for (const WorkLogRecord &record : records) {
+        if (!exceptRecordId.isEmpty() && record.recordId() == exceptRecordId)
+            continue;
+        if (record.timeStarted() < end && start < record.timeEnded())
+            return record;
+    }
+    return std::nullopt;
 }
 
 WorkLogRecord WorkLogRecord::copyWith(const Changes &changes) const
@@ -381,8 +422,8 @@ double Project::totalCost() const
 std::chrono::seconds Project::totalDurationSpentOnProject() const
 {
     std::chrono::seconds total{0};
-    for (const WorkLogRecord &record : m_workLogRecords)
-        total += std::chrono::duration_cast<std::chrono::seconds>(record.duration());
+    for (const Duration worked : distinctWorkedTimes(m_workLogRecords))
+        total += std::chrono::duration_cast<std::chrono::seconds>(worked);
     return total;
 }
 

@@ -124,6 +124,18 @@ private:
     std::optional<Duration> m_activeDuration;
 };
 
+// Each session's time worked less what an earlier-starting session of the list already
+// covers, in the list's order, so time logged twice (past time added over a timer session)
+// counts once. Breaks have no place in time, so an overlap is taken off the time worked.
+QList<Duration> distinctWorkedTimes(const QList<WorkLogRecord> &records);
+
+// The first session of the list, other than `exceptRecordId`, that shares time with start
+// to end (touching ends share none).
+std::optional<WorkLogRecord> overlappingSession(const QList<WorkLogRecord> &records,
+                                                const LocalDateTime &start,
+                                                const LocalDateTime &end,
+                                                const QString &exceptRecordId = {});
+
 // One colour of a kit with the bags it needs. Immutable value.
 class BagsRequiredRecord
 {
@@ -460,7 +472,8 @@ public:
     // Cost, shipping and tax (absent counting 0), rounded to cents with halves away from
     // zero. Infinite or NaN amounts pass through unrounded.
     double totalCost() const;
-    // The sum of every work interval's time worked, each cut to whole seconds first.
+    // The sum of every work interval's time worked, each cut to whole seconds first; time two
+    // intervals share counts once.
     std::chrono::seconds totalDurationSpentOnProject() const;
     // The first open flag of the colour (exact id), if any.
     std::optional<ColourIssue> openIssueOf(QStringView colorId) const;

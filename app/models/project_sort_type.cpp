@@ -7,15 +7,11 @@
 
 #include "l10n/app_localizations.h"
 #include "models/project.h"
+#include "utils/natural_order.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
-
-QString lowerCaseName(const Project &project)
-{
-    return project.projectName() ? project.projectName()->toLower() : QString();
-}
 
 bool hasTagAmong(const Project &project, const QSet<QString> &ids)
 {
@@ -171,9 +167,11 @@ int compare(ProjectSortType type, const Project &a, const Project &b)
     case ProjectSortType::recentlyFinished:
         return compareDatesDescending(a.dateFinished(), b.dateFinished());
     case ProjectSortType::nameAZ:
-        return lowerCaseName(a).compare(lowerCaseName(b));
+        return naturalCompare(a.projectName().value_or(QString()),
+                              b.projectName().value_or(QString()));
     case ProjectSortType::nameZA:
-        return lowerCaseName(b).compare(lowerCaseName(a));
+        return naturalCompare(b.projectName().value_or(QString()),
+                              a.projectName().value_or(QString()));
     case ProjectSortType::highestRating:
         return compareValues(b.rating(), a.rating());
     case ProjectSortType::mostTimeSpent:
@@ -198,7 +196,7 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
     std::vector<Key> keys;
     keys.reserve(projects.size());
     for (const auto &project : projects) {
-        Key key;
+        Key key{project.projectName().value_or(QString())};
         switch (type) {
         case ProjectSortType::recentlyStarted:
         case ProjectSortType::recentlyOrdered:
@@ -210,12 +208,6 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
             key.value = date ? -date->microsecondsSinceEpoch() : 0;
             break;
         }
-        case ProjectSortType::nameAZ:
-        case ProjectSortType::nameZA:
-            key.name = lowerCaseName(project);
-            break;
-        case ProjectSortType::highestRating:
-            break;
         case ProjectSortType::mostTimeSpent:
             key.value = -project.totalDurationSpentOnProject().count();
             break;
@@ -226,23 +218,36 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
     }
     std::vector<qsizetype> order(projects.size());
     std::iota(order.begin(), order.end(), 0);
+    // Kits equal under the chosen order go by name, then by id, so a list looks the same at
+    // every start whatever order the database gave.
     const auto less = [&](qsizetype a, qsizetype b) {
         const auto &x = keys[a];
         const auto &y = keys[b];
+        int primary = 0;
         switch (type) {
         case ProjectSortType::nameAZ:
-            return x.name < y.name;
+            break;
         case ProjectSortType::nameZA:
-            return y.name < x.name;
+            primary = naturalCompare(y.name, x.name);
+            break;
         case ProjectSortType::highestRating:
-            return projects[b].rating() < projects[a].rating();
+            primary = compareValues(projects[b].rating(), projects[a].rating());
+            break;
         default:
             if (x.missing != y.missing)
-                return y.missing;
-            return x.value < y.value;
+                primary = x.missing ? 1 : -1;
+            else
+                primary = compareValues(x.value, y.value);
+            break;
         }
+        if (primary != 0)
+            return primary < 0;
+        if (const int byName = naturalCompare(x.name, y.name); byName != 0)
+            return byName < 0;
+        return projects[a].documentID().value_or(QString())
+               < projects[b].documentID().value_or(QString());
     };
-    std::sort(order.begin(), order.end(), less);
+    std::stable_sort(order.begin(), order.end(), less);
     QList<Project> sorted;
     sorted.reserve(projects.size());
     for (const auto index : order)

@@ -52,8 +52,6 @@ QString localizedCategory(ProjectSortType type, const AppLocalizations &l10n);
 
 } // namespace ProjectSortTypeExtension
 
-// The name a kit sorts and searches by: lower-cased, a missing name counting as empty.
-QString lowerCaseName(const Project &project);
 // Whether any of the kit's tag ids is in `ids`.
 bool hasTagAmong(const Project &project, const QSet<QString> &ids);
 

@@ -36,9 +36,13 @@ QString weekdayLabel(const QDate &date)
 
 QString totalLabelOf(const QList<LogCellInfo> &rows)
 {
-    Duration total{0};
+    QList<WorkLogRecord> records;
+    records.reserve(rows.size());
     for (const LogCellInfo &row : rows)
-        total += row.record.duration();
+        records.append(row.record);
+    Duration total{0};
+    for (const Duration worked : distinctWorkedTimes(records))
+        total += worked;
     return u"("_s + formattedHoursDuration(total) + u")"_s;
 }
 
@@ -110,10 +114,11 @@ WeeklyChartData weeklyChartData(const QList<WorkLogRecord> &workLog, const Local
     const QDate today = now.date();
     const QDate first = today.addDays(-(kChartDays - 1));
     std::array<Duration, kChartDays> totals{};
-    for (const WorkLogRecord &record : workLog) {
-        const qint64 index = first.daysTo(record.timeStarted().date());
+    const QList<Duration> worked = distinctWorkedTimes(workLog);
+    for (qsizetype i = 0; i < workLog.size(); ++i) {
+        const qint64 index = first.daysTo(workLog[i].timeStarted().date());
         if (index >= 0 && index < kChartDays)
-            totals[static_cast<std::size_t>(index)] += record.duration();
+            totals[static_cast<std::size_t>(index)] += worked[i];
     }
     WeeklyChartData chart;
     for (int i = 0; i < kChartDays; ++i) {

@@ -1,4 +1,5 @@
-# Shared display formats and parsers.
+# Shared display formats, parsers and the natural text order.
 target_sources(dazz_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/formatting_helpers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/natural_order.cpp
 )

@@ -379,11 +379,36 @@ TEST(ParseTypedBagsTest, ReadsAmounts)
     }
 }
 
-TEST(ColorIdOrderTest, NumbersAsNumbersElseText)
+TEST(ColorIdOrderTest, NumbersInsideIdsGoByValue)
 {
-    EXPECT_TRUE(colorIdLess(u"9"_s, u"12"_s));
-    EXPECT_TRUE(colorIdLess(u"3865"_s, u"B5200"_s));
-    EXPECT_TRUE(colorIdLess(u"12"_s, u"9a"_s)) << "one is not a number: text order";
+    const struct
+    {
+        QString first;
+        QString second;
+    } cases[] = {
+        {u"9"_s, u"12"_s},
+        {u"415"_s, u"3799"_s},
+        {u"3865"_s, u"B5200"_s},
+        {u"9a"_s, u"12"_s},
+        {u"dmc_415"_s, u"dmc_3799"_s},
+        {u"dmc_3799"_s, u"dmc_3865"_s},
+        {u"dmc_3865"_s, u"dmc_Blanc"_s},
+        {u"custom_2"_s, u"custom_10"_s},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString(c.first + u" < "_s + c.second).toStdString());
+        EXPECT_TRUE(colorIdLess(c.first, c.second));
+        EXPECT_FALSE(colorIdLess(c.second, c.first));
+    }
+    QList<BagsRequiredRecord> bags{BagsRequiredRecord(DrillType::Round, u"dmc_3799"_s, 1),
+                                   BagsRequiredRecord(DrillType::Round, u"dmc_415"_s, 1),
+                                   BagsRequiredRecord(DrillType::Round, u"dmc_3865"_s, 1)};
+    sortBagsRequired(bags);
+    QStringList ids;
+    for (const auto &bag : bags)
+        ids.append(bag.colorId());
+    EXPECT_EQ(ids, (QStringList{u"dmc_415"_s, u"dmc_3799"_s, u"dmc_3865"_s}));
 }
 
 TEST(ProjectColourLabelsTest, BagsAndIssues)

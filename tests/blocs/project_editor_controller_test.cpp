@@ -67,8 +67,15 @@ TEST(ProjectEditorFieldsTest, ParsesAndValidatesEachField)
     } cases[] = {
         {ProjectTextField::NumberOfDrills, u"12.500"_s, 12500, std::nullopt},
         {ProjectTextField::NumberOfDrills, u"12 500"_s, 12500, std::nullopt},
-        {ProjectTextField::NumberOfDrills, u"1,5"_s, 1.5, std::nullopt},
-        {ProjectTextField::NumberOfColors, u"12.500"_s, 12.5, std::nullopt},
+        // a count is whole: the drill count's comma is a decimal one here, the colours' point too
+        {ProjectTextField::NumberOfDrills,
+         u"1,5"_s,
+         std::nullopt,
+         ProjectFieldError::InvalidNumber},
+        {ProjectTextField::NumberOfColors,
+         u"12.500"_s,
+         std::nullopt,
+         ProjectFieldError::InvalidNumber},
         {ProjectTextField::Cost, u"12,5"_s, 12.5, std::nullopt},
         {ProjectTextField::Cost, u"abc"_s, std::nullopt, ProjectFieldError::InvalidNumber},
         {ProjectTextField::Width, u""_s, std::nullopt, std::nullopt},
@@ -90,6 +97,49 @@ TEST(ProjectEditorFieldsTest, ParsesAndValidatesEachField)
         SCOPED_TRACE(QString(toString(c.field) + u" "_s + c.text).toStdString());
         EXPECT_EQ(parseFieldNumber(c.field, c.text), c.number);
         EXPECT_EQ(validateProjectField(c.field, c.text), c.error);
+    }
+}
+
+// Typos and signs that once reached totals, pace and estimates as if they were real.
+TEST(ProjectEditorFieldsTest, RefusesNumbersNoKitHas)
+{
+    const struct
+    {
+        ProjectTextField field;
+        QString text;
+        std::optional<double> number;
+    } cases[] = {
+        {ProjectTextField::Cost, u"-25.50"_s, std::nullopt},
+        {ProjectTextField::Cost, u"0"_s, 0},
+        {ProjectTextField::Cost, u" 25.50 "_s, 25.5},
+        {ProjectTextField::Cost, u"+4.99"_s, std::nullopt},
+        {ProjectTextField::ShippingCost, u"1e3"_s, std::nullopt},
+        {ProjectTextField::TaxCost, u"1000000"_s, 1'000'000},
+        {ProjectTextField::TaxCost, u"1000000.01"_s, std::nullopt},
+        {ProjectTextField::SoldPrice, u"inf"_s, std::nullopt},
+        {ProjectTextField::SoldPrice, u"nan"_s, std::nullopt},
+        {ProjectTextField::Height, u"-50"_s, std::nullopt},
+        {ProjectTextField::Height, u"0"_s, std::nullopt},
+        {ProjectTextField::Height, u",5"_s, 0.5},
+        {ProjectTextField::Width, u"1000"_s, 1000},
+        {ProjectTextField::Width, u"1001"_s, std::nullopt},
+        {ProjectTextField::NumberOfDrills, u"1e9"_s, std::nullopt},
+        {ProjectTextField::NumberOfDrills, u"1e3"_s, std::nullopt},
+        {ProjectTextField::NumberOfDrills, u"-120"_s, std::nullopt},
+        {ProjectTextField::NumberOfDrills, u"10 000 000"_s, 10'000'000},
+        {ProjectTextField::NumberOfDrills, u"10.000.001"_s, std::nullopt},
+        {ProjectTextField::NumberOfDrills, u"25300"_s, 25'300},
+        {ProjectTextField::NumberOfColors, u"42"_s, 42},
+        {ProjectTextField::NumberOfColors, u"42.0"_s, 42},
+        {ProjectTextField::NumberOfColors, u"4.5"_s, std::nullopt},
+        {ProjectTextField::NumberOfColors, u"1001"_s, std::nullopt},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString(toString(c.field) + u" "_s + c.text).toStdString());
+        EXPECT_EQ(parseFieldNumber(c.field, c.text), c.number);
+        EXPECT_EQ(validateProjectField(c.field, c.text),
+                  c.number ? std::nullopt : std::optional(ProjectFieldError::InvalidNumber));
     }
 }
 
@@ -372,6 +422,34 @@ TEST_F(ProjectEditorControllerTest, InvalidTextsWriteNothing)
     EXPECT_EQ(editor->edited(), before);
     EXPECT_THAT(m_repository.modified, IsEmpty());
     EXPECT_THAT(m_events.names, IsEmpty());
+}
+
+TEST_F(ProjectEditorControllerTest, ANegativePriceIsRefusedAndStaysTyped)
+{
+    const auto editor = open(stored({.projectName = u"Kit"_s}));
+    editor->setText(ProjectTextField::Cost, u"-25.50"_s);
+    editor->setText(ProjectTextField::ShippingCost, u"4.99"_s);
+    editor->setText(ProjectTextField::TaxCost, u"3.20"_s);
+    editor->setText(ProjectTextField::NumberOfDrills, u"1e9"_s);
+    // the refused price counts nothing, as an unreadable one does
+    EXPECT_DOUBLE_EQ(editor->totalCost(), 8.19);
+
+    EXPECT_TRUE(std::holds_alternative<ProjectSaveValidationFailed>(save(*editor)));
+    EXPECT_THAT(
+        editor->validateAll(),
+        testing::UnorderedElementsAre(
+            testing::Pair(ProjectTextField::Cost, ProjectFieldError::InvalidNumber),
+            testing::Pair(ProjectTextField::NumberOfDrills, ProjectFieldError::InvalidNumber)));
+    EXPECT_EQ(editor->textOf(ProjectTextField::Cost), u"-25.50"_s);
+    EXPECT_EQ(editor->textOf(ProjectTextField::NumberOfDrills), u"1e9"_s);
+    EXPECT_THAT(m_repository.modified, IsEmpty());
+
+    editor->setText(ProjectTextField::Cost, u"25.50"_s);
+    editor->setText(ProjectTextField::NumberOfDrills, u"25 300"_s);
+    EXPECT_TRUE(std::holds_alternative<ProjectSaveUpdated>(save(*editor)));
+    ASSERT_EQ(m_repository.modified.size(), 1U);
+    EXPECT_EQ(m_repository.modified.front().cost(), 25.5);
+    EXPECT_EQ(m_repository.modified.front().numberOfDrills(), 25'300);
 }
 
 TEST_F(ProjectEditorControllerTest, AFailedWriteKeepsTheEditAndReleasesNothing)

@@ -55,7 +55,8 @@ TEST(ProjectFiltersBlocTest, FreshOpeningHoldsAnyOptionsAndCountsEachPresetAlone
 
     const auto &all = filters.allOptions();
     EXPECT_EQ(all.knownObtainedFrom, (QStringList{u"Shop A"_s, u"shop a"_s}));
-    EXPECT_EQ(all.knownArtistNames, (QStringList{u"Zed"_s, u"amy"_s}));
+    // the language's order, case aside; equal letters put the capital first
+    EXPECT_EQ(all.knownArtistNames, (QStringList{u"amy"_s, u"Zed"_s}));
     EXPECT_EQ(byId(all.statusOptions, u"started"_s)->numberOfResults, 2);
     EXPECT_EQ(byId(all.statusOptions, u"any_status"_s)->numberOfResults, 0);
     EXPECT_EQ(byId(filters.pricePresets(), u"price_10_to_20"_s)->numberOfResults, 2);

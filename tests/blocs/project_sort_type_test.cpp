@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
 #include "list_fakes.h"
@@ -27,9 +29,11 @@ QList<Project> sorted(ProjectSortType type, QList<Project> projects)
     return projects;
 }
 
-WorkLogRecord interval(const QString &id, std::chrono::milliseconds length)
+WorkLogRecord interval(const QString &id,
+                       std::chrono::milliseconds length,
+                       std::chrono::hours later = std::chrono::hours(0))
 {
-    const auto start = LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000);
+    const auto start = LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000) + later;
     return WorkLogRecord(id, start, start + length);
 }
 
@@ -72,14 +76,14 @@ TEST(ProjectSortTypeTest, OrdersPutMissingKeysWhereTheyBelong)
               (QStringList{u"Zebra"_s, u"apple"_s, u"<none>"_s}));
     EXPECT_EQ(namesOf(sorted(ProjectSortType::nameAZ, named)),
               (QStringList{u"<none>"_s, u"apple"_s, u"Zebra"_s}));
-    // Code units, not collation: an accented letter sorts after z.
+    // the language's order: an accented letter sorts with its letter, not after z
     EXPECT_EQ(namesOf(sorted(ProjectSortType::nameAZ, {kit(u"\u00e9clair"_s), kit(u"zoo"_s)})),
-              (QStringList{u"zoo"_s, u"\u00e9clair"_s}));
+              (QStringList{u"\u00e9clair"_s, u"zoo"_s}));
 
     const auto twoShort = kit(u"two short"_s,
                               S::Started,
-                              {.workLogRecords = QList<WorkLogRecord>{interval(u"a"_s, 90600ms),
-                                                                      interval(u"b"_s, 90600ms)}});
+                              {.workLogRecords = QList<WorkLogRecord>{
+                                   interval(u"a"_s, 90600ms), interval(u"b"_s, 90600ms, 1h)}});
     const auto oneLong = kit(u"one long"_s,
                              S::Started,
                              {.workLogRecords = QList<WorkLogRecord>{interval(u"c"_s, 181s)}});
@@ -93,6 +97,79 @@ TEST(ProjectSortTypeTest, OrdersPutMissingKeysWhereTheyBelong)
                               kit(u"5"_s, S::Started, {.rating = 5})})),
               (QStringList{u"5"_s, u"4.5"_s, u"0"_s}));
     EXPECT_EQ(Sort::compare(ProjectSortType::activeFirst, oneLong, twoShort), 0);
+}
+
+QList<Project> sortedList(ProjectSortType type, QList<Project> projects)
+{
+    Sort::sortProjects(type, projects);
+    return projects;
+}
+
+TEST(ProjectSortTypeTest, NumbersInNamesSortByValue)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QList<Project> lights{kit(u"Autumn Lights 1163"_s),
+                                kit(u"autumn lights 113"_s),
+                                kit(u"Autumn Lights 1093"_s),
+                                kit(u"Autumn Lights 1023"_s),
+                                kit(u"Autumn Lights 9"_s)};
+    const QStringList ascending{u"Autumn Lights 9"_s,
+                                u"autumn lights 113"_s,
+                                u"Autumn Lights 1023"_s,
+                                u"Autumn Lights 1093"_s,
+                                u"Autumn Lights 1163"_s};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(namesOf(sorted(ProjectSortType::nameAZ, lights)), ascending);
+    EXPECT_EQ(namesOf(sortedList(ProjectSortType::nameAZ, lights)), ascending);
+    EXPECT_EQ(namesOf(sortedList(ProjectSortType::nameZA, lights)), descending);
+
+    // in German too, where the umlaut sorts with its letter
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(
+        namesOf(sortedList(ProjectSortType::nameAZ,
+                           {kit(u"Zug 2"_s), kit(u"\u00c4pfel 10"_s), kit(u"\u00c4pfel 2"_s)})),
+        (QStringList{u"\u00c4pfel 2"_s, u"\u00c4pfel 10"_s, u"Zug 2"_s}));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+// Equal keys used to keep whatever order the database gave, which changed between starts.
+TEST(ProjectSortTypeTest, EqualKitsGoByNameWhateverTheyCameIn)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto logged = [](const QString &name, std::chrono::milliseconds length) {
+        return kit(name,
+                   S::Started,
+                   {.workLogRecords = QList<WorkLogRecord>{interval(name + u"-s"_s, length)}});
+    };
+    const auto now = LocalDateTime::fromMillisecondsSinceEpoch(1'760'000'000'000);
+
+    const struct
+    {
+        ProjectSortType type;
+        QList<Project> kits;
+        QStringList expected;
+    } cases[] = {
+        {ProjectSortType::mostTimeSpent,
+         {logged(u"Kit 10"_s, 1h), logged(u"Kit 2"_s, 1h), logged(u"Kit 1"_s, 2h)},
+         {u"Kit 1"_s, u"Kit 2"_s, u"Kit 10"_s}},
+        {ProjectSortType::highestRating,
+         {kit(u"Owl"_s, S::Started, {.rating = 4}),
+          kit(u"Bee"_s, S::Started, {.rating = 4}),
+          kit(u"Cat"_s)},
+         {u"Bee"_s, u"Owl"_s, u"Cat"_s}},
+        {ProjectSortType::recentlyStarted,
+         {kit(u"Rose 20"_s), kit(u"Rose 3"_s), kit(u"Lily"_s, S::Started, {.dateStarted = now})},
+         {u"Lily"_s, u"Rose 3"_s, u"Rose 20"_s}},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(Sort::name(c.type).toStdString());
+        QList<Project> reversed = c.kits;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(namesOf(sortedList(c.type, c.kits)), c.expected);
+        EXPECT_EQ(namesOf(sortedList(c.type, reversed)), c.expected);
+    }
 }
 
 TEST(ProjectSortTypeTest, StatusOrdersHoldEveryStatusOnceWithAbandonedLast)

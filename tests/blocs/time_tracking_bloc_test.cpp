@@ -141,7 +141,7 @@ TEST_F(WorkLogSectionsTest, ChartCountsSevenCalendarDaysAcrossAClockChange)
             session(QString::number(day), start, start + Duration(std::chrono::minutes(day))));
     }
     log.append(session(u"late"_s, at(2025, 3, 30, 23, 30), at(2025, 3, 31, 0, 30)));
-    log.append(session(u"7 days old"_s, at(2025, 3, 24, 23, 59), at(2025, 3, 25, 1, 0)));
+    log.append(session(u"7 days old"_s, at(2025, 3, 24, 23, 59), at(2025, 3, 25, 0, 20)));
     log.append(session(u"tomorrow"_s, at(2025, 4, 1, 0, 0), at(2025, 4, 1, 1, 0)));
     log.append(session(u"paused"_s, at(2025, 3, 27, 9, 0), at(2025, 3, 27, 10, 0), 40min));
 
@@ -154,6 +154,20 @@ TEST_F(WorkLogSectionsTest, ChartCountsSevenCalendarDaysAcrossAClockChange)
     EXPECT_DOUBLE_EQ(chart.maxHours, 1.5);
     // listed all the same
     EXPECT_EQ(sectionsForMonthlyView(log).size(), 2);
+}
+
+TEST_F(WorkLogSectionsTest, PastTimeOverATimerSessionCountsOnce)
+{
+    const LocalDateTime now = at(2025, 3, 5, 23, 0);
+    const QList<WorkLogRecord> log = {
+        session(u"timer"_s, at(2025, 3, 5, 22, 27), at(2025, 3, 5, 22, 28)),
+        session(u"past"_s, at(2025, 3, 5, 20, 29), at(2025, 3, 5, 22, 29)),
+    };
+    const WeeklyChartData chart = weeklyChartData(log, now);
+    EXPECT_EQ(chart.total, 2h);
+    EXPECT_THAT(chartMinutes(chart), ElementsAre(0, 0, 0, 0, 0, 0, 120));
+    EXPECT_THAT(headingsOf(sectionsForDailyView(log, 2025)),
+                ElementsAre(u"March 05, Wednesday (2 Hours)"_s));
 }
 
 TEST_F(WorkLogSectionsTest, EmptyLogGivesSevenZeroDays)

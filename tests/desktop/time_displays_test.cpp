@@ -312,6 +312,17 @@ TEST_F(TimeLogPaneTest, AnEmptyLogShowsTheEmptyScale)
     EXPECT_EQ(pane->chart()->scaleLabels(), (QStringList{u"1h"_s, u"2h"_s}));
     EXPECT_TRUE(child<QLabel>(*pane, u"noTimeLogged"_s)->isVisibleTo(pane));
     EXPECT_EQ(child<QLabel>(*pane, u"noTimeLogged"_s)->text(), u"No time logged yet"_s);
+
+    // no grey tracks up to the 2 h line: a bar's place looks like the space beside it
+    const QImage drawn = pane->chart()->grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    for (int day = 0; day < 7; ++day) {
+        const QRect bar = pane->chart()->barArea(day);
+        const int y = bar.top() + bar.height() / 4;
+        EXPECT_EQ(drawn.pixel(QPoint(bar.center().x(), y) * ratio),
+                  drawn.pixel(QPoint(bar.left() - 3, y) * ratio))
+            << "day " << day;
+    }
 }
 
 TEST_F(TimeLogPaneTest, TheEstimateShowsWithTheStatisticsFlag)
@@ -475,6 +486,42 @@ TEST_F(HoursDialogTest, ANewEntryIsTheHourEndingNow)
     runTask(std::move(shown));
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->end(), LocalDateTime::fromFields(2025, 3, 5, 14, 30));
+}
+
+TEST_F(HoursDialogTest, AnEntryOverATimerSessionIsWarnedAbout)
+{
+    // the timer ran 2:27 to 2:28 PM; the offered hour ends at 2:37 PM
+    const QList<WorkLogRecord> log{WorkLogRecord(u"timer"_s, at1437() - 10min, at1437() - 9min)};
+    std::optional<TimeEntryDraft> saved;
+    HoursDialogOptions options;
+    options.title = u"Add Past Time"_s;
+    options.clock = &m_clock;
+    options.save = [&saved](const TimeEntryDraft &draft) { saved = draft; };
+    options.overlapWarning = [&log](const TimeEntryDraft &draft) -> std::optional<QString> {
+        if (const auto other = overlappingSession(log, draft.start(), draft.end()))
+            return currentLocalizations().timeEntryOverlaps(clock(other->timeStarted()),
+                                                            clock(other->timeEnded()));
+        return std::nullopt;
+    };
+    auto shown = showDesktopHoursDialog(&m_window, options);
+    settle();
+    ASSERT_NE(dialog(), nullptr);
+    auto *warning = child<QLabel>(*dialog(), u"hoursOverlapWarning"_s);
+    EXPECT_TRUE(warning->isVisibleTo(dialog()));
+    EXPECT_EQ(warning->text(),
+              u"Overlaps your session of "_s + clock(at1437() - 10min) + u"–"_s
+                  + clock(at1437() - 9min) + u". The shared time counts once."_s);
+    writeScreenshot(m_window, u"hours_dialog_overlap"_s, u"en"_s);
+
+    // moved before the timer session, the warning goes
+    editor()->endBox()->setFocus();
+    editor()->endBox()->setText(clock(at1437() - 10min));
+    QTest::keyClick(editor()->endBox(), Qt::Key_Return);
+    EXPECT_FALSE(warning->isVisibleTo(dialog()));
+    QTest::keyClick(editor()->endBox(), Qt::Key_Return, Qt::ControlModifier);
+    runTask(std::move(shown));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->end(), at1437() - 10min);
 }
 
 TEST_F(HoursDialogTest, TheDayPickerOffersTheDaysFrom2015ToToday)
@@ -695,6 +742,9 @@ TEST_F(HoursDialogTest, GermanScreenshots)
     options.initial = TimeEntryDraft(at1437() - 7h, at1437());
     options.allowBreaks = false;
     options.onDiscard = [] {};
+    options.overlapWarning = [](const TimeEntryDraft &) {
+        return std::optional(currentLocalizations().timeEntryOverlaps(u"14:27"_s, u"14:28"_s));
+    };
     auto shown = showDesktopHoursDialog(&m_window, options);
     settle();
     writeScreenshot(m_window, u"hours_dialog_long"_s, u"de"_s);

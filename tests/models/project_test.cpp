@@ -221,6 +221,56 @@ TEST(ProjectOperationsTest, TimeSpentCutsEachIntervalToWholeSeconds)
     EXPECT_EQ(startedKit().totalDurationSpentOnProject(), 0s);
 }
 
+// Past time added over a timer session was counted twice ("2h 01m" for two hours).
+TEST(ProjectOperationsTest, TimeTwoSessionsShareCountsOnce)
+{
+    const struct
+    {
+        const char *name;
+        QList<WorkLogRecord> log;
+        QList<Duration> distinct;
+    } cases[] = {
+        {"past time over a timer minute",
+         {WorkLogRecord(u"timer"_s, at(22, 27), at(22, 28)),
+          WorkLogRecord(u"past"_s, at(20, 29), at(22, 29))},
+         {0min, 2h}},
+        {"apart and touching",
+         {WorkLogRecord(u"a"_s, at(9), at(10)), WorkLogRecord(u"b"_s, at(10), at(11))},
+         {1h, 1h}},
+        {"partly over the end of an earlier one",
+         {WorkLogRecord(u"a"_s, at(9), at(10)), WorkLogRecord(u"b"_s, at(9, 30), at(10, 30))},
+         {1h, 30min}},
+        {"the same session twice",
+         {WorkLogRecord(u"a"_s, at(9), at(10)), WorkLogRecord(u"b"_s, at(9), at(10))},
+         {1h, 0min}},
+        {"a break makes up for part of the shared time",
+         {WorkLogRecord(u"a"_s, at(9), at(11), 90min), WorkLogRecord(u"b"_s, at(10), at(12))},
+         {90min, 1h}},
+        {"covered by a long one before the one in between",
+         {WorkLogRecord(u"long"_s, at(8), at(12)),
+          WorkLogRecord(u"short"_s, at(9), at(10)),
+          WorkLogRecord(u"after"_s, at(11), at(13))},
+         {4h, 0min, 1h}},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(distinctWorkedTimes(c.log), c.distinct);
+        Duration total{0};
+        for (const Duration d : c.distinct)
+            total += d;
+        EXPECT_EQ(startedKit().copyWith({.workLogRecords = c.log}).totalDurationSpentOnProject(),
+                  total);
+    }
+
+    const QList<WorkLogRecord> log{WorkLogRecord(u"a"_s, at(9), at(10)),
+                                   WorkLogRecord(u"b"_s, at(22, 27), at(22, 28))};
+    EXPECT_EQ(overlappingSession(log, at(20, 29), at(22, 29))->recordId(), u"b"_s);
+    EXPECT_FALSE(overlappingSession(log, at(10), at(11)));
+    // an edited session does not overlap itself
+    EXPECT_FALSE(overlappingSession(log, at(9, 30), at(10), u"a"_s));
+}
+
 TEST(ProjectOperationsTest, ActiveDurationSplitsWorkedAndPausedTime)
 {
     const WorkLogRecord paused(u"w"_s, at(9), at(10), 40min);

@@ -75,17 +75,34 @@ QWidget *hoursDialogContent(const HoursDialogOptions &options,
     editorOptions.pickDay = [clock](QWidget *anchor, QDate day) {
         return pickDayIn(anchor, day, clock);
     };
+    auto *overlap = new QLabel(content);
+    overlap->setObjectName(u"hoursOverlapWarning"_s);
+    overlap->setWordWrap(true);
+    setTextRole(overlap, TextRole::BodySmall);
+    setTone(overlap, Tone::Error);
+    const auto showOverlap = [overlap,
+                              warning = options.overlapWarning](const TimeEntryDraft &shown) {
+        const std::optional<QString> text = warning ? warning(shown) : std::nullopt;
+        overlap->setText(text.value_or(QString()));
+        overlap->setVisible(text.has_value());
+    };
     auto *editor = new TimeEntryEditor(
         *draft,
-        [draft, confirm, canSave](const TimeEntryDraft &next) {
+        [draft, confirm, canSave, showOverlap](const TimeEntryDraft &next) {
             *draft = next;
             confirm->setEnabled(canSave());
+            showOverlap(next);
         },
         editorOptions,
         content);
     column->addWidget(editor);
+    auto *overlapRow = new QVBoxLayout;
+    overlapRow->setContentsMargins(24, 8, 24, 0);
+    overlapRow->addWidget(overlap);
+    column->addLayout(overlapRow);
     column->addSpacing(20);
     confirm->setEnabled(canSave());
+    showOverlap(*draft);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 0, 24, 0);

@@ -26,6 +26,9 @@ struct HoursDialogOptions
     std::optional<QString> cancelLabel; // none: "Cancel"
     std::function<void()> onDiscard;    // empty: no Discard button
     const Clock *clock = nullptr;       // null: the system's
+    // A warning shown under the editor while the entry shares time with another session;
+    // empty: no check. Saving stays possible: the shared time counts once in every total.
+    std::function<std::optional<QString>(const TimeEntryDraft &)> overlapWarning;
 };
 
 // Opens the 480-wide dialog on the navigator nearest to `from`; completes when it has

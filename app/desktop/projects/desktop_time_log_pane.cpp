@@ -47,6 +47,22 @@ QString clockText(const LocalDateTime &at)
         .clock(at);
 }
 
+// Warns while the entry shares time with another session of the kit.
+std::function<std::optional<QString>(const TimeEntryDraft &)>
+overlapWarningFor(QPointer<DesktopTimeLogPane> pane, QString exceptRecordId)
+{
+    return [pane, exceptRecordId](const TimeEntryDraft &draft) -> std::optional<QString> {
+        if (!pane)
+            return std::nullopt;
+        const auto other = overlappingSession(
+            pane->bloc().project().workLogRecords(), draft.start(), draft.end(), exceptRecordId);
+        if (!other)
+            return std::nullopt;
+        return currentLocalizations().timeEntryOverlaps(clockText(other->timeStarted()),
+                                                        clockText(other->timeEnded()));
+    };
+}
+
 QCoro::Task<> confirmRemoval(QPointer<DesktopTimeLogPane> pane, QString recordId)
 {
     const AppLocalizations &l10n = currentLocalizations();
@@ -190,6 +206,7 @@ void DesktopTimeLogPane::addPastTime()
         if (pane)
             pane->bloc().addRecord(projectId, draft.asSession(RunningTimerCubit::newSessionId()));
     };
+    options.overlapWarning = overlapWarningFor(pane, QString());
     fireAndForget(showDesktopHoursDialog(this, std::move(options)), u"add past time"_s);
 }
 
@@ -203,6 +220,7 @@ void DesktopTimeLogPane::edit(const WorkLogRecord &record)
     const QPointer<DesktopTimeLogPane> pane(this);
     const QString projectId = m_projectId;
     const QString recordId = record.recordId();
+    options.overlapWarning = overlapWarningFor(pane, recordId);
     options.save = [pane, projectId, recordId](const TimeEntryDraft &draft) {
         if (pane) {
             pane->bloc().modifyRecord(projectId,

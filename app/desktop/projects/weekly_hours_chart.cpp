@@ -176,9 +176,12 @@ void WeeklyHoursChart::paintEvent(QPaintEvent *)
     for (int i = 0; i < m_data.days.size() && i < kDays; ++i) {
         const DailyHoursData &day = m_data.days[i];
         const QRect area = barArea(i);
-        QPainterPath background;
-        background.addRoundedRect(area, 4, 4);
-        painter.fillPath(background, track);
+        // an empty week shows no tracks: grey bars up to the 2 h line read as time logged
+        if (m_data.maxHours > 0) {
+            QPainterPath background;
+            background.addRoundedRect(area, 4, 4);
+            painter.fillPath(background, track);
+        }
         const double share = shares.value(i);
         const int height = int(area.height() * share);
         if (height > 0) {

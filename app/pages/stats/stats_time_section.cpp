@@ -6,6 +6,7 @@
 
 #include "l10n/app_localizations.h"
 #include "services/statistics/stats_format.h"
+#include "services/statistics/stats_measures.h"
 #include "utils/filter_localizations.h"
 
 using namespace Qt::StringLiterals;
@@ -95,7 +96,7 @@ QList<StatsInfoEntry> StatsTimeSection::infoEntries(const StatsTime &time,
                         {}});
     }
     if (time.longest) {
-        entries.append({l10n.statsHoursCount(int(time.longest->time / 1h)),
+        entries.append({l10n.statsHoursCount(int(std::round(hoursOf(time.longest->time)))),
                         l10n.statsLongestKit(),
                         statsKitName(time.longest->kit, l10n),
                         {}});
@@ -115,7 +116,7 @@ void StatsTimeSection::render(const StatsLook &look,
     m_longSessionAction = std::move(longSessionAction);
     m_title->setText(l10n.statsTimeTitle());
     styleSectionTitle(m_title, look);
-    const QString heading = format.loggedHeading();
+    const QString heading = format.loggedHeading(time.firstSessionYear);
     m_heading->setText(heading);
     setStatsTextStyle(m_heading, look.mutedText, 15);
     m_logged->setText(format.hours(time.logged));
@@ -140,9 +141,13 @@ void StatsTimeSection::render(const StatsLook &look,
         heading,
         now);
     m_info->setEntries(look, infoEntries(time, format, l10n));
-    m_paceNote->setVisible(time.pace.has_value());
+    QStringList paceNotes;
     if (time.pace)
-        m_paceNote->setText(l10n.statsPaceFrom(time.pace->kits));
+        paceNotes.append(l10n.statsPaceFrom(time.pace->kits));
+    if (time.incompleteLogs > 0)
+        paceNotes.append(l10n.statsPaceLeftOut(time.incompleteLogs));
+    m_paceNote->setVisible(!paceNotes.isEmpty());
+    m_paceNote->setText(paceNotes.join(u"\n"_s));
     styleNote(m_paceNote, look);
     m_longSessions->setVisible(longSessions > 0);
     m_longSessions->setText(l10n.statsLongSessions(longSessions, longSessions));

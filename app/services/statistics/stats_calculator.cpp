@@ -276,6 +276,17 @@ StatsMoney moneyOf(const StatsFacts &facts,
     return money;
 }
 
+const StatsSessionFacts *firstCountedSession(const StatsFacts &facts, int currentYear)
+{
+    const StatsSessionFacts *first = nullptr;
+    for (const auto &session : facts.sessions()) {
+        if (session.counted && session.year >= kFirstStatsYear && session.year <= currentYear
+            && (!first || session.start < first->start))
+            first = &session;
+    }
+    return first;
+}
+
 int monthsSoFarOf(const StatsPeriod &period, const StatsFacts &facts, const LocalDateTime &now)
 {
     const int currentYear = now.year();
@@ -284,12 +295,7 @@ int monthsSoFarOf(const StatsPeriod &period, const StatsFacts &facts, const Loca
             return 12;
         return year->year == currentYear ? now.month() : 0;
     }
-    const StatsSessionFacts *first = nullptr;
-    for (const auto &session : facts.sessions()) {
-        if (session.counted && session.year >= kFirstStatsYear && session.year <= currentYear
-            && (!first || session.start < first->start))
-            first = &session;
-    }
+    const StatsSessionFacts *first = firstCountedSession(facts, currentYear);
     if (!first)
         return 0;
     return (currentYear - first->year) * 12 + now.month() - first->month + 1;
@@ -305,6 +311,9 @@ StatsTime timeOf(const StatsFacts &facts,
     StatsTime time;
     time.logged = logged;
     time.pace = pace;
+    time.incompleteLogs = paceLeftOut(facts, now);
+    if (const StatsSessionFacts *first = firstCountedSession(facts, now.year()))
+        time.firstSessionYear = first->year;
     std::vector<BucketItem> bucketItems;
     for (const auto &session : facts.sessions()) {
         if (session.counted && sessionLiesIn(period, session)) {
@@ -321,16 +330,19 @@ StatsTime timeOf(const StatsFacts &facts,
             continue;
         if (!time.longest || t > time.longest->time)
             time.longest = StatsKitTime{kit, t, std::nullopt};
-        if (facts_.drills && t >= 1h) {
+        if (facts_.drills && t >= 1h && !hasIncompleteLog(facts_)) {
             const double rate = facts_.drills->drills / hoursOf(t);
             if (!time.fastest || rate > *time.fastest->drillsPerHour)
                 time.fastest = StatsKitTime{kit, t, rate};
         }
     }
+    // the per-month rate divides by the months since the first session, so the chart starts
+    // there too: sessions logged before the first kit date would otherwise be in no bar
     const int months = monthsSoFarOf(period, facts, now);
     if (months != 0)
         time.hoursPerMonth = hoursOf(logged) / months;
-    time.buckets = bucketsOf(period, bucketItems, firstYear, now.year());
+    time.buckets = bucketsOf(
+        period, bucketItems, time.firstSessionYear ? time.firstSessionYear : firstYear, now.year());
     return time;
 }
 

@@ -73,7 +73,8 @@ QString StatsFormat::money(double amount, const std::optional<Currency> &currenc
 
 QString StatsFormat::hours(Duration duration) const
 {
-    return m_l10n.statsHoursShort(number(qint64(duration / 1h)));
+    // rounded as the overview rounds, so "149 hours logged" above never reads "148 h" here
+    return m_l10n.statsHoursShort(number(hoursValue(duration)));
 }
 
 QString StatsFormat::months(double months) const
@@ -138,12 +139,12 @@ QString StatsFormat::spentHeading() const
     return m_l10n.statsSpentAll();
 }
 
-QString StatsFormat::loggedHeading() const
+QString StatsFormat::loggedHeading(std::optional<int> firstSessionYear) const
 {
     if (const auto *year = std::get_if<StatsYear>(&m_period))
         return m_l10n.statsLoggedIn(yearText(year->year));
-    if (m_firstKitYear)
-        return m_l10n.statsLoggedSince(yearText(*m_firstKitYear));
+    if (firstSessionYear)
+        return m_l10n.statsLoggedSince(yearText(*firstSessionYear));
     return m_l10n.statsLoggedAll();
 }
 

@@ -43,7 +43,8 @@ public:
     // (the earliest of equals).
     qsizetype highlightOf(const QList<StatsBucket> &buckets, const LocalDateTime &now) const;
     QString spentHeading() const;
-    QString loggedHeading() const;
+    // All time: since the first session's year, which the time chart starts with.
+    QString loggedHeading(std::optional<int> firstSessionYear) const;
     QString noSales() const;
     QString shortDuration(Duration duration) const;
 

@@ -38,11 +38,17 @@ StatsFacts::StatsFacts(const QList<Project> &kits)
         facts.cost = kitCost(kit);
         facts.drills = drillsOf(kit);
         facts.firstSession = std::uint32_t(m_sessions.size());
+        // time two counted sessions share is counted with the earlier one only; sessions the
+        // statistics leave out cover nothing
+        const QList<Duration> distinct = distinctWorkedTimes(countedSessionsOf(kit));
+        qsizetype next = 0;
         for (const auto &session : kit.workLogRecords()) {
-            const Duration worked = session.duration();
+            Duration worked = session.duration();
             const bool counted = isCountedDuration(worked);
             if (!counted && !isLongDuration(worked))
                 continue;
+            if (counted)
+                worked = distinct[next++];
             const LocalDateTime &start = session.timeStarted();
             m_sessions.push_back({start.instant(), start.year(), start.month(), worked, counted});
             if (counted)

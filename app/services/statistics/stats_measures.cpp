@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include "utils/natural_order.h"
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -79,14 +81,22 @@ bool isLongSession(const WorkLogRecord &session)
     return isLongDuration(session.duration());
 }
 
+QList<WorkLogRecord> countedSessionsOf(const Project &kit)
+{
+    QList<WorkLogRecord> counted;
+    for (const auto &session : kit.workLogRecords()) {
+        if (isCountedDuration(session.duration()))
+            counted.append(session);
+    }
+    return counted;
+}
+
 Duration countedDuration(const Project &kit)
 {
+    // time two sessions share counts once, as in the statistics' own walk (StatsFacts)
     Duration total{0};
-    for (const auto &session : kit.workLogRecords()) {
-        const Duration worked = session.duration();
-        if (isCountedDuration(worked))
-            total += worked;
-    }
+    for (const Duration worked : distinctWorkedTimes(countedSessionsOf(kit)))
+        total += worked;
     return total;
 }
 
@@ -235,7 +245,7 @@ bool byKitsThenName(const StatsNameTotal &a, const StatsNameTotal &b)
 {
     if (a.kits != b.kits)
         return a.kits > b.kits;
-    return QStringView(a.name).compare(QStringView(b.name), Qt::CaseSensitive) < 0;
+    return naturalLess(a.name, b.name);
 }
 
 bool bigFirst(const Currency &a, double amountA, const Currency &b, double amountB)

@@ -28,7 +28,9 @@ bool isCountedSession(const WorkLogRecord &session);
 bool isLongSession(const WorkLogRecord &session);
 bool isCountedDuration(Duration worked);
 bool isLongDuration(Duration worked);
-// The worked time of the kit's counted sessions.
+// The kit's sessions of 1 microsecond to 12 hours, in log order.
+QList<WorkLogRecord> countedSessionsOf(const Project &kit);
+// The worked time of the kit's counted sessions, time two of them share counted once.
 Duration countedDuration(const Project &kit);
 // Whole seconds / 3600: every duration becomes hours this way.
 double hoursOf(Duration duration);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "services/statistics/stats_kit_facts.h"
 #include "services/statistics/stats_measures.h"
@@ -33,10 +34,45 @@ std::optional<Duration> remainingOf(std::optional<Duration> estimate, Duration c
 
 } // namespace
 
-std::optional<Pace> paceFrom(const StatsFacts &facts, const LocalDateTime &now)
+namespace {
+
+// The finished kits of the 24 months before now that have drills and an hour of counted time.
+std::vector<const StatsKitFacts *> paceCandidates(const StatsFacts &facts, const LocalDateTime &now)
 {
     const Instant windowStart = monthsBefore(now, 24).instant();
+    std::vector<const StatsKitFacts *> candidates;
+    for (const auto &kit : facts.kits()) {
+        const Project &project = *kit.kit;
+        const auto &finished = project.dateFinished();
+        if (!isFinishedStatus(project.status()) || !finished || !kit.drills || kit.counted < 1h)
+            continue;
+        if (finished->instant() < windowStart || finished->instant() > now.instant())
+            continue;
+        candidates.push_back(&kit);
+    }
+    return candidates;
+}
 
+} // namespace
+
+bool hasIncompleteLog(const StatsKitFacts &kit)
+{
+    if (!kit.drills || kit.counted <= Duration{0})
+        return false;
+    const double hours = hoursOf(kit.counted);
+    return hours <= 0 || kit.drills->drills / hours > kMostDrillsAnHour;
+}
+
+int paceLeftOut(const StatsFacts &facts, const LocalDateTime &now)
+{
+    int leftOut = 0;
+    for (const StatsKitFacts *kit : paceCandidates(facts, now))
+        leftOut += hasIncompleteLog(*kit) ? 1 : 0;
+    return leftOut;
+}
+
+std::optional<Pace> paceFrom(const StatsFacts &facts, const LocalDateTime &now)
+{
     struct Sum
     {
         double drills = 0;
@@ -46,16 +82,13 @@ std::optional<Pace> paceFrom(const StatsFacts &facts, const LocalDateTime &now)
 
     Sum all;
     std::array<Sum, 3> byShape{};
-    for (const auto &kit : facts.kits()) {
-        const Project &project = *kit.kit;
-        const auto &finished = project.dateFinished();
-        if (!isFinishedStatus(project.status()) || !finished || !kit.drills || kit.counted < 1h)
+    for (const StatsKitFacts *kit : paceCandidates(facts, now)) {
+        // a kit whose log misses most of its sessions would make every estimate far too short
+        if (hasIncompleteLog(*kit))
             continue;
-        if (finished->instant() < windowStart || finished->instant() > now.instant())
-            continue;
-        for (Sum *sum : {&all, &byShape[std::size_t(drillShapeOf(project.drillType()))]}) {
-            sum->drills += kit.drills->drills;
-            sum->time += kit.counted;
+        for (Sum *sum : {&all, &byShape[std::size_t(drillShapeOf(kit->kit->drillType()))]}) {
+            sum->drills += kit->drills->drills;
+            sum->time += kit->counted;
             sum->kits += 1;
         }
     }

@@ -209,6 +209,11 @@ struct StatsTime
     std::optional<Pace> pace;
     std::optional<StatsKitTime> fastest;
     std::optional<StatsKitTime> longest;
+    // Finished kits left out of the pace and the fastest kit: far too little time logged for
+    // their drills.
+    int incompleteLogs = 0;
+    // The year of the first counted session (2000 to now); the chart and "since" start there.
+    std::optional<int> firstSessionYear;
 
     // Whole seconds of logged divided by sessions (remainder dropped); absent without sessions.
     std::optional<Duration> averageSession() const;

@@ -246,7 +246,7 @@ TEST_F(StatsSectionsTest, TimeSectionNamesPaceFastestAndLongestKit)
     EXPECT_EQ(entries[0].caption, u"Square 900"_s);
     EXPECT_EQ(entries[1].value, u"Completed - Kept"_s) << entries[1].value.toStdString();
     EXPECT_EQ(entries[2].value, u"Owl"_s);
-    EXPECT_EQ(entries[2].caption, u"3 hours"_s);
+    EXPECT_EQ(entries[2].caption, u"4 hours"_s); // 3 h 59 min, rounded as everywhere
 
     StatsTimeSection section;
     int opened = 0;
@@ -255,9 +255,23 @@ TEST_F(StatsSectionsTest, TimeSectionNamesPaceFastestAndLongestKit)
     EXPECT_EQ(link->text(), u"2 sessions longer than 12 hours aren't counted."_s);
     link->click();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(child<QLabel>(section, u"timeLogged"_s)->text(), u"7 h"_s);
+    EXPECT_EQ(child<QLabel>(section, u"timeLogged"_s)->text(), u"7.5 h"_s);
+    auto *note = child<QLabel>(section, u"timePaceNote"_s);
+    EXPECT_EQ(note->text(), u"From 4 kits you finished in the last 2 years"_s);
     section.render(m_look, time, 0, format(), m_now, l10n(), {});
     EXPECT_FALSE(link->isVisibleTo(&section));
+
+    // kits whose logs miss most of their time are named, with or without a pace
+    time.incompleteLogs = 1;
+    section.render(m_look, time, 0, format(), m_now, l10n(), {});
+    EXPECT_EQ(note->text(),
+              u"From 4 kits you finished in the last 2 years\n1 finished kit left out: its logged "
+              "time is far too short for its drills"_s);
+    time.pace.reset();
+    section.render(m_look, time, 0, format(), m_now, l10n(), {});
+    EXPECT_TRUE(note->isVisibleTo(&section));
+    EXPECT_EQ(note->text(),
+              u"1 finished kit left out: its logged time is far too short for its drills"_s);
 }
 
 TEST_F(StatsSectionsTest, OneInfoEntryTakesAThirdOfTheWidth)

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "l10n/app_localizations.h"
+#include "services/statistics/stats_format.h"
 #include "services/statistics/stats_measures.h"
 #include "services/statistics/stats_pace.h"
 #include "stats_fixture.h"
@@ -231,6 +233,154 @@ TEST_F(StatsCalculatorTest, EstimatesRoundToWholeHoursOfAtLeastOne)
     EXPECT_EQ(estimateFor(withDrills(500, 0h), pace), Duration(1h));
     EXPECT_EQ(remainingFor(withDrills(10000, 9h), pace), Duration(0h));
     EXPECT_FALSE(estimateFor(kit(ProjectStatusTypes::Started, {}, DrillType::Special), pace));
+}
+
+// All time logged in November 2023 on kits whose own dates are from 2025, and two finished kits
+// whose logs hold only a sliver of their time, as a new user with an imported collection has.
+class StatsPartialLogsTest : public ::testing::Test
+{
+protected:
+    StatsPartialLogsTest()
+    {
+        using S = ProjectStatusTypes;
+        const auto cm = [](double w, double h) {
+            return PictureDimensions(w, h, SizeMeasureUnit::Cm);
+        };
+        // three complete logs: 15,000 drills in 10 hours each (1,500 an hour)
+        for (int i = 1; i <= 3; ++i) {
+            m_kits.append(kit(S::CompletedKept,
+                              {.documentID = u"K%1"_s.arg(i),
+                               .dimensions = cm(20, 80),
+                               .cost = 25.5,
+                               .shippingCost = 4.99,
+                               .taxCost = 3.2,
+                               .numberOfDrills = 15000,
+                               .dateOrdered = at(2025, 1, i),
+                               .dateFinished = at(2025, 6, i),
+                               .workLogRecords = QList{session(at(2023, 11, i), 5h),
+                                                       session(at(2023, 11, i + 10), 5h)}}));
+        }
+        // partial logs: 60,000 drills in 2 hours would be 30,000 an hour
+        for (int i = 1; i <= 2; ++i) {
+            m_kits.append(kit(S::CompletedKept,
+                              {.documentID = u"P%1"_s.arg(i),
+                               .numberOfDrills = 60000,
+                               .dateOrdered = at(2025, 2, i),
+                               .dateFinished = at(2025, 7, i),
+                               .workLogRecords = QList{session(at(2023, 11, 20 + i), 2h)}}));
+        }
+        // 76 x 218 cm of square drills, full coverage: 265,088 drills, an hour and a half done
+        m_kits.append(kit(S::Started,
+                          {.documentID = u"S1"_s,
+                           .dimensions = cm(76, 218),
+                           .dateOrdered = at(2025, 3, 1),
+                           .workLogRecords = QList{session(at(2023, 11, 25), 1h),
+                                                   session(at(2023, 11, 26), 30min)}}));
+    }
+
+    ScopedTimeZone m_zone{"EST5"};
+    const Currency m_eur = Currency::fromCode(u"EUR"_s);
+    const LocalDateTime m_now = at(2026, 3, 15, 12);
+    QList<Project> m_kits;
+    AppLocalizationsEn m_en;
+};
+
+TEST_F(StatsPartialLogsTest, EveryCardAgreesWithTheHandFigures)
+{
+    const auto s = computeStats(m_eur, m_now, StatsAllTime{}, m_kits);
+    EXPECT_EQ(s.firstKitYear, 2025);
+    const StatsFormat format(m_en, StatsAllTime{}, 2026, s.firstKitYear, m_eur, false);
+
+    // overview: five finished kits of 3 x 15,000 + 2 x 60,000 drills, six added, one waiting
+    EXPECT_EQ(s.overview.finished, 5);
+    EXPECT_EQ(s.overview.kept, 5);
+    EXPECT_DOUBLE_EQ(s.overview.drills, 165000);
+    EXPECT_FALSE(s.overview.drillsEstimated);
+    EXPECT_EQ(s.overview.added, 6);
+    EXPECT_EQ(s.overview.waiting, 1);
+
+    // money: 25.50 + 4.99 + 3.20 on each of three kits
+    EXPECT_NEAR(s.money.spent, 3 * 33.69, 1e-9);
+    EXPECT_EQ(s.money.pricedKits, 3);
+    EXPECT_EQ(format.money(s.money.spent, m_eur), format.money(101, m_eur));
+
+    // 3 x 10 h + 2 x 2 h + 1.5 h
+    EXPECT_EQ(s.overview.logged, 35h + 30min);
+    EXPECT_EQ(s.time.logged, s.overview.logged);
+    const StatsOverviewTexts overview(m_en, s.overview, 2026, StatsAllTime{}, s.firstKitYear);
+    EXPECT_EQ(overview.hours(), u"36"_s);
+    EXPECT_EQ(format.hours(s.time.logged), u"36 h"_s);
+
+    // the time card starts where the sessions start, not at the first kit date
+    EXPECT_EQ(s.time.firstSessionYear, 2023);
+    EXPECT_EQ(format.loggedHeading(s.time.firstSessionYear), u"Logged since 2023"_s);
+    EXPECT_EQ(s.time.buckets,
+              (QList<StatsBucket>{{2023, std::nullopt, 35.5},
+                                  {2024, std::nullopt, 0},
+                                  {2025, std::nullopt, 0},
+                                  {2026, std::nullopt, 0}}));
+    // November 2023 to March 2026, both counted: 29 months
+    ASSERT_TRUE(s.time.hoursPerMonth);
+    EXPECT_DOUBLE_EQ(*s.time.hoursPerMonth, 35.5 / 29);
+    EXPECT_EQ(s.time.sessions, 10);
+
+    // the partial logs are left out of the pace and the fastest kit, and said to be
+    ASSERT_TRUE(s.time.pace);
+    EXPECT_DOUBLE_EQ(s.time.pace->perHour, 1500);
+    EXPECT_EQ(s.time.pace->kits, 3);
+    EXPECT_EQ(s.time.incompleteLogs, 2);
+    EXPECT_EQ(m_en.statsPaceLeftOut(2),
+              u"2 finished kits left out: their logged time is far too short for their drills"_s);
+    ASSERT_TRUE(s.time.fastest);
+    EXPECT_EQ(s.time.fastest->kit.documentID(), u"K1"_s);
+    EXPECT_EQ(s.time.fastest->drillsPerHour, 1500.0);
+    ASSERT_TRUE(s.time.longest);
+    EXPECT_EQ(s.time.longest->kit.documentID(), u"K1"_s);
+
+    // 265,088 drills at 1,500 an hour: 177 h, of which 1.5 h are done
+    const Project &big = m_kits.last();
+    EXPECT_EQ(estimateFor(big, *s.time.pace), Duration(177h));
+    EXPECT_EQ(s.stash.timeToFinish, Duration(175h + 30min));
+    EXPECT_EQ(s.stash.estimatedKits, 1);
+    EXPECT_EQ(format.hours(*s.stash.timeToFinish), u"176 h"_s);
+    EXPECT_FALSE(s.stash.monthsToFinish); // nothing logged in the last 12 months
+
+    // sizes go by area: 20 x 80 cm is 1,600 cm2, as much as 40 x 40 cm, so small
+    EXPECT_EQ(s.collection.sizes,
+              (StatsOrderedMap<StatsSizeGroup, int>{{StatsSizeGroup::Small, 3},
+                                                    {StatsSizeGroup::Medium, 0},
+                                                    {StatsSizeGroup::Large, 1}}));
+}
+
+TEST_F(StatsPartialLogsTest, WithoutCompleteLogsThereIsNoPaceButTheCountStays)
+{
+    QList<Project> partialOnly = m_kits.mid(3);
+    const auto s = computeStats(m_eur, m_now, StatsAllTime{}, partialOnly);
+    EXPECT_FALSE(s.time.pace);
+    EXPECT_FALSE(s.stash.timeToFinish);
+    EXPECT_EQ(s.time.incompleteLogs, 2);
+    EXPECT_FALSE(s.time.fastest);
+    // a year with no sessions starts its chart and heading as before
+    const auto y = computeStats(m_eur, m_now, StatsYear{2025}, partialOnly);
+    EXPECT_EQ(y.time.buckets.size(), 12);
+    const StatsFormat format(m_en, StatsYear{2025}, 2026, y.firstKitYear, m_eur, false);
+    EXPECT_EQ(format.loggedHeading(y.time.firstSessionYear), u"Logged in 2025"_s);
+}
+
+TEST_F(StatsCalculatorTest, TimeLoggedTwiceCountsOnce)
+{
+    const auto start = at(2025, 2, 3, 20);
+    const Project kit_ =
+        kit(ProjectStatusTypes::Started,
+            {.workLogRecords = QList{WorkLogRecord(u"timer"_s, start + 2h, start + 2h + 1min),
+                                     WorkLogRecord(u"past"_s, start, start + 2h + 1min),
+                                     session(at(2025, 2, 4), 30min)}});
+    const auto s = computeStats(m_eur, m_now, StatsYear{2025}, {kit_});
+    EXPECT_EQ(s.overview.logged, 2h + 31min);
+    EXPECT_EQ(s.time.logged, 2h + 31min);
+    EXPECT_EQ(s.time.sessions, 3);
+    EXPECT_DOUBLE_EQ(s.time.buckets[1].value, hoursOf(2h + 31min));
+    EXPECT_EQ(kit_.totalDurationSpentOnProject(), 2h + 31min);
 }
 
 } // namespace

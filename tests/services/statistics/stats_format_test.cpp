@@ -69,7 +69,13 @@ TEST_F(StatsFormatTest, MonthsAgesAndHours)
     EXPECT_EQ(f.age(at(2025, 5, 10), at(2025, 5, 30)), u"20 days"_s);
     EXPECT_EQ(f.age(at(2025, 1, 31), at(2025, 2, 28)), u"28 days"_s);
     EXPECT_EQ(f.age(at(2025, 6, 1), at(2025, 5, 1)), u"0 days"_s);
-    EXPECT_EQ(f.hours(90min + 59min), u"2 h"_s);
+    // the time card's hours round as the overview's do
+    EXPECT_EQ(f.hours(90min + 59min), u"2.5 h"_s);
+    EXPECT_EQ(f.hours(148h + 30min), u"149 h"_s);
+    EXPECT_EQ(f.hours(148h + 29min), u"148 h"_s);
+    StatsOverview logged;
+    logged.logged = 148h + 30min;
+    EXPECT_EQ(StatsOverviewTexts(m_en, logged, 2025, StatsAllTime{}, {}).hours(), u"149"_s);
     EXPECT_EQ(f.shortDuration(45min), u"45 min"_s);
     EXPECT_EQ(f.shortDuration(2h), u"2 h"_s);
     EXPECT_EQ(f.shortDuration(2h + 5min), u"2 h 5 min"_s);
@@ -93,7 +99,10 @@ TEST_F(StatsFormatTest, HighlightAndHeadings)
         bucket.year = 2024;
     EXPECT_EQ(format(m_en, StatsYear{2024}).highlightOf(buckets, now), 0);
     EXPECT_EQ(format(m_en).spentHeading(), u"Spent in 2025"_s);
-    EXPECT_EQ(format(m_en, StatsAllTime{}).loggedHeading(), u"Logged since 2021"_s);
+    EXPECT_EQ(format(m_en, StatsAllTime{}).loggedHeading(2019), u"Logged since 2019"_s);
+    EXPECT_EQ(format(m_en, StatsAllTime{}).loggedHeading(std::nullopt),
+              u"Logged on all your kits"_s);
+    EXPECT_EQ(format(m_en, StatsYear{2024}).loggedHeading(2019), u"Logged in 2024"_s);
     EXPECT_EQ(format(m_en, StatsAllTime{}).noSales(), u"no kits sold yet"_s);
     EXPECT_EQ(statsOverviewHeading(m_en, 2025, 2021, StatsYear{2025}), u"In 2025 so far"_s);
     EXPECT_EQ(statsOverviewHeading(m_en, 2025, std::nullopt, StatsAllTime{}),
