@@ -315,6 +315,9 @@ TEST_F(DesktopShellTest, AccountEntryOpensSettingsOrAsksToSignOut)
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(child<QLabel>(*question, u"confirmLogoutTitle"_s)->text(),
               u"Are you sure you want to logout?"_s);
+    // asked in the window like the other questions, not in a window of its own
+    EXPECT_FALSE(question->isWindow());
+    EXPECT_TRUE(question->isVisible());
     QTest::mouseClick(child<QPushButton>(*question, u"yesButton"_s), Qt::LeftButton);
     EXPECT_EQ(actions.logouts, 1);
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -72,6 +73,9 @@ TEST(DialogAnswerTest, ARealFileDialogGivesTheChosenPicture)
         dialog = window.findChild<QFileDialog *>();
     }
     ASSERT_NE(dialog, nullptr);
+    // it opens where pictures are kept, never in the program's working folder
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(picturesFolder()).absolutePath());
+    EXPECT_NE(QDir(dialog->directory()).absolutePath(), QDir::currentPath());
     // as a user does: the name typed, then Return
     auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
     ASSERT_NE(name, nullptr);
