@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "started_task.h"
 #include "widgets/picture_input.h"
@@ -56,6 +57,30 @@ TEST(DialogAnswerTest, AnsweredDialogsEndTheirWaitWithTheAnswer)
     delete other;
     ASSERT_TRUE(left.ended());
     EXPECT_EQ(left.value(), std::nullopt);
+}
+
+TEST(DialogAnswerTest, TheFocusGoesBackToWhatHadItBeforeTheDialog)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *first = new QLineEdit(&window);
+    auto *typedIn = new QLineEdit(&window);
+    column->addWidget(first);
+    column->addWidget(typedIn);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    typedIn->setFocus();
+    ASSERT_TRUE(typedIn->hasFocus());
+
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Question, u""_s, u"Replace?"_s, QMessageBox::Yes | QMessageBox::No, &window);
+    StartedTask<std::optional<int>> asked(dialogAnswer(box.data()));
+    // the window lost track of its focus meanwhile, as under a window manager that moved it
+    typedIn->clearFocus();
+    clickFromTheEventLoop(box->button(QMessageBox::No));
+    ASSERT_TRUE(asked.ended());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(typedIn->hasFocus()) << QApplication::focusWidget();
 }
 
 TEST(DialogAnswerTest, ARealFileDialogGivesTheChosenPicture)
