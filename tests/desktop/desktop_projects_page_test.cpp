@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,9 +13,13 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "blocs/desktop_selection_cubit.h"
 #include "desktop/projects/desktop_projects_list_pane.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/kit_sections_view.h"
+#include "desktop/shell/desktop_shell.h"
+#include "desktop/shell/desktop_sidebar.h"
+#include "layout_check.h"
 #include "projects_page_fixture.h"
 #include "widget_helpers.h"
 #include "widgets/desktop_search_field.h"
@@ -266,6 +271,39 @@ TEST_F(DesktopProjectsPageTest, SortMenuAppliesTheOrder)
     for (const auto &row : m_page->model().sections().front().rows)
         names.append(row->name);
     EXPECT_THAT(names, ElementsAre(u"Cedar"_s, u"Birch"_s, u"Aster"_s));
+}
+
+TEST_F(DesktopProjectsPageTest, ASmallWindowShowsTheWholeKitRatherThanTheListBesideIt)
+{
+    m_source->publishProjects(someKits());
+    // an inspector that needs more room than a small window leaves beside the list
+    DesktopInspectorFactory wide = [](const Project &, std::function<void()>, QWidget *parent) {
+        auto *inspector = new QWidget(parent);
+        inspector->setObjectName(u"wideInspector"_s);
+        inspector->setMinimumWidth(560);
+        auto *row = new QHBoxLayout(inspector);
+        row->addStretch(1);
+        row->addWidget(new QPushButton(u"Edit"_s, inspector));
+        return inspector;
+    };
+    m_page = new DesktopProjectsPage(m_scope, m_locale, wide);
+    show(m_page);
+    // the pages' room in the smallest window: less the sidebar and its divider
+    m_window->resize(kDesktopMinimumWindowSize.width() - DesktopSidebar::kWidth - 1,
+                     kDesktopMinimumWindowSize.height());
+    m_scope.get<DesktopSelectionCubit>().select(u"a"_s, false);
+    settle();
+    auto *inspector = child<QWidget>(*m_page, u"wideInspector"_s);
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(layoutFaultReport(*m_window), "");
+    EXPECT_FALSE(child<DesktopProjectsListPane>(*m_page, u"listPane"_s)->isVisible());
+    EXPECT_GE(inspector->width(), 560);
+
+    // with room again the list comes back beside the kit
+    m_window->resize(1280, 720);
+    settle();
+    EXPECT_TRUE(child<DesktopProjectsListPane>(*m_page, u"listPane"_s)->isVisible());
+    EXPECT_EQ(layoutFaultReport(*m_window), "");
 }
 
 } // namespace

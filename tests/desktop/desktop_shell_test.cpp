@@ -322,17 +322,19 @@ TEST_F(DesktopShellTest, AccountEntryOpensSettingsOrAsksToSignOut)
     EXPECT_EQ(actions.logouts, 1);
 }
 
-TEST_F(DesktopShellTest, NothingOverlapsAt900By600)
+TEST_F(DesktopShellTest, NothingOverlapsAtTheSmallestWindow)
 {
     makeShell();
     m_shell->selectTab(1);
     m_window->resize(900, 600);
     settle();
+    EXPECT_EQ(m_window->width(), kDesktopMinimumWindowSize.width()) << "no narrower";
+    EXPECT_GE(m_window->height(), kDesktopMinimumWindowSize.height()) << "no lower";
     const QRect sidebar = m_shell->sidebar().geometry();
     const QRect pages = child<QStackedWidget>(*m_shell, u"shellPages"_s)->geometry();
     EXPECT_EQ(sidebar.width(), DesktopSidebar::kWidth);
     EXPECT_EQ(pages.left(), sidebar.right() + 2); // after the 1-px divider
-    EXPECT_EQ(pages.right(), 899);
+    EXPECT_EQ(pages.right(), kDesktopMinimumWindowSize.width() - 1);
     QRect previous;
     for (const SidebarItem *item : m_shell->sidebar().tabItems()) {
         EXPECT_FALSE(item->geometry().intersects(previous));
