@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/shell/desktop_sidebar.h"
 #include "layout_check.h"
+#include "models/project_sort_type.h"
 #include "projects_page_fixture.h"
 #include "widget_helpers.h"
 #include "widgets/desktop_search_field.h"
@@ -271,6 +273,49 @@ TEST_F(DesktopProjectsPageTest, SortMenuAppliesTheOrder)
     for (const auto &row : m_page->model().sections().front().rows)
         names.append(row->name);
     EXPECT_THAT(names, ElementsAre(u"Cedar"_s, u"Birch"_s, u"Aster"_s));
+}
+
+TEST_F(DesktopProjectsPageTest, ANewOrderStartsAtItsTopUnderItsOwnHeading)
+{
+    QList<Project> kits;
+    for (int i = 0; i < 60; ++i) {
+        kits.append(pageKit(u"k%1"_s.arg(i, 2, 10, QChar(u'0')),
+                            u"Kit %1"_s.arg(i, 2, 10, QChar(u'0')),
+                            i % 2 ? S::Started : S::OnHold));
+    }
+    m_source->publishProjects(kits);
+    m_locale.setLocale(u"de"_s);
+    makePage();
+    auto *sections = child<KitSectionsView>(*m_page, u"kitSections"_s);
+    auto *sort = child<QToolButton>(*m_page, u"sortButton"_s);
+
+    struct Case
+    {
+        int action;
+        ProjectSortType type;
+    };
+
+    const Case cases[] = {
+        {8, ProjectSortType::highestRating},
+        {3, ProjectSortType::recentlyStarted},
+        {9, ProjectSortType::mostTimeSpent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        // the user has scrolled well down the old order
+        sections->verticalScrollBar()->setValue(sections->verticalScrollBar()->maximum() / 2);
+        ASSERT_GT(sections->verticalScrollBar()->value(), 0);
+        sort->menu()->actions().at(c.action)->trigger();
+        settle();
+        ASSERT_EQ(bloc().sortType(), c.type);
+        EXPECT_EQ(sections->verticalScrollBar()->value(), 0);
+        // the heading reads in the language shown, as the sort menu does
+        const QString heading = m_page->model().sections().front().name;
+        EXPECT_EQ(heading,
+                  ProjectSortTypeExtension::localizedTitle(c.type, m_locale.localizations()));
+        EXPECT_NE(heading, ProjectSortTypeExtension::sectionTitle(c.type));
+    }
+    m_locale.setLocale(u"en"_s);
 }
 
 TEST_F(DesktopProjectsPageTest, ASmallWindowShowsTheWholeKitRatherThanTheListBesideIt)
