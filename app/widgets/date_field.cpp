@@ -59,6 +59,8 @@ void DateField::setDay(std::optional<QDate> day, const QString &text)
 {
     m_day = day;
     m_text->setText(day ? text : m_placeholder);
+    // a date is never cut: its year is what tells one apart from another
+    m_text->setMinimumWidth(day ? m_text->fontMetrics().horizontalAdvance(text) + 2 : 0);
     setTone(m_text, day ? Tone::Default : Tone::Muted);
     m_arrow->setVisible(!day);
     m_clear->setVisible(bool(day));

@@ -3,7 +3,7 @@
 #include <coroutine>
 #include <memory>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 
@@ -19,7 +19,19 @@ struct Waiter
     bool ended = false;
     QMetaObject::Connection finished;
     QMetaObject::Connection destroyed;
+    QPointer<QWidget> focusBefore;
 };
+
+// A window-modal dialog leaves the focus wherever the window manager puts it: back to what
+// had it, so the page's keys (Esc, Ctrl+S, Ctrl+F) work without a click.
+void returnFocusAfterDialog(const Waiter &waiter)
+{
+    QWidget *before = waiter.focusBefore.data();
+    if (!before || !before->isVisible() || !before->isEnabled())
+        return;
+    before->window()->activateWindow();
+    before->setFocus(Qt::OtherFocusReason);
+}
 
 // Resumes the waiter from the event loop, not from inside the dialog's own signal, and only
 // then lets the dialog go: a deletion queued before the wake-up may run first.
@@ -33,6 +45,7 @@ void end(const std::shared_ptr<Waiter> &waiter)
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [waiter] {
+            returnFocusAfterDialog(*waiter);
             if (waiter->waiting)
                 waiter->waiting.resume();
             if (waiter->dialog)
@@ -52,6 +65,7 @@ struct AnswerAwaiter
     {
         waiter->waiting = handle;
         waiter->dialog = dialog;
+        waiter->focusBefore = QApplication::focusWidget();
         const std::shared_ptr<Waiter> shared = waiter;
         QDialog *const shown = dialog.data();
         waiter->finished = QObject::connect(shown, &QDialog::finished, [shared](int code) {

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -127,11 +128,20 @@ QString pictureNameFilter()
     return patterns.join(u' ');
 }
 
+QString picturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 QCoro::Task<ImagePickResult> selectImageFileFromGalleryWithResult(QWidget *from)
 {
     try {
         QPointer<QFileDialog> dialog = new QFileDialog(from);
         dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setDirectory(picturesFolder());
         dialog->setNameFilter(pictureNameFilter());
         const auto result = co_await dialogAnswer(dialog.data());
         if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())

@@ -24,6 +24,10 @@ QStringList pictureFilesIn(const QStringList &paths);
 // The file-dialog filter of the picture extensions ("*.jpg *.jpeg …").
 QString pictureNameFilter();
 
+// Where a picture file dialog opens: the user's pictures folder, else the home folder (never
+// the program's working folder).
+QString picturesFolder();
+
 // The outcome of choosing a picture: a file, nothing (cancelled), or an error text.
 struct ImagePickResult
 {

@@ -1,8 +1,9 @@
 #include "widgets/segmented_toggle.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -42,7 +43,13 @@ public:
 
     QSize sizeHint() const override { return {80, fontMetrics().height() + 18}; }
 
-    QSize minimumSizeHint() const override { return {40, sizeHint().height()}; }
+    // never narrower than its label in the selected (bolder) weight: "Crystal Round" whole
+    QSize minimumSizeHint() const override
+    {
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        return {QFontMetrics(bold).horizontalAdvance(text()) + 20, sizeHint().height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -144,27 +151,25 @@ ChoiceButtons::ChoiceButtons(int perRow, QWidget *parent)
     : QWidget(parent)
     , m_perRow(std::max(1, perRow))
 {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
+    // placed by hand, not by a grid: a layout would answer the height for a width itself, and
+    // a grid knows nothing of rows that change with the width
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void ChoiceButtons::setLabels(const QStringList &labels)
 {
-    auto *grid = static_cast<QGridLayout *>(layout());
     if (m_choices.size() != labels.size()) {
         qDeleteAll(m_choices);
         m_choices.clear();
         for (qsizetype i = 0; i < labels.size(); ++i) {
             auto *box = new ChoiceBox(this);
             box->setObjectName(u"choice%1"_s.arg(i));
-            grid->addWidget(box, int(i) / m_perRow, int(i) % m_perRow);
+            box->show();
             m_choices.append(box);
             connect(box, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(int(i)); });
         }
-        for (int column = 0; column < m_perRow; ++column)
-            grid->setColumnStretch(column, 1);
     }
     for (qsizetype i = 0; i < labels.size(); ++i) {
         auto *box = static_cast<QAbstractButton *>(m_choices.at(i));
@@ -173,6 +178,76 @@ void ChoiceButtons::setLabels(const QStringList &labels)
         box->setAccessibleName(labels.at(i));
     }
     setSelected(m_selected);
+    place();
+    updateGeometry();
+}
+
+int ChoiceButtons::widestChoice() const
+{
+    int widest = 0;
+    for (const QWidget *choice : m_choices)
+        widest = std::max(widest, choice->minimumSizeHint().width());
+    return widest;
+}
+
+int ChoiceButtons::columnsFor(int width) const
+{
+    const int widest = widestChoice();
+    for (int columns = m_perRow; columns > 1; --columns) {
+        if (columns * widest + (columns - 1) * kChoiceGap <= width)
+            return columns;
+    }
+    return 1;
+}
+
+void ChoiceButtons::place()
+{
+    if (m_choices.isEmpty())
+        return;
+    // equal widths, fewer per row where the labels would not fit whole
+    const int columns = columnsFor(width());
+    const int rowHeight = m_choices.first()->sizeHint().height();
+    const int span = width() + kChoiceGap;
+    for (qsizetype i = 0; i < m_choices.size(); ++i) {
+        const int column = int(i) % columns;
+        const int row = int(i) / columns;
+        const int left = column * span / columns;
+        const int right = (column + 1) * span / columns - kChoiceGap;
+        m_choices.at(i)->setGeometry(
+            left, row * (rowHeight + kChoiceGap), std::max(0, right - left), rowHeight);
+    }
+}
+
+QSize ChoiceButtons::sizeHint() const
+{
+    int widest = widestChoice();
+    for (const QWidget *choice : m_choices)
+        widest = std::max(widest, choice->sizeHint().width());
+    const int width = m_perRow * widest + (m_perRow - 1) * kChoiceGap;
+    return {width, heightForWidth(width)};
+}
+
+QSize ChoiceButtons::minimumSizeHint() const
+{
+    const int widest = widestChoice();
+    return {widest, heightForWidth(widest)};
+}
+
+int ChoiceButtons::heightForWidth(int width) const
+{
+    if (m_choices.isEmpty())
+        return 0;
+    const auto count = int(m_choices.size());
+    const int columns = columnsFor(width);
+    const int rows = (count + columns - 1) / columns;
+    const int row = m_choices.first()->sizeHint().height();
+    return rows * row + (rows - 1) * kChoiceGap;
+}
+
+void ChoiceButtons::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
 }
 
 void ChoiceButtons::setSelected(int index)

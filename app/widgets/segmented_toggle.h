@@ -30,8 +30,9 @@ private:
     QList<QToolButton *> m_segments;
 };
 
-// Boxes of equal width, `perRow` to a row, each with one centred line of text cut with an
-// ellipsis; the selected one in the primary colour. Reports clicks only. UI thread.
+// Boxes of equal width, at most `perRow` to a row and fewer where their labels would not fit
+// whole, each with one centred line of text; the selected one in the primary colour. Reports
+// clicks only. UI thread.
 class ChoiceButtons final : public QWidget
 {
     Q_OBJECT
@@ -45,10 +46,23 @@ public:
 
     QWidget *choice(int index) const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
 Q_SIGNALS:
     void chosen(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static constexpr int kChoiceGap = 8;
+
+    int widestChoice() const;
+    int columnsFor(int width) const;
+    void place();
+
     int m_perRow;
     int m_selected = -1;
     QList<QWidget *> m_choices;

@@ -9,11 +9,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -23,8 +26,14 @@
 #include "desktop/editor/editor_controls.h"
 #include "desktop/editor/editor_header.h"
 #include "desktop/editor/editor_image_slot.h"
+#include "desktop/overlays/desktop_overlays.h"
+#include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
+#include "desktop/shell/desktop_projects_flow.h"
+#include "desktop/shell/desktop_shell.h"
+#include "desktop/shell/desktop_shortcut.h"
 #include "editor_test_support.h"
+#include "layout_check.h"
 #include "pages/editor/project_editor_text_bindings.h"
 #include "pages/kit_check/kit_check_compare_page.h"
 #include "pages/kit_check/kit_cover_match_hint.h"
@@ -97,6 +106,27 @@ protected:
         m_editor = new DesktopProjectEditor(
             std::move(controller), std::move(autofill), std::move(editor), m_window.page);
         m_window.page->layout()->addWidget(m_editor);
+        m_window.window.show();
+        test::settle();
+        return m_editor;
+    }
+
+    // As the projects flow shows it: in a dialog over the window, as large as the window lets.
+    DesktopProjectEditor *openAsDialog(bool wishlist)
+    {
+        ProjectEditorServices services{*m_projects, m_photos, m_analytics, m_clock};
+        auto controller =
+            std::make_unique<ProjectEditorController>(services, wishlist, std::nullopt);
+        DesktopEditorServices editor{m_locale, nullptr, nullptr, false, {}};
+        editor.flow = &m_flow;
+        m_editor = new DesktopProjectEditor(std::move(controller), nullptr, std::move(editor));
+        QFrame *frame = overlaySurface(u"projectEditorDialog"_s, u"pageDialog"_s, m_editor);
+        pushDialogOverlay(*m_window.layer,
+                          u"Project Editor"_s,
+                          BarrierRule::Block,
+                          frame,
+                          DesktopProjectsFlow::kEditorMaxSize,
+                          DesktopProjectsFlow::kEditorInset);
         m_window.window.show();
         test::settle();
         return m_editor;
@@ -649,6 +679,188 @@ TEST_F(DesktopEditorTest, CoverMatchHintGrowsAndShrinksFromTheTop)
     EXPECT_EQ(hint->height(), 0);
     EXPECT_EQ(hint->maximumHeight(), 0);
     EXPECT_EQ(hint->findChild<QWidget *>(u"kitCoverMatchCard"_s), nullptr);
+    m_locale.setLocale(u"en"_s);
+}
+
+// The widgets Tab visits from the focused one until it comes back round.
+std::vector<QWidget *> tabWalk(QWidget *window)
+{
+    std::vector<QWidget *> walk{QApplication::focusWidget()};
+    for (int i = 0; i < 120; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == walk.front() || !window->isAncestorOf(now))
+            break;
+        walk.push_back(now);
+    }
+    return walk;
+}
+
+// Where `target` (or a control inside it) comes in the walk; -1 when Tab never reaches it.
+int stepOf(const std::vector<QWidget *> &walk, const QWidget *target)
+{
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        if (walk[i] == target || target->isAncestorOf(walk[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+TEST_F(DesktopEditorTest, OpensInTheNameFieldAndTabsInReadingOrder)
+{
+    open(false, storeKit(storedKit(false)));
+    QApplication::setActiveWindow(&m_window.window);
+    settle();
+    ASSERT_TRUE(edit(ProjectTextField::ProjectName)->hasFocus()) << QApplication::focusWidget();
+    QTest::keyClicks(QApplication::focusWidget(), u" II"_s);
+    EXPECT_EQ(edit(ProjectTextField::ProjectName)->text(), u"Harbour Lights II"_s);
+
+    const std::vector<QWidget *> walk = tabWalk(&m_window.window);
+    const auto dateField = [this](const QString &name) -> QWidget * {
+        return m_window.window.findChild<EditorDateField *>(name);
+    };
+    using F = ProjectTextField;
+    // down the middle column, across each row, then down the right one
+    const std::vector<std::pair<const char *, QWidget *>> order{
+        {"name", edit(F::ProjectName)},
+        {"width", edit(F::Width)},
+        {"height", edit(F::Height)},
+        {"unit", m_window.window.findChild<EditorUnitToggle *>()},
+        {"colours", edit(F::NumberOfColors)},
+        {"drills", edit(F::NumberOfDrills)},
+        {"artist", edit(F::ArtistName)},
+        {"shop", edit(F::ObtainedFrom)},
+        {"link", edit(F::ObtainedFromUrl)},
+        {"price", edit(F::Cost)},
+        {"shipping", edit(F::ShippingCost)},
+        {"tax", edit(F::TaxCost)},
+        {"sold", edit(F::SoldPrice)},
+        {"drill type", m_window.window.findChild<EditorDrillTypeChips *>()},
+        {"status", m_window.window.findChild<StatusDropdown *>()},
+        {"ordered", dateField(u"dateOrdered"_s)},
+        {"received", dateField(u"dateReceived"_s)},
+        {"started", dateField(u"dateStarted"_s)},
+        {"finished", dateField(u"dateFinished"_s)},
+        {"delete", m_editor->footer()->deleteButton()},
+        {"cancel", m_editor->header()->cancelButton()},
+        {"save", m_editor->header()->saveButton()},
+        {"notes", m_editor->field(F::Notes)->box()},
+        {"rating", m_window.window.findChild<StarRating *>()},
+    };
+    int last = -1;
+    const char *lastName = "the start";
+    for (const auto &[name, widget] : order) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(widget, nullptr);
+        const int step = stepOf(walk, widget);
+        EXPECT_GT(step, last) << name << " comes after " << lastName;
+        last = step;
+        lastName = name;
+    }
+
+    // and the keys work from the field the editor opened in: Ctrl+S saves
+    QTest::keyClick(edit(F::ProjectName), Qt::Key_S, Qt::ControlModifier);
+    finish();
+    ASSERT_EQ(m_flow.results.size(), 1U);
+    EXPECT_TRUE(std::holds_alternative<ProjectEditorUpdated>(m_flow.results.front()));
+}
+
+TEST_F(DesktopEditorTest, EveryFailedSaveBringsTheBadFieldIntoViewAndClearsItWhenRight)
+{
+    m_window.window.resize(1024, 420); // the sold price lies below the middle column's view
+    open(false);
+    QApplication::setActiveWindow(&m_window.window);
+    settle();
+    using F = ProjectTextField;
+    edit(F::ProjectName)->setText(u"Lagoon"_s);
+    QLineEdit *sold = edit(F::SoldPrice);
+    sold->setText(u"abc"_s);
+    auto *area = [sold]() -> QScrollArea * {
+        for (QWidget *w = sold->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *found = qobject_cast<QScrollArea *>(w))
+                return found;
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(area, nullptr);
+    const auto soldInView = [&] {
+        const QRect shown = QRect(sold->mapTo(area->viewport(), QPoint(0, 0)), sold->size());
+        return area->viewport()->rect().contains(shown);
+    };
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt == 1 ? "first failed save" : "second failed save");
+        // the user looks elsewhere between the saves
+        area->verticalScrollBar()->setValue(0);
+        edit(F::ProjectName)->setFocus();
+        settle();
+        ASSERT_FALSE(soldInView());
+        QTest::keyClick(edit(F::ProjectName), Qt::Key_S, Qt::ControlModifier);
+        finish();
+        ASSERT_TRUE(m_editor);
+        EXPECT_EQ(headerError(), u"Please check the form for errors."_s);
+        EXPECT_TRUE(sold->hasFocus()) << QApplication::focusWidget();
+        EXPECT_TRUE(soldInView());
+        EXPECT_TRUE(m_editor->field(F::SoldPrice)->errorLabel()->isVisible());
+    }
+
+    // putting the field right removes its message at once; the header's waits for a save
+    QTest::keyClick(sold, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(sold, u"12"_s);
+    EXPECT_FALSE(m_editor->field(F::SoldPrice)->errorLabel()->isVisible());
+    EXPECT_EQ(headerError(), u"Please check the form for errors."_s);
+    // a wrong text again shows nothing until the next save
+    QTest::keyClicks(sold, u"x"_s);
+    EXPECT_FALSE(m_editor->field(F::SoldPrice)->errorLabel()->isVisible());
+}
+
+TEST_F(DesktopEditorTest, TheSaveHintNamesThisKeyboardsKey)
+{
+    struct Case
+    {
+        bool commandKey;
+        QChar letter;
+        QString hint;
+    };
+
+    const Case cases[] = {
+        {false, u'S', u"Ctrl+S"_s},
+        {false, u's', u"Ctrl+S"_s},
+        {true, u'S', u"⌘S"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hint.toStdString());
+        EXPECT_EQ(desktopShortcutHint(c.letter, c.commandKey), c.hint);
+    }
+    open(false);
+    // this build's keyboards have no Command key
+    EXPECT_THAT(m_editor->header()->saveButton()->toolTip().toStdString(),
+                ::testing::EndsWith("Ctrl+S"));
+}
+
+TEST_F(DesktopEditorTest, FitsTheSmallestWindowInEveryLanguage)
+{
+    m_window.window.resize(kDesktopMinimumWindowSize);
+    for (const QString &language : {u"en"_s, u"de"_s, u"es"_s, u"fr"_s, u"nl"_s, u"uk"_s}) {
+        m_locale.setLocale(language);
+        for (const bool wishlist : {false, true}) {
+            SCOPED_TRACE(QString(language + (wishlist ? u" wishlist"_s : u" kit"_s)).toStdString());
+            openAsDialog(wishlist);
+            EXPECT_EQ(m_window.window.size(), kDesktopMinimumWindowSize);
+            EXPECT_EQ(test::layoutFaultReport(m_window.window), "");
+            if (auto *chips = m_window.window.findChild<EditorDrillTypeChips *>()) {
+                for (int i = 0; i < 6; ++i) {
+                    const QWidget *chip = chips->choices()->choice(i);
+                    EXPECT_GE(chip->width(), chip->minimumSizeHint().width())
+                        << "drill type " << i << " cut";
+                }
+            }
+            if (!wishlist && (language == u"en"_s || language == u"de"_s))
+                test::writeScreenshot(m_window.window, u"editor_smallest_window"_s, language);
+            m_window.layer->popAll();
+            test::settle();
+        }
+    }
     m_locale.setLocale(u"en"_s);
 }
 

@@ -3,18 +3,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
+#include "blocs/desktop_selection_cubit.h"
 #include "desktop/projects/desktop_projects_list_pane.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/kit_sections_view.h"
+#include "desktop/shell/desktop_shell.h"
+#include "desktop/shell/desktop_sidebar.h"
+#include "layout_check.h"
+#include "models/project_sort_type.h"
 #include "projects_page_fixture.h"
 #include "widget_helpers.h"
 #include "widgets/desktop_search_field.h"
@@ -266,6 +273,82 @@ TEST_F(DesktopProjectsPageTest, SortMenuAppliesTheOrder)
     for (const auto &row : m_page->model().sections().front().rows)
         names.append(row->name);
     EXPECT_THAT(names, ElementsAre(u"Cedar"_s, u"Birch"_s, u"Aster"_s));
+}
+
+TEST_F(DesktopProjectsPageTest, ANewOrderStartsAtItsTopUnderItsOwnHeading)
+{
+    QList<Project> kits;
+    for (int i = 0; i < 60; ++i) {
+        kits.append(pageKit(u"k%1"_s.arg(i, 2, 10, QChar(u'0')),
+                            u"Kit %1"_s.arg(i, 2, 10, QChar(u'0')),
+                            i % 2 ? S::Started : S::OnHold));
+    }
+    m_source->publishProjects(kits);
+    m_locale.setLocale(u"de"_s);
+    makePage();
+    auto *sections = child<KitSectionsView>(*m_page, u"kitSections"_s);
+    auto *sort = child<QToolButton>(*m_page, u"sortButton"_s);
+
+    struct Case
+    {
+        int action;
+        ProjectSortType type;
+    };
+
+    const Case cases[] = {
+        {8, ProjectSortType::highestRating},
+        {3, ProjectSortType::recentlyStarted},
+        {9, ProjectSortType::mostTimeSpent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        // the user has scrolled well down the old order
+        sections->verticalScrollBar()->setValue(sections->verticalScrollBar()->maximum() / 2);
+        ASSERT_GT(sections->verticalScrollBar()->value(), 0);
+        sort->menu()->actions().at(c.action)->trigger();
+        settle();
+        ASSERT_EQ(bloc().sortType(), c.type);
+        EXPECT_EQ(sections->verticalScrollBar()->value(), 0);
+        // the heading reads in the language shown, as the sort menu does
+        const QString heading = m_page->model().sections().front().name;
+        EXPECT_EQ(heading,
+                  ProjectSortTypeExtension::localizedTitle(c.type, m_locale.localizations()));
+        EXPECT_NE(heading, ProjectSortTypeExtension::sectionTitle(c.type));
+    }
+    m_locale.setLocale(u"en"_s);
+}
+
+TEST_F(DesktopProjectsPageTest, ASmallWindowShowsTheWholeKitRatherThanTheListBesideIt)
+{
+    m_source->publishProjects(someKits());
+    // an inspector that needs more room than a small window leaves beside the list
+    DesktopInspectorFactory wide = [](const Project &, std::function<void()>, QWidget *parent) {
+        auto *inspector = new QWidget(parent);
+        inspector->setObjectName(u"wideInspector"_s);
+        inspector->setMinimumWidth(560);
+        auto *row = new QHBoxLayout(inspector);
+        row->addStretch(1);
+        row->addWidget(new QPushButton(u"Edit"_s, inspector));
+        return inspector;
+    };
+    m_page = new DesktopProjectsPage(m_scope, m_locale, wide);
+    show(m_page);
+    // the pages' room in the smallest window: less the sidebar and its divider
+    m_window->resize(kDesktopMinimumWindowSize.width() - DesktopSidebar::kWidth - 1,
+                     kDesktopMinimumWindowSize.height());
+    m_scope.get<DesktopSelectionCubit>().select(u"a"_s, false);
+    settle();
+    auto *inspector = child<QWidget>(*m_page, u"wideInspector"_s);
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(layoutFaultReport(*m_window), "");
+    EXPECT_FALSE(child<DesktopProjectsListPane>(*m_page, u"listPane"_s)->isVisible());
+    EXPECT_GE(inspector->width(), 560);
+
+    // with room again the list comes back beside the kit
+    m_window->resize(1280, 720);
+    settle();
+    EXPECT_TRUE(child<DesktopProjectsListPane>(*m_page, u"listPane"_s)->isVisible());
+    EXPECT_EQ(layoutFaultReport(*m_window), "");
 }
 
 } // namespace

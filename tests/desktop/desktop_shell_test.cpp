@@ -315,21 +315,26 @@ TEST_F(DesktopShellTest, AccountEntryOpensSettingsOrAsksToSignOut)
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(child<QLabel>(*question, u"confirmLogoutTitle"_s)->text(),
               u"Are you sure you want to logout?"_s);
+    // asked in the window like the other questions, not in a window of its own
+    EXPECT_FALSE(question->isWindow());
+    EXPECT_TRUE(question->isVisible());
     QTest::mouseClick(child<QPushButton>(*question, u"yesButton"_s), Qt::LeftButton);
     EXPECT_EQ(actions.logouts, 1);
 }
 
-TEST_F(DesktopShellTest, NothingOverlapsAt900By600)
+TEST_F(DesktopShellTest, NothingOverlapsAtTheSmallestWindow)
 {
     makeShell();
     m_shell->selectTab(1);
     m_window->resize(900, 600);
     settle();
+    EXPECT_EQ(m_window->width(), kDesktopMinimumWindowSize.width()) << "no narrower";
+    EXPECT_GE(m_window->height(), kDesktopMinimumWindowSize.height()) << "no lower";
     const QRect sidebar = m_shell->sidebar().geometry();
     const QRect pages = child<QStackedWidget>(*m_shell, u"shellPages"_s)->geometry();
     EXPECT_EQ(sidebar.width(), DesktopSidebar::kWidth);
     EXPECT_EQ(pages.left(), sidebar.right() + 2); // after the 1-px divider
-    EXPECT_EQ(pages.right(), 899);
+    EXPECT_EQ(pages.right(), kDesktopMinimumWindowSize.width() - 1);
     QRect previous;
     for (const SidebarItem *item : m_shell->sidebar().tabItems()) {
         EXPECT_FALSE(item->geometry().intersects(previous));

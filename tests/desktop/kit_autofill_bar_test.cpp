@@ -328,8 +328,16 @@ TEST_F(KitAutofillBarTest, AnEmptyBoxIsNotALinkAndAnEditedKitShowsNoAutofill)
     auto *offer = m_editor->findChild<KitAutofillLinkOffer *>();
     ASSERT_TRUE(offer);
     EXPECT_FALSE(offer->isVisibleTo(m_editor));
+    // the price fields stay where the pointer may be heading while the offer comes and goes
+    QLineEdit *price = m_editor->field(ProjectTextField::Cost)->lineEdit();
+    const auto priceAt = [this, price] { return price->mapTo(m_editor, QPoint(0, 0)); };
+    const QPoint before = priceAt();
     QTest::keyClicks(link, u"https://shop.de/owl"_s);
+    test::settle();
     EXPECT_TRUE(offer->isVisibleTo(m_editor));
+    EXPECT_EQ(priceAt(), before);
+    const QRect offerArea(offer->mapTo(m_editor, QPoint(0, 0)), offer->size());
+    EXPECT_LE(offerArea.bottom(), before.y()) << "the offer stands above the price, on no field";
     m_answer = filledKit();
     QTest::mouseClick(offer->fillInButton(), Qt::LeftButton);
     test::settle();

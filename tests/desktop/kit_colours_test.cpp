@@ -175,6 +175,21 @@ TEST_F(KitColoursTest, PaneWithoutColours)
     EXPECT_TRUE(pane->grids().isEmpty());
 }
 
+TEST_F(KitColoursTest, TheMoreMenuOpensInsideTheWindow)
+{
+    auto *pane = showPane({u"310"_s});
+    auto *more = test::child<QToolButton>(*pane, u"colorsMoreButton"_s);
+    ASSERT_TRUE(more->isVisible());
+    QTest::mouseClick(more, Qt::LeftButton);
+    auto *menu = pane->findChild<QMenu *>(u"colorsMoreMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    const QWidget *window = pane->window();
+    const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+    EXPECT_TRUE(room.contains(menu->geometry())) << "menu at " << menu->x() << "," << menu->y();
+    menu->close();
+}
+
 TEST_F(KitColoursTest, FlaggedColoursLeadAndTilesSayTheirStock)
 {
     auto *pane = showPane({u"310"_s, u"321"_s, u"797"_s, u"ab1"_s},
@@ -413,6 +428,31 @@ TEST_F(KitColoursTest, PickerSearchTicksAndCancels)
     test::settle();
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(m_events.names.size(), events) << "a click outside sends nothing";
+}
+
+TEST_F(KitColoursTest, PickerTakesCodeAfterCodeWithoutClickingBackIntoTheSearch)
+{
+    showPane({u"310"_s});
+    QApplication::setActiveWindow(m_page->window());
+    ColorsPickerServices services{
+        m_custom.get(), m_projects.get(), &m_colorCodes, nullptr, &m_analytics, &m_locale};
+    OverlayRoute *route = showDesktopColorsPicker(m_page, services, {u"310"_s}, m_kitId);
+    test::settle();
+    auto *picker = route->content()->findChild<ColorsPickerDialog *>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->searchField()->hasFocus());
+    const ColorsPickerView *view = picker->view();
+    for (const QString &typed : {u"RED"_s, u"797"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        // typed wherever the focus is, as the user does
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        test::settle();
+        EXPECT_EQ(picker->searchField()->text(), typed) << "the last code is replaced";
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(0, 0).center());
+        test::settle();
+        EXPECT_TRUE(picker->searchField()->hasFocus()) << QApplication::focusWidget();
+    }
+    EXPECT_EQ(picker->bloc().state().selectedColorIds.size(), 3);
 }
 
 TEST_F(KitColoursTest, PickerApplyWritesOrKeepsTheDialog)

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -19,10 +21,12 @@
 #include "desktop/overlays/desktop_overlays.h"
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
+#include "desktop/shell/desktop_shell.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "layout_check.h"
 #include "legend_pictures.h"
 #include "log_capture.h"
 #include "pages/legend_scan/desktop_add_colors_button.h"
@@ -477,6 +481,36 @@ TEST_F(LegendScanDialogTest, CheckStacksBelow760Pixels)
         EXPECT_EQ(DesktopLegendCheck::readyColumnsFor(c.width), c.columns) << c.width;
     EXPECT_EQ(LegendScanDialog::steppedBodyHeight(385), 260);
     EXPECT_EQ(LegendScanDialog::steppedBodyHeight(627), 500);
+}
+
+TEST_F(LegendScanDialogTest, TheCheckKeepsItsWidthsAfterAPickInTheSmallestWindow)
+{
+    m_window.resize(kDesktopMinimumWindowSize);
+    LegendScanDialog *dialog = open(200, checkAnswer());
+    readTo(dialog);
+
+    struct Widths
+    {
+        int photo;
+        int rows;
+    };
+
+    const auto shown = [this] {
+        auto *check = m_window.findChild<DesktopLegendCheck *>();
+        auto *rows = test::child<QScrollArea>(*check, u"legendRows"_s);
+        EXPECT_FALSE(rows->horizontalScrollBar()->isVisible()) << "nothing to scroll sideways";
+        EXPECT_LE(rows->widget()->width(), rows->viewport()->width());
+        EXPECT_EQ(test::layoutFaultReport(m_window), "");
+        return Widths{test::child<QWidget>(*check, u"legendPhotoSide"_s)->width(), rows->width()};
+    };
+    const Widths before = shown();
+    EXPECT_EQ(before.photo, 380);
+    press(dialog, u"legendCandidate_335"_s);
+    ASSERT_EQ(test::child<QLabel>(*dialog, u"legendToCheckHeading"_s)->text(),
+              u"CHECK THESE · 1"_s);
+    const Widths after = shown();
+    EXPECT_EQ(after.photo, before.photo) << "the photo keeps its side";
+    EXPECT_EQ(after.rows, before.rows) << "the rows keep their width";
 }
 
 TEST_F(LegendScanDialogTest, AddColorsButtonOffersTheScanWhenOn)

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -218,6 +219,104 @@ TEST_F(OverlayTest, BarrierClickAndEscCloseWithoutResultUnlessTheRouteBlocks)
     QTest::mouseClick(blocking, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(blocking, Qt::Key_Escape);
     EXPECT_EQ(m_navigatorLayer->top(), blocking);
+}
+
+TEST_F(OverlayTest, ClosingAnOverlayGivesTheFocusBackToWhatHadIt)
+{
+    // a page with a field, and an editor on the navigator layer with fields of its own
+    auto *pageField = new QLineEdit(m_navigator);
+    m_navigator->layout()->addWidget(pageField);
+    settle();
+    pageField->setFocus();
+
+    struct Case
+    {
+        const char *name;
+        bool fromEditor;    // the overlay opens over an editor route, not over the page
+        bool onRootLayer;   // a popover (outer layer) rather than a dialog beside the editor
+        bool goneMeanwhile; // what had the focus is deleted while the overlay is open
+    };
+
+    const Case cases[] = {
+        {"dialog over the page", false, false, false},
+        {"popover over the page", false, true, false},
+        {"dialog over the editor", true, false, false},
+        {"popover over the editor", true, true, false},
+        {"the editor's field went away", true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QLineEdit> before = pageField;
+        OverlayRoute *editor = nullptr;
+        QLineEdit *editorFirst = nullptr;
+        if (c.fromEditor) {
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            editorFirst = new QLineEdit(content);
+            before = new QLineEdit(content);
+            column->addWidget(editorFirst);
+            column->addWidget(before);
+            editor = m_navigatorLayer->push(
+                new OverlayRoute(u"Editor"_s, BarrierRule::Block, content, {}));
+            before->setFocus();
+        } else {
+            pageField->setFocus();
+        }
+        ASSERT_TRUE(before->hasFocus());
+
+        auto *inside = new QPushButton(u"Close"_s);
+        OverlayRoute *shown = c.onRootLayer ? openDesktopPopover(
+                                  m_anchor, [inside] { return inside; }, false)
+                                            : openDesktopPageDialog(
+                                                m_anchor, [inside] { return inside; }, u"Dialog"_s);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(inside->hasFocus());
+        if (c.goneMeanwhile)
+            delete before.data();
+        QTest::keyClick(inside, Qt::Key_Escape);
+        settle();
+
+        if (c.goneMeanwhile) {
+            // the editor's first control, not the route, so that its keys still work
+            EXPECT_TRUE(editorFirst->hasFocus()) << QApplication::focusWidget();
+        } else {
+            EXPECT_TRUE(before->hasFocus()) << QApplication::focusWidget();
+        }
+        if (editor)
+            m_navigatorLayer->remove(editor);
+        settle();
+        EXPECT_TRUE(pageField->hasFocus()) << "the page's field once the editor closed too";
+    }
+}
+
+TEST_F(OverlayTest, ContentThatFocusesItselfKeepsItsChoice)
+{
+    // an editor puts the cursor in its name field, below its header's buttons
+    class Form final : public QWidget
+    {
+    public:
+        Form()
+        {
+            auto *column = new QVBoxLayout(this);
+            // made first: the focus chain's first control
+            column->addWidget(new QPushButton(u"Cancel"_s, this));
+            name = new QLineEdit(this);
+            column->addWidget(name);
+        }
+
+        QLineEdit *name = nullptr;
+
+    protected:
+        void showEvent(QShowEvent *event) override
+        {
+            QWidget::showEvent(event);
+            name->setFocus();
+        }
+    };
+
+    auto *form = new Form;
+    m_navigatorLayer->push(new OverlayRoute(u"Editor"_s, BarrierRule::Block, form, {}));
+    EXPECT_TRUE(form->name->hasFocus()) << QApplication::focusWidget();
 }
 
 TEST_F(OverlayTest, PopRemoveAndPopUntilEndEveryRouteOnce)

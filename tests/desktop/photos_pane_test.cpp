@@ -14,6 +14,7 @@
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/overlays/overlay_route.h"
 #include "desktop/photos/desktop_photos_pane.h"
+#include "desktop/photos/photo_dialogs.h"
 #include "desktop/photos/photo_gallery.h"
 #include "desktop/photos/photo_tiles.h"
 #include "desktop_test_support.h"
@@ -23,6 +24,7 @@
 #include "photos_test_support.h"
 #include "run_task.h"
 #include "services/photos/app_image_cache.h"
+#include "started_task.h"
 #include "stepping_animation_driver.h"
 #include "widget_helpers.h"
 #include "widgets/photo_image_cache.h"
@@ -344,6 +346,32 @@ TEST_F(PhotosPaneTest, RenamingToTheSameTitleWritesNothing)
     EXPECT_EQ(m_repository.projectByDocumentId(u"kit-1"_s)->progressImages()[0].title(),
               u"First day"_s);
     EXPECT_EQ(gallery()->shownTitle(), u"First day"_s);
+}
+
+TEST_F(PhotosPaneTest, BothTitleQuestionsCancelWithTheirButton)
+{
+    const AppLocalizations &l10n = m_locale.localizations();
+    using Ask = std::function<QCoro::Task<std::optional<QString>>()>;
+    const std::vector<std::pair<const char *, Ask>> questions{
+        {"new photo", [&] { return askImageTitle(&pane(), l10n, u"17 Dec"_s); }},
+        {"edited title", [&] { return askEditedImageTitle(&pane(), l10n, u"Start"_s); }},
+    };
+    for (const auto &[name, ask] : questions) {
+        SCOPED_TRACE(name);
+        test::StartedTask<std::optional<QString>> asked(ask());
+        settle();
+        auto *field = m_window.findChild<QLineEdit *>(u"imageTitleField"_s);
+        ASSERT_NE(field, nullptr);
+        field->setText(u"Typed, then thought better of"_s);
+        auto *cancel = m_window.findChild<QPushButton *>(u"imageTitleCancel"_s);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), u"Cancel"_s);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(asked.ended());
+        EXPECT_EQ(asked.value(), std::nullopt);
+        settle();
+        EXPECT_EQ(m_window.findChild<QLineEdit *>(u"imageTitleField"_s), nullptr);
+    }
 }
 
 TEST_F(PhotosPaneTest, GalleryPhotosSlideSwipeAndSpringBackAtTheEnds)

@@ -373,8 +373,8 @@ std::vector<Step> pickLeftoversAndClose()
          },
          [] {
              // the action itself: the menu's own event loop would run inside this step
-             auto *more = shown<QToolButton>(u"colorsMoreButton"_s, coloursPane());
-             for (QAction *action : more->menu()->actions()) {
+             auto *menu = coloursPane()->findChild<QMenu *>(u"colorsMoreMenu"_s);
+             for (QAction *action : menu->actions()) {
                  if (action->objectName() == u"addLeftoversAction"_s)
                      action->trigger();
              }

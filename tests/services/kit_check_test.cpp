@@ -11,7 +11,10 @@
 #include <QUrlQuery>
 
 #include "fake_clock.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_lookup.h"
 #include "log_capture.h"
+#include "models/project.h"
 #include "run_task.h"
 #include "scripted_http_client.h"
 #include "services/analytics_manager.h"
@@ -20,6 +23,7 @@
 #include "services/kit_check/kit_check_api.h"
 #include "services/kit_check/kit_check_cubit.h"
 #include "services/kit_check/kit_cover_check.h"
+#include "services/kit_check/kit_texts.h"
 #include "utils/http_client.h"
 
 using namespace Qt::StringLiterals;
@@ -721,6 +725,32 @@ TEST_F(KitCheckTest, TheEditorsCheckOfAnUndecodableFileIsNone)
 TEST(KitCheckEnabledTest, IsOffWithoutFlags)
 {
     EXPECT_FALSE(kitCheckEnabled(nullptr));
+}
+
+TEST(KitCheckTextsTest, TheDetailsLineWritesTheSizeAsTheDesktopDoes)
+{
+    // a wishlist item: no drill type at the end
+    struct Case
+    {
+        const char *language;
+        PictureDimensions size;
+        QString line;
+    };
+
+    const Case cases[] = {
+        {"en", PictureDimensions(20, 86, SizeMeasureUnit::Inch), u"20 × 86 in · Dotty"_s},
+        {"en", PictureDimensions(40.5, 50, SizeMeasureUnit::Cm), u"40.5 × 50 cm · Dotty"_s},
+        {"de", PictureDimensions(20, 86, SizeMeasureUnit::Inch), u"20 × 86 Zoll · Dotty"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const auto l10n = lookupAppLocalizations(QString::fromLatin1(c.language));
+        const Project kit(DrillType::Square,
+                          FullOrPartialDrillType::Full,
+                          ProjectStatusTypes::Started,
+                          {.isWishList = true, .dimensions = c.size, .obtainedFrom = u" Dotty "_s});
+        EXPECT_EQ(kitDetailsLine(*l10n, kit), std::optional<QString>(c.line));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "started_task.h"
 #include "widgets/picture_input.h"
@@ -57,6 +59,30 @@ TEST(DialogAnswerTest, AnsweredDialogsEndTheirWaitWithTheAnswer)
     EXPECT_EQ(left.value(), std::nullopt);
 }
 
+TEST(DialogAnswerTest, TheFocusGoesBackToWhatHadItBeforeTheDialog)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *first = new QLineEdit(&window);
+    auto *typedIn = new QLineEdit(&window);
+    column->addWidget(first);
+    column->addWidget(typedIn);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    typedIn->setFocus();
+    ASSERT_TRUE(typedIn->hasFocus());
+
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Question, u""_s, u"Replace?"_s, QMessageBox::Yes | QMessageBox::No, &window);
+    StartedTask<std::optional<int>> asked(dialogAnswer(box.data()));
+    // the window lost track of its focus meanwhile, as under a window manager that moved it
+    typedIn->clearFocus();
+    clickFromTheEventLoop(box->button(QMessageBox::No));
+    ASSERT_TRUE(asked.ended());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(typedIn->hasFocus()) << QApplication::focusWidget();
+}
+
 TEST(DialogAnswerTest, ARealFileDialogGivesTheChosenPicture)
 {
     QTemporaryDir folder;
@@ -72,6 +98,9 @@ TEST(DialogAnswerTest, ARealFileDialogGivesTheChosenPicture)
         dialog = window.findChild<QFileDialog *>();
     }
     ASSERT_NE(dialog, nullptr);
+    // it opens where pictures are kept, never in the program's working folder
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(picturesFolder()).absolutePath());
+    EXPECT_NE(QDir(dialog->directory()).absolutePath(), QDir::currentPath());
     // as a user does: the name typed, then Return
     auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
     ASSERT_NE(name, nullptr);

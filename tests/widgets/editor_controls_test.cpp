@@ -6,12 +6,16 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "desktop/overlays/overlay_layer.h"
 #include "l10n/locale_service.h"
+#include "layout_check.h"
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"
 #include "widgets/date_field.h"
@@ -132,6 +136,66 @@ TEST_F(EditorControlsTest, ChoicesAndSegmentsReportWithoutChangingTheirLook)
     toggle.setLabels({u"cm"_s, u"Zoll"_s}); // a language change keeps the segments
     EXPECT_EQ(toggle.segment(1)->text(), u"Zoll"_s);
     EXPECT_EQ(toggle.selected(), 0);
+}
+
+TEST_F(EditorControlsTest, ChoicesGoFewerToARowRatherThanCutTheirLabels)
+{
+    QWidget holder;
+    auto *column = new QVBoxLayout(&holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *choices = new ChoiceButtons(3);
+    column->addWidget(choices);
+    column->addStretch(1);
+    choices->setLabels({u"Round"_s,
+                        u"Square"_s,
+                        u"Special"_s,
+                        u"Crystal Round"_s,
+                        u"Crystal Square"_s,
+                        u"Crystal Special"_s});
+    holder.show();
+    int columnsBefore = 4;
+    for (const int width : {600, 320, 160}) {
+        SCOPED_TRACE(width);
+        holder.resize(width, 400);
+        QCoreApplication::processEvents();
+        QSet<int> lefts;
+        for (int i = 0; i < 6; ++i) {
+            QWidget *choice = choices->choice(i);
+            lefts.insert(choice->x());
+            EXPECT_GE(choice->width(), choice->minimumSizeHint().width()) << "label cut: " << i;
+            EXPECT_TRUE(holder.rect().contains(choice->geometry().translated(choices->pos())));
+        }
+        const auto columns = int(lefts.size());
+        EXPECT_LE(columns, columnsBefore) << "a narrower row holds no more";
+        EXPECT_GE(columns, 1);
+        columnsBefore = columns;
+        // the rows stack without overlapping what follows
+        EXPECT_EQ(choices->height(), choices->heightForWidth(choices->width()));
+    }
+    EXPECT_LT(columnsBefore, 3) << "the narrowest holder no longer takes three to a row";
+}
+
+TEST_F(EditorControlsTest, DateFieldsInARowShowTheirWholeDates)
+{
+    QWidget holder;
+    auto *row = new QHBoxLayout(&holder);
+    auto *ordered = new DateField(&holder);
+    auto *received = new DateField(&holder);
+    row->addWidget(ordered);
+    row->addWidget(received);
+    ordered->setDay(QDate(2026, 12, 17), u"17 December 2026"_s);
+    received->setDay(QDate(2027, 1, 3), u"3 January 2027"_s);
+    holder.resize(160, 48); // narrower than two dates
+    holder.show();
+    QCoreApplication::processEvents();
+    for (const DateField *field : {ordered, received}) {
+        const auto *text = field->findChild<QLabel *>(u"dateText"_s);
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(test::isCutShort(*text)) << text->text().toStdString();
+    }
+    // with no day the placeholder may give way
+    ordered->setDay(std::nullopt, QString());
+    EXPECT_EQ(ordered->findChild<QLabel *>(u"dateText"_s)->minimumWidth(), 0);
 }
 
 } // namespace

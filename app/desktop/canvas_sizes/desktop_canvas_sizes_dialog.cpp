@@ -130,6 +130,14 @@ void CanvasSizesDialog::setLarge(bool large)
     m_grow->start();
 }
 
+void CanvasSizesDialog::setRoute(OverlayRoute *route)
+{
+    m_route = route;
+    // focus returning to the route (after a question over it) lands where Esc works
+    if (route)
+        route->setFocusProxy(this);
+}
+
 void CanvasSizesDialog::back()
 {
     if (!m_navigator->pop())

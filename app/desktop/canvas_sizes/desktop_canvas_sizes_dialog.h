@@ -75,7 +75,9 @@ public:
     void close();
 
     // The route the dialog stands on, set by the function that shows it.
-    void setRoute(OverlayRoute *route) { m_route = route; }
+    // The route that shows this dialog; the route hands the focus on to the dialog, whose
+    // Esc goes back a step.
+    void setRoute(OverlayRoute *route);
 
     QSize sizeHint() const override;
 

@@ -365,6 +365,7 @@ QCoro::Task<> showDesktopKitDrills(QWidget *from,
     OverlayRoute *route = pushDialogOverlay(
         *layer, u"Kit In Drills"_s, BarrierRule::Block, frame, CanvasSizesDialog::kLarge, 32);
     dialog->setRoute(route);
+    view->setFocus();
     RouteOutcome::Awaiter awaiter{route->outcome()};
     co_await awaiter;
 }

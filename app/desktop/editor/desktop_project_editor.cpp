@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -24,6 +26,7 @@
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "widgets/desktop_question.h"
+#include "widgets/reading_order.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -33,6 +36,10 @@ namespace dazz {
 namespace {
 
 constexpr int kLeftColumnWidth = 328;
+// Below this width (a small window) the picture column and the columns' margins narrow, so
+// the two field columns keep room for their fields.
+constexpr int kRoomyWidth = 1100;
+constexpr int kNarrowLeftColumnWidth = 252;
 
 QFrame *divider(Qt::Orientation orientation, QWidget *parent)
 {
@@ -45,9 +52,28 @@ QFrame *divider(Qt::Orientation orientation, QWidget *parent)
     return line;
 }
 
+// A column's scroll area asks for its whole column: a plain scroll area caps its wish at a few
+// hundred pixels, and the editor's dialog took that for all the height it needs.
+class EditorColumnScroll final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const QWidget *column = widget();
+        if (!column)
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        const QSize wanted = column->sizeHint().expandedTo(column->minimumSizeHint());
+        const int bar = verticalScrollBar()->sizeHint().width();
+        return {wanted.width() + frame + bar, wanted.height() + frame};
+    }
+};
+
 QScrollArea *scrolling(QWidget *column, QWidget *parent)
 {
-    auto *area = new QScrollArea(parent);
+    auto *area = new EditorColumnScroll(parent);
     area->setObjectName(column->objectName() + u"Scroll"_s);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
@@ -127,6 +153,7 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
     body->setSpacing(0);
     QScrollArea *left = scrolling(m_columns.left, this);
     left->setFixedWidth(kLeftColumnWidth);
+    m_leftArea = left;
     body->addWidget(left);
     body->addWidget(divider(Qt::Vertical, this));
     body->addWidget(scrolling(m_columns.middle, this), 1);
@@ -150,12 +177,21 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
     connect(escape, &QShortcut::activated, this, [this] { requestCancel(); });
     auto *paste = new ImagePasteFilter(this, [this] { pastePicture(); });
     Q_UNUSED(paste);
+    // a message under a field goes as soon as the field is put right, not at the next save
+    for (ProjectTextField f : kProjectTextFields) {
+        if (QLineEdit *line = field(f)->lineEdit())
+            connect(line, &QLineEdit::textChanged, this, [this, f](const QString &text) {
+                clearFieldErrorIfRight(f, text);
+            });
+    }
 
     connect(&m_services.locale, &LocaleService::changed, this, [this] { renderTexts(); });
     if (m_services.flags)
         connect(m_services.flags, &FeatureFlags::changed, this, [this] { applyFlags(); });
     applyFlags();
     renderTexts();
+    // the columns are built field by field, not in the order the user reads them
+    chainTabInReadingOrder(this);
 }
 
 DesktopProjectEditor::~DesktopProjectEditor()
@@ -221,13 +257,36 @@ void DesktopProjectEditor::showFieldErrors()
     }
 }
 
+void DesktopProjectEditor::clearFieldErrorIfRight(ProjectTextField f, const QString &text)
+{
+    std::optional<ProjectFieldError> &error = m_fieldErrors.at(std::size_t(f));
+    if (!error || m_controller->validateField(f, text))
+        return;
+    error.reset();
+    field(f)->setError(std::nullopt);
+}
+
+void DesktopProjectEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < kRoomyWidth;
+    if (m_leftArea->width() == (narrow ? kNarrowLeftColumnWidth : kLeftColumnWidth))
+        return;
+    m_leftArea->setFixedWidth(narrow ? kNarrowLeftColumnWidth : kLeftColumnWidth);
+    const int side = narrow ? 12 : 24;
+    for (QWidget *column : {m_columns.left, m_columns.middle, m_columns.right}) {
+        if (QLayout *layout = column ? column->layout() : nullptr)
+            layout->setContentsMargins(side, 16, side, 24);
+    }
+}
+
 void DesktopProjectEditor::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // the keys work before anything is clicked
+    // typing goes into the name at once, and the keys work before anything is clicked
     if (!m_focusedOnce) {
         m_focusedOnce = true;
-        setFocus(Qt::OtherFocusReason);
+        field(ProjectTextField::ProjectName)->box()->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -296,10 +355,17 @@ QCoro::Task<> DesktopProjectEditor::save()
         co_return;
     m_problem = problem;
     renderTexts();
-    // the first field the message is about takes the focus
+    // the first field the message is about takes the focus and comes into view, each time
     for (ProjectTextField f : kProjectTextFields) {
         if (m_fieldErrors.at(std::size_t(f))) {
-            field(f)->box()->setFocus(Qt::OtherFocusReason);
+            EditorTextField *bad = field(f);
+            bad->box()->setFocus(Qt::OtherFocusReason);
+            for (QWidget *w = bad->parentWidget(); w; w = w->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                    area->ensureWidgetVisible(bad);
+                    break;
+                }
+            }
             break;
         }
     }

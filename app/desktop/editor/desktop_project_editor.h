@@ -106,6 +106,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -121,6 +122,7 @@ private:
     void upload(const QString &picture, bool cropped = false);
     void finish(ProjectEditorResult result);
     void showFieldErrors();
+    void clearFieldErrorIfRight(ProjectTextField f, const QString &text);
     void renderTexts();
     void applyFlags();
     bool flagOn(QStringView flag) const;
@@ -130,6 +132,7 @@ private:
     DesktopEditorServices m_services;
     std::unique_ptr<ProjectEditorTextBindings> m_bindings;
     EditorHeader *m_header = nullptr;
+    QWidget *m_leftArea = nullptr;
     EditorFooter *m_footer = nullptr;
     EditorColumns m_columns;
     QString m_storedName;

@@ -172,6 +172,8 @@ EditorTextField::EditorTextField(const EditorContext &context,
     column->setSpacing(6);
     setTextRole(m_label, TextRole::LabelLarge);
     setTone(m_label, Tone::Muted);
+    // a long label ("Versandkosten") in a narrow row takes a second line rather than being cut
+    m_label->setWordWrap(true);
     column->addWidget(m_label);
     if (field == F::Notes) {
         m_text = new QPlainTextEdit(this);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "desktop/shell/desktop_shortcut.h"
 #include "styles/app_theme.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
@@ -109,7 +110,7 @@ EditorHeader::EditorHeader(QWidget *parent)
     , m_error(new QLabel(this))
     , m_reason(new QLabel(this))
     , m_cancel(new ShortcutButton(false, u"esc"_s, this))
-    , m_save(new ShortcutButton(true, u"⌘S"_s, this))
+    , m_save(new ShortcutButton(true, desktopShortcutHint(u'S'), this))
 {
     setObjectName(u"editorHeader"_s);
     m_title->setObjectName(u"editorTitle"_s);

@@ -11,7 +11,7 @@ class QLabel;
 
 namespace dazz {
 
-// A button with its label and, in a smaller font, its key hint ("esc", "⌘S").
+// A button with its label and, in a smaller font, its key hint ("esc", "Ctrl+S").
 class ShortcutButton final : public QPushButton
 {
     Q_OBJECT

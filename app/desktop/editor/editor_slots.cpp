@@ -55,7 +55,13 @@ QWidget *kitAutofillLinkOffer(const EditorContext &context, QLineEdit *linkField
 {
     if (!context.autofill)
         return nullptr;
-    return new KitAutofillLinkOffer(*context.autofill, context.locale, linkField, true);
+    auto *offer = new KitAutofillLinkOffer(*context.autofill, context.locale, linkField, true);
+    // its place stays kept while it is hidden: the price fields below must not move away
+    // under the pointer as the link is typed
+    QSizePolicy policy = offer->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    offer->setSizePolicy(policy);
+    return offer;
 }
 
 QWidget *kitAutofillPriceNote(const EditorContext &context)

@@ -88,8 +88,15 @@ ColorsPickerDialog::ColorsPickerDialog(const ColorsPickerServices &services,
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_bloc.onFilterTextChanged(text);
     });
+    // a click on a tile leaves the cursor in the search, its code marked, so the next code
+    // typed replaces it: colours are picked code after code without reaching for the field
+    m_view->setFocusPolicy(Qt::TabFocus);
     connect(m_view, &ColorsPickerView::tileClicked, this, [this](const QString &id) {
         m_bloc.onToggleColorPresence(id);
+        if (!m_view->hasFocus()) {
+            m_search->setFocus(Qt::OtherFocusReason);
+            m_search->selectAll();
+        }
     });
     connect(m_view, &ColorsPickerView::headerClicked, this, [this](int section) {
         m_bloc.onToggleSectionVisibility(m_model->sectionName(section));

@@ -1,5 +1,7 @@
 #include "desktop/kit_colours/desktop_colors_pane.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -44,6 +46,22 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 namespace {
 
+// Opens `menu` under `button`, right-aligned with it and kept inside the window: the pane
+// stands at the window's right edge, where a menu hung from the button's left ran outside.
+void popUpInWindow(QMenu *menu, QWidget *button)
+{
+    const QSize size = menu->sizeHint();
+    const QWidget *window = button->window();
+    const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QPoint at = button->mapToGlobal(QPoint(button->width() - size.width(), button->height()));
+    if (at.y() + size.height() > room.bottom() + 1)
+        at.setY(button->mapToGlobal(QPoint(0, 0)).y() - size.height());
+    at.setX(
+        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(std::max(at.y(), room.top()));
+    menu->popup(at);
+}
+
 QString pillStyle(const QColor &color)
 {
     QColor back = color;
@@ -80,15 +98,15 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     m_pill->setObjectName(u"attentionPill"_s);
     m_addColors->setObjectName(u"addColorsButton"_s);
     m_more->setObjectName(u"colorsMoreButton"_s);
+    m_menu->setObjectName(u"colorsMoreMenu"_s);
     m_finished->setObjectName(u"finishedKitCard"_s);
     m_finishedButton->setObjectName(u"finishedKitButton"_s);
     m_empty->setObjectName(u"noColorsText"_s);
     setTextRole(m_count, TextRole::BodySmall);
     setFontWeight(m_count, 600);
-    m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setProperty("menuIndicator", false); // its dots say there is a menu
-    m_more->setMenu(m_menu);
     m_more->setAutoRaise(true);
+    connect(m_more, &QToolButton::clicked, this, [this] { popUpInWindow(m_menu, m_more); });
     setTextRole(m_empty, TextRole::BodySmall);
     setTone(m_empty, Tone::Muted);
     m_empty->setWordWrap(true);

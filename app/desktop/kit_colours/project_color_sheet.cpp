@@ -244,8 +244,11 @@ void ProjectColorSheet::colourView(QVBoxLayout *column,
         less->setObjectName(u"sparesLess"_s);
         less->setEnabled(color.bagsInStock > 0);
         boxRow->addWidget(less);
-        auto *amount =
-            new QPushButton(formattedBags(color.bagsInStock) + u"\n"_s + l10n.bagsUnit());
+        // the unit word agrees with the number ("1 bag"), on a line of its own
+        const QString number = formattedBags(color.bagsInStock);
+        const QString unit =
+            l10n.bagsAmount(number, color.bagsInStock).mid(number.size()).trimmed();
+        auto *amount = new QPushButton(number + u"\n"_s + unit);
         amount->setObjectName(u"sparesAmount"_s);
         amount->setAccessibleName(l10n.sparesTypeAmountHint());
         amount->setFlat(true);

@@ -26,6 +26,29 @@ QWidget *firstFocusable(QWidget *content)
     return nullptr;
 }
 
+// After a route closed: the focus goes back to what had it when the route opened, so the keys
+// of the page or the overlay below (Esc, Ctrl+S, Ctrl+F) work at once. Where that is gone or
+// lies under the route below, that route's last focused control takes it, else its first one,
+// else the route itself.
+void returnFocusAfterRoute(OverlayRoute *below, QWidget *before)
+{
+    const bool canReturn = before && before->isVisible() && before->isEnabled();
+    if (canReturn && (!below || below == before || below->isAncestorOf(before))) {
+        before->setFocus(Qt::PopupFocusReason);
+        return;
+    }
+    if (!below)
+        return;
+    QWidget *content = below->content();
+    QWidget *last = below->focusWidget();
+    if (last && last->isVisible() && content && content->isAncestorOf(last))
+        last->setFocus(Qt::PopupFocusReason);
+    else if (QWidget *first = firstFocusable(content))
+        first->setFocus(Qt::PopupFocusReason);
+    else
+        below->setFocus(Qt::PopupFocusReason);
+}
+
 } // namespace
 
 OverlayLayer::OverlayLayer(QWidget *host)
@@ -102,7 +125,11 @@ OverlayRoute *OverlayLayer::push(OverlayRoute *route)
     route->show();
     route->raise();
     route->relayout();
-    // the content's first control takes the focus; with none the route does, for Esc
+    // content that placed the focus itself (an editor's first field) keeps it; else its first
+    // control takes it; with none the route does, for Esc
+    const QWidget *placed = window()->focusWidget();
+    if (placed && route->isAncestorOf(placed) && placed->isVisible())
+        return route;
     if (QWidget *first = firstFocusable(route->content()))
         first->setFocus(Qt::PopupFocusReason);
     else
@@ -154,10 +181,7 @@ void OverlayLayer::closeRoute(OverlayRoute *route, QVariant result)
     route->hide();
     route->deleteLater();
     updateVisibility();
-    if (OverlayRoute *below = top())
-        below->setFocus(Qt::PopupFocusReason);
-    else if (focusBefore && focusBefore->isVisible())
-        focusBefore->setFocus(Qt::PopupFocusReason);
+    returnFocusAfterRoute(top(), focusBefore);
     // last: a waiter may open the next overlay at once
     route->outcome()->finish(std::move(result));
 }

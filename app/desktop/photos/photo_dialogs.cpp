@@ -61,6 +61,7 @@ QCoro::Task<std::optional<QString>> askTitle(QWidget *from,
                                              QString heading,
                                              QString hint,
                                              QString okLabel,
+                                             QString cancelLabel,
                                              QString initial,
                                              bool enterCloses)
 {
@@ -75,7 +76,15 @@ QCoro::Task<std::optional<QString>> askTitle(QWidget *from,
         ok->setObjectName(u"imageTitleOk"_s);
         setButtonVariant(ok, ButtonVariant::Primary);
         ok->setAutoDefault(false);
-        actionRow(content)->addWidget(ok);
+        // a way out for the mouse as well as Esc: no photo, no new title
+        auto *cancel = new QPushButton(cancelLabel, content);
+        cancel->setObjectName(u"imageTitleCancel"_s);
+        setButtonVariant(cancel, ButtonVariant::Text);
+        cancel->setAutoDefault(false);
+        QHBoxLayout *actions = actionRow(content);
+        actions->addWidget(cancel);
+        actions->addWidget(ok);
+        QObject::connect(cancel, &QPushButton::clicked, content, [content] { popRoute(content); });
         QObject::connect(ok, &QPushButton::clicked, content, [content, field] {
             popRoute(content, field->text());
         });
@@ -99,15 +108,25 @@ QCoro::Task<std::optional<QString>> askTitle(QWidget *from,
 QCoro::Task<std::optional<QString>>
 askImageTitle(QWidget *from, const AppLocalizations &l10n, QString proposed)
 {
-    return askTitle(
-        from, l10n.enterImageTitle(), l10n.imageTitle(), l10n.ok(), std::move(proposed), true);
+    return askTitle(from,
+                    l10n.enterImageTitle(),
+                    l10n.imageTitle(),
+                    l10n.ok(),
+                    l10n.cancel(),
+                    std::move(proposed),
+                    true);
 }
 
 QCoro::Task<std::optional<QString>>
 askEditedImageTitle(QWidget *from, const AppLocalizations &l10n, QString current)
 {
-    return askTitle(
-        from, l10n.editImageTitle(), l10n.imageTitle(), l10n.ok(), std::move(current), false);
+    return askTitle(from,
+                    l10n.editImageTitle(),
+                    l10n.imageTitle(),
+                    l10n.ok(),
+                    l10n.cancel(),
+                    std::move(current),
+                    false);
 }
 
 QCoro::Task<bool> confirmDeleteImage(QWidget *from, const AppLocalizations &l10n)

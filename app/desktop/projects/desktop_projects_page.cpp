@@ -75,8 +75,11 @@ DesktopProjectsPage::DesktopProjectsPage(UserScope &scope,
         QAction *action = m_sortMenu->addAction(QString());
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, type] {
+            const bool changed = type != m_bloc.sortType();
             m_bloc.onSortChanged(type);
             render(); // the same order again emits nothing; the marks still follow the choice
+            if (changed)
+                showTopOfLists();
         });
         m_sortActions.append(action);
     }

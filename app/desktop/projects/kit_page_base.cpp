@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "blocs/desktop_selection_cubit.h"
@@ -202,6 +203,13 @@ void KitPageBase::showBody(Body body)
 {
     QWidget *views[] = {m_loading, m_empty, m_noMatches, m_sections};
     m_body->setCurrentWidget(views[int(body)]);
+}
+
+void KitPageBase::showTopOfLists()
+{
+    m_sections->scrollToTop();
+    if (!m_selection.state())
+        m_pane->list()->scrollToTop();
 }
 
 void KitPageBase::renderSelection()

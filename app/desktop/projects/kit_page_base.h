@@ -105,6 +105,9 @@ protected:
     void addKit();
     void showBody(Body body);
     void renderSelection();
+    // After a new order the lists start at its first kit, under the heading that matches;
+    // the narrow list keeps the selected kit in view.
+    void showTopOfLists();
     void changeEvent(QEvent *event) override;
 
     KitListSource &m_kits;

@@ -3,12 +3,26 @@
 #include <QSet>
 
 #include "l10n/app_localizations.h"
+#include "models/project_sort_type.h"
 #include "utils/project_labels.h"
 #include "utils/status_localizations.h"
 
 namespace dazz {
 
 namespace {
+
+// A sorted list's one section keeps the order's fixed title in the list state; the heading
+// reads it in the language in force.
+QString shownSectionName(const SectionWithProjects &section, const AppLocalizations &l10n)
+{
+    if (!section.status && section.title) {
+        for (const ProjectSortType type : ProjectSortTypeExtension::values()) {
+            if (ProjectSortTypeExtension::sectionTitle(type) == *section.title)
+                return ProjectSortTypeExtension::localizedTitle(type, l10n);
+        }
+    }
+    return getSectionName(section);
+}
 
 QString sectionKey(const KitSectionValues &section)
 {
@@ -149,7 +163,7 @@ void KitSectionsModel::setSections(const QList<SectionPtr> &sections, const AppL
     for (const auto &section : sections) {
         KitSectionValues values;
         values.status = section->status;
-        values.name = getSectionName(*section);
+        values.name = shownSectionName(*section, l10n);
         values.rows.reserve(std::size_t(section->projects.size()));
         for (const auto &kit : section->projects)
             values.rows.push_back(cachedRowValues(kit, l10n));

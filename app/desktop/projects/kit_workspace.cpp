@@ -18,10 +18,11 @@ KitWorkspace::KitWorkspace(KitSectionsModel &model,
     , m_factory(inspector ? std::move(inspector) : DesktopInspectorFactory(placeholderInspector))
     , m_close(std::move(close))
     , m_pane(new DesktopProjectsListPane(model, this))
+    , m_divider(new QWidget(this))
     , m_slot(new QVBoxLayout)
 {
     setObjectName(u"workspace"_s);
-    auto *divider = new QWidget(this);
+    QWidget *divider = m_divider;
     divider->setFixedWidth(1);
     divider->setAttribute(Qt::WA_StyledBackground);
     setSurface(divider, u"divider"_s);
@@ -44,6 +45,34 @@ void KitWorkspace::showKit(const Project &kit)
         m_shownId = id;
     }
     m_pane->setSelectedId(id);
+    fitPane();
+}
+
+QSize KitWorkspace::minimumSizeHint() const
+{
+    const QSize all = QWidget::minimumSizeHint();
+    if (!m_inspector)
+        return all;
+    return {m_inspector->minimumSizeHint().expandedTo(m_inspector->minimumSize()).width(),
+            all.height()};
+}
+
+void KitWorkspace::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitPane();
+}
+
+void KitWorkspace::fitPane()
+{
+    const int inspector =
+        m_inspector ? m_inspector->minimumSizeHint().expandedTo(m_inspector->minimumSize()).width()
+                    : 0;
+    const bool room = width() >= m_pane->width() + m_divider->width() + inspector;
+    if (m_pane->isVisibleTo(this) == room)
+        return;
+    m_pane->setVisible(room);
+    m_divider->setVisible(room);
 }
 
 void KitWorkspace::clearKit()

@@ -17,7 +17,8 @@ class KitSectionsModel;
 
 // The two-pane view of a kit page with a kit selected: the narrow list of the page's model,
 // a 1-px divider and the inspector of the kit. A new inspector is made only when another kit
-// is shown, so the one inspector keeps its state while the lists change.
+// is shown, so the one inspector keeps its state while the lists change. Where the two do not
+// fit side by side (a small window) the kit comes first and the list steps aside.
 class KitWorkspace final : public QWidget
 {
     Q_OBJECT
@@ -36,10 +37,19 @@ public:
 
     QWidget *inspector() const { return m_inspector; }
 
+    // The inspector's least width: the list is given up before the inspector is cut.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitPane();
+
     DesktopInspectorFactory m_factory;
     std::function<void()> m_close;
     DesktopProjectsListPane *m_pane;
+    QWidget *m_divider;
     QVBoxLayout *m_slot;
     QPointer<QWidget> m_inspector;
     QString m_shownId;

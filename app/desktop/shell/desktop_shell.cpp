@@ -59,6 +59,8 @@ DesktopShell::DesktopShell(UserScope &scope,
     , m_empty(new QWidget(m_stack))
 {
     setObjectName(u"desktopShell"_s);
+    // the window cannot be made smaller than the pages are laid out for
+    setMinimumSize(kDesktopMinimumWindowSize);
     m_stack->setObjectName(u"shellPages"_s);
     m_stack->addWidget(m_empty);
     auto *divider = new QWidget(this);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include "blocs/app_tabs_shell.h"
@@ -43,6 +44,9 @@ struct DesktopShellServices
     DazzSharedPreferences *preferences = nullptr;
     DesktopPages pages;
 };
+
+// The smallest window the desktop works in: every page and dialog fits it, in every language.
+inline constexpr QSize kDesktopMinimumWindowSize{1024, 700};
 
 // The signed-in frame: the sidebar, a 1-px divider and the page of the selected tab. Every
 // tab with a registered page gets it built once and kept; only the selected one shows. The tab

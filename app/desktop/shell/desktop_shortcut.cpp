@@ -1,6 +1,7 @@
 #include "desktop/shell/desktop_shortcut.h"
 
 #include <QShortcut>
+#include <QString>
 #include <QWidget>
 
 namespace dazz {
@@ -24,6 +25,20 @@ QList<QShortcut *> bindDesktopShortcut(QWidget *page, Qt::Key key, std::function
     for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::MetaModifier})
         shortcuts.append(bind(page, QKeyCombination(modifier, key), action));
     return shortcuts;
+}
+
+QString desktopShortcutHint(QChar letter, bool commandKey)
+{
+    return (commandKey ? QStringLiteral("⌘") : QStringLiteral("Ctrl+")) + letter.toUpper();
+}
+
+QString desktopShortcutHint(QChar letter)
+{
+#ifdef Q_OS_MACOS
+    return desktopShortcutHint(letter, true);
+#else
+    return desktopShortcutHint(letter, false);
+#endif
 }
 
 QShortcut *bindDesktopKey(QWidget *page, Qt::Key key, std::function<void()> action)

@@ -26,6 +26,7 @@
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/picture_input.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -100,6 +101,7 @@ QtRecapPlatform::chooseSavePath(QWidget *from, QString title, QString fileName)
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(u"*.png"_s);
+    dialog->setDirectory(picturesFolder());
     dialog->selectFile(fileName);
     dialog->setWindowModality(Qt::ApplicationModal);
     const auto result = co_await dialogAnswer(dialog.data());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -10,6 +11,9 @@
 #include <QVBoxLayout>
 
 #include "blocs/start_up_actions.h"
+#include "desktop/overlays/desktop_overlays.h"
+#include "desktop/overlays/overlay_layer.h"
+#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "services/analytics_manager.h"
@@ -17,6 +21,7 @@
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "widgets/message_dialog.h"
+#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +47,27 @@ runLogout(StartUpActions *actions, std::shared_ptr<bool> started, QPointer<QDial
             showMessageDialog(dialog, currentLocalizations().logoutError(), describeException(e));
         }
     }
+}
+
+// The layer over the whole window: signing out takes the signed-in screens and their
+// layers with it, but the question stays to show a failure.
+OverlayLayer *outermostLayer(QWidget *from)
+{
+    QWidget *window = from ? from->window() : nullptr;
+    if (!window)
+        return nullptr;
+    OverlayLayer *found = nullptr;
+    int foundDepth = 0;
+    for (OverlayLayer *layer : window->findChildren<OverlayLayer *>()) {
+        int depth = 0;
+        for (const QWidget *w = layer; w != window; w = w->parentWidget())
+            ++depth;
+        if (!found || depth < foundDepth) {
+            found = layer;
+            foundDepth = depth;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -86,6 +112,20 @@ QDialog *confirmLogout(QWidget *parent, StartUpActions &actions)
         if (shown && !failedAtOnce)
             shown->accept();
     });
+    // in the window, as the app's other questions, where the window has overlays
+    if (OverlayLayer *layer = outermostLayer(parent)) {
+        QFrame *frame = overlaySurface(u"confirmLogoutFrame"_s, u"pageDialog"_s, dialog);
+        dialog->setWindowFlags(Qt::Widget);
+        dialog->show();
+        OverlayRoute *route = pushDialogOverlay(*layer,
+                                                u"Confirm Logout"_s,
+                                                BarrierRule::Dismiss,
+                                                frame,
+                                                kPageDialogMaxSize,
+                                                kPageDialogInset);
+        QObject::connect(dialog, &QDialog::finished, route, [route] { route->pop(); });
+        return dialog;
+    }
     dialog->open();
     return dialog;
 }
@@ -151,6 +191,27 @@ openFacebookPage(QUrl appUrl, QUrl webUrl, AnalyticsManager &analytics, UrlLaunc
     if (!opened)
         co_await launcher.openExternally(webUrl);
     analytics.facebookPageOpenTapped();
+}
+
+QCoro::Task<> openSocialPageInBrowser(QWidget *from,
+                                      QUrl webUrl,
+                                      AnalyticsManager &analytics,
+                                      UrlLauncher &launcher)
+{
+    const QPointer<QWidget> owner(from);
+    bool opened = false;
+    try {
+        co_await launcher.openExternally(webUrl);
+        opened = true;
+    } catch (const std::exception &e) {
+        logger().warning(u"social page did not open: "_s + describeException(e));
+    }
+    if (opened) {
+        analytics.facebookPageOpenTapped();
+        co_return;
+    }
+    if (owner)
+        showSnackBar(owner, currentLocalizations().couldNotOpenUrl(webUrl.toDisplayString()));
 }
 
 } // namespace dazz

@@ -35,4 +35,11 @@ QCoro::Task<> contactSupport(QWidget *parent,
 QCoro::Task<>
 openFacebookPage(QUrl appUrl, QUrl webUrl, AnalyticsManager &analytics, UrlLauncher &launcher);
 
+// The desktop's way to the social page: its web address in the browser (a desktop has no
+// app for the phone's own link); says so on `from` when no browser opens it.
+QCoro::Task<> openSocialPageInBrowser(QWidget *from,
+                                      QUrl webUrl,
+                                      AnalyticsManager &analytics,
+                                      UrlLauncher &launcher);
+
 } // namespace dazz

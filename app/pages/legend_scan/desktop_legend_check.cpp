@@ -166,6 +166,7 @@ void DesktopLegendCheck::build()
     const auto &kit = ProjectColorsPalette::current();
     const LegendReview &review = *m_review;
 
+    m_photoSide->setObjectName(u"legendPhotoSide"_s);
     // the photo with the open rows marked
     auto *side = new QVBoxLayout(m_photoSide);
     side->setContentsMargins(16, 16, 16, 16);
@@ -440,7 +441,9 @@ void DesktopLegendCheck::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = width() >= kSideBySideWidth;
-    if (wide != m_sideBySide || m_columns == 0) {
+    // the first size places the photo too: each pick builds a new check at the dialog's width
+    if (wide != m_sideBySide || !m_placed) {
+        m_placed = true;
         m_sideBySide = wide;
         m_split->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         if (wide) {

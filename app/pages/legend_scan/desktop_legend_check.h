@@ -71,6 +71,7 @@ private:
     QGridLayout *m_ready = nullptr;
     QList<QWidget *> m_readyRows;
     bool m_sideBySide = true;
+    bool m_placed = false;
     int m_columns = 0;
 };
 

@@ -82,10 +82,6 @@ DesktopSettingsPage::DesktopSettingsPage(UserScope &scope,
     m_themeRow = new SettingRow(u"brightness_auto"_s, m_themeControl);
     m_themeRow->setObjectName(u"themeRow"_s);
     m_languageControl->setObjectName(u"languageControl"_s);
-    QList<QPair<QString, QString>> languages;
-    for (const LanguageOption &option : LanguageOption::options())
-        languages.append({option.code.value_or(QString()), option.label});
-    m_languageControl->setItems(languages);
     m_languageRow = new SettingRow(u"language"_s, m_languageControl);
     m_languageRow->setObjectName(u"languageRow"_s);
     m_currencyFace->setObjectName(u"currencyControl"_s);
@@ -197,11 +193,10 @@ DesktopSettingsPage::DesktopSettingsPage(UserScope &scope,
     });
     m_facebookRow->setAction([this] {
         if (m_services.urlLauncher) {
-            fireAndForget(openFacebookPage(QUrl(m_services.socialPageAppUrl),
-                                           QUrl(m_services.socialPageUrl),
-                                           analytics(),
-                                           *m_services.urlLauncher),
-                          u"open the social page"_s);
+            fireAndForget(
+                openSocialPageInBrowser(
+                    this, QUrl(m_services.socialPageUrl), analytics(), *m_services.urlLauncher),
+                u"open the social page"_s);
         }
     });
 
@@ -241,7 +236,11 @@ void DesktopSettingsPage::render()
     m_languageRow->setTitle(languageRowTitle());
     const std::optional<QString> stored =
         m_services.preferences ? m_services.preferences->selectedLanguage() : std::nullopt;
-    m_languageControl->setLabel(LanguageOption::fromCode(stored).label);
+    QList<QPair<QString, QString>> languages;
+    for (const LanguageOption &option : LanguageOption::options())
+        languages.append({option.code.value_or(QString()), option.labelIn(l10n)});
+    m_languageControl->setItems(languages);
+    m_languageControl->setLabel(LanguageOption::fromCode(stored).labelIn(l10n));
 
     const Currency currency = m_account ? m_account->defaultCurrency() : defaultCurrency();
     m_currencyRow->setTitle(l10n.defaultCurrency());

@@ -55,6 +55,11 @@ const LanguageOption &LanguageOption::fromCode(const std::optional<QString> &cod
     return options().first();
 }
 
+QString LanguageOption::labelIn(const AppLocalizations &l10n) const
+{
+    return code ? label : l10n.themeSystem();
+}
+
 QString languageRowTitle()
 {
     return u"Language"_s;

@@ -31,6 +31,10 @@ struct LanguageOption
     std::optional<QString> code;
     QString label;
 
+    // What the menu shows: the language's own name, or the system choice in the language in
+    // force (a German menu must not read "System Default").
+    QString labelIn(const AppLocalizations &l10n) const;
+
     // System Default, then English, Deutsch, Français, Nederlands, Español, Українська.
     static const QList<LanguageOption> &options();
     // The choice of `code`; System Default when none matches (an unknown code included).

@@ -7,6 +7,7 @@
 #include "models/project.h"
 #include "utils/filter_localizations.h"
 #include "utils/formatting_helpers.h"
+#include "utils/project_labels.h"
 #include "utils/status_localizations.h"
 
 using namespace Qt::StringLiterals;
@@ -88,11 +89,9 @@ QString kitStatusSentence(const AppLocalizations &l10n, const Project &kit, QDat
 std::optional<QString> kitDetailsLine(const AppLocalizations &l10n, const Project &kit)
 {
     QStringList parts;
-    if (const auto &size = kit.dimensions(); size && size->width() && size->height()) {
-        parts.append(formattedDouble(size->width()).value_or(QString()) + u" x "_s
-                     + formattedDouble(size->height()).value_or(QString()) + u' '
-                     + rawStringValue(size->measureUnit()));
-    }
+    // as the rest of the desktop writes a size ("20 × 86 in"), in the user's language
+    if (const auto size = projectDimensionsLabel(l10n, kit.dimensions()))
+        parts.append(*size);
     if (const QString shop = kit.obtainedFrom().value_or(QString()).trimmed(); !shop.isEmpty())
         parts.append(shop);
     if (!kit.isWishList())

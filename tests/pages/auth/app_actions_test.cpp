@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 
 #include "auth_page_fixture.h"
+#include "desktop/overlays/overlay_layer.h"
 #include "l10n/app_localizations.h"
 #include "run_task.h"
 #include "widget_helpers.h"
@@ -90,6 +91,36 @@ TEST_F(AppActionsTest, ALogoutFailingAtOnceKeepsTheQuestionAndExplains)
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(child<QLabel>(*error, u"messageDialogTitle"_s)->text(), u"Logout Error"_s);
     EXPECT_EQ(child<QLabel>(*error, u"messageDialogMessage"_s)->text(), u"Error: store locked"_s);
+}
+
+TEST_F(AppActionsTest, AWindowWithOverlaysAsksInsideItself)
+{
+    auto *layer = new OverlayLayer(&m_window);
+    m_window.resize(900, 640);
+    const auto flush = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Cancel");
+        QPointer<QDialog> dialog = confirmLogout(&m_window, m_actions);
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(dialog->isWindow()) << "no window of its own, with its own title bar";
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(layer->routes().size(), 1);
+        if (byEscape)
+            QTest::keyClick(child<QPushButton>(*dialog, u"cancelButton"_s), Qt::Key_Escape);
+        else
+            dazz::test::clickButton(child<QPushButton>(*dialog, u"cancelButton"_s));
+        flush();
+        EXPECT_TRUE(layer->isEmpty());
+        EXPECT_THAT(m_actions.calls, IsEmpty());
+    }
+    QPointer<QDialog> dialog = confirmLogout(&m_window, m_actions);
+    dazz::test::clickButton(child<QPushButton>(*dialog, u"yesButton"_s));
+    flush();
+    EXPECT_TRUE(layer->isEmpty());
+    EXPECT_THAT(m_actions.calls, ElementsAre(u"logout"_s));
 }
 
 TEST_F(AppActionsTest, SupportMailHasSubjectAndBodyEncoded)

@@ -26,7 +26,9 @@
 #include "services/feature_flags.h"
 #include "settings_test_support.h"
 #include "styles/theme_applier.h"
+#include "utils/url_launcher.h"
 #include "utils/user_scope.h"
+#include "widgets/snack_bar.h"
 
 using namespace dazz;
 using namespace dazz::test;
@@ -44,10 +46,13 @@ public:
     QCoro::Task<> openExternally(QUrl url) override
     {
         opened.append(url);
+        if (fails)
+            throw UrlLaunchError(u"no browser"_s);
         co_return;
     }
 
     QList<QUrl> opened;
+    bool fails = false;
 };
 
 // The texts of every visible label and button under `root`, in widget order.
@@ -279,7 +284,10 @@ TEST_F(DesktopSettingsPageTest, GermanAtOnceWithTheFixedTextsKept)
     for (QAction *action : control->menu()->actions())
         menuLabels.append(action->text());
     control->menu()->close();
-    EXPECT_EQ(menuLabels, fixed.mid(1));
+    // each language keeps its own name; the system choice reads in German
+    QStringList expected = fixed.mid(1);
+    expected.first() = u"Systemstandard"_s;
+    EXPECT_EQ(menuLabels, expected);
 
     // the live page shows exactly what a page built in German shows
     const QStringList live = visibleTexts(*m_page);
@@ -472,7 +480,8 @@ TEST_F(DesktopSettingsPageTest, AccountAndHelpRowsRunTheirActions)
     settle();
     ASSERT_EQ(m_launcher.opened.size(), 2);
     EXPECT_EQ(m_launcher.opened.at(0).scheme(), u"mailto"_s);
-    EXPECT_EQ(m_launcher.opened.at(1), QUrl(u"fb://page/1"_s));
+    // the desktop has no app for the phone's own link: the web address, at once
+    EXPECT_EQ(m_launcher.opened.at(1), QUrl(u"https://www.example.com/page"_s));
     EXPECT_THAT(m_events.named(u"open_facebook_page"_s).size(), 1);
     // Enter on a focused row presses it, as Space does
     row(u"facebookRow"_s)->setFocus();
@@ -487,6 +496,20 @@ TEST_F(DesktopSettingsPageTest, AccountAndHelpRowsRunTheirActions)
     child<QPushButton>(*question, u"yesButton"_s)->click();
     settle();
     EXPECT_THAT(m_actions.calls, ElementsAre(u"logout"_s));
+}
+
+TEST_F(DesktopSettingsPageTest, ASocialPageThatDoesNotOpenSaysSo)
+{
+    makePage();
+    m_launcher.fails = true;
+    QTest::mouseClick(row(u"facebookRow"_s), Qt::LeftButton, {}, QPoint(80, 12));
+    settle();
+    ASSERT_EQ(m_launcher.opened.size(), 1) << "no second try at the phone's link";
+    auto *message = m_window->findChild<SnackBarHost *>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isShowingMessage());
+    EXPECT_EQ(message->label()->text(), u"Could not open URL \"https://www.example.com/page\""_s);
+    EXPECT_TRUE(m_events.named(u"open_facebook_page"_s).empty());
 }
 
 TEST_F(DesktopSettingsPageTest, VersionLineAppearsWhenThePackageInformationArrives)
