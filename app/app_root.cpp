@@ -18,6 +18,7 @@
 #include "services/desktop_updater.h"
 #include "utils/fire_and_forget.h"
 #include "utils/url_launcher.h"
+#include "widgets/opacity_fade.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -145,6 +146,10 @@ void AppRoot::applyTheme()
     const bool dark = mode == ThemeMode::Dark
                       || (mode == ThemeMode::System && m_services.systemPrefersDark
                           && m_services.systemPrefersDark());
+    // a switch on screen cross-fades: the old look, pictured, fades over the new one
+    if (m_dark && *m_dark != dark && isVisible() && !size().isEmpty())
+        fadeOutPicture(grab(), this, rect(), kThemeFade, u"themeFade"_s);
+    m_dark = dark;
     m_services.applyTheme(dark);
 }
 

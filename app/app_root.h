@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCoroTask>
 #include <QString>
@@ -75,6 +77,9 @@ struct AppRootServices
     AppRootUpdates updates;
 };
 
+// How long a switch between the light and the dark look takes on screen.
+inline constexpr std::chrono::milliseconds kThemeFade{200};
+
 // The root of the module's view: the objects that live as long as the app (language, deep
 // links, theme, the update state and policy, the start-up state machine) and the initial page
 // under them. Sign-outs and
@@ -114,6 +119,7 @@ private:
     std::unique_ptr<RemoteConfigurationCubit> m_remoteConfig;
     std::unique_ptr<DeepLinksCubit> m_deepLinks;
     std::unique_ptr<ThemeCubit> m_theme;
+    std::optional<bool> m_dark; // the theme applied last
     std::unique_ptr<DesktopUpdater> m_updater;
     std::unique_ptr<DesktopUpdateCubit> m_update;
     std::unique_ptr<DesktopUpdatePolicyClient> m_updatePolicyClient;

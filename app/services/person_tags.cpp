@@ -67,7 +67,17 @@ Subscription PersonTags::listenTagChanges(std::function<void(const QList<Tag> &)
 
 Subscription PersonTags::listenChanges(std::function<void()> listener)
 {
-    return listenTagChanges([listener = std::move(listener)](const QList<Tag> &) { listener(); });
+    auto shared = std::make_shared<std::function<void()>>(std::move(listener));
+    Subscription tagChanges = listenTagChanges([shared](const QList<Tag> &) { (*shared)(); });
+    if (!m_flags)
+        return tagChanges;
+    // a flag answer can switch the whole list on or off: screens built before it follow it
+    const QMetaObject::Connection flags =
+        QObject::connect(m_flags, &FeatureFlags::changed, [shared] { (*shared)(); });
+    return Subscription([tags = std::make_shared<Subscription>(std::move(tagChanges)), flags] {
+        tags->cancel();
+        QObject::disconnect(flags);
+    });
 }
 
 } // namespace dazz

@@ -39,6 +39,7 @@ public:
     // Every list the store publishes after this call, whatever the flag; nothing without a
     // store.
     Subscription listenTagChanges(std::function<void(const QList<Tag> &)> listener);
+    // Those lists, and every new answer of the flags (tags may have been switched on or off).
     Subscription listenChanges(std::function<void()> listener) override;
 
 private:

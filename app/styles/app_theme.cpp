@@ -150,6 +150,11 @@ const AppTheme &appThemeLight()
     return theme;
 }
 
+QColor warningText(const AppTheme &theme)
+{
+    return QColor::fromRgba(theme.colors.brightness == Brightness::Dark ? 0xFFFFB74D : 0xFFB45309);
+}
+
 const AppTheme &appThemeDark()
 {
     static const AppTheme theme = makeDark();

@@ -157,5 +157,7 @@ struct AppTheme
 
 const AppTheme &appThemeLight();
 const AppTheme &appThemeDark();
+// The amber of warnings as text, for the theme's brightness.
+QColor warningText(const AppTheme &theme);
 
 } // namespace dazz

@@ -202,6 +202,8 @@ QColor toneColor(Tone tone)
         return theme.colors.error;
     case Tone::Success:
         return theme.success;
+    case Tone::Warning:
+        return warningText(theme);
     }
     return theme.colors.onSurface;
 }

@@ -76,6 +76,8 @@ QString propertyValue(Tone tone)
         return u"error"_s;
     case Tone::Success:
         return u"success"_s;
+    case Tone::Warning:
+        return u"warning"_s;
     }
     return {};
 }

@@ -34,6 +34,7 @@ enum class Tone
     Primary,
     Error,
     Success,
+    Warning, // amber: something that will not work as typed, short of an error
 };
 
 // Button looks the app style sheet knows.

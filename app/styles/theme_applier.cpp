@@ -222,12 +222,13 @@ QString styleSheetFrom(const AppTheme &theme)
     for (const auto &[role, style] : textRoles(theme.text))
         sheet += u"*[textStyle=\"%1\"] { %2 }\n"_s.arg(propertyValue(role), fontRules(style));
     // tones come after the type scale: same specificity, so the later rule wins
-    const std::array<std::pair<Tone, QColor>, 6> tones{{{Tone::OnSurface, c.onSurface},
+    const std::array<std::pair<Tone, QColor>, 7> tones{{{Tone::OnSurface, c.onSurface},
                                                         {Tone::Muted, c.onSurfaceVariant},
                                                         {Tone::Outline, c.outline},
                                                         {Tone::Primary, c.primary},
                                                         {Tone::Error, theme.errorText},
-                                                        {Tone::Success, theme.successText}}};
+                                                        {Tone::Success, theme.successText},
+                                                        {Tone::Warning, warningText(theme)}}};
     for (const auto &[tone, color] : tones)
         sheet += u"*[tone=\"%1\"] { color: %2; }\n"_s.arg(propertyValue(tone), css(color));
     for (const int weight : {600, 700})

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "styles/icons.h"
 #include "styles/project_colors_palette.h"
+
+using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
@@ -21,8 +24,17 @@ void paintColorSwatch(QPainter &painter, const QRectF &square, const ColorCodeIt
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette.swatchBorder, 1));
-    painter.setBrush(item.color ? QColor::fromRgba(*item.color) : palette.fill);
+    painter.setBrush(item.color ? QBrush(QColor::fromRgba(*item.color)) : QBrush(Qt::NoBrush));
     painter.drawRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    if (!item.color) {
+        QFont font(iconFontFamily());
+        font.setPixelSize(std::max(1, qRound(square.width() * 0.6)));
+        font.setStyleStrategy(QFont::NoFontMerging);
+        painter.setFont(font);
+        painter.setPen(palette.secondaryText);
+        const char32_t glyph = iconCodePoint(u"palette"_s);
+        painter.drawText(square, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+    }
     painter.restore();
 }
 

@@ -11,8 +11,8 @@ class QPainter;
 
 namespace dazz {
 
-// A colour's rounded square (corner 0.23 of the side, hairline border); the palette's neutral
-// fill when the colour is unknown.
+// A colour's rounded square (corner 0.23 of the side, hairline border); unfilled with a palette
+// icon of 0.6 of the side when the colour has no RGB.
 void paintColorSwatch(QPainter &painter, const QRectF &square, const ColorCodeItem &item);
 // The swatch with the legend symbol over it in the colour's ink: the outline, else the
 // characters (0.62 of the side for one, 0.44 for more), else the picture fitted inside and
@@ -33,6 +33,8 @@ public:
                     QWidget *parent = nullptr);
 
     void setItem(ColorCodeItem item, std::optional<KitSymbol> symbol);
+
+    const std::optional<KitSymbol> &symbol() const { return m_symbol; }
 
     QSize sizeHint() const override;
 

@@ -82,10 +82,8 @@ bool isVKey(const QKeyEvent *event)
     constexpr int kCyrillicEm = 0x041C; // the key under V in the Russian and Ukrainian layouts
     if (event->key() == kCyrillicEm)
         return true;
-    constexpr quint32 kWindowsVkV = 0x56;
-    constexpr quint32 kX11KeysymV = 0x76;
-    const quint32 native = event->nativeVirtualKey();
-    return native == kWindowsVkV || native == kX11KeysymV;
+    // a code read in the other platform's table would take F7 on Windows for V
+    return isNativeVKey(event->nativeVirtualKey(), platformNativeKeyCodes());
 }
 
 QString writePastedImage(const QImage &image)
@@ -103,6 +101,17 @@ QString writePastedImage(const QImage &image)
 }
 
 } // namespace
+
+bool isNativeVKey(quint32 native, NativeKeyCodes codes)
+{
+    switch (codes) {
+    case NativeKeyCodes::WindowsVirtualKeys:
+        return native == 0x56; // VK_V
+    case NativeKeyCodes::XkbKeysyms:
+        return native == 0x76 || native == 0x56; // XK_v, XK_V (with Shift)
+    }
+    return false;
+}
 
 bool isPictureFile(const QString &path)
 {

@@ -47,6 +47,19 @@ QCoro::Task<QStringList> pastedImageFiles();
 // edits, spin boxes, editable combo boxes).
 bool isEditingText();
 
+// What a key event's native virtual key holds on this platform.
+enum class NativeKeyCodes
+{
+    WindowsVirtualKeys, // VK_ codes: 0x56 is V, 0x76 is F7
+    XkbKeysyms,         // X11 and Wayland keysyms: 0x76 is v, 0x56 is V
+};
+
+// The platform's kind of native key code (native_key_codes_<os>.cpp).
+NativeKeyCodes platformNativeKeyCodes();
+
+// Whether `native` is the V key in that platform's codes.
+bool isNativeVKey(quint32 native, NativeKeyCodes codes);
+
 // Ctrl+V (Control, any layout; Shift or Alt may be held too), pressed down, not a repeat,
 // while no text input has the focus: calls `paste` and tells the event as handled.
 bool handleImagePasteKey(QKeyEvent *event, const std::function<void()> &paste);

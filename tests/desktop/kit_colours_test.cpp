@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,11 +33,15 @@
 #include "log_capture.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/projects_repository_powersync.h"
+#include "scripted_http_client.h"
 #include "services/analytics_manager.h"
 #include "services/color_codes_service.h"
+#include "services/photos/app_image_cache.h"
 #include "time_tracking_fakes.h"
 #include "utils/user_scope.h"
 #include "widget_helpers.h"
+#include "widgets/photo_image_cache.h"
+#include "widgets/photo_thumbnail.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -188,6 +194,25 @@ TEST_F(KitColoursTest, TheMoreMenuOpensInsideTheWindow)
     const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
     EXPECT_TRUE(room.contains(menu->geometry())) << "menu at " << menu->x() << "," << menu->y();
     menu->close();
+}
+
+TEST_F(KitColoursTest, FinishedKitCardTakesTheHighlightAboveTheSparesBanner)
+{
+    auto *pane = showPane({u"310"_s, u"321"_s}, {}, ProjectStatusTypes::CompletedKept);
+    auto *card = test::child<QWidget>(*pane, u"finishedKitCard"_s);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isVisible());
+    auto *banner = pane->findChild<QWidget *>(u"sparesReviewBanner"_s);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_LT(pane->layout()->indexOf(card), pane->layout()->indexOf(banner));
+    applyAppTheme(*qApp, false);
+    test::settle();
+    const QImage shown = card->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() - 20, shown.height() - 12),
+              QColor::fromRgba(0xFFFDEAF8));
+    EXPECT_EQ(
+        test::child<QLabel>(*card, u"finishedKitTitle"_s)->palette().color(QPalette::WindowText),
+        QColor::fromRgba(0xFF303133));
 }
 
 TEST_F(KitColoursTest, FlaggedColoursLeadAndTilesSayTheirStock)
@@ -358,6 +383,54 @@ TEST_F(KitColoursTest, NotEnoughOpensOnFindMoreAndACoveringTakeCloses)
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(m_pageHost->label()->text(), u"Took 2 bags from spares"_s);
     EXPECT_EQ(stock(u"310"_s), 1);
+}
+
+TEST_F(KitColoursTest, OtherKitsShowTheirPicturesThroughThePhotoCacheWithDividers)
+{
+    QTemporaryDir folder;
+    ScriptedHttpClient http;
+    // every download ends at once: the placeholder of a failed picture is enough here
+    http.setHandler([](const HttpRequest &) {
+        return std::optional<HttpResponse>(HttpResponse{404, {}, {}, {}});
+    });
+    AppImageCacheManager files{
+        http, m_clock, {folder.filePath(u"cache"_s), folder.filePath(u"cache.json"_s)}};
+    PhotoImageCache pictures{files, u"127.0.0.1"_s};
+    PhotoImageCache::setInstance(&pictures);
+    const auto uninstall = qScopeGuard([] { PhotoImageCache::setInstance(nullptr); });
+    const QStringList covers{u"https://127.0.0.1/one.jpg"_s, u"https://127.0.0.1/two.jpg"_s};
+    for (const QString &cover : covers) {
+        storeKit(Project(DrillType::Round,
+                         FullOrPartialDrillType::Full,
+                         ProjectStatusTypes::CompletedKept,
+                         {.imageUrl = cover,
+                          .projectName = cover.section(u'/', -1),
+                          .bagsRequired = bagsFor(DrillType::Round, {u"310"_s})}));
+    }
+    storeKit(Project(
+        DrillType::Round,
+        FullOrPartialDrillType::Full,
+        ProjectStatusTypes::CompletedKept,
+        {.projectName = u"No cover"_s, .bagsRequired = bagsFor(DrillType::Round, {u"310"_s})}));
+    showPane({u"310"_s}, {notEnough(u"310"_s, 2)});
+    auto *sheet = openDialog(u"310"_s)->sheet();
+    ASSERT_EQ(sheet->view(), ProjectColorSheet::View::FindMore);
+
+    QStringList shown;
+    int placeholders = 0;
+    for (QWidget *thumbnail : sheet->findChildren<QWidget *>(u"kitThumbnail"_s)) {
+        if (auto *photo = qobject_cast<PhotoThumbnail *>(thumbnail))
+            shown.append(photo->url());
+        else
+            ++placeholders;
+    }
+    shown.sort();
+    EXPECT_EQ(shown, covers);
+    EXPECT_EQ(placeholders, 1); // a kit without a cover keeps the placeholder
+    // one group of three rows: a hairline between each two
+    EXPECT_EQ(sheet->findChildren<QWidget *>(u"otherKitDivider"_s).size(), 2);
+    m_layer->popAll();
+    finish();
 }
 
 TEST_F(KitColoursTest, PartialTakeStaysWithItsMessageOnTheDialog)

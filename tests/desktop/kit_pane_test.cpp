@@ -31,7 +31,9 @@
 #include "models/currency.h"
 #include "models/time_entry_draft.h"
 #include "run_task.h"
+#include "scripted_http_client.h"
 #include "services/color_codes_service.h"
+#include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "time_tracking_fakes.h"
 #include "utils/dazz_shared_preferences.h"
@@ -226,6 +228,7 @@ protected:
         s.panes = m_panes;
         s.colors = m_colors;
         s.showInDrills = m_showInDrills;
+        s.flags = m_flags;
         return s;
     }
 
@@ -301,6 +304,7 @@ protected:
     InspectorPanes m_panes;
     const ColorCodesService *m_colors = nullptr;
     std::function<void(QWidget *, const Project &)> m_showInDrills;
+    FeatureFlags *m_flags = nullptr;
     int m_closed = 0;
     QWidget m_window;
     DesktopProjectInspectorHost *m_host = nullptr;
@@ -536,6 +540,45 @@ TEST_F(ProjectInspectorTest, TheSizeRowOffersTheKitInDrillsWhenCanvasSizesAreOn)
     EXPECT_EQ(m_host->inspector()->overview()->detailsCard()->findChild<QPushButton *>(
                   u"kitDrillsButton"_s),
               nullptr);
+}
+
+TEST_F(ProjectInspectorTest, TheDrillsButtonFollowsTheCanvasSizesFlagWhileShown)
+{
+    ScriptedHttpClient flagsHttp;
+    FeatureFlagsEnvironment environment;
+    environment.http = &flagsHttp;
+    environment.apiHost = u"http://127.0.0.1:1"_s;
+    const auto flags = FeatureFlags::start(false, u"alice"_s, environment);
+    m_flags = flags.get();
+    m_showInDrills = [](QWidget *, const Project &) {};
+    rebuildHost();
+    m_repository.setKits({paneKit(
+        u"a"_s,
+        {.imageUrl = u"https://photos/cover.jpg"_s, .dimensions = PictureDimensions(30.0, 40.0)})});
+    show(u"a"_s);
+    const auto drillsButton = [this] {
+        return m_host->inspector()->overview()->detailsCard()->findChild<QPushButton *>(
+            u"kitDrillsButton"_s);
+    };
+    // the inspector is there before the flags answer, as just after a sign-in
+    EXPECT_EQ(drillsButton(), nullptr);
+    EXPECT_EQ(detailValue(u"Size"_s), u"30 × 40 cm"_s);
+    flagsHttp.release(HttpResponse{
+        200, {}, R"({"features":{"dazzloom-canvas-sizes":{"defaultValue":true}}})", {}});
+    settle();
+    ASSERT_NE(drillsButton(), nullptr);
+    EXPECT_EQ(drillsButton()->text(), u"See it in drills"_s);
+    // and goes when a refresh turns it off
+    flagsHttp.setHandler([](const HttpRequest &) {
+        return jsonResponse(R"({"features":{"dazzloom-canvas-sizes":{"defaultValue":false}}})");
+    });
+    runTask(flags->refresh());
+    settle();
+    EXPECT_EQ(drillsButton(), nullptr);
+    delete m_host;
+    m_host = nullptr;
+    m_flags = nullptr;
+    flags->dispose();
 }
 
 TEST_F(ProjectInspectorTest, TimelineEndsWithTheAbandonedOrFinishedDate)

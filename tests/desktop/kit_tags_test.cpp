@@ -64,6 +64,21 @@ protected:
         return host ? host->popover() : nullptr;
     }
 
+    // Opens the editor of `kit` in `window`, with the tags field's stores and m_flags.
+    void openEditor(EditorWindow &window, const Project &kit)
+    {
+        ProjectEditorServices services{*m_projects, m_photos, m_analytics, m_clock};
+        auto controller = std::make_unique<ProjectEditorController>(services, false, kit);
+        DesktopEditorServices editor{m_locale, &m_flow, m_flags.get(), true, {}};
+        editor.tags = m_store.get();
+        editor.projects = m_projects.get();
+        m_editor = new DesktopProjectEditor(
+            std::move(controller), nullptr, std::move(editor), window.page);
+        window.page->layout()->addWidget(m_editor);
+        window.window.show();
+        settle();
+    }
+
     ScriptedHttpClient m_http;
     std::unique_ptr<FeatureFlags> m_flags;
     FakeEditorPhotos m_photos;
@@ -121,17 +136,8 @@ TEST_F(KitTagsTest, InspectorRowPickIsStoredAtOnce)
 TEST_F(KitTagsTest, EditorPickShowsItsChipAndIsStoredOnlyOnSave)
 {
     const Project owl = storedKit(u"Owl"_s, {u"gone"_s});
-    ProjectEditorServices services{*m_projects, m_photos, m_analytics, m_clock};
-    auto controller = std::make_unique<ProjectEditorController>(services, false, owl);
-    DesktopEditorServices editor{m_locale, &m_flow, m_flags.get(), true, {}};
-    editor.tags = m_store.get();
-    editor.projects = m_projects.get();
     EditorWindow window;
-    m_editor =
-        new DesktopProjectEditor(std::move(controller), nullptr, std::move(editor), window.page);
-    window.page->layout()->addWidget(m_editor);
-    window.window.show();
-    settle();
+    openEditor(window, owl);
 
     auto *field = window.window.findChild<KitTagsButton *>(u"kitTagsField"_s);
     ASSERT_NE(field, nullptr);
@@ -153,6 +159,36 @@ TEST_F(KitTagsTest, EditorPickShowsItsChipAndIsStoredOnlyOnSave)
     for (int i = 0; i < 3; ++i)
         settle();
     EXPECT_THAT(storedTagsOf(owl), ElementsAre(u"b"_s));
+}
+
+TEST_F(KitTagsTest, EditorTagsRowFollowsTheFlagWhileOpen)
+{
+    // the editor opens before the flags say tags are on
+    ScriptedHttpClient http;
+    m_flags = tagsFlags(http, false);
+    EditorWindow window;
+    openEditor(window, storedKit(u"Owl"_s, {}));
+    const auto fieldShown = [&window] {
+        auto *field = window.window.findChild<KitTagsButton *>(u"kitTagsField"_s);
+        return field != nullptr && field->isVisible();
+    };
+    EXPECT_FALSE(fieldShown());
+
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        const nlohmann::ordered_json payload{
+            {"features", {{"dazzloom-tags", {{"defaultValue", on}}}}}};
+        http.setHandler([payload](const HttpRequest &) {
+            return std::optional<HttpResponse>(
+                HttpResponse{200, {}, QByteArray::fromStdString(payload.dump()), {}});
+        });
+        runTask(m_flags->refresh());
+        settle();
+        EXPECT_EQ(fieldShown(), on);
+    }
+    delete m_editor;
+    m_flags->dispose();
+    m_flags.reset(); // it asks `http`, which goes first
 }
 
 TEST(TagFilterRulesTest, ToggleKeepsThePersonsOrderAndDropsDeletedIds)

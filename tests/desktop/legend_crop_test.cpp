@@ -177,5 +177,36 @@ TEST(KitSymbolSwatchTest, DrawsOneFormInTheColoursInk)
     EXPECT_EQ(inkPixels(swatchOf(white, KitSymbol{{}, {}, {}, QByteArray("nope")}), 0xFFFF0000), 0);
 }
 
+TEST(KitSymbolSwatchTest, ColourWithoutRgbShowsThePaletteIconUnfilled)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        applyAppTheme(*qApp, dark);
+        const QRgb secondary = dark ? 0xFFB0B0B0 : 0xFF6B6B6D;
+        const ColorCodeItem unknown{u"c1"_s, u"C1"_s, {}, std::nullopt};
+        const QImage swatch = swatchOf(unknown, std::nullopt);
+        // no fill: the white under it shows between the border and the icon
+        EXPECT_EQ(swatch.pixel(12, 50), 0xFFFFFFFFu);
+        EXPECT_EQ(swatch.pixel(50, 88), 0xFFFFFFFFu);
+        // the icon in the secondary text colour, about 0.6 of the side
+        EXPECT_GT(inkPixels(swatch, secondary), 300);
+        int left = 100;
+        int right = -1;
+        // rows clear of the rounded corners, columns clear of the border
+        for (int y = 30; y < 70; ++y) {
+            for (int x = 5; x < 95; ++x) {
+                if (swatch.pixel(x, y) != 0xFFFFFFFFu) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_NEAR(right - left, 50, 12);
+        // a symbol on it still draws in the dark ink
+        EXPECT_GT(inkPixels(swatchOf(unknown, KitSymbol{{}, u"A"_s, {}, {}}), 0xFF1C1C1C), 100);
+    }
+    applyAppTheme(*qApp, false);
+}
+
 } // namespace
 } // namespace dazz

@@ -41,12 +41,14 @@
 #include "scripted_http_client.h"
 #include "services/analytics_manager.h"
 #include "services/color_codes_service.h"
+#include "services/local_kit_symbols_store.h"
 #include "styles/icons.h"
 #include "time_tracking_fakes.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
 #include "widget_helpers.h"
 #include "widgets/crop_editor.h"
+#include "widgets/kit_symbol_swatch.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -100,6 +102,17 @@ public:
 
 private:
     HttpClient &m_inner;
+};
+
+// A kit without stored symbols, for a scan with legend symbols on; keeps nothing.
+class NoKitSymbols final : public KitSymbolsStore
+{
+public:
+    QCoro::Task<KitSymbols> read(QString) override { co_return KitSymbols{}; }
+
+    QCoro::Task<> put(QString, KitSymbols) override { co_return; }
+
+    QCoro::Task<> remove(QString, QSet<QString>) override { co_return; }
 };
 
 class LegendScanDialogTest : public test::RepoTestDatabase
@@ -172,6 +185,7 @@ protected:
         services.colorCodes = &m_colorCodes;
         services.analytics = &m_analytics;
         services.clock = &systemClock();
+        services.symbols = m_symbols;
         services.api = std::make_unique<LegendScanApi>(
             http,
             deadlines,
@@ -262,15 +276,37 @@ protected:
         return {{"status", "ok"},
                 {"scanId", "s1"},
                 {"rows",
-                 {rowOf("154"),
-                  rowOf("224"),
-                  rowOf("311"),
-                  rowOf("33S", "check", {"335", "336"}),
+                 {withSymbol(rowOf("154"), {{"char", "A"}}),
+                  withSymbol(rowOf("224"), {{"outline", "M20 20L80 20L80 80L20 80Z"}}),
+                  withSymbol(rowOf("311"), {{"char", "C"}}),
+                  withSymbol(rowOf("33S", "check", {"335", "336"}), {{"char", "D"}}),
                   rowOf("Q77", "unknown"),
-                  rowOf("503", "corrected")}}};
+                  withSymbol(rowOf("503", "corrected"), {{"char", "F"}})}}};
+    }
+
+    static Json withSymbol(Json row, Json symbol)
+    {
+        symbol["mark"] = nullptr; // read as it is
+        row["symbol"] = std::move(symbol);
+        return row;
+    }
+
+    // What the swatches under `where` draw over their colours: the characters, or "outline".
+    static QStringList drawnSymbols(const QWidget &where)
+    {
+        QStringList drawn;
+        for (const auto *swatch : where.findChildren<KitSymbolSwatch *>()) {
+            if (!swatch->isVisibleTo(&where) || !swatch->symbol())
+                continue;
+            const KitSymbol &symbol = *swatch->symbol();
+            drawn.append(symbol.outline ? u"outline"_s : symbol.character.value_or(u"?"_s));
+        }
+        drawn.sort();
+        return drawn;
     }
 
     LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
+    KitSymbolsStore *m_symbols = nullptr; // null: legend symbols are off
     ColorCodesService m_colorCodes{catalogueReader()};
     test::RecordingAnalyticsSink m_events;
     AnalyticsManager m_analytics{m_events, m_clock};
@@ -431,6 +467,32 @@ TEST_F(LegendScanDialogTest, ChecksSettlesAndAdds)
     EXPECT_EQ(host->label()->text(), u"Added 5 colors from the legend"_s);
     QTest::mouseClick(host->actionButton(), Qt::LeftButton);
     pumpUntil([this] { return kitColors() == QStringList{u"311"_s}; });
+}
+
+TEST_F(LegendScanDialogTest, EverySwatchShowsTheRowsLegendSymbol)
+{
+    NoKitSymbols symbols;
+    m_symbols = &symbols; // legend symbols are on
+    LegendScanDialog *dialog = open(200, checkAnswer());
+    readTo(dialog);
+    ASSERT_TRUE(std::holds_alternative<LegendScanChecking>(dialog->cubit().state()));
+    auto *check = dialog->findChild<DesktopLegendCheck *>();
+    ASSERT_NE(check, nullptr);
+    // ready rows (A, the outline), the colour already in the kit (C) and the corrected row (F)
+    EXPECT_EQ(drawnSymbols(*check), (QStringList{u"A"_s, u"C"_s, u"F"_s, u"outline"_s}));
+    // the row sheet shows the typed code's colour with the row's symbol
+    check->openRow(std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[3]);
+    test::settle();
+    auto *sheet = m_window.findChild<QWidget *>(u"legendRowSheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(test::child<QLineEdit>(*sheet, u"legendRowCode"_s), u"335"_s);
+    EXPECT_EQ(drawnSymbols(*sheet), QStringList{u"D"_s});
+    popRoute(sheet);
+    test::settle();
+    // settled, the row joins the others with its symbol
+    press(dialog, u"legendCandidate_335"_s);
+    check = dialog->findChild<DesktopLegendCheck *>();
+    EXPECT_THAT(drawnSymbols(*check), Contains(u"D"_s));
 }
 
 TEST_F(LegendScanDialogTest, RowSheetTypesOrLeavesOut)

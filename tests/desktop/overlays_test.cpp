@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "desktop/overlays/desktop_overlays.h"
 #include "desktop/overlays/overlay_layer.h"
@@ -381,6 +383,128 @@ TEST_F(OverlayTest, PopoverOverASheetClosesDownToTheSheet)
     settle();
     EXPECT_TRUE(m_rootLayer->isEmpty());
     EXPECT_EQ(m_navigatorLayer->routes().size(), 1); // the sheet under it stays
+}
+
+// Two fields and a button, as the forced-update dialog or a sheet has them.
+QWidget *formOf(const QString &name)
+{
+    auto *form = new QWidget;
+    form->setObjectName(name);
+    auto *column = new QVBoxLayout(form);
+    for (const QString &field : {u"first"_s, u"second"_s}) {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(name + u":"_s + field);
+        column->addWidget(edit);
+    }
+    column->addWidget(new QPushButton(u"Go"_s));
+    return form;
+}
+
+TEST_F(OverlayTest, FocusStaysInTheTopmostModalRouteWhateverStandsUnder)
+{
+    auto *pageEdit = new QLineEdit(m_navigator);
+    pageEdit->setObjectName(u"page"_s);
+    pageEdit->show();
+
+    struct Case
+    {
+        const char *name;
+        bool sheetUnder;
+        bool popoverUnder;
+    };
+
+    const Case cases[] = {
+        {"only the page under it", false, false},
+        {"a sheet open on the navigator", true, false},
+        {"a popover open over a sheet", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pageEdit->clear();
+        pageEdit->setFocus();
+        if (c.sheetUnder)
+            openDesktopPageSheet(m_anchor, QSize(480, 340), formOf(u"sheet"_s), u"Sheet"_s);
+        if (c.popoverUnder) {
+            openDesktopPopover(
+                m_anchor, [] { return new DesktopPopoverCard(300, formOf(u"popover"_s)); }, false);
+        }
+        settle();
+        // the update prompt: over everything, closed by nothing the user does
+        auto *forced = new OverlayRoute(u"forced"_s, BarrierRule::Block, formOf(u"forced"_s), {});
+        m_rootLayer->push(forced);
+        settle();
+        ASSERT_TRUE(forced->isAncestorOf(QApplication::focusWidget()));
+
+        const auto stepFocus = [&](Qt::KeyboardModifiers modifiers, const char *step) {
+            for (int press = 0; press < 5; ++press) {
+                SCOPED_TRACE(step);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                EXPECT_TRUE(forced->isAncestorOf(QApplication::focusWidget()))
+                    << "press " << press << " left it for "
+                    << QApplication::focusWidget()->objectName().toStdString();
+            }
+        };
+        stepFocus(Qt::ShiftModifier, "Shift+Tab");
+        stepFocus(Qt::NoModifier, "Tab");
+        // something under it taking the focus does not keep it either
+        pageEdit->setFocus();
+        EXPECT_TRUE(forced->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+        EXPECT_TRUE(pageEdit->text().isEmpty());
+        for (auto *edit : m_window.findChildren<QLineEdit *>()) {
+            if (!forced->isAncestorOf(edit)) {
+                EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+            }
+        }
+        // Shift+Tab from the first field wraps round to the dialog's last control
+        child<QLineEdit>(*forced, u"forced:first"_s)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(qobject_cast<QPushButton *>(QApplication::focusWidget()));
+        m_rootLayer->popAll();
+        m_navigatorLayer->popAll();
+        settle();
+    }
+}
+
+TEST_F(OverlayTest, PopoversFadeInAndOutOverATenthOfASecondSheetsDoNot)
+{
+    const auto fadeOf = [](QObject *owner) -> QVariantAnimation * {
+        return owner ? owner->findChild<QVariantAnimation *>(u"opacityFade"_s) : nullptr;
+    };
+    OverlayRoute *popover = openDesktopPopover(
+        m_anchor, [] { return card(200, 80); }, false);
+    ASSERT_NE(popover, nullptr);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(popover->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->opacity(), 0.0);
+    QVariantAnimation *fadeIn = fadeOf(popover);
+    ASSERT_NE(fadeIn, nullptr);
+    EXPECT_EQ(fadeIn->duration(), 100);
+    fadeIn->setCurrentTime(50);
+    EXPECT_NEAR(effect->opacity(), 0.5, 0.01);
+    fadeIn->setCurrentTime(100);
+    settle();
+    EXPECT_EQ(popover->graphicsEffect(), nullptr); // drawn straight once shown
+
+    popRoute(popover->content());
+    EXPECT_TRUE(m_rootLayer->isEmpty()); // closed at once; only its picture fades
+    auto *ghost = m_window.findChild<QWidget *>(u"overlayFadeOut"_s);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_TRUE(ghost->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVariantAnimation *fadeOut = fadeOf(ghost);
+    ASSERT_NE(fadeOut, nullptr);
+    EXPECT_EQ(fadeOut->duration(), 100);
+    fadeOut->setCurrentTime(100);
+    settle();
+    EXPECT_EQ(m_window.findChild<QWidget *>(u"overlayFadeOut"_s), nullptr);
+
+    OverlayRoute *sheet =
+        openDesktopPageSheet(m_anchor, QSize(480, 340), new QLabel(u"Sheet"_s), u"Sheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->graphicsEffect(), nullptr);
+    EXPECT_EQ(fadeOf(sheet), nullptr);
+    m_navigatorLayer->popAll();
+    EXPECT_EQ(m_window.findChild<QWidget *>(u"overlayFadeOut"_s), nullptr);
 }
 
 TEST_F(OverlayTest, SheetKeepsItsSizeWhileTheWindowHasRoom)

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "blocs/projects_bloc.h"
 #include "blocs/repository_kit_list_source.h"
@@ -117,6 +118,9 @@ TEST_F(TagsScreenshotsTest, OpenPopoverFollowsAThemeSwitch)
             EXPECT_PRED2(nearColor, glyphColor(cap->pixmap().toImage()), colors.onSurfaceVariant);
         }
     }
+    for (QVariantAnimation *animation : m_window.findChildren<QVariantAnimation *>())
+        animation->setCurrentTime(animation->totalDuration()); // the popover's fade
+    settle();
     const QString path =
         QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/tags_popover_switched_dark_en.png"_s;
     EXPECT_TRUE(m_window.grab().save(path));

@@ -2,11 +2,13 @@
 // clock; screenshots of each go to the build tree.
 #include <gmock/gmock.h>
 
+#include <QAbstractScrollArea>
 #include <QCalendarWidget>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -437,6 +439,21 @@ protected:
 
     QPushButton *button(const QString &name) const { return child<QPushButton>(*dialog(), name); }
 
+    // Edits an entry of two hours that ended an hour ago, its breaks section opened.
+    QCoro::Task<> editWithBreaks(std::optional<QString> message = std::nullopt)
+    {
+        HoursDialogOptions options;
+        options.title = u"Edit Time Entry"_s;
+        options.message = std::move(message);
+        options.clock = &m_clock;
+        options.initial = TimeEntryDraft(at1437() - 3h, at1437() - 1h);
+        auto shown = showDesktopHoursDialog(&m_window, std::move(options));
+        settle();
+        QTest::mouseClick(button(u"addBreak"_s), Qt::LeftButton);
+        settle();
+        return shown;
+    }
+
     TimeEntryEditor *editor() const
     {
         return child<TimeEntryEditor>(*dialog(), u"timeEntryEditor"_s);
@@ -751,6 +768,71 @@ TEST_F(HoursDialogTest, GermanScreenshots)
     QTest::keyClick(dialog(), Qt::Key_Escape);
     runTask(std::move(shown));
     m_locale.setLocale(u"en"_s);
+}
+
+TEST_F(HoursDialogTest, BreaksCarryTheirLegendAndTheFutureWarnsInAmber)
+{
+    const struct
+    {
+        const char *name;
+        bool dark;
+        QRgb amber;
+    } cases[] = {{"light", false, 0xFFB45309}, {"dark", true, 0xFFFFB74D}};
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        applyAppTheme(*qApp, c.dark);
+        auto shown = editWithBreaks();
+        const auto *breakText = child<QLabel>(*dialog(), u"breakLegendText"_s);
+        const auto *workedText = child<QLabel>(*dialog(), u"workedLegendText"_s);
+        ASSERT_NE(breakText, nullptr);
+        ASSERT_NE(workedText, nullptr);
+        EXPECT_TRUE(breakText->isVisibleTo(dialog()));
+        EXPECT_EQ(breakText->text(), u"Break"_s);
+        EXPECT_EQ(workedText->text(), u"Worked"_s);
+        // the break's mark at the left under the bar, the worked one at the right
+        const auto *bar = editor()->breaksBar();
+        const QPoint breakAt = breakText->mapTo(dialog(), QPoint(0, 0));
+        const QPoint workedAt = workedText->mapTo(dialog(), QPoint(0, 0));
+        EXPECT_GT(breakAt.y(), bar->mapTo(dialog(), QPoint(0, 0)).y());
+        EXPECT_LT(breakAt.x(), workedAt.x());
+        const QColor muted = breakText->palette().color(QPalette::WindowText);
+        EXPECT_EQ(workedText->palette().color(QPalette::WindowText), muted);
+
+        editor()->endBox()->setFocus();
+        editor()->endBox()->setText(u"3:30 PM"_s);
+        QTest::keyClick(editor()->endBox(), Qt::Key_Return);
+        const auto *status = child<QLabel>(*dialog(), u"entryStatus"_s);
+        EXPECT_EQ(status->text(), u"This would end in the future"_s);
+        EXPECT_EQ(status->palette().color(QPalette::WindowText).rgba(), c.amber);
+        if (!c.dark)
+            writeScreenshot(m_window, u"hours_dialog_breaks_future"_s, u"en"_s);
+        QTest::keyClick(dialog(), Qt::Key_Escape);
+        runTask(std::move(shown));
+    }
+    applyAppTheme(*qApp, false);
+}
+
+TEST_F(HoursDialogTest, ScrollsWhenTheWindowIsLowerThanTheDialog)
+{
+    auto shown = editWithBreaks(u"A long message that takes a line or two above the editor."_s);
+    const int tallHeight = dialog()->findChild<QWidget *>(u"desktopPageDialog"_s)->height();
+
+    m_window.resize(900, 420);
+    settle();
+    auto *frame = dialog()->findChild<QWidget *>(u"desktopPageDialog"_s);
+    auto *scroll = child<QAbstractScrollArea>(*dialog(), u"hoursDialogScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LT(frame->height(), tallHeight);
+    EXPECT_LE(frame->geometry().bottom(), 420);
+    // the editor keeps its height and scrolls; the buttons stay in sight
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(editor()->height(), editor()->minimumSizeHint().height());
+    const auto *confirm = button(u"hoursConfirm"_s);
+    EXPECT_TRUE(
+        frame->rect().contains(QRect(confirm->mapTo(frame, QPoint(0, 0)), confirm->size())));
+    QTest::keyClick(dialog(), Qt::Key_Escape);
+    runTask(std::move(shown));
 }
 
 TEST_F(HoursDialogTest, BreaksAreBoundedByTheEntry)

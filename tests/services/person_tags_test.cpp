@@ -91,6 +91,42 @@ TEST_F(PersonTagsTest, FlagOffOrOtherStoreOffersNothingButChangesStillCome)
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(PersonTagsTest, ChangesComeWhenTheFlagsSwitchTagsOnOrOff)
+{
+    const auto flags = tagsFlags(m_http, true);
+    PersonTags person(m_store.get(), flags.get());
+    ASSERT_TRUE(person.isEnabled());
+    QList<bool> enabledAtChange;
+    auto subscription = person.listenChanges([&] { enabledAtChange.append(person.isEnabled()); });
+
+    const struct
+    {
+        const char *answer;
+        bool enabled;
+    } switches[] = {
+        {R"({"features":{"dazzloom-tags":{"defaultValue":false}}})", false},
+        {R"({"features":{"dazzloom-tags":{"defaultValue":true}}})", true},
+    };
+
+    for (const auto &s : switches) {
+        SCOPED_TRACE(s.answer);
+        const QByteArray body(s.answer);
+        m_http.setHandler([body](const HttpRequest &) {
+            return std::optional<HttpResponse>(HttpResponse{200, {}, body, {}});
+        });
+        const qsizetype before = enabledAtChange.size();
+        runTask(flags->refresh());
+        ASSERT_EQ(enabledAtChange.size(), before + 1);
+        EXPECT_EQ(enabledAtChange.back(), s.enabled);
+        EXPECT_EQ(person.tagsInOrder().isEmpty(), !s.enabled);
+    }
+
+    subscription.cancel();
+    runTask(flags->refresh());
+    created(u"After the end"_s);
+    EXPECT_EQ(enabledAtChange.size(), 2);
+}
+
 // The kit list's search finds kits by tag name through the real store and flags.
 TEST_F(PersonTagsTest, KitSearchFindsKitsByTagLabel)
 {

@@ -161,6 +161,42 @@ TEST_F(PasteKeyTest, CtrlVElsewhereCallsOnceWhileHeld)
     EXPECT_EQ(m_pastes, 3);
 }
 
+TEST(NativeVKeyTest, ReadsTheCodeInThePlatformsOwnTable)
+{
+    const struct
+    {
+        quint32 native;
+        NativeKeyCodes codes;
+        bool isV;
+        const char *what;
+    } cases[] = {
+        {0x56, NativeKeyCodes::WindowsVirtualKeys, true, "VK_V"},
+        {0x76, NativeKeyCodes::WindowsVirtualKeys, false, "VK_F7 is no V"},
+        {0x43, NativeKeyCodes::WindowsVirtualKeys, false, "VK_C"},
+        {0x76, NativeKeyCodes::XkbKeysyms, true, "XK_v"},
+        {0x56, NativeKeyCodes::XkbKeysyms, true, "XK_V, Shift held"},
+        {0xFFC4, NativeKeyCodes::XkbKeysyms, false, "XK_F7"},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(isNativeVKey(c.native, c.codes), c.isV);
+    }
+    EXPECT_EQ(platformNativeKeyCodes(), NativeKeyCodes::XkbKeysyms); // this build is Linux's
+}
+
+TEST_F(PasteKeyTest, CtrlAndAKeyWhoseNativeCodeIsVPastesInAnyLayout)
+{
+    m_area.setFocus();
+    // a layout whose V key types a letter Qt has no key for: the native code decides
+    QKeyEvent otherLetter(QEvent::KeyPress, 0x10D5, Qt::ControlModifier, 0, 0x76, 0, u"ვ"_s);
+    QApplication::sendEvent(&m_area, &otherLetter);
+    EXPECT_EQ(m_pastes, 1);
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier, 0, 0xFFC4, 0);
+    QApplication::sendEvent(&m_area, &f7);
+    EXPECT_EQ(m_pastes, 1);
+}
+
 TEST(IsEditingTextTest, CoversEveryEditableInput)
 {
     QWidget window;

@@ -138,9 +138,8 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
     ImageSlotActions actions;
     actions.pick = [this] { pickPicture(); };
     actions.drop = [this](const QStringList &pictures) { dropPictures(pictures); };
-    const bool tagsShown = m_services.tagsAvailable && flagOn(kTagsFlag);
-    m_columns =
-        buildEditorColumns(context, actions, m_controller->showsProjectDetailsSection(), tagsShown);
+    m_columns = buildEditorColumns(
+        context, actions, m_controller->showsProjectDetailsSection(), m_services.tagsAvailable);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -215,6 +214,9 @@ bool DesktopProjectEditor::flagOn(QStringView flag) const
 
 void DesktopProjectEditor::applyFlags()
 {
+    // the flags may come or change while the editor is open
+    if (m_columns.tagsRow)
+        m_columns.tagsRow->setVisible(flagOn(kTagsFlag));
     if (flagOn(kCanvasSizesFlag))
         m_columns.imageSlot->setCrop([this] { cropPicture(); });
     else

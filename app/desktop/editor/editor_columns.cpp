@@ -261,7 +261,7 @@ void EditorTextField::placePrefix()
 EditorColumns buildEditorColumns(const EditorContext &context,
                                  const ImageSlotActions &imageActions,
                                  bool showsDetails,
-                                 bool tagsShown)
+                                 bool tagsAvailable)
 {
     EditorColumns columns;
     ProjectEditorController &controller = context.controller;
@@ -402,13 +402,15 @@ EditorColumns buildEditorColumns(const EditorContext &context,
         columns.right,
         [](const AppLocalizations &l10n) { return l10n.status(); },
         new EditorStatusDropdown(context)));
-    if (tagsShown) {
+    if (tagsAvailable) {
         if (QWidget *tags = kitTagsField(context)) {
-            right->addWidget(labeled(
+            columns.tagsRow = labeled(
                 context,
                 columns.right,
                 [](const AppLocalizations &l10n) { return l10n.tags(); },
-                tags));
+                tags);
+            columns.tagsRow->setObjectName(u"editorTagsRow"_s);
+            right->addWidget(columns.tagsRow);
         }
     }
     right->addWidget(

@@ -81,12 +81,14 @@ struct EditorColumns
     EditorImageSlot *imageSlot = nullptr;
     std::array<EditorTextField *, kProjectTextFieldCount> fields{};
     QWidget *abandonedRow = nullptr;
+    QWidget *tagsRow = nullptr; // shown while the tags flag is on
 };
 
-// Builds the columns; the right one stays empty while a new wishlist item is added.
+// Builds the columns; the right one stays empty while a new wishlist item is added. The tags
+// row is built when the person's tags can be stored at all; the caller shows or hides it.
 EditorColumns buildEditorColumns(const EditorContext &context,
                                  const ImageSlotActions &imageActions,
                                  bool showsDetails,
-                                 bool tagsShown);
+                                 bool tagsAvailable);
 
 } // namespace dazz

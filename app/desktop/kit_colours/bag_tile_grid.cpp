@@ -27,7 +27,7 @@ constexpr int kMinTileWidth = 148;
 constexpr int kMinColumns = 2;
 constexpr int kMaxColumns = 12;
 constexpr int kBagTileGridGap = 10;
-constexpr int kRadius = 8;
+constexpr int kBagTileRadius = 8;
 constexpr int kFlagSize = 20;
 constexpr int kFlagInset = 6;
 constexpr int kStockLineHeight = 26;
@@ -159,7 +159,7 @@ void BagTileGrid::paintEvent(QPaintEvent *)
         painter.setPen(QPen(appliedTheme().colors.primary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(
-            QRectF(tileRect(m_current)).adjusted(1, 1, -1, -1), kRadius, kRadius);
+            QRectF(tileRect(m_current)).adjusted(1, 1, -1, -1), kBagTileRadius, kBagTileRadius);
     }
 }
 
@@ -217,7 +217,7 @@ void BagTileGrid::paintTile(QPainter &painter, const BagTile &tile, const QRect 
     const ColorScheme &scheme = appliedTheme().colors;
     const QRectF card = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath outline;
-    outline.addRoundedRect(card, kRadius, kRadius);
+    outline.addRoundedRect(card, kBagTileRadius, kBagTileRadius);
     painter.fillPath(outline, scheme.surfaceContainer);
 
     const QRectF block(card.left(), card.top(), card.width(), rect.width() * 3.0 / 5.0);

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
-constexpr double kRadius = 7;
+constexpr double kSwatchTileRadius = 7;
 constexpr int kNameLine = 18;
 constexpr int kBadge = 16;
 constexpr int kBadgeInset = 5;
@@ -91,7 +91,7 @@ void ColorSwatchTile::paint(QPainter *painter,
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(option.rect).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath outline;
-    outline.addRoundedRect(tile, kRadius, kRadius);
+    outline.addRoundedRect(tile, kSwatchTileRadius, kSwatchTileRadius);
     painter->fillPath(outline, scheme.surfaceContainerLow);
     const int lines = captionData.isValid() ? 2 : 1;
     const QRectF swatch(tile.left(), tile.top(), tile.width(), tile.height() - lines * kNameLine);

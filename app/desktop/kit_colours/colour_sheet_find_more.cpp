@@ -17,6 +17,8 @@
 #include "utils/fire_and_forget.h"
 #include "utils/project_colour_labels.h"
 #include "utils/status_localizations.h"
+#include "widgets/photo_image_cache.h"
+#include "widgets/photo_thumbnail.h"
 
 using namespace Qt::StringLiterals;
 
@@ -148,17 +150,33 @@ void ProjectColorSheet::otherKits(QVBoxLayout *column,
             if (!titled) {
                 column->addWidget(secondaryLabel(groupTitle(l10n, group).toUpper(), 12, 700));
                 titled = true;
+            } else {
+                auto *divider = new QFrame;
+                divider->setObjectName(u"otherKitDivider"_s);
+                divider->setFixedHeight(1);
+                divider->setStyleSheet(
+                    u"QFrame#otherKitDivider { background: %1; border: none; }"_s.arg(
+                        palette.divider.name(QColor::HexArgb)));
+                column->addWidget(divider);
             }
-            // kit pictures come with the shared thumbnail cache; until then the placeholder
-            auto *thumbnail = new QLabel;
+            const QString picture = kit.project.imageUrl().value_or(QString());
+            QWidget *thumbnail = nullptr;
+            if (PhotoImageCache *cache = PhotoImageCache::instance(); cache && !picture.isEmpty()) {
+                auto *photo = new PhotoThumbnail(cache, picture, ImageFit::Cover);
+                photo->setCornerRadius(8);
+                thumbnail = photo;
+            } else {
+                auto *placeholder = new QLabel;
+                placeholder->setAlignment(Qt::AlignCenter);
+                placeholder->setStyleSheet(
+                    u"QLabel#kitThumbnail { background: %1; border-radius: 8px; }"_s.arg(
+                        palette.fill.name(QColor::HexArgb)));
+                placeholder->setPixmap(
+                    iconPixmap(u"image"_s, palette.secondaryText, 20, devicePixelRatioF()));
+                thumbnail = placeholder;
+            }
             thumbnail->setObjectName(u"kitThumbnail"_s);
             thumbnail->setFixedSize(40, 40);
-            thumbnail->setAlignment(Qt::AlignCenter);
-            thumbnail->setStyleSheet(
-                u"QLabel#kitThumbnail { background: %1; border-radius: 8px; }"_s.arg(
-                    palette.fill.name(QColor::HexArgb)));
-            thumbnail->setPixmap(
-                iconPixmap(u"image"_s, palette.secondaryText, 20, devicePixelRatioF()));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             texts->addWidget(plainLabel(kit.project.projectName().value_or(QString()), 15, 600));

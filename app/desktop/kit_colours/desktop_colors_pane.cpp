@@ -101,6 +101,7 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     m_menu->setObjectName(u"colorsMoreMenu"_s);
     m_finished->setObjectName(u"finishedKitCard"_s);
     m_finishedButton->setObjectName(u"finishedKitButton"_s);
+    m_finishedTitle->setObjectName(u"finishedKitTitle"_s);
     m_empty->setObjectName(u"noColorsText"_s);
     setTextRole(m_count, TextRole::BodySmall);
     setFontWeight(m_count, 600);
@@ -119,7 +120,7 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     summary->addWidget(m_addColors);
     summary->addWidget(m_more);
 
-    setSurface(m_finished, u"card"_s);
+    m_finished->setAttribute(Qt::WA_StyledBackground); // its highlight is set by render()
     auto *card = new QVBoxLayout(m_finished);
     card->setContentsMargins(16, 14, 16, 14);
     card->setSpacing(6);
@@ -137,8 +138,9 @@ DesktopColorsPane::DesktopColorsPane(std::shared_ptr<ProjectColorsController> co
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
     column->addLayout(summary);
-    column->addWidget(m_banner);
+    // an ended kit's card comes first: what is left of it is the next thing to do
     column->addWidget(m_finished);
+    column->addWidget(m_banner);
     column->addWidget(m_empty);
     m_groups->setSpacing(6);
     column->addLayout(m_groups);
@@ -198,6 +200,10 @@ void DesktopColorsPane::render(const ProjectColorsState &state)
     const bool finished =
         count > 0 && ProjectStatusTypeBuilder::isEnded(kit.status()) && m_actions.addLeftovers;
     m_finished->setVisible(finished);
+    m_finished->setStyleSheet(
+        u"QWidget#finishedKitCard { background: %1; border: none; border-radius: 12px; }"
+        "QWidget#finishedKitCard QLabel { color: %2; background: transparent; }"_s.arg(
+            cssColor(palette.highlight), cssColor(palette.text)));
     if (finished) {
         const LocalDateTime today = LocalDateTime::now(systemClock());
         if (const auto &left = kit.leftovers()) {

@@ -87,9 +87,12 @@ inspectorServicesFrom(UserScope &scope, LocaleService &locale, const ColorCodesS
     // the photos tab needs the user's photo outbox, which a scope without uploads lacks
     if (scope.isRegistered<PhotoOutbox>())
         services.panes.append(desktopPhotosInspectorPane(photosPaneServicesFrom(scope, locale)));
-    if (desktopCanvasSizesOn(scope) && scope.isRegistered<CanvasSizesSources>()
-        && scope.isRegistered<PhotoOutbox>())
+    // built whatever the flag says now: the button follows it while the inspector shows
+    if (scope.isRegistered<FeatureFlags>() && scope.isRegistered<CanvasSizesSources>()
+        && scope.isRegistered<PhotoOutbox>()) {
         services.showInDrills = desktopKitDrillsOpener(scope, locale);
+        services.flags = &scope.get<FeatureFlags>();
+    }
     if (scope.isRegistered<PersonTagsScope>() && scope.isRegistered<TagsRepository>()) {
         services.tags = &scope.get<TagsRepository>();
         services.personTags = &scope.get<PersonTagsScope>();
@@ -155,6 +158,12 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
         overviewActions.showInDrills = [this](bool) {
             m_services.showInDrills(this, this->project());
         };
+        if (FeatureFlags *flags = m_services.flags) {
+            overviewActions.drillsShown = [flags] {
+                return canvasSizesEnabled([flags](const QString &key) { return flags->isOn(key); });
+            };
+            connect(flags, &FeatureFlags::changed, this, [this] { m_overview->renderDetails(); });
+        }
     }
     if (m_services.tags && m_services.personTags && m_services.projects) {
         overviewActions.tagsRow = [this](const Project &kit) -> QWidget * {

@@ -25,6 +25,7 @@ class InspectorOverview;
 class InspectorSessionsCard;
 class InspectorTabStrip;
 class LocaleService;
+class FeatureFlags;
 class PersonTagsScope;
 class PhotoImageCache;
 class ProjectViewerController;
@@ -54,8 +55,10 @@ struct DesktopInspectorServices
     AnalyticsManager *analytics = nullptr;     // null: the app's
     PhotoImageCache *pictures = nullptr;       // null: the header shows no picture
     InspectorPanes panes = defaultInspectorPanes();
-    // set when canvas sizes are on: the size row's drills button
+    // set when canvas sizes can be shown: the size row's drills button
     std::function<void(QWidget *from, const Project &kit)> showInDrills;
+    // the flags the drills button follows while the inspector shows (null: always on)
+    FeatureFlags *flags = nullptr;
     // both set: the details start with the kit's tags row while tags are on
     TagsRepository *tags = nullptr;
     PersonTagsScope *personTags = nullptr;

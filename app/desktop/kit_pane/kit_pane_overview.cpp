@@ -179,12 +179,13 @@ void InspectorOverview::renderDetails()
         return button;
     };
     const CanvasKit canvasKit = canvasKitOf(project);
+    const bool drills =
+        m_actions.showInDrills && (!m_actions.drillsShown || m_actions.drillsShown());
     QList<Row> rows;
-    if (m_actions.showInDrills && kitTriesSizes(canvasKit)) {
+    if (drills && kitTriesSizes(canvasKit)) {
         rows.append({l10n.size(), l10n.notSet(), {}, true, drillsButton(true)});
     } else if (project.dimensions()) {
-        QWidget *trailing =
-            m_actions.showInDrills && kitShowsInDrills(canvasKit) ? drillsButton(false) : nullptr;
+        QWidget *trailing = drills && kitShowsInDrills(canvasKit) ? drillsButton(false) : nullptr;
         rows.append({l10n.size(),
                      projectDimensionsLabel(l10n, project.dimensions()).value_or(QString()),
                      {},

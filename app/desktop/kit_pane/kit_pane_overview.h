@@ -31,6 +31,8 @@ struct InspectorOverviewActions
     // set when canvas sizes are on: shows the kit in drills (`triesSizes` for a kit without
     // a complete size)
     std::function<void(bool triesSizes)> showInDrills;
+    // asked at each render when set: whether the drills button shows now
+    std::function<bool()> drillsShown;
     // the details' first row, the kit's tags; null from it: no row
     std::function<QWidget *(const Project &kit)> tagsRow;
 };

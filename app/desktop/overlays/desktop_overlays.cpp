@@ -150,6 +150,7 @@ pushDesktopPopover(OverlayLayer &layer, const DesktopPopoverRequest &request, QW
             return QRect(popoverPosition(rule, area, size), size);
         });
     nameBarrier(route);
+    route->setFade(kPopoverFade);
     if (request.pageUnder)
         route->setClosedByResize(*request.pageUnder);
     return layer.push(route);

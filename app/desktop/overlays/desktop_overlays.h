@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +54,7 @@ openDesktopPageDialog(QWidget *from, const OverlayBuilder &builder, const QStrin
 
 // The largest size of a page dialog, and its distance from the window's edges.
 inline constexpr QSize kPageDialogMaxSize{520, 760};
+inline constexpr std::chrono::milliseconds kPopoverFade{100};
 inline constexpr int kPageDialogInset = 32;
 inline constexpr int kPageSheetWidth = 480;
 

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPixmap>
 #include <QTimer>
 
 #include "desktop/overlays/overlay_route.h"
+#include "widgets/opacity_fade.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,31 +51,49 @@ void returnFocusAfterRoute(OverlayRoute *below, QWidget *before)
         below->setFocus(Qt::PopupFocusReason);
 }
 
+// Every layer that exists, for the topmost route of a window: a walk of the window's tree
+// would meet the null children of a widget that is deleting them, when a route closes from a
+// destructor. UI thread.
+QList<OverlayLayer *> &liveOverlayLayers()
+{
+    static QList<OverlayLayer *> layers;
+    return layers;
+}
+
+// What a fading route looked like when it closed, fading out over the host; the route itself
+// is gone at once, so nothing can reach it any more and clicks pass through this picture.
+void fadeOut(OverlayRoute *route, QWidget *host)
+{
+    if (!host || !route->isVisible() || !route->content())
+        return;
+    QWidget *content = route->content();
+    const QRect area(content->mapTo(host, QPoint(0, 0)), content->size());
+    fadeOutPicture(content->grab(), host, area, route->fade(), u"overlayFadeOut"_s);
+}
+
 } // namespace
 
 OverlayLayer::OverlayLayer(QWidget *host)
     : QWidget(host)
 {
     setObjectName(u"overlayLayer"_s);
+    liveOverlayLayers().append(this);
     setGeometry(host->rect());
     host->installEventFilter(this);
     hide();
-    // A control of the top route that hides (a sheet re-rendering its row) hands the focus to
-    // the next one in the chain, often on the page below: Esc and typing would go there.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        OverlayRoute *route = top();
-        if (!route || !old || !now || now->window() != window())
+    // The focus stays in the window's topmost route: Tab and Shift+Tab wrap inside it (see
+    // OverlayRoute), and whatever else moves the focus out (a control that hides and hands it
+    // to the next in the chain, a page below that takes it on a rebuild) is brought back, so
+    // Esc and typing never reach a page or sheet under a modal overlay.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now->window() != window())
             return;
-        const auto inside = [route](const QWidget *w) {
-            return w == route || route->isAncestorOf(w);
-        };
-        if (!inside(old) || inside(now))
+        OverlayRoute *route = topmostRoute(window());
+        // one layer answers: the one that holds the topmost route
+        if (!route || route->layer() != this)
             return;
-        // into another overlay (a popover on an outer layer over this sheet) is no leak
-        for (const QWidget *w = now; w; w = w->parentWidget()) {
-            if (qobject_cast<const OverlayRoute *>(w))
-                return;
-        }
+        if (now == route || route->isAncestorOf(now))
+            return;
         if (QWidget *first = firstFocusable(route->content()))
             first->setFocus(Qt::OtherFocusReason);
         else
@@ -85,6 +105,7 @@ OverlayLayer::~OverlayLayer()
 {
     // the routes' widgets go below, moving the focus: this layer must not hear of it by then
     QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    liveOverlayLayers().removeAll(this);
     // the waiters hear of the end before the widgets go
     const QList<QPointer<OverlayRoute>> routes = m_routes;
     m_routes.clear();
@@ -115,6 +136,22 @@ OverlayLayer *OverlayLayer::root(const QWidget *from)
     return found;
 }
 
+OverlayRoute *OverlayLayer::topmostRoute(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    // A layer covers its host and every layer inside it, so the outermost layer that holds a
+    // route is the one drawn on top.
+    OverlayLayer *outermost = nullptr;
+    for (OverlayLayer *layer : liveOverlayLayers()) {
+        if (layer->isEmpty() || layer->window() != window)
+            continue;
+        if (!outermost || layer->parentWidget()->isAncestorOf(outermost))
+            outermost = layer;
+    }
+    return outermost ? outermost->top() : nullptr;
+}
+
 OverlayRoute *OverlayLayer::push(OverlayRoute *route)
 {
     route->setParent(this);
@@ -125,6 +162,14 @@ OverlayRoute *OverlayLayer::push(OverlayRoute *route)
     route->show();
     route->raise();
     route->relayout();
+    if (route->fade().count() > 0) {
+        QPointer<OverlayRoute> faded(route);
+        // the effect goes at the end: the card's own shadow draws without a detour then
+        fadeOpacity(route, route->fade(), 0.0, 1.0, [faded] {
+            if (faded)
+                faded->setGraphicsEffect(nullptr);
+        });
+    }
     // content that placed the focus itself (an editor's first field) keeps it; else its first
     // control takes it; with none the route does, for Esc
     const QWidget *placed = window()->focusWidget();
@@ -178,6 +223,8 @@ void OverlayLayer::closeRoute(OverlayRoute *route, QVariant result)
 {
     m_routes.removeAll(route);
     const QPointer<QWidget> focusBefore = route->m_focusBefore;
+    if (route->fade().count() > 0)
+        fadeOut(route, parentWidget());
     route->hide();
     route->deleteLater();
     updateVisibility();

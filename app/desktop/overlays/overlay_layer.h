@@ -25,6 +25,8 @@ public:
     static OverlayLayer *nearest(const QWidget *from);
     // The outermost layer above `from`.
     static OverlayLayer *root(const QWidget *from);
+    // The route drawn above all others in `window`, whatever layer holds it; null when none.
+    static OverlayRoute *topmostRoute(const QWidget *window);
 
     // Takes ownership and shows `route` above the others; the focus moves into it.
     OverlayRoute *push(OverlayRoute *route);

@@ -139,6 +139,28 @@ bool OverlayRoute::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool OverlayRoute::focusNextPrevChild(bool next)
+{
+    // hiding hands the focus on through here: then it may leave
+    if (!isVisible())
+        return QWidget::focusNextPrevChild(next);
+    QWidget *start = QApplication::focusWidget();
+    if (!start || (start != this && !isAncestorOf(start)))
+        start = this;
+    // the window's chain is a ring: walking it from the focus meets our controls in order and
+    // comes back round to the first after the last
+    QWidget *w = start;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w != this && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != start);
+    return true;
+}
+
 bool popRoute(const QWidget *from, QVariant result)
 {
     OverlayRoute *route = OverlayRoute::of(from);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +91,11 @@ public:
 
     void setBarrierColor(const QColor &color);
 
+    // Fades in when pushed and out when it closes, over `duration` (0: neither).
+    void setFade(std::chrono::milliseconds duration) { m_fade = duration; }
+
+    std::chrono::milliseconds fade() const { return m_fade; }
+
     // Lays the content out again, e.g. after it changed its size.
     void relayout();
 
@@ -103,6 +109,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab wrap among the route's own controls while it shows.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class OverlayLayer;
@@ -119,6 +127,7 @@ private:
     std::optional<QSize> m_seenSize;
     QPointer<QWidget> m_focusBefore;
     std::function<void()> m_dismiss;
+    std::chrono::milliseconds m_fade{0};
 };
 
 // The value `route` closes with, as T; none when it closed without one (or of another type).

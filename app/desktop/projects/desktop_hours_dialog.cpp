@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -34,7 +35,24 @@ QCoro::Task<std::optional<QDate>> pickDayIn(QWidget *anchor, QDate day, const Cl
     return pickDesktopDay(anchor, day, kFirstPickableDay, today);
 }
 
-// The dialog's content: title, message, editor and buttons over one shared draft.
+// Asks for all of its content's height, so the dialog is as tall as the content while the
+// window has room, and scrolls once the dialog is bounded lower than that.
+class FittingScrollArea final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return inner + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+
+    QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), 0}; }
+};
+
+// The dialog's content: title, message and editor in a part that scrolls, then the buttons,
+// over one shared draft.
 QWidget *hoursDialogContent(const HoursDialogOptions &options,
                             std::shared_ptr<TimeEntryDraft> draft)
 {
@@ -43,15 +61,26 @@ QWidget *hoursDialogContent(const HoursDialogOptions &options,
     auto *content = new QWidget;
     content->setObjectName(u"hoursDialog"_s);
     content->setFixedWidth(kDialogWidth);
-    auto *title = desktopDialogTitle(options.title, u"hoursDialogTitle"_s, content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 18, 0, 16);
     column->setSpacing(0);
+    auto *scroll = new FittingScrollArea(content);
+    scroll->setObjectName(u"hoursDialogScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, which scroll into view
+    auto *body = new QWidget(scroll);
+    body->setObjectName(u"hoursDialogBody"_s);
+    auto *scrolled = new QVBoxLayout(body);
+    scrolled->setContentsMargins(0, 0, 0, 0);
+    scrolled->setSpacing(0);
+    auto *title = desktopDialogTitle(options.title, u"hoursDialogTitle"_s, body);
     auto *titleRow = new QVBoxLayout;
     titleRow->setContentsMargins(24, 0, 24, 0);
     titleRow->addWidget(title);
     if (options.message) {
-        auto *message = new QLabel(*options.message, content);
+        auto *message = new QLabel(*options.message, body);
         message->setObjectName(u"hoursDialogMessage"_s);
         message->setWordWrap(true);
         setTextRole(message, TextRole::BodySmall);
@@ -59,8 +88,8 @@ QWidget *hoursDialogContent(const HoursDialogOptions &options,
         titleRow->addSpacing(6);
         titleRow->addWidget(message);
     }
-    column->addLayout(titleRow);
-    column->addSpacing(10);
+    scrolled->addLayout(titleRow);
+    scrolled->addSpacing(10);
 
     auto *confirm = new QPushButton(options.initial ? l10n.save() : l10n.add(), content);
     confirm->setObjectName(u"hoursConfirm"_s);
@@ -75,7 +104,7 @@ QWidget *hoursDialogContent(const HoursDialogOptions &options,
     editorOptions.pickDay = [clock](QWidget *anchor, QDate day) {
         return pickDayIn(anchor, day, clock);
     };
-    auto *overlap = new QLabel(content);
+    auto *overlap = new QLabel(body);
     overlap->setObjectName(u"hoursOverlapWarning"_s);
     overlap->setWordWrap(true);
     setTextRole(overlap, TextRole::BodySmall);
@@ -94,12 +123,14 @@ QWidget *hoursDialogContent(const HoursDialogOptions &options,
             showOverlap(next);
         },
         editorOptions,
-        content);
-    column->addWidget(editor);
+        body);
+    scrolled->addWidget(editor);
     auto *overlapRow = new QVBoxLayout;
     overlapRow->setContentsMargins(24, 8, 24, 0);
     overlapRow->addWidget(overlap);
-    column->addLayout(overlapRow);
+    scrolled->addLayout(overlapRow);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
     column->addSpacing(20);
     confirm->setEnabled(canSave());
     showOverlap(*draft);

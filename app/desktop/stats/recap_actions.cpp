@@ -158,6 +158,9 @@ QWidget *RecapActions::buttons()
     m_save->setObjectName(u"recapSaveButton"_s);
     setButtonVariant(m_save, ButtonVariant::Primary);
     setFontWeight(m_save, 600);
+    // the recap's own magenta in both themes, as on the picture it saves
+    m_save->setStyleSheet(
+        u"QPushButton#recapSaveButton:enabled { background: #B8009A; color: #FFFFFF; }"_s);
     m_copy = new QPushButton(row);
     m_copy->setObjectName(u"recapCopyButton"_s);
     setButtonVariant(m_copy, ButtonVariant::Outlined);

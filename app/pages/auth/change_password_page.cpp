@@ -23,7 +23,7 @@ namespace dazz {
 
 namespace {
 constexpr int kMinPasswordLength = 6;
-constexpr int kPagePadding = 24;
+constexpr int kPasswordPagePadding = 24;
 } // namespace
 
 std::optional<QString> newPasswordError(const QString &password, const AppLocalizations &l10n)
@@ -48,7 +48,8 @@ ChangePasswordPage::ChangePasswordPage(UserRepository &users, QWidget *parent)
     setSurface(this, u"sheet"_s);
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
+    column->setContentsMargins(
+        kPasswordPagePadding, kPasswordPagePadding, kPasswordPagePadding, kPasswordPagePadding);
     column->setSpacing(14);
     for (FormField *field : m_fields) {
         field->makePasswordField();

@@ -33,7 +33,7 @@ namespace dazz {
 
 namespace {
 
-constexpr int kPagePadding = 24;
+constexpr int kDeletePagePadding = 24;
 constexpr int kIconSize = 20;
 
 enum class LossIcon
@@ -171,7 +171,8 @@ DeleteAccountPage::DeleteAccountPage(StartUpActions &actions,
     setSurface(this, u"sheet"_s);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
+    column->setContentsMargins(
+        kDeletePagePadding, kDeletePagePadding, kDeletePagePadding, kDeletePagePadding);
     column->setSpacing(12);
 
     m_summaryTitle->setObjectName(u"summaryTitle"_s);

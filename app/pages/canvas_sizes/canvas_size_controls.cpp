@@ -27,7 +27,7 @@ constexpr int kRadioHeight = 48;
 constexpr int kRing = 20;
 constexpr int kDot = 10;
 constexpr int kFrame = 2;
-constexpr int kCorner = 10;
+constexpr int kSizeControlCorner = 10;
 constexpr int kFieldLength = 6;
 
 QString unitWord(const AppLocalizations &texts, SizeMeasureUnit unit)
@@ -219,7 +219,8 @@ void CanvasSizePicture::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(m_highlight, kFrame));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCorner, kCorner);
+    painter.drawRoundedRect(
+        QRectF(rect()).adjusted(1, 1, -1, -1), kSizeControlCorner, kSizeControlCorner);
 }
 
 QPushButton *canvasSizeUseButton(QWidget *parent)

@@ -182,6 +182,9 @@ CanvasZoomControl::CanvasZoomControl(CanvasSizesController &controller,
         m_controller.setZoomLevel(m_slider->sliderPosition() / double(kSliderSteps));
     });
     connect(&m_controller, &CanvasSizesController::changed, this, &CanvasZoomControl::render);
+    // the level is known only once a pane has its size, and moves when the panes resize
+    connect(
+        &m_controller, &CanvasSizesController::paneSizeChanged, this, &CanvasZoomControl::render);
     connect(&m_locale, &LocaleService::changed, this, &CanvasZoomControl::render);
     render();
 }

@@ -13,7 +13,7 @@ namespace dazz {
 
 namespace {
 
-constexpr double kCorner = 6;
+constexpr double kPictureMapCorner = 6;
 
 } // namespace
 
@@ -78,7 +78,7 @@ void PictureMap::paintEvent(QPaintEvent *)
     const QSizeF size = mapSize();
     const QRectF map(QPointF(0, 0), size);
     QPainterPath clip;
-    clip.addRoundedRect(map, kCorner, kCorner);
+    clip.addRoundedRect(map, kPictureMapCorner, kPictureMapCorner);
     painter.setClipPath(clip);
     painter.drawImage(map, m_controller.picture());
 

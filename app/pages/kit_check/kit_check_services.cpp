@@ -26,7 +26,7 @@ namespace dazz {
 namespace {
 
 // A plain function, not a capturing lambda: the coroutine must own what it reads.
-QCoro::Task<std::optional<QString>> tokenOf(AuthTokenSource *auth)
+QCoro::Task<std::optional<QString>> kitCheckToken(AuthTokenSource *auth)
 {
     if (!auth)
         co_return std::nullopt;
@@ -50,7 +50,7 @@ KitCheckServices kitCheckServicesFor(UserScope &scope)
         registry.get<HttpClient>(),
         systemClock(),
         registry.get<AppConfig>().backendUrl(),
-        [auth] { return tokenOf(auth); },
+        [auth] { return kitCheckToken(auth); },
         [] { return clientAppVersion(); });
     ProjectsRepository *projects = &scope.get<ProjectsRepository>();
     services.projectById = [projects](const QString &id) {

@@ -110,7 +110,7 @@ public:
         line->setContentsMargins(4, 0, 4, 0);
         line->setSpacing(8);
         line->addWidget(new Tick(row.ticked, this));
-        line->addWidget(new KitSymbolSwatch(*row.color, std::nullopt, 20, this));
+        line->addWidget(new KitSymbolSwatch(*row.color, row.symbol(), 20, this));
         line->addWidget(colorText(code, name, !row.ticked, this), 1);
     }
 
@@ -291,7 +291,7 @@ void DesktopLegendCheck::build()
             auto *line = new QHBoxLayout(pill);
             line->setContentsMargins(8, 3, 10, 3);
             line->setSpacing(6);
-            line->addWidget(new KitSymbolSwatch(*row.color, std::nullopt, 12, pill));
+            line->addWidget(new KitSymbolSwatch(*row.color, row.symbol(), 12, pill));
             QString label = codeText(row);
             if (const auto name = nameText(row); name && !name->isEmpty())
                 label += u" "_s + *name;
@@ -403,7 +403,7 @@ QWidget *DesktopLegendCheck::buildSettledRow(const LegendReviewRow &row)
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
     line->addWidget(new Tick(row.willBeAdded(), box));
-    line->addWidget(new KitSymbolSwatch(row.swatch(), std::nullopt, 20, box));
+    line->addWidget(new KitSymbolSwatch(row.swatch(), row.symbol(), 20, box));
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     column->addWidget(colorText(codeText(row), nameText(row), row.inKit, box));

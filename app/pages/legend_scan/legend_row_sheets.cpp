@@ -130,13 +130,17 @@ QLabel *fieldLabel(const QString &label, const std::optional<QString> &note, QWi
     return shown;
 }
 
-QWidget *colorLine(const ColorCodeItem &item, const QString &code, int side, QWidget *parent)
+QWidget *colorLine(const ColorCodeItem &item,
+                   const std::optional<KitSymbol> &symbol,
+                   const QString &code,
+                   int side,
+                   QWidget *parent)
 {
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new KitSymbolSwatch(item, std::nullopt, side, line));
+    row->addWidget(new KitSymbolSwatch(item, symbol, side, line));
     const auto &kit = ProjectColorsPalette::current();
     QString html = u"<span style=\"font-weight:600;color:%1\">%2</span>"_s.arg(
         kit.text.name(), code.toHtmlEscaped());
@@ -309,8 +313,8 @@ void LegendRowSheet::render()
     auto *foundLayout = new QVBoxLayout(m_found);
     foundLayout->setContentsMargins(0, 0, 0, 0);
     if (found)
-        foundLayout->addWidget(
-            colorLine(*found, found->colorCode.value_or(found->colorId), 36, m_found));
+        foundLayout->addWidget(colorLine(
+            *found, m_row.symbol(), found->colorCode.value_or(found->colorId), 36, m_found));
     m_found->setVisible(found.has_value());
     m_notListed->setVisible(notListed);
     m_notListed->setText(notListed ? l10n.legendScanCodeNotInLists(typed) : QString());

@@ -46,7 +46,7 @@ QCoro::Task<> runScan(QPointer<QWidget> pane,
 }
 
 // A plain function, not a capturing lambda: the coroutine must own what it reads.
-QCoro::Task<std::optional<QString>> tokenOf(AuthTokenSource *auth)
+QCoro::Task<std::optional<QString>> legendScanToken(AuthTokenSource *auth)
 {
     if (!auth)
         co_return std::nullopt;
@@ -74,7 +74,7 @@ std::unique_ptr<LegendScanCubit> makeScan(std::shared_ptr<ProjectColorsControlle
         registry.get<HttpClient>(),
         systemClock(),
         registry.get<AppConfig>().backendUrl(),
-        [auth] { return tokenOf(auth); },
+        [auth] { return legendScanToken(auth); },
         [] { return clientAppVersion(); });
     services.scanned = [seen] {
         if (seen)

@@ -28,7 +28,7 @@ namespace dazz {
 namespace {
 
 constexpr double kPadding = 64;
-constexpr double kColumnWidth = 952;
+constexpr double kRecapColumnWidth = 952;
 constexpr double kFooterRight = 1080 - kPadding;
 constexpr double kFooterBottom = 1350 - kPadding;
 constexpr double kGemSize = 34;
@@ -127,13 +127,13 @@ RecapCard::RecapCard(StatsRecap recap,
     const double footerHeight = std::max({kGemSize,
                                           recapNaturalSize(productFont, u"DazzLoom"_s).height(),
                                           recapNaturalSize(addressFont, l.footerAddress).height()});
-    l.footer = QRectF(kPadding, kFooterBottom - footerHeight, kColumnWidth, footerHeight);
+    l.footer = QRectF(kPadding, kFooterBottom - footerHeight, kRecapColumnWidth, footerHeight);
     const double areaTop = l.header.bottom() + l.headerGap;
-    l.contentArea = QRectF(kPadding, areaTop, kColumnWidth, l.footer.top() - areaTop);
+    l.contentArea = QRectF(kPadding, areaTop, kRecapColumnWidth, l.footer.top() - areaTop);
 
     m_blocks.clear();
     const QFont titleFont = recapFont(m_wordsFamily, l.titlePixelSize, 800, -1.5);
-    const double textWidth = l.withCovers ? kTextColumnWidth : kColumnWidth;
+    const double textWidth = l.withCovers ? kTextColumnWidth : kRecapColumnWidth;
     RecapParagraph title{l.title, {run(titleFont, kRecapInk, 1.0)}, textWidth, 0};
     const RecapLaidOut titleOut = layoutRecapParagraph(title);
     l.titleRect = QRectF(0, 0, textWidth, titleOut.height);
@@ -176,7 +176,7 @@ RecapCard::RecapCard(StatsRecap recap,
 
     if (!l.withCovers) {
         y += 44;
-        const double column = (kColumnWidth - 2 * 24) / 3;
+        const double column = (kRecapColumnWidth - 2 * 24) / 3;
         const QFont valueFont = recapFont(brandFamily(), 80, 700);
         const QFont labelFont = recapFont(m_wordsFamily, 30, 500);
         double rowHeight = 0;
@@ -200,7 +200,7 @@ RecapCard::RecapCard(StatsRecap recap,
         y += rowHeight;
         if (!l.favourites.isEmpty())
             y = addFavourites(y + 48, 24, 32, 64, 20);
-        l.contentSize = QSizeF(kColumnWidth, y);
+        l.contentSize = QSizeF(kRecapColumnWidth, y);
     } else {
         y += 34;
         const QFont valueFont = recapFont(brandFamily(), 64, 700);
@@ -234,7 +234,7 @@ RecapCard::RecapCard(StatsRecap recap,
             l.coverRects.append(rect);
             gridHeight = std::max(gridHeight, rect.bottom());
         }
-        l.contentSize = QSizeF(kColumnWidth, std::max(y, gridHeight));
+        l.contentSize = QSizeF(kRecapColumnWidth, std::max(y, gridHeight));
     }
     const double areaHeight = l.contentArea.height();
     l.contentScale = l.contentSize.height() > areaHeight && l.contentSize.height() > 0

@@ -13,6 +13,7 @@ target_sources(dazz_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/stats_collection_section.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_kits_list.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_layout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stats_locale_formats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_money_section.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_stash_section.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats_time_section.cpp

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "pages/stats/stats_locale_formats.h"
 #include "services/statistics/stats_format.h"
 #include "utils/filter_localizations.h"
 
@@ -53,11 +54,6 @@ public:
     QLabel *name;
     QLabel *note;
 };
-
-QString percent(const QLocale &locale, double share)
-{
-    return locale.toString(std::round(share * 100)) + locale.percent();
-}
 
 } // namespace
 
@@ -187,7 +183,7 @@ void StatsCollectionSection::render(const StatsLook &look,
         const double share = collection.kits > 0 ? double(count) / collection.kits : 0;
         segments.append({count,
                          fill,
-                         name + u' ' + percent(locale, share),
+                         name + u' ' + statsPercent(locale, share),
                          text,
                          name + u' ' + QString::number(count)});
     }

@@ -1,5 +1,8 @@
 #include "pages/stats/stats_kits_list.h"
 
+#include <functional>
+
+#include <QEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
@@ -11,9 +14,11 @@
 #include "desktop/projects/image_source.h"
 #include "l10n/app_localizations.h"
 #include "pages/stats/stats_blocks.h"
+#include "pages/stats/stats_locale_formats.h"
 #include "services/analytics_manager.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
+#include "styles/stats_look.h"
 #include "utils/status_localizations.h"
 #include "widgets/photo_thumbnail.h"
 
@@ -110,8 +115,7 @@ QString StatsKitsModel::details(const Project &kit, const AppLocalizations &l10n
     if (kit.dateStarted()) {
         const QLocale locale(l10n.localeName());
         const LocalDateTime &started = *kit.dateStarted();
-        const QString month = locale.standaloneMonthName(started.month(), QLocale::LongFormat)
-                              + u' ' + QString::number(started.year());
+        const QString month = statsMonthYear(locale, started.year(), started.month());
         return l10n.statsKitStarted(status, month);
     }
     if (kit.dateOrdered() || kit.dateReceived() || kit.dateFinished())
@@ -229,6 +233,43 @@ void StatsKitRowDelegate::paint(QPainter *painter,
     painter->restore();
 }
 
+namespace {
+
+// The sheet's colours, set again from the applied theme at each palette change (a theme switch
+// while the sheet is open).
+class KitsListLook final : public QObject
+{
+public:
+    KitsListLook(QWidget *sheet, QList<std::function<void(const StatsLook &)>> parts)
+        : QObject(sheet)
+        , m_parts(std::move(parts))
+    {
+        sheet->installEventFilter(this);
+    }
+
+    void apply(const StatsLook &look) const
+    {
+        for (const auto &part : m_parts)
+            part(look);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange) {
+            apply(StatsLook::computer());
+            if (auto *widget = qobject_cast<QWidget *>(watched))
+                widget->update();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<std::function<void(const StatsLook &)>> m_parts;
+};
+
+} // namespace
+
 QWidget *buildStatsKitsList(StatsHintKind kind,
                             int count,
                             const QList<Project> &kits,
@@ -245,11 +286,9 @@ QWidget *buildStatsKitsList(StatsHintKind kind,
     QLabel *title = statsLabel(u"kitsListTitle"_s, sheet);
     title->setText(texts.title);
     setStatsTextMargins(title, QMargins(kSide, 0, kSide, 0));
-    setStatsTextStyle(title, look.text, 20, 500);
     QLabel *explanation = statsLabel(u"kitsListExplanation"_s, sheet);
     explanation->setText(texts.explanation);
     setStatsTextMargins(explanation, QMargins(kSide, 8, kSide, 14));
-    setStatsTextStyle(explanation, look.mutedText, 15);
 
     auto *view = new KitsView(sheet);
     view->setObjectName(u"kitsListRows"_s);
@@ -261,7 +300,8 @@ QWidget *buildStatsKitsList(StatsHintKind kind,
     view->viewport()->setAutoFillBackground(false);
     view->setStyleSheet(u"QListView { background: transparent; border: none; }"_s);
     view->setModel(new StatsKitsModel(kits, l10n, view));
-    view->setItemDelegate(new StatsKitRowDelegate(look, texts.action, images, view));
+    auto *rowsLook = new StatsKitRowDelegate(look, texts.action, images, view);
+    view->setItemDelegate(rowsLook);
     if (images)
         QObject::connect(
             images, &ImageSource::ready, view->viewport(), [view] { view->viewport()->update(); });
@@ -281,15 +321,12 @@ QWidget *buildStatsKitsList(StatsHintKind kind,
     footerLayout->setContentsMargins(0, 0, 0, 0);
     footerLayout->setSpacing(0);
     auto *rule = new StatsRule(footer);
-    rule->setColor(look.line);
     footerLayout->addWidget(rule);
     auto *close = new QPushButton(l10n.close(), footer);
     close->setObjectName(u"kitsListClose"_s);
     close->setFlat(true);
     close->setMinimumHeight(48);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(u"QPushButton { color: %1; font-size: 16px; font-weight: 500; "
-                         "background: transparent; border: none; }"_s.arg(look.link.name()));
     QObject::connect(close, &QPushButton::clicked, close, [close] { popRoute(close); });
     footerLayout->addWidget(close);
 
@@ -297,6 +334,21 @@ QWidget *buildStatsKitsList(StatsHintKind kind,
     layout->addWidget(explanation);
     layout->addWidget(view, 1);
     layout->addWidget(footer);
+
+    const auto *colours = new KitsListLook(
+        sheet,
+        {[title](const StatsLook &l) { setStatsTextStyle(title, l.text, 20, 500); },
+         [explanation](const StatsLook &l) { setStatsTextStyle(explanation, l.mutedText, 15); },
+         [rowsLook, view](const StatsLook &l) {
+             rowsLook->setLook(l);
+             view->viewport()->update();
+         },
+         [rule](const StatsLook &l) { rule->setColor(l.line); },
+         [close](const StatsLook &l) {
+             close->setStyleSheet(u"QPushButton { color: %1; font-size: 16px; font-weight: 500; "
+                                  "background: transparent; border: none; }"_s.arg(l.link.name()));
+         }});
+    colours->apply(look);
     return sheet;
 }
 

@@ -67,6 +67,8 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    void setLook(StatsLook look) { m_look = std::move(look); }
+
 private:
     StatsLook m_look;
     QString m_action;
@@ -74,7 +76,8 @@ private:
 };
 
 // The sheet's content: title, explanation, the kit rows and a close footer. A click on a row,
-// or Enter on it, closes the sheet with the row's index.
+// or Enter on it, closes the sheet with the row's index. Drawn in `look`, and in the computer
+// look of each theme applied while it shows.
 // Kit pictures come from `images` when given (a placeholder otherwise).
 QWidget *buildStatsKitsList(StatsHintKind kind,
                             int count,

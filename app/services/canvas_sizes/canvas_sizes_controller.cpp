@@ -295,7 +295,22 @@ bool CanvasSizesController::setView(const CanvasView &view, const QSizeF &pane, 
 CanvasView CanvasSizesController::limited(const CanvasView &view, const QSizeF &pane)
 {
     const auto [narrowest, widest] = viewWidths(pane);
-    m_paneSize = pane;
+    if (m_paneSize != pane) {
+        m_paneSize = pane;
+        // measured while a pane paints: listeners hear of it afterwards, and only a view that
+        // does not repaint the panes (the zoom control) listens, so nothing loops
+        if (!m_paneNoticeQueued) {
+            m_paneNoticeQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_paneNoticeQueued = false;
+                    if (!m_disposed)
+                        Q_EMIT paneSizeChanged();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     return view.clamped(pictureBounds(), pane, widest, narrowest);
 }
 

@@ -141,6 +141,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A pane laid out at a new size (the zoom level depends on it), after the paint that
+    // measured it; queued, once for any number of new sizes before it arrives.
+    void paneSizeChanged();
 
 private:
     void select(const CanvasSize &size, bool other);
@@ -166,6 +169,7 @@ private:
     CanvasView m_view;
     std::optional<QSizeF> m_paneSize;
     bool m_viewMovedReported = false;
+    bool m_paneNoticeQueued = false;
     bool m_disposed = false;
     bool m_actionReported = false;
     QHash<CanvasGridKey, CanvasGrid> m_grids;

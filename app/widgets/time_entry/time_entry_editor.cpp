@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -43,6 +44,48 @@ QLabel *caption(const QString &name, QWidget *parent)
     setTextRole(label, TextRole::LabelSmall);
     setTone(label, Tone::Muted);
     return label;
+}
+
+// The 8-px dot of a legend mark, in the applied theme's colour of its tone at each paint.
+class LegendDot final : public QWidget
+{
+public:
+    LegendDot(Tone tone, QWidget *parent)
+        : QWidget(parent)
+        , m_tone(tone)
+    {
+        setFixedSize(8, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toneColor(m_tone));
+        painter.drawEllipse(rect());
+    }
+
+private:
+    Tone m_tone;
+};
+
+// A dot, 6 px, and its text at 12 px in the muted ink; the text is set by the caller.
+QWidget *legendMark(const QString &name, Tone dot, QLabel *&text, QWidget *parent)
+{
+    auto *mark = new QWidget(parent);
+    mark->setObjectName(name);
+    auto *row = new QHBoxLayout(mark);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new LegendDot(dot, mark), 0, Qt::AlignVCenter);
+    text = new QLabel(mark);
+    text->setObjectName(name + u"Text"_s);
+    text->setFont(sizedFont(text->font(), 12));
+    setTone(text, Tone::Muted);
+    row->addWidget(text);
+    return mark;
 }
 } // namespace
 
@@ -219,6 +262,14 @@ TimeEntryEditor::TimeEntryEditor(TimeEntryDraft draft,
     openColumn->setContentsMargins(0, 0, 0, 0);
     openColumn->addLayout(openRow);
     openColumn->addWidget(m_breaksBar);
+    // which part of the bar is which: the breaks take the track's own colour
+    auto *legend = new QHBoxLayout;
+    legend->setContentsMargins(kTrackInset, 0, kTrackInset, 0);
+    legend->addWidget(legendMark(u"breakLegend"_s, Tone::Muted, m_breakLegend, m_breaksOpenPart));
+    legend->addStretch(1);
+    legend->addWidget(
+        legendMark(u"workedLegend"_s, Tone::Primary, m_workedLegend, m_breaksOpenPart));
+    openColumn->addLayout(legend);
     auto *breaksColumn = new QVBoxLayout(m_breaks);
     breaksColumn->setContentsMargins(0, 8, 0, 0);
     auto *closedPart = new QVBoxLayout;
@@ -308,7 +359,7 @@ void TimeEntryEditor::render()
     m_worked->setText(shortDurationLabel(l10n, m_draft.worked()));
     if (m_draft.endsAfter(at)) {
         m_status->setText(l10n.timeEntryEndsInFuture());
-        setTone(m_status, Tone::Error);
+        setTone(m_status, Tone::Warning);
     } else if (wholeMinutes(m_draft.breaks()) >= 1) {
         m_status->setText(l10n.timeEntryOfSession(shortDurationLabel(l10n, m_draft.length())));
         setTone(m_status, Tone::Muted);
@@ -340,6 +391,8 @@ void TimeEntryEditor::render()
                                       : l10n.timeEntryBreaks() + u" · "_s
                                             + shortDurationLabel(l10n, m_draft.breaks()));
     m_removeBreaks->setText(l10n.timeEntryRemoveBreaks());
+    m_breakLegend->setText(l10n.timeEntryBreak());
+    m_workedLegend->setText(l10n.timeEntryWorked());
 }
 
 } // namespace dazz

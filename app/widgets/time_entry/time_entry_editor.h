@@ -114,6 +114,8 @@ private:
     QLabel *m_breaksHeader;
     QPushButton *m_removeBreaks;
     TimeEntryBreaksBar *m_breaksBar;
+    QLabel *m_breakLegend = nullptr;
+    QLabel *m_workedLegend = nullptr;
     TimeEntryTimeline *m_timeline;
 };
 

@@ -254,6 +254,27 @@ protected:
     std::unique_ptr<CanvasZoomControl> m_control;
 };
 
+TEST_F(CanvasZoomControlTest, ShowsTheRealLevelAfterThePanesLayOutAndResize)
+{
+    makeController();
+    // built before any pane has its size, as the page builds it
+    CanvasZoomControl zoom(*m_controller, m_locale, CanvasSizesColors::current(), false);
+    zoom.resize(320, 44);
+    zoom.show();
+    settle();
+    auto *slider = test::child<CanvasZoomSlider>(zoom, u"zoomSlider"_s);
+    EXPECT_FALSE(slider->isEnabled());
+
+    for (const QSizeF pane : {QSizeF(400, 300), QSizeF(900, 700), QSizeF(260, 500)}) {
+        SCOPED_TRACE(pane.width());
+        m_controller->viewFor(pane); // a pane paints at its new size
+        settle();
+        ASSERT_TRUE(m_controller->zoomLevel().has_value());
+        EXPECT_TRUE(slider->isEnabled());
+        EXPECT_EQ(slider->value(), int(std::lround(level() * 1000)));
+    }
+}
+
 TEST_F(CanvasZoomControlTest, StepsEaseToTheLevelAndStopAtTheEnd)
 {
     CanvasZoomControl &zoom = control();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "auth_page_fixture.h"
@@ -163,6 +164,10 @@ inline void writeSettingsScreenshot(QWidget &widget,
     for (const bool dark : {false, true}) {
         applyAppTheme(*application, dark);
         widget.update();
+        settleAll();
+        // transitions (a popover's fade) end where they are going
+        for (QVariantAnimation *animation : widget.findChildren<QVariantAnimation *>())
+            animation->setCurrentTime(animation->totalDuration());
         settleAll();
         const QString path = QStringLiteral(DAZZ_SCREENSHOT_DIR) + u'/' + name
                              + (dark ? QStringLiteral("_dark_") : QStringLiteral("_light_"))

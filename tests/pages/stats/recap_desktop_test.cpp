@@ -177,6 +177,24 @@ TEST_F(RecapDesktopTest, CopyTwiceQuicklyCopiesOnce)
     EXPECT_TRUE(copy->isEnabled());
 }
 
+TEST_F(RecapDesktopTest, SaveImageIsFilledMagentaWithWhiteTextInBothThemes)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        applyAppTheme(*qApp, dark);
+        DesktopRecapCard *card = showCard();
+        QPushButton *save = button(card, u"recapSaveButton"_s);
+        ASSERT_TRUE(save->isEnabled());
+        EXPECT_EQ(save->palette().color(QPalette::ButtonText), QColor(Qt::white));
+        const QImage shown = save->grab().toImage();
+        // beside the label, inside the rounded corners
+        EXPECT_EQ(shown.pixelColor(shown.width() - 12, shown.height() / 2),
+                  QColor(0xB8, 0x00, 0x9A));
+        delete card;
+    }
+    applyAppTheme(*qApp, false);
+}
+
 TEST_F(RecapDesktopTest, ClickOnTheCardOpensThePreviewThatKeepsTheController)
 {
     auto *layer = new OverlayLayer(&m_host);

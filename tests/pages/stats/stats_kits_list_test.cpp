@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "fake_clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "pages/stats/stats_locale_formats.h"
 #include "recording_sink.h"
 #include "services/analytics_manager.h"
 #include "services/projects_flow.h"
@@ -119,6 +121,36 @@ protected:
     QList<Project> m_kits;
 };
 
+TEST(StatsLocaleFormatsTest, MonthYearAndPercentFollowEachLanguagesPattern)
+{
+    const QString noBreak(QChar(0x00A0));
+    const QString narrowNoBreak(QChar(0x202F));
+
+    const struct
+    {
+        const char *language;
+        QString monthYear; // March 2025
+        QString percent;   // 0.3
+    } cases[] = {
+        {"en", u"March 2025"_s, u"30%"_s},
+        {"de", u"März 2025"_s, u"30"_s + noBreak + u"%"_s},
+        {"es", u"marzo de 2025"_s, u"30"_s + noBreak + u"%"_s},
+        {"fr", u"mars 2025"_s, u"30"_s + narrowNoBreak + u"%"_s},
+        {"nl", u"maart 2025"_s, u"30%"_s},
+        {"uk", u"березень 2025 р."_s, u"30%"_s},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const QLocale locale(QString::fromLatin1(c.language));
+        EXPECT_EQ(statsMonthYear(locale, 2025, 3), c.monthYear);
+        EXPECT_EQ(statsPercent(locale, 0.3), c.percent);
+    }
+    // whole percentages, halves away from zero
+    EXPECT_EQ(statsPercent(QLocale(u"en"_s), 0.125), u"13%"_s);
+    EXPECT_EQ(statsPercent(QLocale(u"en"_s), 1.0), u"100%"_s);
+}
+
 TEST_F(StatsKitsListTest, LongSessionTitleCountsSessionsAndListsEachKitOnce)
 {
     open(StatsHintKind::LongSession, 5);
@@ -173,6 +205,24 @@ TEST_F(StatsKitsListTest, ClosingWithoutAChoiceOrAfterThePageWentOpensNothing)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
     settle();
     EXPECT_TRUE(m_flow.calls.isEmpty());
+}
+
+TEST_F(StatsKitsListTest, TheOpenSheetFollowsAThemeSwitch)
+{
+    applyAppTheme(*qApp, false);
+    open(StatsHintKind::LongSession, 5);
+    auto *title = child<QLabel>(*m_layer->top(), u"kitsListTitle"_s);
+    auto *explanation = child<QLabel>(*m_layer->top(), u"kitsListExplanation"_s);
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "to dark" : "back to light");
+        applyAppTheme(*qApp, dark);
+        settle();
+        const ColorScheme &colors = appliedTheme().colors;
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), colors.onSurface);
+        EXPECT_EQ(explanation->palette().color(QPalette::WindowText), colors.onSurfaceVariant);
+    }
+    m_layer->popAll();
+    settle();
 }
 
 TEST_F(StatsKitsListTest, KitPicturesShowOnceLoadedAndTheEmptyPictureOtherwise)

@@ -1,0 +1,10 @@
+#include "widgets/picture_input.h"
+
+namespace dazz {
+
+NativeKeyCodes platformNativeKeyCodes()
+{
+    return NativeKeyCodes::XkbKeysyms;
+}
+
+} // namespace dazz
