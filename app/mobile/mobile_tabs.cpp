@@ -75,15 +75,15 @@ mobileFiltersPage(LocaleService &locale)
 {
     return [&locale](UserScope &scope, FilterSelectionsPtr inForce, const QList<Project> &kits) {
         UserScope *owner = &scope;
-        FiltersPageServices services{
-            locale,
-            &scope.get<PersonTagsView>(),
-            flagsOf(scope),
-            pickDesktopDay,
-            [owner](QWidget *page, FilterSelectionsPtr result) {
-                if (auto *flow = dynamic_cast<MobileProjectsFlow *>(&owner->get<ProjectsFlow>()))
-                    flow->onFiltersClosed(page, std::move(result));
-            }};
+        FiltersPageServices services{locale,
+                                     &scope.get<PersonTagsView>(),
+                                     flagsOf(scope),
+                                     pickDesktopDay,
+                                     [owner](QWidget *page, FilterSelectionsPtr result) {
+                                         if (ProjectsListFilters *filters =
+                                                 owner->get<ProjectsFlow>().listFilters())
+                                             filters->onFiltersClosed(page, std::move(result));
+                                     }};
         return new ProjectsFiltersPage(std::move(inForce), kits, std::move(services));
     };
 }

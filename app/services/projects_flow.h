@@ -7,9 +7,14 @@
 #include <QString>
 
 #include "models/project.h"
+#include "models/projects_filter_selections.h"
 #include "services/project_editor_result.h"
 
+class QWidget;
+
 namespace dazz {
+
+class ProjectsBloc;
 
 // The finish prompt's answer as analytics records it: "add" or "not_now", and "abandoned"
 // or "finished" by the kit's status.
@@ -41,6 +46,18 @@ public:
 // screen went away meanwhile. `host` must outlive the task.
 QCoro::Task<> offerLeftovers(LeftoversOfferHost *host, Project project);
 
+// The collection's filters page, on a flow that has one (the phone layout's).
+class ProjectsListFilters
+{
+public:
+    virtual ~ProjectsListFilters() = default;
+    // The filter button: opens the page with the list's selections and applies its answer
+    // (none, or none applied: no filter).
+    virtual QCoro::Task<> changeListFilters(QPointer<QWidget> caller, ProjectsBloc *bloc) = 0;
+    // The filters page's end with what it returns (null: none).
+    virtual void onFiltersClosed(QWidget *page, FilterSelectionsPtr result) = 0;
+};
+
 // The navigation every list and editor screen goes through. The desktop shell implements
 // it; screens never navigate to these pages themselves. `caller` is the view asking (a widget):
 // the flow opens its overlays on the navigator above it.
@@ -62,6 +79,9 @@ public:
     virtual void openProject(QObject *caller, const Project &project) = 0;
     // Closes the editor that `editor` stands in and moves the selection after its result.
     virtual void onEditorFinished(QObject *editor, const ProjectEditorResult &result) = 0;
+
+    // The filters page of this flow; null where there is none (the desktop never opens it).
+    virtual ProjectsListFilters *listFilters() { return nullptr; }
 };
 
 } // namespace dazz

@@ -2,7 +2,11 @@
 // returns, the typed ranges, the dates and what the list applies afterwards.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -10,9 +14,11 @@
 #include "mobile/filters/chip_rows.h"
 #include "mobile/filters/filter_page_parts.h"
 #include "mobile/filters/projects_filters_page.h"
+#include "mobile/filters/tags_sheet.h"
 #include "mobile_fixture.h"
 #include "started_task.h"
 #include "stepping_animation_driver.h"
+#include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +105,99 @@ TEST_F(FiltersPageTest, PageSlidesUpOverTheTabAndBackDownWhenItCloses)
     animations.step(160);
     settleAll();
     EXPECT_EQ(page, nullptr);
+}
+
+TEST_F(FiltersPageTest, SecondOfTwoTagsWithOneLabelIsPickedByItsIdAndFiltersTheList)
+{
+    m_tags.tags = {{u"t1"_s, u"Gift"_s}, {u"t2"_s, u"Gift"_s}, {u"t3"_s, u"Big"_s}};
+    m_tags.colors = {{u"t1"_s, TagColor::Red}, {u"t2"_s, TagColor::Blue}};
+    store(phoneKit(u"First gift"_s, S::Started, {.tags = QStringList{u"t1"_s}}));
+    store(phoneKit(u"Second gift"_s, S::Started, {.tags = QStringList{u"t2"_s, u"t3"_s}}));
+    auto task = openFromTheTab();
+    ASSERT_NE(m_filtersPage->card(u"tags"_s), nullptr);
+    EXPECT_TRUE(m_filtersPage->tagChips().isEmpty());
+    QTest::mouseClick(m_filtersPage->addTagChip(), Qt::LeftButton);
+    settleAll();
+    TagsSheet *sheet = m_filtersPage->tagsSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title()->text(), u"Show kits with"_s);
+    // an open sheet follows the language
+    m_locale.setLocale(u"de"_s);
+    settleAll();
+    EXPECT_EQ(sheet->title()->text(), u"Sets zeigen mit"_s);
+    m_locale.setLocale(u"en"_s);
+    settleAll();
+    TagsSheetModel &rows = sheet->model();
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(TagColor(rows.index(0).data(TagsSheetModel::ColorRole).toInt()), TagColor::Red);
+    EXPECT_EQ(TagColor(rows.index(1).data(TagsSheetModel::ColorRole).toInt()), TagColor::Blue);
+
+    // the second "Gift" is tapped: only it is chosen
+    QListView *list = sheet->list();
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->visualRect(rows.index(1)).center());
+    settleAll();
+    EXPECT_EQ(rows.index(0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(rows.index(1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m_filtersPage->bloc().selections().tagIds(), QStringList{u"t2"_s});
+    // and "Big" too; the chips follow in the person's order, on the tags' colours
+    sheet->toggle(2);
+    settleAll();
+    QList<TagChipButton *> chips = m_filtersPage->tagChips();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips.at(0)->tag().id, u"t2"_s);
+    EXPECT_EQ(chips.at(0)->tag().color, TagColor::Blue);
+    EXPECT_EQ(chips.at(1)->tag().id, u"t3"_s);
+    layer().pop();
+    settleAll();
+
+    // tapping a chip drops its tag
+    QTest::mouseClick(chips.at(1), Qt::LeftButton);
+    settleAll();
+    EXPECT_EQ(m_filtersPage->bloc().selections().tagIds(), QStringList{u"t2"_s});
+    ASSERT_EQ(m_filtersPage->tagChips().size(), 1);
+    EXPECT_EQ(m_filtersPage->tagChips().front()->tag().id, u"t2"_s);
+
+    QTest::mouseClick(m_filtersPage->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(task->ended());
+    settleAll();
+    QStringList shown;
+    const auto *available = std::get_if<ProjectsAvailable>(&m_bloc->state());
+    ASSERT_NE(available, nullptr);
+    for (const SectionPtr &section : available->sectionsWithProjects) {
+        for (const Project &kit : section->projects)
+            shown.append(kit.projectName().value_or(QString()));
+    }
+    EXPECT_EQ(shown, QStringList{u"Second gift"_s});
+}
+
+TEST_F(FiltersPageTest, KeyboardVisibilityChangesAreLoggedWhileThePageLives)
+{
+    QStringList lines;
+    // the console comes back however the test ends
+    const std::shared_ptr<Logger::Sink> previous(
+        new Logger::Sink(logger().setSink([&lines](LogLevel, const QString &line) {
+            if (line.startsWith(u"Keyboard"_s))
+                lines.append(line);
+        })),
+        [](Logger::Sink *sink) {
+            logger().setSink(*sink);
+            delete sink;
+        });
+    SteppingAnimationDriver animations;
+    auto task = openFromTheTab();
+    QPointer<ProjectsFiltersPage> page = m_filtersPage;
+    Q_EMIT QGuiApplication::inputMethod()->visibleChanged();
+    EXPECT_EQ(lines, QStringList{u"Keyboard visibility update. Is visible: false"_s});
+    QTest::mouseClick(m_filtersPage->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(task->ended());
+    // the page goes once it has slid down
+    animations.step(0);
+    animations.step(400);
+    settleAll();
+    ASSERT_EQ(page, nullptr);
+    Q_EMIT QGuiApplication::inputMethod()->visibleChanged();
+    EXPECT_EQ(lines.size(), 1) << "the page that went away no longer listens";
 }
 
 TEST_F(FiltersPageTest, ApplyingNothingLeavesNoFilter)

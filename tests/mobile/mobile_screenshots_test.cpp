@@ -8,6 +8,7 @@
 
 #include "desktop/overlays/overlay_route.h"
 #include "mobile/filters/projects_filters_page.h"
+#include "mobile/filters/tags_sheet.h"
 #include "mobile/projects/hint_bubble.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
 #include "mobile/projects/projects_sort_sheet.h"
@@ -49,6 +50,8 @@ protected:
             store(phoneKit(name, status, changes));
         }
         m_tags.tags = {{u"t1"_s, u"Gift"_s}, {u"t2"_s, u"Animals"_s}, {u"t3"_s, u"Big"_s}};
+        m_tags.colors = {
+            {u"t1"_s, TagColor::Red}, {u"t2"_s, TagColor::Green}, {u"t3"_s, TagColor::Blue}};
     }
 
     void both(QWidget &widget, const QString &name, const std::function<void()> &prepare = {})
@@ -112,8 +115,15 @@ TEST_F(MobileScreenshotsTest, FiltersPage)
     ASSERT_NE(m_filtersPage, nullptr);
     m_filtersPage->bloc().updateProjectStatuses(
         m_filtersPage->bloc().allOptions().statusOptions.at(2), true);
+    m_filtersPage->bloc().updateTags({u"t1"_s, u"t3"_s});
     settleAll();
     both(*m_window, u"mobile_filters_page"_s);
+    QTest::mouseClick(m_filtersPage->addTagChip(), Qt::LeftButton);
+    settleAll();
+    ASSERT_NE(m_filtersPage->tagsSheet(), nullptr);
+    both(*m_window, u"mobile_tags_sheet"_s);
+    layer().pop();
+    settleAll();
     QTest::mouseClick(m_filtersPage->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(opened.ended());
 }

@@ -17,6 +17,7 @@
 
 #include "blocs/project_editor_controller.h"
 #include "desktop/editor/editor_columns.h"
+#include "desktop/leftovers/leftovers_flow.h"
 #include "desktop/overlays/overlay_route.h"
 #include "editor_fakes.h"
 #include "editor_test_support.h"
@@ -715,6 +716,25 @@ TEST_F(ProjectEditorScreenshotsTest, CurrencySheet)
     settleAll();
     EXPECT_EQ(layer().top(), nullptr);
     EXPECT_EQ(page->controller().currencyShown().code(), code);
+}
+
+// The offer after a kit is finished, which the phone shares with the desktop.
+using PhoneLeftoversOfferTest = MobileFixture;
+
+TEST_F(PhoneLeftoversOfferTest, ShowsNoPageItCannotMake)
+{
+    show(new QLabel(u"tabs"_s));
+    store(phoneKit(u"Harbour"_s, ProjectStatusTypes::CompletedKept));
+    const Project kit = m_repository->projectItems().constFirst();
+    int shown = 0;
+    // no colour catalogues here: the leftovers page cannot be made
+    NavigatorLeftoversOfferHost host(
+        m_navigator, m_scope, m_locale, m_analytics, [&shown](QWidget *, QWidget *) { ++shown; });
+    EXPECT_TRUE(host.isScreenShown());
+    host.openLeftoversPage(kit);
+    settleAll();
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(layer().isEmpty());
 }
 
 } // namespace

@@ -124,6 +124,51 @@ TEST_F(TabProjectsTest, FilterBadgeCountsTheAppliedFilters)
     EXPECT_TRUE(tab.filterBadge()->isHidden());
 }
 
+// A flow that offers no filters page, as the desktop's.
+class FlowWithoutFilters final : public ProjectsFlow
+{
+public:
+    bool canEdit() const override { return false; }
+
+    QCoro::Task<> createProject(QPointer<QObject>, bool, QString, std::optional<QString>) override
+    {
+        co_return;
+    }
+
+    void editProject(QObject *, const Project &) override {}
+
+    void openProject(QObject *, const Project &) override {}
+
+    void onEditorFinished(QObject *, const ProjectEditorResult &) override {}
+};
+
+TEST_F(TabProjectsTest, FilterButtonOpensTheFlowsFiltersPageOrIsNotOffered)
+{
+    store(phoneKit(u"Harbour"_s, S::OnHold));
+    TabProjects &tab = showTab();
+    ASSERT_FALSE(tab.filterButton()->isHidden());
+    QTest::mouseClick(tab.filterButton(), Qt::LeftButton);
+    settleAll();
+    ASSERT_NE(m_filtersPage, nullptr);
+    EXPECT_EQ(m_navigator->routeNames().constLast(), u"Filters"_s);
+    QTest::mouseClick(m_filtersPage->cancelButton(), Qt::LeftButton);
+    settleAll();
+    closeTab();
+
+    FlowWithoutFilters other;
+    TabProjectsServices services = projectsTabServices();
+    TabProjects &without = show(new TabProjects(TabProjectsServices{services.bloc,
+                                                                    other,
+                                                                    services.preferences,
+                                                                    services.personTags,
+                                                                    services.locale,
+                                                                    services.clock,
+                                                                    services.flags,
+                                                                    services.hints}));
+    EXPECT_TRUE(without.filterButton()->isHidden());
+    closeTab();
+}
+
 TEST_F(TabProjectsTest, LayoutChoiceSurvivesARestart)
 {
     store(phoneKit(u"Harbour"_s));

@@ -405,23 +405,33 @@ bool CanvasPictureStep::useDropped(const QStringList &paths)
     return true;
 }
 
-QCoro::Task<> showDesktopCanvasSizesDialog(QWidget *from,
-                                           CanvasPictureSources sources,
-                                           const LocaleService &locale)
+OverlayRoute *presentDesktopCanvasSizesDialog(QWidget *from, QWidget *dialog)
 {
     OverlayLayer *layer = OverlayLayer::nearest(from);
-    if (!layer)
-        co_return;
+    if (!layer) {
+        delete dialog;
+        return nullptr;
+    }
+    QFrame *frame = overlaySurface(u"canvasSizesDialogFrame"_s, u"pageDialog"_s, dialog);
+    return pushDialogOverlay(*layer,
+                             u"Canvas Sizes"_s,
+                             BarrierRule::Block,
+                             frame,
+                             CanvasSizesDialog::kLarge,
+                             kDialogInset);
+}
+
+QCoro::Task<> showDesktopCanvasSizesDialog(QWidget *from,
+                                           CanvasPictureSources sources,
+                                           const LocaleService &locale,
+                                           CanvasSizesPresenter present)
+{
     auto *dialog = new CanvasSizesDialog(false);
     auto *step = new CanvasPictureStep(*dialog, std::move(sources), locale);
     dialog->navigator().push(u"Canvas Sizes First Step"_s, step);
-    QFrame *frame = overlaySurface(u"canvasSizesDialogFrame"_s, u"pageDialog"_s, dialog);
-    OverlayRoute *route = pushDialogOverlay(*layer,
-                                            u"Canvas Sizes"_s,
-                                            BarrierRule::Block,
-                                            frame,
-                                            CanvasSizesDialog::kLarge,
-                                            kDialogInset);
+    OverlayRoute *route = present(from, dialog);
+    if (!route)
+        co_return;
     dialog->setRoute(route);
     step->setFocus();
     RouteOutcome::Awaiter awaiter{route->outcome()};
@@ -431,11 +441,12 @@ QCoro::Task<> showDesktopCanvasSizesDialog(QWidget *from,
 QCoro::Task<> startDesktopCanvasSizes(QWidget *from,
                                       CanvasPictureSources sources,
                                       const LocaleService &locale,
-                                      std::function<void(const QString &source)> opened)
+                                      std::function<void(const QString &source)> opened,
+                                      CanvasSizesPresenter present)
 {
     if (opened)
         opened(u"wishlist_button"_s);
-    co_await showDesktopCanvasSizesDialog(from, std::move(sources), locale);
+    co_await showDesktopCanvasSizesDialog(from, std::move(sources), locale, std::move(present));
 }
 
 QToolButton *desktopCanvasSizesButton(const LocaleService &locale, QWidget *parent)

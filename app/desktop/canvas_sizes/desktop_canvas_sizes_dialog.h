@@ -153,17 +153,26 @@ private:
 QWidget *canvasCropPage(const CanvasCropRequest &request,
                         std::function<void(std::optional<QString>)> done);
 
-// Shows the canvas sizes dialog over `from`'s nearest overlay layer, starting small on the
-// picture step; completes when it closes. The wishlist's canvas sizes button calls it.
+// Puts the canvas sizes dialog on screen over `from` and gives its route; where it cannot, it
+// deletes the dialog and gives null.
+using CanvasSizesPresenter = std::function<OverlayRoute *(QWidget *from, QWidget *dialog)>;
+
+// The desktop's way: a page dialog over `from`'s nearest overlay layer.
+OverlayRoute *presentDesktopCanvasSizesDialog(QWidget *from, QWidget *dialog);
+
+// Shows the canvas sizes dialog through `present`, starting small on the picture step;
+// completes when it closes. The wishlist's canvas sizes button calls it.
 QCoro::Task<> showDesktopCanvasSizesDialog(QWidget *from,
                                            CanvasPictureSources sources,
-                                           const LocaleService &locale);
+                                           const LocaleService &locale,
+                                           CanvasSizesPresenter present);
 
 // As above after logging the "wishlist_button" opening.
 QCoro::Task<> startDesktopCanvasSizes(QWidget *from,
                                       CanvasPictureSources sources,
                                       const LocaleService &locale,
-                                      std::function<void(const QString &source)> opened);
+                                      std::function<void(const QString &source)> opened,
+                                      CanvasSizesPresenter present);
 
 // The wishlist's 32 × 32 canvas sizes button (tooltip "Try canvas sizes" in English); the
 // page connects its click to startDesktopCanvasSizes.

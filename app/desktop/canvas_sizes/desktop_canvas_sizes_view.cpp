@@ -26,6 +26,7 @@
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -117,7 +118,6 @@ CanvasStepHeader::CanvasStepHeader(std::function<void()> close,
         m_back = new QToolButton(this);
         m_back->setObjectName(u"stepBackButton"_s);
         m_back->setAutoRaise(true);
-        m_back->setIcon(icon(u"arrow_back"_s, Tone::Default, 18));
         connect(m_back, &QToolButton::clicked, this, std::move(back));
         row->addWidget(m_back);
     }
@@ -128,11 +128,25 @@ CanvasStepHeader::CanvasStepHeader(std::function<void()> close,
     row->addWidget(m_title, 1);
     m_close->setObjectName(u"stepCloseButton"_s);
     m_close->setAutoRaise(true);
-    m_close->setIcon(icon(u"close"_s, Tone::Default, 20));
     connect(m_close, &QToolButton::clicked, this, std::move(close));
     row->addWidget(m_close);
     column->addLayout(row);
     column->addWidget(divider(Qt::Horizontal, this));
+    setIcons();
+}
+
+void CanvasStepHeader::setIcons()
+{
+    if (m_back)
+        m_back->setIcon(icon(u"arrow_back"_s, Tone::Default, 18));
+    m_close->setIcon(icon(u"close"_s, Tone::Default, 20));
+}
+
+void CanvasStepHeader::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // the glyphs are drawn in the theme's colours: a theme switch draws them again
+    rebuildOnPaletteChange(this, event, m_iconsQueued, [this] { setIcons(); });
 }
 
 void CanvasStepHeader::setBackVisible(bool visible)

@@ -38,11 +38,18 @@ public:
     // Shows the back arrow (given a back action) and moves the title in for it.
     void setBackVisible(bool visible);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The arrow and the cross in the current theme's colours.
+    void setIcons();
+
     QToolButton *m_back = nullptr;
     QBoxLayout *m_row;
     QLabel *m_title;
     QToolButton *m_close;
+    bool m_iconsQueued = false;
 };
 
 // Two canvas sizes of one picture side by side, panned and zoomed together, with the map,

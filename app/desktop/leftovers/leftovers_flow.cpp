@@ -75,7 +75,7 @@ QWidget *promptContent(const Project &kit, const AppLocalizations &l10n)
     return content;
 }
 
-QCoro::Task<> runOffer(std::unique_ptr<DesktopLeftoversOfferHost> host, Project kit)
+QCoro::Task<> runOffer(std::unique_ptr<NavigatorLeftoversOfferHost> host, Project kit)
 {
     co_await offerLeftovers(host.get(), std::move(kit));
 }
@@ -125,44 +125,63 @@ ProjectLeftoversPage::withOwnController(UserScope &scope, LocaleService &locale,
     return page;
 }
 
-DesktopLeftoversOfferHost::DesktopLeftoversOfferHost(QWidget *navigator,
-                                                     UserScope &scope,
-                                                     LocaleService &locale,
-                                                     AnalyticsManager &analytics)
+void showLeftoversPageDialog(QWidget *navigator, QWidget *page)
+{
+    openDesktopPageDialog(
+        navigator, [page] { return page; }, u"Add Leftovers"_s);
+}
+
+NavigatorLeftoversOfferHost::NavigatorLeftoversOfferHost(QWidget *navigator,
+                                                         UserScope &scope,
+                                                         LocaleService &locale,
+                                                         AnalyticsManager &analytics,
+                                                         LeftoversPageShow show)
     : m_navigator(navigator)
     , m_scope(scope)
     , m_locale(locale)
     , m_analytics(analytics)
+    , m_show(std::move(show))
 {}
 
-QCoro::Task<bool> DesktopLeftoversOfferHost::showFinishPrompt(Project project)
+QCoro::Task<bool> NavigatorLeftoversOfferHost::showFinishPrompt(Project project)
 {
     if (!m_navigator)
         co_return false;
     co_return co_await showFinishLeftoversPrompt(m_navigator, std::move(project), m_locale);
 }
 
-void DesktopLeftoversOfferHost::recordFinishPromptAnswer(const FinishPromptAnswer &answer)
+void NavigatorLeftoversOfferHost::recordFinishPromptAnswer(const FinishPromptAnswer &answer)
 {
     m_analytics.finishPromptAnswered(answer.answer, answer.status);
 }
 
-bool DesktopLeftoversOfferHost::isScreenShown() const
+bool NavigatorLeftoversOfferHost::isScreenShown() const
 {
     return m_navigator && m_navigator->isVisible();
 }
 
-void DesktopLeftoversOfferHost::openLeftoversPage(const Project &project)
+void NavigatorLeftoversOfferHost::openLeftoversPage(const Project &project)
 {
     // the page owns a controller: make it only where it can be shown
-    if (!m_navigator || !OverlayLayer::nearest(m_navigator))
+    if (!m_navigator || !OverlayLayer::nearest(m_navigator) || !m_show)
         return;
     ProjectLeftoversPage *page =
         ProjectLeftoversPage::withOwnController(m_scope, m_locale, project);
     if (!page)
         return;
-    openDesktopPageDialog(
-        m_navigator, [page] { return page; }, u"Add Leftovers"_s);
+    m_show(m_navigator, page);
+}
+
+void startLeftoversOffer(QWidget *navigator,
+                         const Project &kit,
+                         UserScope &scope,
+                         LocaleService &locale,
+                         AnalyticsManager &analytics,
+                         LeftoversPageShow show)
+{
+    auto host = std::make_unique<NavigatorLeftoversOfferHost>(
+        navigator, scope, locale, analytics, std::move(show));
+    fireAndForget(runOffer(std::move(host), kit), u"leftovers offer"_s);
 }
 
 void startDesktopLeftoversOffer(QWidget *navigator,
@@ -171,8 +190,7 @@ void startDesktopLeftoversOffer(QWidget *navigator,
                                 LocaleService &locale,
                                 AnalyticsManager &analytics)
 {
-    auto host = std::make_unique<DesktopLeftoversOfferHost>(navigator, scope, locale, analytics);
-    fireAndForget(runOffer(std::move(host), kit), u"leftovers offer"_s);
+    startLeftoversOffer(navigator, kit, scope, locale, analytics, showLeftoversPageDialog);
 }
 
 } // namespace dazz

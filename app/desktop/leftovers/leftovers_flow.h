@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QCoroTask>
@@ -25,15 +26,23 @@ QCoro::Task<bool> showFinishLeftoversPrompt(QWidget *from, Project kit, LocaleSe
 // The kit colours services of the signed-in user; the colour catalogues are the process's.
 ProjectColorsServices kitColoursServices(UserScope &scope, const ColorCodesService &colors);
 
-// The desktop's leftovers offer over the navigator that showed the editor: the prompt, the
-// answer to analytics, and on yes the leftovers page in a page dialog ("Add Leftovers").
-class DesktopLeftoversOfferHost final : public LeftoversOfferHost
+// Shows the leftovers page (`page`, never null) over `navigator` under "Add Leftovers".
+using LeftoversPageShow = std::function<void(QWidget *navigator, QWidget *page)>;
+
+// The desktop's way: a page dialog over the navigator's overlay layer.
+void showLeftoversPageDialog(QWidget *navigator, QWidget *page);
+
+// The leftovers offer over the navigator that showed the editor: the prompt, the answer to
+// analytics, and on yes the leftovers page, shown by `show` (the desktop's page dialog or the
+// phone's full-screen page). A page that cannot be made is not shown.
+class NavigatorLeftoversOfferHost final : public LeftoversOfferHost
 {
 public:
-    DesktopLeftoversOfferHost(QWidget *navigator,
-                              UserScope &scope,
-                              LocaleService &locale,
-                              AnalyticsManager &analytics);
+    NavigatorLeftoversOfferHost(QWidget *navigator,
+                                UserScope &scope,
+                                LocaleService &locale,
+                                AnalyticsManager &analytics,
+                                LeftoversPageShow show = showLeftoversPageDialog);
 
     QCoro::Task<bool> showFinishPrompt(Project project) override;
     void recordFinishPromptAnswer(const FinishPromptAnswer &answer) override;
@@ -45,10 +54,19 @@ private:
     UserScope &m_scope;
     LocaleService &m_locale;
     AnalyticsManager &m_analytics;
+    LeftoversPageShow m_show;
 };
 
 // Starts the offer for `kit` over `navigator` without waiting for it; the host lives as long
 // as the offer runs.
+void startLeftoversOffer(QWidget *navigator,
+                         const Project &kit,
+                         UserScope &scope,
+                         LocaleService &locale,
+                         AnalyticsManager &analytics,
+                         LeftoversPageShow show);
+
+// The same with the desktop's page dialog.
 void startDesktopLeftoversOffer(QWidget *navigator,
                                 const Project &kit,
                                 UserScope &scope,

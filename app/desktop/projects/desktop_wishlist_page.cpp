@@ -104,13 +104,14 @@ void DesktopWishlistPage::addCanvasSizesButton(CanvasSizesSources sources)
     QPointer<DesktopWishlistPage> page(this);
     sources.mounted = [page] { return !page.isNull(); };
     connect(button, &QToolButton::clicked, this, [this, sources] {
-        fireAndForget(startDesktopCanvasSizes(this,
-                                              desktopCanvasPictureSources(sources),
-                                              m_locale,
-                                              [](const QString &source) {
-                                                  AnalyticsManager::instance().canvasSizesOpened(
-                                                      source);
-                                              }),
+        fireAndForget(startDesktopCanvasSizes(
+                          this,
+                          desktopCanvasPictureSources(sources),
+                          m_locale,
+                          [](const QString &source) {
+                              AnalyticsManager::instance().canvasSizesOpened(source);
+                          },
+                          presentDesktopCanvasSizesDialog),
                       u"the canvas sizes dialog"_s);
     });
 }

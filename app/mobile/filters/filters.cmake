@@ -5,4 +5,5 @@ target_sources(dazz_mobile PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/filter_page_parts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/projects_filters_page.cpp
     ${CMAKE_CURRENT_LIST_DIR}/projects_filters_render.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tags_sheet.cpp
 )

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,6 +19,7 @@
 #include "mobile/filters/chip_rows.h"
 #include "mobile/filters/filter_name_sheets.h"
 #include "mobile/filters/filter_page_parts.h"
+#include "mobile/filters/tags_sheet.h"
 #include "mobile/shell/mobile_bars.h"
 #include "models/currency.h"
 #include "models/date_time.h"
@@ -26,6 +29,8 @@
 #include "utils/abandoned_status.h"
 #include "utils/fire_and_forget.h"
 #include "utils/formatting_helpers.h"
+#include "utils/logger.h"
+#include "widgets/flow_layout.h"
 
 using namespace Qt::StringLiterals;
 
@@ -72,11 +77,18 @@ ProjectsFiltersPage::ProjectsFiltersPage(FilterSelectionsPtr inForce,
     m_subscription =
         m_bloc.listenSelectedOptions([this](const ProjectsFilterSelections &) { render(); });
     connect(&m_services.locale, &LocaleService::changed, this, [this] { render(); });
+    // nothing depends on the keyboard; its showing and hiding only goes to the log
+    QInputMethod *keyboard = QGuiApplication::inputMethod();
+    m_keyboard = connect(keyboard, &QInputMethod::visibleChanged, this, [keyboard] {
+        logger().info(u"Keyboard visibility update. Is visible: "_s
+                      + (keyboard->isVisible() ? u"true"_s : u"false"_s));
+    });
     render();
 }
 
 ProjectsFiltersPage::~ProjectsFiltersPage()
 {
+    disconnect(m_keyboard);
     m_subscription.cancel();
     // the range fields are read on focus changes; leaving must not read them
     for (RangeFields *range : {m_sizeRange, m_priceRange, m_drillsRange})
@@ -336,10 +348,14 @@ void ProjectsFiltersPage::buildTags(FilterCard *card)
 {
     m_tagsIntro = new QLabel(card);
     card->body()->addWidget(m_tagsIntro);
-    auto *row = new ChipRow(card);
-    row->setObjectName(u"chips:tags"_s);
-    m_chipRows.insert(u"tags"_s, row);
-    card->body()->addWidget(row);
+    m_tagChips = new QWidget(card);
+    m_tagChips->setObjectName(u"chips:tags"_s);
+    auto *flow = new FlowLayout(8, 8, m_tagChips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    m_addTag = new TagAddChipButton(m_tagChips);
+    flow->addWidget(m_addTag);
+    connect(m_addTag, &QAbstractButton::clicked, this, [this] { openTagsSheet(); });
+    card->body()->addWidget(m_tagChips);
     auto *untagged = new QHBoxLayout;
     m_untagged = new QCheckBox(card);
     m_untagged->setObjectName(u"untaggedOnly"_s);
@@ -393,35 +409,73 @@ void ProjectsFiltersPage::openNamesSheet(bool artists)
     });
 }
 
+TagsSheet *ProjectsFiltersPage::tagsSheet() const
+{
+    return m_tagsSheet;
+}
+
+QList<TagChipButton *> ProjectsFiltersPage::tagChips() const
+{
+    QList<TagChipButton *> shown;
+    for (TagChipButton *chip : m_tagButtons) {
+        if (!chip->isHidden())
+            shown.append(chip);
+    }
+    return shown;
+}
+
+void ProjectsFiltersPage::showChosenTags(const QList<Tag> &chosen)
+{
+    // the chips are reused: the one a tap came from outlives the redraw the tap causes
+    auto *flow = static_cast<FlowLayout *>(m_tagChips->layout());
+    while (m_tagButtons.size() < chosen.size()) {
+        auto *chip = new TagChipButton(m_tagChips);
+        flow->removeWidget(m_addTag);
+        flow->addWidget(chip);
+        flow->addWidget(m_addTag);
+        connect(chip, &QAbstractButton::clicked, this, [this, chip] {
+            QStringList others;
+            for (const TagChipButton *shown : tagChips()) {
+                if (shown != chip)
+                    others.append(shown->tag().id);
+            }
+            m_bloc.updateTags(others);
+        });
+        m_tagButtons.append(chip);
+    }
+    for (qsizetype i = 0; i < m_tagButtons.size(); ++i) {
+        TagChipButton *chip = m_tagButtons.at(i);
+        if (i < chosen.size())
+            chip->setTag(chosen.at(i));
+        chip->setVisible(i < chosen.size());
+    }
+}
+
 void ProjectsFiltersPage::openTagsSheet()
 {
     if (!m_services.personTags)
         return;
-    QStringList labels;
-    QStringList ids;
-    for (const TagLabel &tag : m_services.personTags->tagsInOrder()) {
-        ids.append(tag.id);
-        labels.append(tag.label);
+    const QList<Tag> all = m_services.personTags->coloredTags();
+    const QStringList chosenIds = m_bloc.selections().tagIds();
+    TagsSheet::Options options;
+    for (const Tag &tag : all) {
+        if (chosenIds.contains(tag.id))
+            options.selected.append(tag);
     }
-    QStringList chosen;
-    for (const QString &id : m_bloc.selections().tagIds()) {
-        if (const auto at = ids.indexOf(id); at >= 0)
-            chosen.append(labels.at(at));
-    }
-    const AppLocalizations &l10n = m_services.locale.localizations();
+    options.all = all;
+    options.title = m_services.locale.localizations().tagsFilterShowKitsWith();
     QPointer<ProjectsFiltersPage> alive(this);
-    showNamesSheet(this,
-                   NamesSheetTexts{l10n.tagsFilterShowKitsWith(), l10n.search()},
-                   labels,
-                   chosen,
-                   [alive, ids, labels](const QStringList &ticked) {
-                       if (!alive)
-                           return;
-                       QStringList picked;
-                       for (const QString &label : ticked)
-                           picked.append(ids.at(labels.indexOf(label)));
-                       alive->m_bloc.updateTags(picked);
-                   });
+    options.onSelectionChanged = [alive](const QList<Tag> &selected) {
+        if (!alive)
+            return;
+        QStringList ids;
+        for (const Tag &tag : selected)
+            ids.append(tag.id);
+        alive->m_bloc.updateTags(ids);
+    };
+    auto *sheet = new TagsSheet(std::move(options));
+    m_tagsSheet = sheet;
+    showTagsSheet(this, sheet);
 }
 
 void ProjectsFiltersPage::readRange(RangeFields *range)

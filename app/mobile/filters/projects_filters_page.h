@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include "blocs/project_filters_bloc.h"
@@ -27,6 +28,10 @@ class LocaleService;
 class PersonTagsView;
 class RangeFields;
 class RemovableChipRow;
+class TagAddChipButton;
+class TagChipButton;
+class TagsSheet;
+struct Tag;
 
 // What the filters page reads; everything outlives it.
 struct FiltersPageServices
@@ -46,7 +51,8 @@ struct FiltersPageServices
 // lives in its own ProjectFiltersBloc, made from the kits and the selections in force; the
 // page shows its state and reads the typed ranges. The close button and Cancel return the
 // selections in force, the very object given; "Apply Filters" first takes the focus from a
-// range field (so the range being typed counts) and returns the working selections. UI thread.
+// range field (so the range being typed counts) and returns the working selections. Changes of
+// the on-screen keyboard's visibility are logged while the page lives. UI thread.
 class ProjectsFiltersPage final : public QWidget
 {
     Q_OBJECT
@@ -87,6 +93,14 @@ public:
     QPushButton *dateButton(int index, bool before) const;
     QToolButton *dateHeader(int index) const;
 
+    // The chosen tags' chips, in the person's tag order, and the chip that opens the sheet.
+    QList<TagChipButton *> tagChips() const;
+
+    TagAddChipButton *addTagChip() const { return m_addTag; }
+
+    // The tags sheet last opened, while it is open.
+    TagsSheet *tagsSheet() const;
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -111,6 +125,7 @@ private:
     QCoro::Task<> pickBound(int index, bool before);
     void openNamesSheet(bool artists);
     void openTagsSheet();
+    void showChosenTags(const QList<Tag> &chosen);
 
     FilterSelectionsPtr m_inForce;
     QList<Project> m_kits;
@@ -136,6 +151,10 @@ private:
     QList<QPushButton *> m_coverage;
     QLabel *m_tagsIntro = nullptr;
     QCheckBox *m_untagged = nullptr;
+    QWidget *m_tagChips = nullptr;
+    QList<TagChipButton *> m_tagButtons;
+    TagAddChipButton *m_addTag = nullptr;
+    QPointer<TagsSheet> m_tagsSheet;
     QPushButton *m_shopsField = nullptr;
     QPushButton *m_artistsField = nullptr;
     RemovableChipRow *m_shopChips = nullptr;
@@ -143,6 +162,7 @@ private:
     RangeFields *m_sizeRange = nullptr;
     RangeFields *m_priceRange = nullptr;
     RangeFields *m_drillsRange = nullptr;
+    QMetaObject::Connection m_keyboard;
     bool m_finished = false;
 };
 

@@ -11,6 +11,7 @@
 #include "mobile/filters/chip_rows.h"
 #include "mobile/filters/filter_page_parts.h"
 #include "mobile/filters/projects_filters_page.h"
+#include "mobile/filters/tags_sheet.h"
 #include "models/currency.h"
 #include "models/date_time.h"
 #include "styles/icons.h"
@@ -138,28 +139,22 @@ void ProjectsFiltersPage::render()
 
     // tags
     if (FilterCard *tags = card(u"tags"_s)) {
+        // in the person's order; ids of deleted tags drop out
         const QStringList chosenIds = selections.tagIds();
-        QList<ChipRow::Entry> entries;
-        QStringList shownIds;
-        for (const TagLabel &tag : context.personTags) {
+        QList<Tag> chosen;
+        for (const Tag &tag : m_services.personTags->coloredTags()) {
             if (chosenIds.contains(tag.id))
-                shownIds.append(tag.id);
+                chosen.append(tag);
         }
-        for (const TagLabel &tag : context.personTags) {
-            if (!shownIds.contains(tag.id))
-                continue;
-            QStringList others = shownIds;
-            others.removeAll(tag.id);
-            entries.append({u"tag:"_s + tag.id, tag.label, std::nullopt, true, [this, others] {
-                                m_bloc.updateTags(others);
-                            }});
-        }
-        entries.append(
-            {u"addTag"_s, u"+ "_s + l10n.add(), std::nullopt, false, [this] { openTagsSheet(); }});
-        m_chipRows.value(u"tags"_s)->setEntries(std::move(entries));
+        showChosenTags(chosen);
+        m_addTag->setText(l10n.add());
+        m_addTag->setAccessibleName(l10n.add());
+        const qsizetype shownCount = chosen.size();
         const bool untaggedOnly = selections.isUntaggedOnly();
-        tags->setHeader(l10n.tags(), untaggedOnly ? 1 : int(shownIds.size()));
+        tags->setHeader(l10n.tags(), untaggedOnly ? 1 : int(shownCount));
         m_tagsIntro->setText(l10n.tagsFilterShowKitsWith());
+        if (m_tagsSheet)
+            m_tagsSheet->setTitle(l10n.tagsFilterShowKitsWith());
         m_untagged->setText(l10n.tagsFilterOnlyUntagged());
         m_untagged->setChecked(untaggedOnly);
     }

@@ -5,7 +5,6 @@
 
 #include "blocs/projects_bloc.h"
 #include "desktop/leftovers/leftovers_flow.h"
-#include "desktop/leftovers/project_leftovers_page.h"
 #include "desktop/overlays/overlay_route.h"
 #include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_overlays.h"
@@ -26,57 +25,6 @@ MobileNavigator *navigatorOf(QObject *caller)
 {
     auto *widget = qobject_cast<QWidget *>(caller);
     return widget ? MobileNavigator::of(widget) : nullptr;
-}
-
-// The plain offer: the prompt, the answer to analytics, and on yes the leftovers page as a
-// full-screen dialog over the phone navigator.
-class MobileLeftoversOfferHost final : public LeftoversOfferHost
-{
-public:
-    MobileLeftoversOfferHost(QWidget *navigator,
-                             UserScope &scope,
-                             LocaleService &locale,
-                             AnalyticsManager &analytics)
-        : m_navigator(navigator)
-        , m_scope(scope)
-        , m_locale(locale)
-        , m_analytics(analytics)
-    {}
-
-    QCoro::Task<bool> showFinishPrompt(Project project) override
-    {
-        if (!m_navigator)
-            co_return false;
-        co_return co_await showFinishLeftoversPrompt(m_navigator, std::move(project), m_locale);
-    }
-
-    void recordFinishPromptAnswer(const FinishPromptAnswer &answer) override
-    {
-        m_analytics.finishPromptAnswered(answer.answer, answer.status);
-    }
-
-    bool isScreenShown() const override { return m_navigator && m_navigator->isVisible(); }
-
-    void openLeftoversPage(const Project &project) override
-    {
-        if (!m_navigator || !project.documentID())
-            return;
-        openMobileFullScreenDialog(
-            m_navigator,
-            ProjectLeftoversPage::withOwnController(m_scope, m_locale, project),
-            u"Add Leftovers"_s);
-    }
-
-private:
-    QPointer<QWidget> m_navigator;
-    UserScope &m_scope;
-    LocaleService &m_locale;
-    AnalyticsManager &m_analytics;
-};
-
-QCoro::Task<> runLeftoversOffer(std::unique_ptr<MobileLeftoversOfferHost> host, Project kit)
-{
-    co_await dazz::offerLeftovers(host.get(), std::move(kit));
 }
 
 } // namespace
@@ -175,9 +123,11 @@ void MobileProjectsFlow::onEditorFinished(QObject *editor, const ProjectEditorRe
 
 void MobileProjectsFlow::offerLeftovers(QWidget *navigator, const Project &kit)
 {
-    auto host =
-        std::make_unique<MobileLeftoversOfferHost>(navigator, m_scope, m_locale, m_analytics);
-    fireAndForget(runLeftoversOffer(std::move(host), kit), u"leftovers offer"_s);
+    // the plain offer: the leftovers page full-screen over the phone navigator
+    startLeftoversOffer(
+        navigator, kit, m_scope, m_locale, m_analytics, [](QWidget *over, QWidget *page) {
+            openMobileFullScreenDialog(over, page, u"Add Leftovers"_s);
+        });
 }
 
 QCoro::Task<FilterSelectionsPtr> MobileProjectsFlow::openFilters(QPointer<QWidget> caller,

@@ -43,7 +43,7 @@ struct MobileFlowPages
 // The phone layout's ProjectsFlow: the editor, the viewer and the filters page as full-screen
 // pages on the phone navigator under fixed route names; leftovers are offered with the plain
 // prompt and page. One per signed-in tree; UI thread.
-class MobileProjectsFlow final : public ProjectsFlow
+class MobileProjectsFlow final : public ProjectsFlow, public ProjectsListFilters
 {
 public:
     MobileProjectsFlow(UserScope &scope,
@@ -63,16 +63,15 @@ public:
     void openProject(QObject *caller, const Project &project) override;
     void onEditorFinished(QObject *editor, const ProjectEditorResult &result) override;
 
+    ProjectsListFilters *listFilters() override { return this; }
+
     // Pushes the filters page and completes with what it returns: selections, or null for
     // none (also when there is no navigator above `caller`).
     QCoro::Task<FilterSelectionsPtr>
     openFilters(QPointer<QWidget> caller, FilterSelectionsPtr inForce, QList<Project> kits);
-    // The filter button: opens the page with the list's selections and applies its answer
-    // (none, or none applied: no filter).
-    QCoro::Task<> changeListFilters(QPointer<QWidget> caller, ProjectsBloc *bloc);
-    // The filters page's end with what it returns (null: none). The back action, which pops
-    // the page without calling this, returns none.
-    void onFiltersClosed(QWidget *page, FilterSelectionsPtr result);
+    QCoro::Task<> changeListFilters(QPointer<QWidget> caller, ProjectsBloc *bloc) override;
+    // The back action, which pops the page without calling this, returns none.
+    void onFiltersClosed(QWidget *page, FilterSelectionsPtr result) override;
 
     // The viewer's route name for a kit.
     static QString viewerRouteName(const Project &project);

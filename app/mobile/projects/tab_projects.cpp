@@ -12,7 +12,6 @@
 #include "desktop/projects/kit_sections_model.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "mobile/flow/mobile_projects_flow.h"
 #include "mobile/projects/hint_bubble.h"
 #include "mobile/projects/mobile_kit_delegate.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
@@ -119,9 +118,12 @@ TabProjects::TabProjects(TabProjectsServices services, QWidget *parent)
                                &m_services.clock),
                       u"sort sheet"_s);
     });
+    // a flow without a filters page gets no filter button
+    if (!m_services.flow.listFilters())
+        m_filterButton->hide();
     connect(m_filterButton, &QToolButton::clicked, this, [this] {
-        if (auto *flow = dynamic_cast<MobileProjectsFlow *>(&m_services.flow))
-            fireAndForget(flow->changeListFilters(QPointer<QWidget>(this), &m_services.bloc),
+        if (ProjectsListFilters *filters = m_services.flow.listFilters())
+            fireAndForget(filters->changeListFilters(QPointer<QWidget>(this), &m_services.bloc),
                           u"filters page"_s);
     });
     connect(m_fab, &QPushButton::clicked, this, [this] { create(u"fab"_s); });

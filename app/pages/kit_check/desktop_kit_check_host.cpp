@@ -66,7 +66,86 @@ private:
     bool m_queued = false;
 };
 
+// What the panel's actions share: the screen they open their pages over, the pages and the
+// check shown now.
+struct KitCheckActionsContext
+{
+    QPointer<QWidget> from;
+    std::shared_ptr<KitCheckPages> pages;
+    std::function<KitCheckCubit *()> current;
+};
+
+using KitCheckActionsContextPtr = std::shared_ptr<const KitCheckActionsContext>;
+
+QCoro::Task<> cropAndRecheck(KitCheckActionsContextPtr context)
+{
+    KitCheckCubit *const asked = context->from && context->pages ? context->current() : nullptr;
+    if (!asked)
+        co_return;
+    asked->logAction(u"crop"_s);
+    const std::optional<QString> cropped =
+        co_await context->pages->crop(context->from, asked->firstPicture());
+    // the crop goes to the check that opened it, and only while it is still shown
+    if (!context->from || context->current() != asked || !cropped)
+        co_return;
+    asked->checkCropped(*cropped);
+}
+
+QCoro::Task<> compareAndAnswer(KitCheckActionsContextPtr context, KitMatch match)
+{
+    KitCheckCubit *const asked = context->from && context->pages ? context->current() : nullptr;
+    if (!asked)
+        co_return;
+    asked->logAction(u"compare"_s);
+    const std::optional<bool> same =
+        co_await context->pages->compare(context->from, pictureOf(asked->state()), match.project);
+    if (!context->from || context->current() != asked || !same)
+        co_return;
+    asked->answerSameKit(match, *same);
+}
+
 } // namespace
+
+KitCheckPanelActions kitCheckPanelActions(QWidget *owner,
+                                          std::shared_ptr<KitCheckPages> pages,
+                                          std::function<KitCheckCubit *()> current,
+                                          KitCheckPanelHooks hooks)
+{
+    // one shared context: g++ 12 misreads copies of a QPointer into several lambdas as a use
+    // after free (-Wuse-after-free at -O2)
+    const auto context = std::make_shared<const KitCheckActionsContext>(
+        KitCheckActionsContext{owner, std::move(pages), std::move(current)});
+    KitCheckPanelActions actions;
+    actions.close = hooks.close;
+    actions.retry = [context] { context->current()->retry(); };
+    actions.done = [context, closing = hooks.close] {
+        context->current()->logAction(u"done"_s);
+        closing();
+    };
+    actions.add = [context, adding = std::move(hooks.add)](bool wishList) {
+        context->current()->logAction(wishList ? u"add_wishlist"_s : u"add_project"_s);
+        adding(wishList);
+    };
+    actions.answer.crop = [context] {
+        fireAndForget(cropAndRecheck(context), u"kit check crop"_s);
+    };
+    actions.answer.newImage = std::move(hooks.newImage);
+    actions.answer.seeKitsWithoutPhoto = [context] {
+        if (context->pages && context->from)
+            fireAndForget(context->pages->kitsWithoutPhoto(context->from), u"kits without photo"_s);
+    };
+    actions.answer.compare = [context](const KitMatch &match) {
+        fireAndForget(compareAndAnswer(context, match), u"kit check compare"_s);
+    };
+    actions.answer.open = [context, opening = std::move(hooks.open)](const Project &kit) {
+        context->current()->logAction(u"open"_s);
+        opening(kit);
+    };
+    actions.answer.answerSame = [context](const KitMatch &match, bool same) {
+        context->current()->answerSameKit(match, same);
+    };
+    return actions;
+}
 
 // The 2 px frame in the theme's primary colour over the whole area while files are dragged.
 class DesktopKitCheckHost::DropBorder final : public QWidget
@@ -163,34 +242,16 @@ void DesktopKitCheckHost::refresh()
 
     const bool showPanel = active && m_cubit;
     if (showPanel && !m_panel) {
-        KitCheckPanelActions actions;
-        actions.close = [this] { closePanel(); };
-        actions.retry = [this] { m_cubit->retry(); };
-        actions.done = [this] {
-            m_cubit->logAction(u"done"_s);
-            closePanel();
-        };
-        actions.add = [this](bool wishList) {
-            m_cubit->logAction(wishList ? u"add_wishlist"_s : u"add_project"_s);
-            add(wishList);
-        };
-        actions.answer.crop = [this] { fireAndForget(runCrop(), u"kit check crop"_s); };
-        actions.answer.newImage = [this] { pickImage(); };
-        actions.answer.seeKitsWithoutPhoto = [this] {
-            if (m_services.pages)
-                fireAndForget(m_services.pages->kitsWithoutPhoto(this), u"kits without photo"_s);
-        };
-        actions.answer.compare = [this](const KitMatch &match) {
-            fireAndForget(runCompare(match), u"kit check compare"_s);
-        };
-        actions.answer.open = [this](const Project &kit) {
-            m_cubit->logAction(u"open"_s);
+        KitCheckPanelHooks hooks;
+        hooks.close = [this] { closePanel(); };
+        hooks.add = [this](bool wishList) { add(wishList); };
+        hooks.open = [this](const Project &kit) {
             if (m_services.flow)
                 m_services.flow->openProject(this, kit);
         };
-        actions.answer.answerSame = [this](const KitMatch &match, bool same) {
-            m_cubit->answerSameKit(match, same);
-        };
+        hooks.newImage = [this] { pickImage(); };
+        KitCheckPanelActions actions = kitCheckPanelActions(
+            this, m_services.pages, [this] { return m_cubit.get(); }, std::move(hooks));
         m_panel = new KitCheckPanel(
             *m_cubit, m_services.locale, m_services.images, std::move(actions), this);
         m_row->addWidget(m_panel);
@@ -279,35 +340,6 @@ QCoro::Task<> DesktopKitCheckHost::runPaste()
         co_return;
     }
     check(files.first(), KitCheckSource::Paste);
-}
-
-QCoro::Task<> DesktopKitCheckHost::runCrop()
-{
-    if (!m_cubit || !m_services.pages)
-        co_return;
-    m_cubit->logAction(u"crop"_s);
-    const QPointer<DesktopKitCheckHost> self(this);
-    KitCheckCubit *const asked = m_cubit.get();
-    const std::optional<QString> cropped =
-        co_await m_services.pages->crop(this, m_cubit->firstPicture());
-    // the crop goes to the check that opened it, and only while it is still shown
-    if (!self || m_cubit.get() != asked || !cropped)
-        co_return;
-    m_cubit->checkCropped(*cropped);
-}
-
-QCoro::Task<> DesktopKitCheckHost::runCompare(KitMatch match)
-{
-    if (!m_cubit || !m_services.pages)
-        co_return;
-    m_cubit->logAction(u"compare"_s);
-    const QPointer<DesktopKitCheckHost> self(this);
-    KitCheckCubit *const asked = m_cubit.get();
-    const std::optional<bool> same =
-        co_await m_services.pages->compare(this, pictureOf(m_cubit->state()), match.project);
-    if (!self || m_cubit.get() != asked || !same)
-        co_return;
-    m_cubit->answerSameKit(match, *same);
 }
 
 void DesktopKitCheckHost::add(bool wishList)

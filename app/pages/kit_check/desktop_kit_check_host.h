@@ -26,6 +26,7 @@ class FeatureFlags;
 class ImageDropTarget;
 class ImagePasteFilter;
 class KitCheckPanel;
+struct KitCheckPanelActions;
 class LocaleService;
 class PhotoImageCache;
 class ProjectsFlow;
@@ -52,6 +53,23 @@ public:
     compare(QWidget *from, QString picture, Project kit) = 0;
     virtual QCoro::Task<> kitsWithoutPhoto(QWidget *from) = 0;
 };
+
+// What a screen that shows a kit check panel does its own way.
+struct KitCheckPanelHooks
+{
+    std::function<void()> close;
+    std::function<void(bool wishList)> add; // the done state's picture as a new kit
+    std::function<void(const Project &)> open;
+    std::function<void()> newImage;
+};
+
+// The panel's actions for the check that `current` gives now, shown on `owner`: retry, the
+// crop and the comparison on `pages` (their answers go to the check that asked, only while
+// `owner` still shows it), the same-kit answers, and the hooks, each action logged first.
+KitCheckPanelActions kitCheckPanelActions(QWidget *owner,
+                                          std::shared_ptr<KitCheckPages> pages,
+                                          std::function<KitCheckCubit *()> current,
+                                          KitCheckPanelHooks hooks);
 
 // The pages as desktop page dialogs ("Kit Check Crop", "Kit Check Compare", "Kits Without
 // Photo"). The pointers outlive the pages.
@@ -120,8 +138,6 @@ private:
     void pasteImage();
     QCoro::Task<> runPick();
     QCoro::Task<> runPaste();
-    QCoro::Task<> runCrop();
-    QCoro::Task<> runCompare(KitMatch match);
     void add(bool wishList);
 
     KitCheckHostServices m_services;

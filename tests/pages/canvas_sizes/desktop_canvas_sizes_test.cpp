@@ -142,7 +142,9 @@ protected:
 
     static QCoro::Task<> run(CanvasSizesDialogTest *self, CanvasPictureSources s)
     {
-        co_await showDesktopCanvasSizesDialog(self->m_anchor, std::move(s), self->m_locale);
+        CanvasSizesPresenter present = presentDesktopCanvasSizesDialog;
+        co_await showDesktopCanvasSizesDialog(
+            self->m_anchor, std::move(s), self->m_locale, std::move(present));
         self->m_closed = true;
     }
 
