@@ -13,9 +13,61 @@ namespace {
 
 namespace Sort = ProjectSortTypeExtension;
 
+// text.toLower().contains(lowerQuery). Most names are ASCII, where lower-casing only maps A to
+// Z and keeps the length, so those are compared in place instead of copied for every kit on
+// every key.
+bool containsLowerCased(QStringView text, QStringView lowerQuery)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text.toString().toLower().contains(lowerQuery);
+    }
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype at = 0; at + lowerQuery.size() <= text.size(); ++at) {
+        qsizetype i = 0;
+        while (i < lowerQuery.size() && lower(text[at + i].unicode()) == lowerQuery[i].unicode())
+            ++i;
+        if (i == lowerQuery.size())
+            return true;
+    }
+    return false;
+}
+
 bool contains(const std::optional<QString> &text, const QString &lowerQuery)
 {
-    return text && text->toLower().contains(lowerQuery);
+    return text && containsLowerCased(*text, lowerQuery);
+}
+
+bool matchesSearch(const Project &project,
+                   const QString &lowerQuery,
+                   const QSet<QString> &taggedLike)
+{
+    return contains(project.projectName(), lowerQuery) || contains(project.artistName(), lowerQuery)
+           || hasTagAmong(project, taggedLike);
+}
+
+// The kits of `sections` that match the search, in their sections and order. A kit that
+// matches a text also matches every part of it, and kept kits keep their order under every
+// sort, so this equals sectioning the whole collection for a text that contains the one
+// `sections` were made for.
+QList<SectionPtr> narrowedSections(const QList<SectionPtr> &sections,
+                                   const QString &lowerQuery,
+                                   const PersonTagsView &personTags)
+{
+    const auto taggedLike =
+        lowerQuery.isEmpty() ? QSet<QString>() : personTags.idsNamedLike(lowerQuery);
+    QList<SectionPtr> narrowed;
+    for (const auto &section : sections) {
+        QList<Project> kept;
+        for (const auto &project : section->projects) {
+            if (lowerQuery.isEmpty() || matchesSearch(project, lowerQuery, taggedLike))
+                kept.append(project);
+        }
+        if (!kept.isEmpty())
+            narrowed.append(std::make_shared<const SectionWithProjects>(
+                SectionWithProjects{section->status, section->title, std::move(kept)}));
+    }
+    return narrowed;
 }
 
 } // namespace
@@ -39,13 +91,8 @@ QList<SectionPtr> ProjectsBloc::sectionsOf(const QList<Project> &projects,
     for (const auto &project : projects) {
         if (filters && !filters->isPass(project, personIds))
             continue;
-        if (!query.isEmpty()) {
-            const bool matches = contains(project.projectName(), query)
-                                 || contains(project.artistName(), query)
-                                 || hasTagAmong(project, taggedLike);
-            if (!matches)
-                continue;
-        }
+        if (!query.isEmpty() && !matchesSearch(project, query, taggedLike))
+            continue;
         kept.append(project);
     }
     if (kept.isEmpty())
@@ -94,8 +141,9 @@ void ProjectsBloc::watchAllStarted()
         m_items = items;
         sortByName(m_items);
         m_hasItems = true;
+        m_last.reset();
         const auto filters = currentOrDefaultProjectsAvailable().filtersApplied;
-        projectSectionsUpdated(sectionsOf(m_items, filters), filters);
+        projectSectionsUpdated(currentSections(filters), filters);
     };
     m_collectionSubscription = m_source.listenProjectItems(onItems);
     // The stream does not replay: a bloc made after the store's first list would otherwise
@@ -108,7 +156,7 @@ void ProjectsBloc::onSearchTextChanged(const QString &text)
 {
     m_filterText = text;
     const auto filters = currentOrDefaultProjectsAvailable().filtersApplied;
-    projectSectionsUpdated(sectionsOf(currentItems(), filters), filters);
+    projectSectionsUpdated(currentSections(filters), filters);
 }
 
 void ProjectsBloc::changeFilters(const std::function<void(ProjectsFilterSelections &)> &edit)
@@ -123,7 +171,7 @@ void ProjectsBloc::changeFilters(const std::function<void(ProjectsFilterSelectio
 
 void ProjectsBloc::onFiltersApplied(FilterSelectionsPtr filters)
 {
-    auto sections = sectionsOf(currentItems(), filters);
+    auto sections = currentSections(filters);
     projectSectionsUpdated(std::move(sections), std::move(filters));
 }
 
@@ -132,7 +180,7 @@ void ProjectsBloc::onSortChanged(ProjectSortType sortType)
     m_sortType = sortType;
     m_preferences.setProjectsSortType(Sort::name(sortType));
     const auto filters = currentOrDefaultProjectsAvailable().filtersApplied;
-    projectSectionsUpdated(sectionsOf(currentItems(), filters), filters);
+    projectSectionsUpdated(currentSections(filters), filters);
 }
 
 QList<SectionPtr> ProjectsBloc::allSections() const
@@ -171,10 +219,18 @@ const QList<Project> &ProjectsBloc::currentItems() const
     return m_sourceItems;
 }
 
-QList<SectionPtr> ProjectsBloc::sectionsOf(const QList<Project> &projects,
-                                           const FilterSelectionsPtr &filters) const
+QList<SectionPtr> ProjectsBloc::currentSections(const FilterSelectionsPtr &filters)
 {
-    return sectionsOf(projects, m_sortType, filters.get(), m_filterText, m_personTags);
+    const QString query = m_filterText.toLower();
+    const bool narrows = m_hasItems && m_last && m_last->filters == filters
+                         && m_last->sortType == m_sortType && query.contains(m_last->query);
+    auto sections =
+        narrows ? narrowedSections(m_last->sections, query, m_personTags)
+                : sectionsOf(currentItems(), m_sortType, filters.get(), m_filterText, m_personTags);
+    // before the first list the source's kits are read anew each time, so nothing is kept
+    if (m_hasItems)
+        m_last = LastSections{query, filters, m_sortType, sections};
+    return sections;
 }
 
 void ProjectsBloc::projectSectionsUpdated(QList<SectionPtr> sections, FilterSelectionsPtr filters)
@@ -189,6 +245,8 @@ void ProjectsBloc::projectSectionsUpdated(QList<SectionPtr> sections, FilterSele
 
 void ProjectsBloc::handleTagsChanged()
 {
+    // tag labels decide the search and tag ids the filters
+    m_last.reset();
     if (!std::holds_alternative<ProjectsAvailable>(state()))
         return;
     onFiltersApplied(withoutDeletedTags(filtersApplied()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "blocs/projects_state.h"
 #include "models/project_sort_type.h"
@@ -49,9 +50,19 @@ public:
     static void sortByName(QList<Project> &projects);
 
 private:
+    // The last sections with what made them: a search whose text grows keeps a subset of them,
+    // so it filters those instead of sectioning the whole collection again.
+    struct LastSections
+    {
+        QString query; // lower-cased
+        FilterSelectionsPtr filters;
+        ProjectSortType sortType;
+        QList<SectionPtr> sections;
+    };
+
     const QList<Project> &currentItems() const;
-    QList<SectionPtr> sectionsOf(const QList<Project> &projects,
-                                 const FilterSelectionsPtr &filters) const;
+    // The sections of the current kits with `filters`, the search text and the sort type.
+    QList<SectionPtr> currentSections(const FilterSelectionsPtr &filters);
     void projectSectionsUpdated(QList<SectionPtr> sections, FilterSelectionsPtr filters);
     void handleTagsChanged();
     FilterSelectionsPtr withoutDeletedTags(const FilterSelectionsPtr &filters) const;
@@ -65,6 +76,7 @@ private:
     QList<Project> m_items;
     bool m_hasItems = false;
     mutable QList<Project> m_sourceItems;
+    std::optional<LastSections> m_last;
     Subscription m_collectionSubscription;
     Subscription m_tagsSubscription;
 };

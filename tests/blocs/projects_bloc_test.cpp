@@ -12,6 +12,7 @@ namespace {
 using test::kit;
 using test::namesOf;
 using S = ProjectStatusTypes;
+namespace Sort = ProjectSortTypeExtension;
 
 class ProjectsBlocTest : public ::testing::Test
 {
@@ -143,6 +144,106 @@ TEST_F(ProjectsBlocTest, SearchMatchesNameArtistAndTagLabelOnly)
     EXPECT_EQ(shownNames(), (QStringList{u"Owl"_s, u"Red Fox"_s}));
 
     EXPECT_EQ(projects.allSections().first()->projects.size(), 5);
+}
+
+TEST_F(ProjectsBlocTest, SearchIgnoresCaseBeyondAsciiToo)
+{
+    auto &projects = makeBloc();
+    source.publishProjects({
+        kit(u"Élan Vital"_s),
+        kit(u"ÄRGER im Park"_s),
+        kit(u"Zebra"_s, S::Started, {.artistName = u"DÜRER"_s}),
+        kit(u"Owl"_s),
+    });
+
+    const struct
+    {
+        QString text;
+        QStringList shown;
+    } cases[] = {
+        {u"é"_s, {u"Élan Vital"_s}},
+        {u"ÄR"_s, {u"ÄRGER im Park"_s}},
+        {u"im p"_s, {u"ÄRGER im Park"_s}},
+        {u"dür"_s, {u"Zebra"_s}},
+        {u"ZEB"_s, {u"Zebra"_s}},
+        {u"zebra crossing"_s, {}},
+        {u"OWL"_s, {u"Owl"_s}},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        projects.onSearchTextChanged(c.text);
+        EXPECT_EQ(shownNames(), c.shown);
+    }
+}
+
+// A growing search filters the last sections instead of the whole collection; what it shows
+// must be what sectioning the whole collection shows, ties in every order included.
+TEST_F(ProjectsBlocTest, GrowingSearchShowsWhatAFreshSearchShows)
+{
+    const auto sectionsText = [](const QList<SectionPtr> &sections) {
+        QStringList out;
+        for (const auto &section : sections) {
+            out.append(section->status ? rawStringValue(*section->status) : *section->title);
+            for (const auto &project : section->projects)
+                out.append(project.documentID().value_or(QString()));
+        }
+        return out.join(u' ');
+    };
+    const auto start = LocalDateTime::fromFields(2024, 5, 1);
+    QList<Project> kits;
+    for (int i = 0; i < 24; ++i) {
+        const QString names[] = {u"Red Fox"_s, u"red fox"_s, u"Fred"_s, u"Bored"_s, QString()};
+        kits.append(kit(names[i % 5],
+                        i % 3 ? S::Started : S::OnHold,
+                        {.documentID = u"k%1"_s.arg(i),
+                         .artistName = i % 4 ? std::nullopt : std::optional(u"Redon"_s),
+                         .dateStarted = i % 2 ? std::optional(start) : std::nullopt,
+                         .rating = double(i % 2),
+                         .tags = QStringList{i % 6 ? u"t-blue"_s : u"t-reds"_s}}));
+    }
+    auto &projects = makeBloc();
+    source.publishProjects(kits);
+    QList<Project> byName = kits;
+    ProjectsBloc::sortByName(byName);
+
+    const QString texts[] = {u"r"_s,
+                             u"re"_s,
+                             u"red"_s,
+                             u"red "_s,
+                             u"red f"_s,
+                             u"ed f"_s,
+                             u"x"_s,
+                             u""_s,
+                             u"e"_s,
+                             u"ed"_s,
+                             u"Red"_s,
+                             u"REDS"_s,
+                             u""_s};
+    for (const auto sortType : {ProjectSortType::activeFirst,
+                                ProjectSortType::nameZA,
+                                ProjectSortType::highestRating,
+                                ProjectSortType::recentlyStarted}) {
+        projects.onSortChanged(sortType);
+        for (const bool filtered : {false, true}) {
+            projects.changeFilters([filtered](ProjectsFilterSelections &selections) {
+                selections.projectStatusTypes.clear();
+                if (filtered)
+                    selections.projectStatusTypes.append(
+                        std::make_shared<ProjectStatusFilterOption>(S::Started));
+            });
+            for (const auto &text : texts) {
+                SCOPED_TRACE(QString(Sort::name(sortType)
+                                     + u" filtered=%1 text=\"%2\""_s.arg(filtered).arg(text))
+                                 .toStdString());
+                projects.onSearchTextChanged(text);
+                const auto filters = projects.filtersApplied();
+                const auto fresh =
+                    ProjectsBloc::sectionsOf(byName, sortType, filters.get(), text, tags);
+                EXPECT_EQ(sectionsText(available().sectionsWithProjects), sectionsText(fresh));
+            }
+        }
+    }
 }
 
 TEST_F(ProjectsBlocTest, DeletingTheOnlyFilteredTagLeavesNoFilter)

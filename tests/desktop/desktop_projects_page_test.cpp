@@ -232,6 +232,40 @@ TEST_F(DesktopProjectsPageTest, ListPaneClickSelectsTheKit)
     EXPECT_EQ(child<QLabel>(*m_page, u"inspectorPlaceholder"_s)->text(), u"Birch"_s);
 }
 
+// The list beside an open kit opens each section as it arrives, also the ones that came
+// while the list was hidden, and after a reset.
+TEST_F(DesktopProjectsPageTest, ListPaneKeepsEverySectionOpen)
+{
+    m_source->publishProjects(someKits());
+    makePage();
+    // while the grid is shown: a section more
+    auto kits = someKits();
+    kits.append(pageKit(u"d"_s, u"Dahlia"_s, S::OnHold));
+    m_source->publishProjects(kits);
+    settle();
+    selection().select(u"a"_s, false);
+    settle();
+    auto *list = child<QTreeView>(*m_page, u"listPaneKits"_s);
+    const auto expectAllOpen = [&] {
+        auto &model = m_page->model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_TRUE(list->isExpanded(model.index(row, 0))) << row;
+        for (const auto &id : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
+            const QModelIndex index = model.indexOfDocument(id);
+            ASSERT_TRUE(index.isValid()) << id.toStdString();
+            EXPECT_FALSE(list->visualRect(index).isEmpty()) << id.toStdString();
+        }
+    };
+    expectAllOpen();
+    // while it is shown: one section by name in place of the status sections, then back
+    bloc().onSortChanged(ProjectSortType::nameAZ);
+    settle();
+    expectAllOpen();
+    bloc().onSortChanged(ProjectSortType::activeFirst);
+    settle();
+    expectAllOpen();
+}
+
 TEST_F(DesktopProjectsPageTest, ClickOnACardOpensTheKit)
 {
     m_source->publishProjects(someKits());

@@ -66,10 +66,24 @@ DesktopProjectsListPane::DesktopProjectsListPane(KitSectionsModel &model, QWidge
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setMouseTracking(true);
     m_list->expandAll();
-    // sections arrive and go with each state; they always stand open
-    const auto expand = [this] { m_list->expandAll(); };
-    connect(&m_model, &QAbstractItemModel::rowsInserted, m_list, expand);
-    connect(&m_model, &QAbstractItemModel::modelReset, m_list, expand);
+    // Sections arrive and go with each state; they always stand open. Only the new sections
+    // are opened: expandAll() lays out and measures every kit row at once, on each change and
+    // also while the list is hidden, where expanding after an insert only notes the section
+    // for the view's next layout.
+    const auto expandSections = [this](int first, int last) {
+        for (int row = first; row <= last; ++row)
+            m_list->expand(m_model.index(row, 0));
+    };
+    connect(&m_model,
+            &QAbstractItemModel::rowsInserted,
+            m_list,
+            [expandSections](const QModelIndex &inside, int first, int last) {
+                if (!inside.isValid()) // new sections, not kits within one
+                    expandSections(first, last);
+            });
+    connect(&m_model, &QAbstractItemModel::modelReset, m_list, [this, expandSections] {
+        expandSections(0, m_model.rowCount() - 1);
+    });
     connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex &index) {
         if (const auto *kit = m_model.kitAt(index))
             Q_EMIT kitSelected(kit->documentId);
