@@ -4,7 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <string_view>
 
 namespace dazz::backend {
 namespace {
@@ -56,18 +59,34 @@ std::optional<long> numberOf(const std::string &code)
     return value;
 }
 
-std::size_t editDistance(const std::string &a, const std::string &b)
+// Glyphs OCR takes for one another in printed codes; a swap between them costs less than
+// any other edit.
+bool confusable(char a, char b)
 {
-    std::vector<std::size_t> row(b.size() + 1);
+    static constexpr std::string_view kPairs[] = {
+        "0O", "0D", "0Q", "0U", "1I", "1L", "17", "1T", "1J", "2Z", "27", "3S", "38", "39",
+        "35", "5S", "56", "6G", "68", "6B", "8B", "89", "9G", "4A", "7T", "OD", "OQ"};
+    return std::any_of(std::begin(kPairs), std::end(kPairs), [a, b](std::string_view pair) {
+        return (pair[0] == a && pair[1] == b) || (pair[0] == b && pair[1] == a);
+    });
+}
+
+// Edit distance in which a confusable swap costs 0.4 and any other edit 1.
+double confusionDistance(const std::string &a, const std::string &b)
+{
+    constexpr double kSwap = 0.4;
+    std::vector<double> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
+        row[j] = static_cast<double>(j);
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
+        double diagonal = row[0];
+        row[0] = static_cast<double>(i);
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] =
-                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            const double up = row[j];
+            const double swap = a[i - 1] == b[j - 1]             ? 0
+                                : confusable(a[i - 1], b[j - 1]) ? kSwap
+                                                                 : 1;
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + swap});
             diagonal = up;
         }
     }
@@ -190,6 +209,87 @@ std::vector<std::string> LegendReader::correctionsOf(const std::string &code) co
     return {found.begin(), found.end()};
 }
 
+std::vector<std::string> LegendReader::candidatesFor(const std::string &read,
+                                                     std::optional<long> low,
+                                                     std::optional<long> high,
+                                                     bool nearOnly) const
+{
+    // Beyond two edits every code is as unlike the reading as any other: the neighbours decide.
+    constexpr double kFar = 2;
+
+    struct Ranked
+    {
+        double distance;
+        long outside; // how far the code lies outside its sure neighbours, 0 between them
+        const std::string *code;
+    };
+
+    std::vector<Ranked> ranked;
+    ranked.reserve(m_catalogue.size());
+    for (const std::string &code : m_catalogue) {
+        const auto number = numberOf(code);
+        long outside = std::numeric_limits<long>::max();
+        if (number) {
+            outside = 0;
+            if (low && *number <= *low)
+                outside = *low - *number + 1;
+            else if (high && *number >= *high)
+                outside = *number - *high + 1;
+        }
+        const double distance = read.empty() ? kFar : std::min(kFar, confusionDistance(read, code));
+        ranked.push_back({distance, outside, &code});
+    }
+    const auto first = [](const Ranked &a, const Ranked &b) {
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
+        if (a.outside != b.outside)
+            return a.outside < b.outside;
+        const auto x = numberOf(*a.code);
+        const auto y = numberOf(*b.code);
+        if (x && y && *x != *y)
+            return *x < *y;
+        return *a.code < *b.code;
+    };
+    std::sort(ranked.begin(), ranked.end(), first);
+    const bool bounded = low && high && !nearOnly;
+    std::vector<std::string> candidates;
+    for (const Ranked &one : ranked) {
+        // with nothing near the reading and no neighbours to go by, any guess would be noise
+        if (candidates.size() == kMaxCandidates || (one.distance >= kFar && !bounded))
+            break;
+        if (one.distance < kFar || one.outside == 0)
+            candidates.push_back(*one.code);
+    }
+    // a reading sure of the wrong code is near codes off the run: the likeliest code between
+    // the neighbours keeps the last place
+    const auto between = [&](const std::string &code) {
+        const auto number = numberOf(code);
+        return number && *number > *low && *number < *high;
+    };
+    if (bounded && candidates.size() == kMaxCandidates
+        && std::none_of(candidates.begin(), candidates.end(), between)) {
+        const auto fits = std::find_if(
+            ranked.begin(), ranked.end(), [](const Ranked &one) { return one.outside == 0; });
+        if (fits != ranked.end())
+            candidates.back() = *fits->code;
+    }
+    return candidates;
+}
+
+void LegendReader::doubtRepeatedSymbols(std::vector<LegendReadRow> &rows)
+{
+    // only sure readings count: a doubtful guess at another row's symbol says nothing of it
+    std::map<std::string, int> seen;
+    for (const LegendReadRow &row : rows) {
+        if (row.symbol && row.symbol->mark.empty() && !row.symbol->character.empty())
+            ++seen[row.symbol->character];
+    }
+    for (LegendReadRow &row : rows) {
+        if (row.symbol && row.symbol->mark.empty() && seen[row.symbol->character] > 1)
+            row.symbol->mark = "check";
+    }
+}
+
 LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, int height) const
 {
     LegendReading reading;
@@ -296,13 +396,16 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
         if (!entry.code && !(symbol && glyphCount(symbol->text) == 1))
             continue; // a heading or a stray count
         LegendReadRow &row = entry.row;
-        row.box[0] = static_cast<double>(line.left) / width;
-        row.box[1] = static_cast<double>(line.top) / height;
-        row.box[2] = static_cast<double>(line.right) / width;
-        row.box[3] = static_cast<double>(line.bottom) / height;
+        // the code's own box: the review shows it beside what was read, and a box over the
+        // whole line would show the count at its right end
+        const OcrWord *boxed = entry.code ? entry.code : symbol;
+        row.box[0] = static_cast<double>(boxed->left) / width;
+        row.box[1] = static_cast<double>(boxed->top) / height;
+        row.box[2] = static_cast<double>(boxed->right) / width;
+        row.box[3] = static_cast<double>(boxed->bottom) / height;
         if (symbol) {
             row.symbol = LegendReadSymbol{symbol->text,
-                                          symbol->confidence >= kSureConfidence,
+                                          symbol->confidence >= kSureConfidence ? "" : "check",
                                           symbol->left,
                                           symbol->top,
                                           symbol->right,
@@ -378,17 +481,12 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
         }
     }
 
-    std::vector<long> catalogueNumbers;
-    for (const std::string &code : m_catalogue) {
-        if (const auto number = numberOf(code))
-            catalogueNumbers.push_back(*number);
-    }
-    std::sort(catalogueNumbers.begin(), catalogueNumbers.end());
     for (std::size_t i = 0; i < pending.size(); ++i) {
         LegendReadRow &row = pending[i].row;
-        if (row.mark != "check")
+        // a code no table knows may be a misreading too: what is near it is offered
+        if (row.mark != "check" && row.mark != "unknown")
             continue;
-        // candidates lie between the sure neighbours on the run
+        // the sure neighbours on the run bound where the code belongs
         std::optional<long> low;
         std::optional<long> high;
         for (std::size_t j = i; j-- > 0;) {
@@ -403,29 +501,8 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
                 break;
             }
         }
-        if (!low || !high)
-            continue;
-        std::vector<std::string> between;
-        for (const long number : catalogueNumbers) {
-            if (number > *low && number < *high)
-                between.push_back(std::to_string(number));
-        }
-        const std::string readText = row.read ? normalised(*row.read) : std::string();
-        std::stable_sort(between.begin(), between.end(), [&readText](const auto &a, const auto &b) {
-            return editDistance(a, readText) < editDistance(b, readText);
-        });
-        // a code that reads right but not surely is the likeliest of all
-        if (row.code && numberOf(*row.code) && *numberOf(*row.code) > *low
-            && *numberOf(*row.code) < *high) {
-            std::erase(between, *row.code);
-            between.insert(between.begin(), *row.code);
-        }
-        if (between.size() > kMaxCandidates)
-            between.resize(kMaxCandidates);
-        std::sort(between.begin(), between.end(), [](const auto &a, const auto &b) {
-            return *numberOf(a) < *numberOf(b);
-        });
-        row.candidates = std::move(between);
+        row.candidates = candidatesFor(
+            row.read ? normalised(*row.read) : std::string(), low, high, row.mark == "unknown");
     }
     for (Pending &entry : pending)
         reading.rows.push_back(std::move(entry.row));

@@ -20,8 +20,8 @@ struct OcrWord
 
 struct LegendReadSymbol
 {
-    std::string character;
-    bool sure = true;
+    std::string character; // empty when the glyph was not read
+    std::string mark;      // empty when sure, else "check" or "not_read"
     // The glyph's box in picture pixels, for the route to cut its picture.
     int left = 0;
     int top = 0;
@@ -37,7 +37,8 @@ struct LegendReadRow
     std::optional<std::string> read;
     std::string mark;
     std::vector<std::string> candidates;
-    double box[4] = {0, 0, 0, 0}; // fractions: left, top, right, bottom
+    double box[4] = {0, 0, 0, 0}; // the code's (else the symbol's) box, as fractions: left, top,
+                                  // right, bottom
     std::optional<LegendReadSymbol> symbol;
 };
 
@@ -57,18 +58,29 @@ public:
     static constexpr double kSureConfidence = 80;
     static constexpr int kMinLineHeight = 12;
     static constexpr int kMinLongSide = 300;
-    static constexpr std::size_t kMaxCandidates = 3;
+    static constexpr std::size_t kMaxCandidates = 5;
 
     // `catalogue`: the known codes, normalised (upper case, no blanks).
     explicit LegendReader(std::set<std::string> catalogue);
 
     LegendReading read(const std::vector<OcrWord> &words, int width, int height) const;
 
+    // A legend prints each symbol once: a symbol read surely on more than one row is in doubt
+    // on all of them.
+    static void doubtRepeatedSymbols(std::vector<LegendReadRow> &rows);
+
     static std::string normalised(const std::string &code);
 
 private:
     std::optional<std::string> known(const std::string &code) const;
     std::vector<std::string> correctionsOf(const std::string &code) const;
+    // At most kMaxCandidates codes for a doubtful reading, likeliest first: by OCR confusion
+    // distance to the reading, then by how well they fit between the sure neighbours.
+    // `nearOnly`: only codes near the reading, none for fitting between the neighbours alone.
+    std::vector<std::string> candidatesFor(const std::string &read,
+                                           std::optional<long> low,
+                                           std::optional<long> high,
+                                           bool nearOnly) const;
 
     std::set<std::string> m_catalogue;
 };

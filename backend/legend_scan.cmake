@@ -12,6 +12,7 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/legend_catalogue.cpp.in
     ${CMAKE_CURRENT_BINARY_DIR}/legend_catalogue.cpp @ONLY)
 target_sources(dazz_backend_lib PRIVATE
     legend_reader.cpp
+    legend_symbols.cpp
     leptonica_picture.cpp
     legend_scan_routes.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/legend_catalogue.cpp

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include <dlfcn.h>
 #include <httplib.h>
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -24,6 +25,7 @@
 #include "feature_routes.h"
 #include "json_helpers.h"
 #include "legend_reader.h"
+#include "legend_symbols.h"
 #include "leptonica_picture.h"
 #include "password_hasher.h"
 
@@ -32,6 +34,28 @@ namespace {
 
 constexpr std::size_t kMaxEngines = 2;
 constexpr int kSymbolSide = 64;
+
+} // namespace
+
+// A page's work must not fan out over every core: on a busy machine Tesseract's OpenMP
+// threads wait on each other and a scan takes minutes. Setting OMP_THREAD_LIMIT here does
+// nothing, as the runtime reads it once, while it is loaded before main(). So the runtime is
+// told directly: with no active parallel level allowed, each parallel region runs on the
+// thread entering it. The setting is the thread's own, so every thread that runs OCR makes it.
+// A thread limit set by whoever started the program stands.
+void keepOcrOnThisThread()
+{
+    using SetLevels = void (*)(int);
+    static const SetLevels setLevels = [] {
+        return std::getenv("OMP_THREAD_LIMIT") != nullptr
+                   ? nullptr
+                   : reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    }();
+    if (setLevels)
+        setLevels(0);
+}
+
+namespace {
 
 // At most kMaxEngines Tesseract engines, made on demand and reused: starting one reads the
 // language data, which costs far more than a page.
@@ -61,6 +85,7 @@ public:
     // None when no engine can start.
     std::optional<Lease> lease()
     {
+        keepOcrOnThisThread();
         std::unique_lock lock(m_mutex);
         m_available.wait(lock, [this] { return !m_idle.empty() || m_made < kMaxEngines; });
         if (!m_idle.empty()) {
@@ -70,8 +95,6 @@ public:
         }
         ++m_made;
         lock.unlock();
-        // a page's work must not fan out over every core of a shared machine
-        setenv("OMP_THREAD_LIMIT", "1", 0);
         auto engine = std::make_unique<tesseract::TessBaseAPI>();
         if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
             std::cerr << "backend: legend scan: Tesseract has no English language data "
@@ -109,6 +132,7 @@ struct LegendScanService
     std::map<std::string, OutcomeRecord> scans; // by scan id
     OcrEnginePool engines;
     LegendReader reader{builtInLegendCatalogue()};
+    ShapeTemplates shapes;
 };
 
 ContextServices<LegendScanService> g_services;
@@ -179,49 +203,118 @@ void rereadDoubtfulWords(tesseract::TessBaseAPI &engine, PIX *page, std::vector<
     engine.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
 }
 
-// The glyph before each line that has none: one character read in the strip left of the line.
-void readSymbols(tesseract::TessBaseAPI &engine, PIX *page, LegendReading &reading)
+// The ink of a part of the page: what is darker than the middle grey, once the lighting
+// has been evened.
+InkMask inkOf(PIX *page, int left, int top, int width, int height)
 {
+    InkMask mask{
+        width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height))};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            l_uint32 value = 255;
+            pixGetPixel(page, left + x, top + y, &value);
+            mask.ink[static_cast<std::size_t>(y * width + x)] = value < 128 ? 1 : 0;
+        }
+    }
+    return mask;
+}
+
+// One character read alone in a box of the page, with Tesseract's confidence.
+std::pair<std::string, double>
+readOneCharacter(tesseract::TessBaseAPI &engine, int left, int top, int width, int height)
+{
+    engine.SetRectangle(left, top, width, height);
+    std::unique_ptr<char[]> text(engine.GetUTF8Text());
+    if (!text)
+        return {};
+    std::string glyph(text.get());
+    std::erase_if(glyph, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    return {glyph, engine.MeanTextConf()};
+}
+
+// Each line's symbol, found as the glyph left of its code. A solid shape is read by its
+// template; anything else by Tesseract, one character at a time. A symbol is sure only when
+// the template or the reading leaves no doubt: saved unchecked, a wrong one would stay wrong.
+void readSymbols(tesseract::TessBaseAPI &engine,
+                 const ShapeTemplates &shapes,
+                 PIX *page,
+                 LegendReading &reading)
+{
+    // a letter read this surely, alone, and the same by the page's sparse reading, is sure
+    constexpr double kSureLetter = 90;
     const int width = static_cast<int>(pixGetWidth(page));
     const int height = static_cast<int>(pixGetHeight(page));
+    if (pixGetDepth(page) != 8)
+        return;
     engine.SetImage(page);
     engine.SetSourceResolution(300);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
     for (LegendReadRow &row : reading.rows) {
-        if (row.symbol)
-            continue;
         const int top = static_cast<int>(row.box[1] * height);
         const int bottom = static_cast<int>(row.box[3] * height);
-        const int right = static_cast<int>(row.box[0] * width) - 4;
-        const int pad = std::max(2, (bottom - top) / 4);
-        if (right < 8 || bottom <= top)
+        const int lineHeight = bottom - top;
+        // a glyph the sparse reading found but nothing here can look at again is in doubt
+        const auto unverified = [&row] {
+            if (row.symbol)
+                row.symbol->mark = "check";
+        };
+        if (lineHeight <= 0) {
+            unverified();
             continue;
-        const int y = std::max(0, top - pad);
-        const int h = std::min(height, bottom + pad) - y;
-        engine.SetRectangle(0, y, right, h);
-        std::unique_ptr<char[]> text(engine.GetUTF8Text());
-        if (!text)
-            continue;
-        std::string glyph(text.get());
-        std::erase_if(glyph, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
-        if (glyph.empty() || (static_cast<unsigned char>(glyph[0]) < 0x80 && glyph.size() != 1))
-            continue;
-        int left = 0;
-        int glyphTop = 0;
-        int glyphRight = 0;
-        int glyphBottom = 0;
-        std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
-        if (it
-            && it->BoundingBox(
-                tesseract::RIL_SYMBOL, &left, &glyphTop, &glyphRight, &glyphBottom)) {
-            row.symbol = LegendReadSymbol{glyph,
-                                          engine.MeanTextConf() >= LegendReader::kSureConfidence,
-                                          left,
-                                          glyphTop,
-                                          glyphRight,
-                                          glyphBottom};
         }
+        // the strip left of the code, or the sparse reading's own glyph on a line without one
+        int right = static_cast<int>(row.box[0] * width) - std::max(4, lineHeight / 4);
+        int left = std::max(0, right - 8 * lineHeight);
+        if (!row.read && row.symbol) {
+            left = std::max(0, row.symbol->left - lineHeight / 4);
+            right = std::min(width, row.symbol->right + lineHeight / 4);
+        }
+        const int y = std::max(0, top - lineHeight / 2);
+        const int h = std::min(height, bottom + lineHeight / 2) - y;
+        if (right - left < 4 || h <= 0) {
+            unverified();
+            continue;
+        }
+        const InkMask strip = inkOf(page, left, y, right - left, h);
+        const InkBox glyph = glyphBeforeCode(
+            strip, std::max(4, lineHeight * lineHeight / 100), std::max(2, lineHeight / 4));
+        if (glyph.empty()) {
+            unverified();
+            continue;
+        }
+        const ShapeReading shape = shapes.read(strip, glyph);
+        const int pad = std::max(3, lineHeight / 4);
+        const int glyphLeft = std::max(0, left + glyph.left - pad);
+        const int glyphTop = std::max(0, y + glyph.top - pad);
+        const auto [text, confidence] =
+            readOneCharacter(engine,
+                             glyphLeft,
+                             glyphTop,
+                             std::min(width, left + glyph.right + pad) - glyphLeft,
+                             std::min(height, y + glyph.bottom + pad) - glyphTop);
+        const bool oneLetter =
+            text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0]));
+        LegendReadSymbol symbol;
+        symbol.left = left + glyph.left;
+        symbol.top = y + glyph.top;
+        symbol.right = left + glyph.right;
+        symbol.bottom = y + glyph.bottom;
+        if (shape.score >= ShapeTemplates::kSure
+            && shape.score - shape.runnerUp >= ShapeTemplates::kMargin) {
+            symbol.character = shape.character;
+        } else if (shape.score >= ShapeTemplates::kLikely) {
+            symbol.character = shape.character;
+            symbol.mark = "check";
+        } else if (oneLetter) {
+            const bool agreed = !row.symbol || row.symbol->character == text;
+            symbol.character = text;
+            symbol.mark = confidence >= kSureLetter && agreed ? "" : "check";
+        } else {
+            symbol.mark = "not_read";
+        }
+        row.symbol = std::move(symbol);
     }
+    LegendReader::doubtRepeatedSymbols(reading.rows);
     engine.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
 }
 
@@ -235,8 +328,9 @@ Json rowJson(const LegendReadRow &row, PIX *page)
     json["box"] = Json::array({row.box[0], row.box[1], row.box[2], row.box[3]});
     if (row.symbol) {
         Json symbol = Json::object();
-        symbol["char"] = row.symbol->character;
-        symbol["mark"] = row.symbol->sure ? Json(nullptr) : Json("check");
+        if (!row.symbol->character.empty())
+            symbol["char"] = row.symbol->character;
+        symbol["mark"] = row.symbol->mark.empty() ? Json(nullptr) : Json(row.symbol->mark);
         if (const std::string picture = symbolPicture(page, *row.symbol); !picture.empty())
             symbol["picture"] = picture;
         json["symbol"] = std::move(symbol);
@@ -299,7 +393,7 @@ void handleScan(LegendScanService &service,
         // sparse text passes over lone glyphs: read each line's symbol left of its code
         auto lease = service.engines.lease();
         if (lease)
-            readSymbols(lease->engine(), read, reading);
+            readSymbols(lease->engine(), service.shapes, read, reading);
     }
 
     const std::string scanId = toHex(randomBytes(16));

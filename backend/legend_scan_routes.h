@@ -24,6 +24,10 @@ void registerLegendScanRoutes(BackendContext &context);
 // Scans allowed per account in any hour (--legend-scan-limit; 30 unless set).
 void setLegendScanHourlyLimit(BackendContext &context, int limit);
 
+// Keeps the OCR runtime's parallel work on the calling thread (see the definition); the
+// scan route calls it on each thread that reads a legend.
+void keepOcrOnThisThread();
+
 inline constexpr std::size_t kLegendScanMaxBytes = std::size_t{10} * 1024 * 1024;
 inline constexpr int kLegendScanDefaultHourlyLimit = 30;
 

@@ -64,10 +64,10 @@ TEST_F(LegendReaderTest, SureCodesHaveNoMarkAndCountsAreNoCodes)
     }
     EXPECT_THAT(codes, ElementsAre("150", "151", "152", "BLANC"));
     EXPECT_EQ(reading.rows[0].symbol->character, "A");
-    // the first line's box: from the symbol to the count, 10..34 px down
-    EXPECT_DOUBLE_EQ(reading.rows[0].box[0], 20.0 / 600);
+    // the first line's box is its code's, 10..34 px down: not the symbol, not the count
+    EXPECT_DOUBLE_EQ(reading.rows[0].box[0], 120.0 / 600);
     EXPECT_DOUBLE_EQ(reading.rows[0].box[1], 10.0 / 900);
-    EXPECT_DOUBLE_EQ(reading.rows[0].box[2], 350.0 / 600);
+    EXPECT_DOUBLE_EQ(reading.rows[0].box[2], 190.0 / 600);
     EXPECT_DOUBLE_EQ(reading.rows[0].box[3], 34.0 / 900);
 }
 
@@ -84,16 +84,27 @@ TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
         {"one confusion to one code", {"X", "l53", 95}, "corrected", "153", {}},
         {"S for 5", {"X", "1S3", 95}, "corrected", "153", {}},
         {"8 for B", {"X", "85200", 95}, "corrected", "B5200", {}},
-        {"unsure known code", {"X", "153", 50}, "check", "153", {"153", "154", "155"}},
+        // candidates come likeliest first: the reading itself, then a look-alike (5 for 3),
+        // then what fits the neighbours
+        {"unsure known code",
+         {"X", "153", 50},
+         "check",
+         "153",
+         {"153", "155", "154", "152", "156"}},
         {"confident unknown code", {"X", "9999", 95}, "unknown", "9999", {}},
-        {"unsure unknown code", {"X", "1x3", 40}, "check", std::nullopt, {"153", "154", "155"}},
+        {"unsure unknown code", {"X", "1x3", 40}, "check", std::nullopt, {"153", "155", "154"}},
         // a clean "913" once came back from sparse text like this
         {"unsure garble without a digit",
          {"X", "ils}", 42},
          "check",
          std::nullopt,
          {"153", "154", "155"}},
-        {"a break in the run", {"X", "310", 95}, "check", "310", {"153", "154", "155"}},
+        // what the reading is nearest to comes first, the best fit between the neighbours last
+        {"a break in the run",
+         {"X", "310", 95},
+         "check",
+         "310",
+         {"310", "311", "312", "800", "153"}},
         {"symbol without a code", {"X", "", 95}, "not_read", std::nullopt, {}},
     };
 
@@ -110,6 +121,82 @@ TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
         for (const std::size_t sure : {0, 1, 2, 4, 5})
             EXPECT_EQ(reading.rows[sure].mark, "") << sure;
     }
+}
+
+TEST_F(LegendReaderTest, RanksCandidatesByConfusionThenByTheNeighbours)
+{
+    // misreadings seen on photos: the true code must be offered, even outside the neighbours
+    // and where several codes fit between them
+    const LegendReader reader{{"150",
+                               "310",
+                               "321",
+                               "327",
+                               "333",
+                               "597",
+                               "712",
+                               "718",
+                               "719",
+                               "727",
+                               "729",
+                               "779",
+                               "780",
+                               "798",
+                               "827",
+                               "900"}};
+
+    const struct
+    {
+        const char *name;
+        const char *before;
+        Line line;
+        const char *after;
+        const char *mark;
+        std::vector<std::string> candidates;
+    } cases[] = {
+        // S for 3 is no sure correction, but the nearest reading all the same
+        {"S for 3", "310", {"B", "S27", 60}, "333", "check", {"327", "321", "727", "827", "597"}},
+        // a code read unsurely comes first; a 1 for a 7 beats a plain edit (712)
+        {"1 for 7", "729", {"B", "719", 60}, "780", "check", {"719", "779", "718", "729", "712"}},
+        // the neighbours break the tie among codes as near as each other
+        {"tie between the neighbours",
+         "712",
+         {"B", "7x9", 60},
+         "780",
+         "check",
+         {"719", "729", "779", "718", "798"}},
+        // a sure reading of a code that no table knows may be a misreading all the same
+        {"unknown code",
+         "729",
+         {"B", "7719", 95},
+         "780",
+         "unknown",
+         {"779", "719", "729", "718", "727"}},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reading = reader.read(
+            wordsOf({{"A", "150"}, {"A", c.before}, c.line, {"C", c.after}, {"C", "900"}}),
+            600,
+            900);
+        ASSERT_EQ(reading.rows.size(), 5);
+        EXPECT_EQ(reading.rows[2].mark, c.mark);
+        EXPECT_EQ(reading.rows[2].candidates, c.candidates);
+    }
+}
+
+TEST_F(LegendReaderTest, RepeatedSymbolsAreInDoubt)
+{
+    // a doubtful B beside a sure one leaves the sure one alone
+    std::vector<LegendReadRow> rows(4);
+    const char *const symbols[] = {"A", "B", "A", "B"};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].symbol = LegendReadSymbol{symbols[i], i == 3 ? "check" : "", 0, 0, 0, 0};
+    LegendReader::doubtRepeatedSymbols(rows);
+    std::vector<std::string> marks;
+    for (const auto &row : rows)
+        marks.push_back(row.symbol->mark);
+    EXPECT_THAT(marks, ElementsAre("check", "", "check", "check"));
 }
 
 TEST_F(LegendReaderTest, HeadingsAndGarbleAroundTheTableAreNoRows)

@@ -2,6 +2,15 @@
 // legends drawn here, clean and as a poor photo would show them.
 #include "legend_scan_routes.h"
 
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -177,7 +186,7 @@ TEST_F(LegendScanRoutesTest, ReadsACleanLegendRowByRow)
         EXPECT_TRUE(row["mark"].is_null());
         if (!row.contains("symbol"))
             continue;
-        symbols += row["symbol"]["char"] == lines[line].symbol.toStdString() ? 1 : 0;
+        symbols += row["symbol"].value("char", "") == lines[line].symbol.toStdString() ? 1 : 0;
         QImage glyph;
         ASSERT_TRUE(glyph.loadFromData(
             QByteArray::fromBase64(QByteArray::fromStdString(row["symbol"].value("picture", ""))),
@@ -206,6 +215,211 @@ TEST_F(LegendScanRoutesTest, MarksWhatAPoorPhotoMisreads)
             EXPECT_FALSE(row["mark"].is_null()) << "an unmarked wrong code: " << row.dump();
     }
     EXPECT_GE(exact, 18) << answer.dump();
+}
+
+// What a scan of a drawn legend got right and wrong, line by line.
+struct LegendScore
+{
+    int lines = 0;
+    int codesRight = 0;
+    std::vector<std::string> faults; // taken as read surely, and wrong
+    std::vector<std::string> missed; // misread rows whose true code is no candidate
+};
+
+// Where a height in the picture, as a fraction, lies on the drawn legend (in its pixels).
+using LegendPlace = std::function<double(double)>;
+
+double legendHeightOf(const QList<LegendLine> &lines)
+{
+    return kLegendTop * 2 + kLegendRowHeight * static_cast<double>(lines.size());
+}
+
+// `turned`: the legend was drawn turned, on a frame 60 px larger each way.
+LegendPlace drawnLegend(const QList<LegendLine> &lines, bool turned)
+{
+    const double offset = turned ? 60 : 0;
+    const double height = legendHeightOf(lines) + 2 * offset;
+    return [=](double fraction) { return fraction * height - offset; };
+}
+
+// Enlarged into the middle of a camera shot (see cameraShotOf).
+LegendPlace photographedLegend(const QList<LegendLine> &lines)
+{
+    const double height = legendHeightOf(lines);
+    const double scale = std::min(2200.0 / 700, 3300.0 / height);
+    return [=](double fraction) { return (fraction - 0.5) * 4000 / scale + height / 2; };
+}
+
+LegendScore scoreOf(const Json &answer, const QList<LegendLine> &lines, const LegendPlace &place)
+{
+    LegendScore score;
+    score.lines = static_cast<int>(lines.size());
+    std::set<qsizetype> seen;
+    for (const Json &row : answer["rows"]) {
+        const double middle = (row["box"][1].get<double>() + row["box"][3].get<double>()) / 2;
+        const auto at =
+            static_cast<qsizetype>(std::floor((place(middle) - kLegendTop) / kLegendRowHeight));
+        if (at < 0 || at >= lines.size() || !seen.insert(at).second) {
+            score.faults.push_back("a row off the legend's lines: " + row.dump());
+            continue;
+        }
+        const LegendLine &line = lines[at];
+        const std::string truth = line.code.toStdString();
+        const bool settled = row["mark"].is_null() || row["mark"] == "corrected";
+        if (settled && row["code"] == truth) {
+            ++score.codesRight;
+        } else if (settled) {
+            score.faults.push_back("a wrong code taken as read: " + row.dump());
+        } else {
+            const auto candidates = row["candidates"].get<std::vector<std::string>>();
+            if (std::find(candidates.begin(), candidates.end(), truth) == candidates.end())
+                score.missed.push_back(truth + " is not among the candidates: " + row.dump());
+        }
+        if (row.contains("symbol") && row["symbol"]["mark"].is_null()
+            && row["symbol"].value("char", "") != line.symbol.toStdString()) {
+            score.faults.push_back(line.symbol.toStdString()
+                                   + " read surely as another symbol: " + row.dump());
+        }
+    }
+    return score;
+}
+
+TEST_F(LegendScanRoutesTest, ReadsLegendsOfShapesTurnedAndNoisy)
+{
+    const QList<LegendLine> lines = shapesLegend();
+
+    const struct
+    {
+        const char *name;
+        LegendLook look;
+        int quality;
+    } photos[] = {
+        {"flat scan", {}, 90},
+        {"2.5 degrees, shaded and noisy", {.turnDegrees = 2.5, .shaded = true, .noised = true}, 80},
+        {"4 degrees, noisy", {.turnDegrees = -4, .noised = true}, 80},
+        {"4 degrees, shaded, noisy and blurred",
+         {.turnDegrees = 4, .shaded = true, .noised = true, .blurred = true},
+         70},
+    };
+
+    int lineCount = 0;
+    int codesRight = 0;
+    std::vector<std::string> missed;
+    for (const auto &photo : photos) {
+        SCOPED_TRACE(photo.name);
+        const Json answer = read(renderLegend(lines, photo.look), photo.quality);
+        const LegendScore score =
+            scoreOf(answer, lines, drawnLegend(lines, photo.look.turnDegrees != 0));
+        EXPECT_THAT(score.faults, testing::IsEmpty());
+        lineCount += score.lines;
+        codesRight += score.codesRight;
+        missed.insert(missed.end(), score.missed.begin(), score.missed.end());
+        int sureShapes = 0;
+        for (const Json &row : answer["rows"]) {
+            const std::string symbol =
+                row.contains("symbol") ? row["symbol"].value("char", "") : "";
+            if (!symbol.empty() && static_cast<unsigned char>(symbol[0]) >= 0x80
+                && row["symbol"]["mark"].is_null()) {
+                ++sureShapes;
+            }
+        }
+        // the shapes are read, not only kept from being wrong: most of the nine surely
+        EXPECT_GE(sureShapes, 7) << answer.dump();
+    }
+    EXPECT_GE(codesRight * 100, lineCount * 95) << codesRight << " of " << lineCount;
+    // Of the 120 lines one is beyond the candidates: on the 4 degree photo 3799 reads as 3792,
+    // and five codes between its neighbours are as near to that as 3799 is.
+    EXPECT_LE(missed.size(), 1U) << testing::PrintToString(missed);
+}
+
+// The threads of this process.
+std::size_t threadCount()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                      std::filesystem::directory_iterator()));
+}
+
+TEST_F(LegendScanRoutesTest, ReadsACameraPhotoOnOneThreadWithEveryCoreBusy)
+{
+    // With the OCR runtime's threads unlimited, each scan fanned out over every core and on a
+    // loaded machine took minutes, past the app's 60 s (legend_scan_bench gives the times):
+    // the scan must add no thread of its own, and read as well with every core busy.
+    const QList<LegendLine> lines = shapesLegend();
+    // as the app sends it: at most 2400 px on the long side
+    const QByteArray jpeg =
+        jpegOf(cameraShotOf(renderLegend(lines), 3)
+                   .scaled(2400, 2400, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+               85);
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2U, std::thread::hardware_concurrency()); ++i) {
+        load.emplace_back([&stop] {
+            volatile std::uint64_t spin = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                spin = spin + 1;
+        });
+    }
+    const std::size_t threadsBefore = threadCount();
+    const auto answer = scan(jpeg.toStdString(), m_alice.idToken);
+    const std::size_t threadsAfter = threadCount();
+    stop = true;
+    for (std::thread &thread : load)
+        thread.join();
+    ASSERT_EQ(answer.status, 200) << answer.body.dump();
+    // the runtime keeps a team's threads for the next region: any would still be there
+    EXPECT_LE(threadsAfter, threadsBefore);
+    const LegendScore score = scoreOf(answer.body, lines, photographedLegend(lines));
+    EXPECT_THAT(score.faults, testing::IsEmpty());
+    EXPECT_THAT(score.missed, testing::IsEmpty());
+    EXPECT_GE(score.codesRight * 100, score.lines * 95) << answer.body.dump();
+}
+
+// The OpenMP runtime that Tesseract brings, called as `#pragma omp parallel num_threads(4)`
+// calls it: how many threads a region of the thread gets.
+int threadsOfAParallelRegion(bool keptOnItsThread)
+{
+    using Body = void (*)(void *);
+    using Parallel = void (*)(Body, void *, unsigned, unsigned);
+    const auto parallel = reinterpret_cast<Parallel>(dlsym(RTLD_DEFAULT, "GOMP_parallel"));
+    const auto threadNumber =
+        reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_thread_num"));
+    const auto threadCount =
+        reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_num_threads"));
+    if (!parallel || !threadNumber || !threadCount)
+        return 0;
+
+    struct Probe
+    {
+        int (*number)();
+        int (*threads)();
+        std::atomic<int> count;
+    } probe{threadNumber, threadCount, 0};
+
+    std::thread scanner([&] {
+        if (keptOnItsThread)
+            backend::keepOcrOnThisThread();
+        parallel(
+            [](void *data) {
+                auto *p = static_cast<Probe *>(data);
+                if (p->number() == 0)
+                    p->count = p->threads();
+            },
+            &probe,
+            4,
+            0);
+    });
+    scanner.join();
+    return probe.count;
+}
+
+TEST(OcrThreadsTest, KeepsTheOcrRuntimesWorkOnTheScanningThread)
+{
+    if (std::getenv("OMP_THREAD_LIMIT"))
+        GTEST_SKIP() << "OMP_THREAD_LIMIT is set: the runtime is limited from outside";
+    // the runtime would fan out here: the check below is not vacuous
+    ASSERT_EQ(threadsOfAParallelRegion(false), 4);
+    EXPECT_EQ(threadsOfAParallelRegion(true), 1);
 }
 
 TEST_F(LegendScanRoutesTest, SmallOrEmptyPicturesAreNoLegend)

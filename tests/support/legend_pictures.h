@@ -41,6 +41,41 @@ inline QList<LegendLine> sampleLegend()
     return lines;
 }
 
+// Thirty lines whose symbols mix letters with the solid shapes kits print, over codes that
+// OCR confuses (327 as S27, 779 as 719, 3799 beside a count of 2460).
+inline QList<LegendLine> shapesLegend()
+{
+    const char *const codes[] = {"150", "208",  "310",  "327",  "333",  "349", "400", "436",
+                                 "498", "518",  "597",  "612",  "666",  "702", "727", "741",
+                                 "779", "798",  "813",  "869",  "890",  "904", "938", "964",
+                                 "977", "3011", "3348", "3705", "3799", "3865"};
+    const QString symbols = QStringLiteral("▲A●B♦C★D♥E♣F■G▼H♠JKMNPRTUVWXYZ");
+    QList<LegendLine> lines;
+    for (int i = 0; i < 30; ++i) {
+        lines.append({QString(symbols[i]),
+                      QString::fromLatin1(codes[i]),
+                      QString::number(i == 28 ? 2460 : 40 + (i * 397) % 2900)});
+    }
+    return lines;
+}
+
+// Grey noise of up to ± `amplitude` on every pixel, the same for one `seed`.
+inline void addSensorNoise(QImage &picture, unsigned seed, int amplitude)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-amplitude, amplitude);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int n = noise(random);
+            const QRgb p = line[x];
+            line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255),
+                           std::clamp(qGreen(p) + n, 0, 255),
+                           std::clamp(qBlue(p) + n, 0, 255));
+        }
+    }
+}
+
 // How the photo of the legend was taken.
 struct LegendLook
 {
@@ -96,21 +131,29 @@ inline QImage renderLegend(const QList<LegendLine> &lines, const LegendLook &loo
         photo = photo.scaled(size * 0.6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    if (look.noised) {
-        std::mt19937 random(7);
-        std::uniform_int_distribution<int> noise(-28, 28);
-        for (int y = 0; y < photo.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x) {
-                const int n = noise(random);
-                const QRgb p = line[x];
-                line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255),
-                               std::clamp(qGreen(p) + n, 0, 255),
-                               std::clamp(qBlue(p) + n, 0, 255));
-            }
-        }
-    }
+    if (look.noised)
+        addSensorNoise(photo, 7, 28);
     return photo;
+}
+
+// `legend` as a 12-megapixel phone camera shows it: enlarged on a sheet of paper, turned,
+// with sensor noise over the whole frame.
+inline QImage cameraShotOf(const QImage &legend, double turnDegrees = 3)
+{
+    QImage shot(3000, 4000, QImage::Format_RGB32);
+    shot.fill(QColor(228, 224, 216));
+    {
+        QPainter painter(&shot);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.fillRect(QRect(250, 200, 2500, 3600), QColor(250, 250, 247));
+        painter.translate(shot.width() / 2.0, shot.height() / 2.0);
+        painter.rotate(turnDegrees);
+        const double scale = std::min(2200.0 / legend.width(), 3300.0 / legend.height());
+        painter.scale(scale, scale);
+        painter.drawImage(QPointF(-legend.width() / 2.0, -legend.height() / 2.0), legend);
+    }
+    addSensorNoise(shot, 5, 14);
+    return shot;
 }
 
 inline QByteArray jpegOf(const QImage &image, int quality = 90)

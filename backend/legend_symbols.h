@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dazz::backend {
+
+// A black-and-white cut of a picture: 1 for ink, row by row.
+struct InkMask
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> ink;
+
+    bool at(int x, int y) const { return ink[static_cast<std::size_t>(y * width + x)] != 0; }
+};
+
+struct InkBox
+{
+    int left = 0;
+    int top = 0;
+    int right = 0; // exclusive
+    int bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+// The glyph nearest the right end of `strip` (the space before a legend line's code, with
+// half the line's height above and below it): its blobs of ink that reach into the line's own
+// band, less specks under `speck` pixels, grouped while they lie within `gap` pixels of each
+// other across. Empty when there is none.
+InkBox glyphBeforeCode(const InkMask &strip, int speck, int gap);
+
+struct ShapeReading
+{
+    std::string character; // the best template's, UTF-8
+    double score = 0;      // its overlap with the glyph, 0..1
+    double runnerUp = 0;   // the next template's
+};
+
+// How much a glyph looks like each solid shape legends print (▲ ▼ ● ■ ♦ ★ ♥ ♣ ♠), by a template
+// match: the glyph's ink box and each template's are brought to one small square and their
+// overlap (intersection over union) compared. Letters and digits match none of them well.
+class ShapeTemplates
+{
+public:
+    static constexpr int kSide = 32;
+    // a shape read this well, and this much better than the next, is sure
+    static constexpr double kSure = 0.75;
+    static constexpr double kMargin = 0.05;
+    // below this the glyph is no shape at all
+    static constexpr double kLikely = 0.7;
+
+    ShapeTemplates();
+
+    // No shape (score 0) for a glyph much higher than wide or wider than high.
+    ShapeReading read(const InkMask &mask, const InkBox &glyph) const;
+
+private:
+    struct Template
+    {
+        std::string character;
+        std::vector<std::uint8_t> cells; // kSide × kSide
+    };
+
+    std::vector<Template> m_templates;
+};
+
+} // namespace dazz::backend

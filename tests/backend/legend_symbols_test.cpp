@@ -1,0 +1,110 @@
+// Symbols of legend lines read by their shapes: glyphs drawn here in the legend font, upright
+// and turned, as a photo after deskewing still shows them.
+#include "legend_symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+namespace dazz::backend {
+namespace {
+
+// `text` drawn 40 px high in a strip the size of a legend line's space before its code, with
+// a bit of the code's first digit at the right edge cut off as the reader cuts it.
+InkMask stripWith(const QString &text, double turnDegrees)
+{
+    QImage picture(160, 80, QImage::Format_Grayscale8);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.translate(80, 40);
+        painter.rotate(turnDegrees);
+        painter.drawText(QRect(-60, -40, 120, 80), Qt::AlignCenter, text);
+    }
+    InkMask mask{picture.width(), picture.height(), {}};
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar *line = picture.constScanLine(y);
+        for (int x = 0; x < picture.width(); ++x)
+            mask.ink.push_back(line[x] < 128 ? 1 : 0);
+    }
+    return mask;
+}
+
+class LegendSymbolsTest : public testing::Test
+{
+protected:
+    ShapeReading read(const QString &text, double turnDegrees = 0)
+    {
+        const InkMask strip = stripWith(text, turnDegrees);
+        const InkBox glyph = glyphBeforeCode(strip, 16, 8);
+        EXPECT_FALSE(glyph.empty());
+        return m_shapes.read(strip, glyph);
+    }
+
+    const ShapeTemplates m_shapes;
+};
+
+TEST_F(LegendSymbolsTest, ReadsEachSolidShapeSurely)
+{
+    for (const double turn : {0.0, 1.5, -1.5}) {
+        for (const QString &shape : {QStringLiteral("▲"),
+                                     QStringLiteral("▼"),
+                                     QStringLiteral("●"),
+                                     QStringLiteral("■"),
+                                     QStringLiteral("♦"),
+                                     QStringLiteral("★"),
+                                     QStringLiteral("♥"),
+                                     QStringLiteral("♣"),
+                                     QStringLiteral("♠")}) {
+            SCOPED_TRACE(shape.toStdString() + " turned " + std::to_string(turn));
+            const ShapeReading reading = read(shape, turn);
+            EXPECT_EQ(reading.character, shape.toStdString());
+            EXPECT_GE(reading.score, ShapeTemplates::kSure);
+            EXPECT_GE(reading.score - reading.runnerUp, ShapeTemplates::kMargin);
+        }
+    }
+}
+
+TEST_F(LegendSymbolsTest, LettersDigitsAndSignsAreNoShapes)
+{
+    for (const QChar glyph : QStringLiteral("ABCDEFGHJKMNOPQRSTUVWXYZ0123456789+#%&@$")) {
+        SCOPED_TRACE(QString(glyph).toStdString());
+        EXPECT_LT(read(QString(glyph)).score, ShapeTemplates::kLikely);
+    }
+}
+
+TEST_F(LegendSymbolsTest, FindsTheGlyphNextToTheCodeAndNotTheSpecks)
+{
+    // a glyph at the left, the symbol of two parts (a colon) at the right, specks and a part
+    // of the line above
+    InkMask strip{60, 20, std::vector<std::uint8_t>(60 * 20, 0)};
+    const auto ink = [&strip](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x)
+                strip.ink[static_cast<std::size_t>(y * strip.width + x)] = 1;
+        }
+    };
+    ink(2, 4, 10, 16); // another column's glyph
+    ink(40, 4, 44, 8); // the colon's dots
+    ink(40, 12, 44, 16);
+    ink(40, 0, 44, 3); // the foot of the line above's glyph
+    ink(55, 2, 56, 3); // specks
+    ink(25, 18, 26, 19);
+    const InkBox glyph = glyphBeforeCode(strip, 4, 5);
+    EXPECT_EQ(glyph.left, 40);
+    EXPECT_EQ(glyph.top, 4);
+    EXPECT_EQ(glyph.right, 44);
+    EXPECT_EQ(glyph.bottom, 16);
+    EXPECT_TRUE(glyphBeforeCode(InkMask{10, 10, std::vector<std::uint8_t>(100, 0)}, 4, 5).empty());
+}
+
+} // namespace
+} // namespace dazz::backend
