@@ -54,6 +54,68 @@ bool convexQuad(const std::vector<cv::Point2f> &corners)
     return std::fabs(cv::contourArea(quad)) > 1.0;
 }
 
+// A cover seen in a picture keeps its corners in order, its sides within a few times of each
+// other (a photo at an angle, not a sliver) and a fair share of the picture; a homography
+// RANSAC fitted to chance matches rarely does.
+bool plausibleCover(const std::vector<cv::Point2f> &corners, int pictureWidth, int pictureHeight)
+{
+    if (!convexQuad(corners))
+        return false;
+    // the corners must keep their turning sense (the cover's own corners give a positive
+    // sum): a mirrored cover is no cover
+    double area = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const cv::Point2f &a = corners[i];
+        const cv::Point2f &b = corners[(i + 1) % corners.size()];
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    area /= 2;
+    if (area <= 0)
+        return false;
+    const double picture = static_cast<double>(pictureWidth) * pictureHeight;
+    if (area < KitMatcher::kMinCoverShare * picture || area > 16 * picture)
+        return false;
+    const auto side = [&](int i) { return cv::norm(corners[i] - corners[(i + 1) % 4]); };
+    for (int i = 0; i < 2; ++i) {
+        const double a = side(i);
+        const double b = side(i + 2);
+        if (std::min(a, b) * KitMatcher::kMaxSideRatio < std::max(a, b))
+            return false;
+    }
+    return true;
+}
+
+// The share of the cover's part in the picture that its inlier points span: matches on one
+// shared label, a logo or a price tag, cluster in a corner of it. Measured against the part
+// the picture shows, so that a cropped copy is not held against the parts cut away.
+double spreadOver(const std::vector<cv::Point2f> &points,
+                  const CoverFeatures &cover,
+                  const cv::Mat &homography,
+                  const CoverFeatures &picture)
+{
+    if (points.size() < 3 || cover.width <= 0 || cover.height <= 0)
+        return 0;
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(points, hull);
+    const auto w = static_cast<float>(cover.width);
+    const auto h = static_cast<float>(cover.height);
+    double shown = static_cast<double>(w) * h;
+    // the picture's frame brought back onto the cover, cut to the cover
+    const auto pw = static_cast<float>(picture.width);
+    const auto ph = static_cast<float>(picture.height);
+    std::vector<cv::Point2f> frame;
+    cv::perspectiveTransform(
+        std::vector<cv::Point2f>{{0, 0}, {pw, 0}, {pw, ph}, {0, ph}}, frame, homography.inv());
+    if (convexQuad(frame)) {
+        const std::vector<cv::Point2f> whole{{0, 0}, {w, 0}, {w, h}, {0, h}};
+        std::vector<cv::Point2f> both;
+        const double area = cv::intersectConvexConvex(frame, whole, both);
+        if (area > 1.0)
+            shown = std::min(shown, area);
+    }
+    return std::fabs(cv::contourArea(hull)) / shown;
+}
+
 } // namespace
 
 const char *kitMatchLevelName(KitMatchLevel level)
@@ -139,9 +201,18 @@ std::optional<KitPictureMatch> KitMatcher::match(const CoverFeatures &picture,
     std::vector<cv::Point2f> corners;
     cv::perspectiveTransform(
         std::vector<cv::Point2f>{{0, 0}, {w, 0}, {w, h}, {0, h}}, corners, homography);
-    if (inliers >= kStrongInliers && share >= kStrongShare && convexQuad(corners))
+    std::vector<cv::Point2f> held;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i])
+            held.push_back(from[i]);
+    }
+    // "possible" and "strong" put the Match badge on a kit: the matched points must also
+    // make a whole cover, not a patch of one
+    const bool verified = plausibleCover(corners, picture.width, picture.height)
+                          && spreadOver(held, cover, homography, picture) >= kMinSpread;
+    if (verified && inliers >= kStrongInliers && share >= kStrongShare)
         found = KitPictureMatch{KitMatchLevel::Strong, share, inliers};
-    else if (inliers >= kPossibleInliers)
+    else if (verified && inliers >= kPossibleInliers && share >= kPossibleShare)
         found = KitPictureMatch{KitMatchLevel::Possible, share, inliers};
     else if (inliers >= kWeakInliers)
         found = KitPictureMatch{KitMatchLevel::Weak, share, inliers};

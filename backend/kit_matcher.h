@@ -50,7 +50,14 @@ public:
     static constexpr double kReprojectionPixels = 5.0;
     static constexpr int kStrongInliers = 25;
     static constexpr double kStrongShare = 0.3;
-    static constexpr int kPossibleInliers = 12;
+    static constexpr int kPossibleInliers = 20;
+    static constexpr double kPossibleShare = 0.15;
+    // geometric checks of a possible or strong match: the inliers span this share of the
+    // part of the cover that the picture shows, the cover seen in the picture covers this
+    // share of it, its opposite sides within this ratio of each other
+    static constexpr double kMinSpread = 0.2;
+    static constexpr double kMinCoverShare = 0.02;
+    static constexpr double kMaxSideRatio = 4.0;
     static constexpr int kWeakInliers = 6;
     static constexpr int kHashBits = 12;       // at most this many differing hash bits: weak
     static constexpr int kPlainKeyPoints = 40; // fewer ORB points: the cover is too plain

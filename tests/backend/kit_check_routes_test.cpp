@@ -188,6 +188,51 @@ TEST_F(KitCheckRoutesTest, FindsACoverPhotographedAtAnAngle)
     EXPECT_THAT(idsAt(plain, "strong"), testing::IsEmpty());
 }
 
+TEST_F(KitCheckRoutesTest, MatchesOnlyTheKitInThePictureEvenWhenCoversShareALabel)
+{
+    // one shop's covers: the same label on each, the pictures different
+    for (const unsigned seed : {21U, 22U, 23U, 24U, 25U})
+        kitWithCover(
+            m_alice.uid, "kit" + std::to_string(seed), withShopLabel(renderKitCover(seed)));
+    checked(renderKitCover(1, QSize(300, 400)));
+    backend::waitForKitCheckWorker(m_backend.context());
+
+    const QImage mine = withShopLabel(renderKitCover(23));
+
+    const struct
+    {
+        const char *name;
+        QImage picture;
+    } copies[] = {
+        {"cropped", croppedCopy(mine)},
+        {"resized", resizedCopy(mine)},
+        {"re-compressed", recompressedCopy(mine)},
+        {"photographed", photographAtAngle(mine)},
+    };
+
+    for (const auto &copy : copies) {
+        SCOPED_TRACE(copy.name);
+        const Json answer = checked(copy.picture);
+        ASSERT_FALSE(answer["matches"].empty()) << answer.dump();
+        EXPECT_EQ(answer["matches"][0]["projectId"], "kit23") << answer.dump();
+        EXPECT_EQ(answer["matches"][0]["level"], "strong") << answer.dump();
+        EXPECT_THAT(idsAt(answer, "strong"), testing::ElementsAre("kit23")) << answer.dump();
+        EXPECT_THAT(idsAt(answer, "possible"), testing::IsEmpty()) << answer.dump();
+    }
+
+    // kits of the same shop that are not in the collection, and of other shops: no badge
+    for (const unsigned seed : {61U, 62U, 63U, 64U, 65U, 66U, 67U}) {
+        SCOPED_TRACE(seed);
+        const QImage other = renderKitCover(seed);
+        for (const QImage &picture :
+             {withShopLabel(other), photographAtAngle(withShopLabel(other)), resizedCopy(other)}) {
+            const Json answer = checked(picture);
+            EXPECT_THAT(idsAt(answer, "strong"), testing::IsEmpty()) << answer.dump();
+            EXPECT_THAT(idsAt(answer, "possible"), testing::IsEmpty()) << answer.dump();
+        }
+    }
+}
+
 TEST_F(KitCheckRoutesTest, CountsKitsItCannotCompare)
 {
     kitWithCover(m_alice.uid, "stored", renderKitCover(5, QSize(600, 800)));

@@ -89,19 +89,50 @@ inline QImage photographAtAngle(const QImage &cover, unsigned seed = 11)
     painter.setTransform(warp);
     painter.drawImage(0, 0, cover);
     painter.end();
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < shot.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
-        for (int x = 0; x < shot.width(); ++x) {
-            const int n = noise(random);
-            const QRgb p = line[x];
-            line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255),
-                           std::clamp(qGreen(p) + n, 0, 255),
-                           std::clamp(qBlue(p) + n, 0, 255));
-        }
-    }
+    addSensorNoise(shot, seed, 12);
     return shot;
+}
+
+// `cover` with the shop's own label across its foot, as every cover of one shop carries it:
+// a band with the brand, a logo and the kit's size.
+inline QImage withShopLabel(QImage cover)
+{
+    QPainter painter(&cover);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int band = cover.height() / 6;
+    const QRect foot(0, cover.height() - band, cover.width(), band);
+    painter.fillRect(foot, QColor(250, 250, 250));
+    painter.setPen(QPen(QColor(20, 20, 20), 4));
+    painter.setBrush(QColor(200, 0, 90));
+    const int logo = band * 7 / 10;
+    painter.drawEllipse(QRect(foot.left() + band / 6, foot.top() + band * 3 / 20, logo, logo));
+    QFont font = painter.font();
+    font.setPixelSize(band * 2 / 5);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(
+        foot.adjusted(band, 0, 0, 0), Qt::AlignCenter, QStringLiteral("DAZZ ART 40x50"));
+    return cover;
+}
+
+// Copies of `cover` as they reach a kit check: cut to its middle, made small, compressed hard.
+inline QImage croppedCopy(const QImage &cover)
+{
+    return cover.copy(cover.rect().adjusted(
+        cover.width() / 10, cover.height() / 12, -cover.width() / 8, -cover.height() / 10));
+}
+
+inline QImage resizedCopy(const QImage &cover)
+{
+    return cover.scaledToWidth(cover.width() * 2 / 5, Qt::SmoothTransformation);
+}
+
+inline QImage recompressedCopy(const QImage &cover)
+{
+    QImage copy;
+    copy.loadFromData(jpegOf(cover.scaledToWidth(cover.width() / 2, Qt::SmoothTransformation), 20),
+                      "JPEG");
+    return copy;
 }
 
 // A picture with nothing for features to hold on to: one flat colour with a soft gradient.
