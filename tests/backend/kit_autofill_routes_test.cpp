@@ -354,7 +354,7 @@ TEST_F(KitAutofillRoutesTest, HostilePagesAreAnsweredAndTheServerStaysUp)
 TEST_F(KitAutofillRoutesTest, AGroupOfVersionsCostsWhatItsPageOffers)
 {
     // variants from 24.90; the page itself shows the version it was opened on
-    const auto page =
+    const auto groupPage =
         [](const std::string &groupOffer, const std::string &head, const std::string &body) {
             return R"(<html><head>)" + head + R"(<script type="application/ld+json">
 {"@type":"ProductGroup","name":"Harbour diamond painting 40x50 cm",)"
@@ -377,15 +377,15 @@ content="29,90">29,90 €</span><meta itemprop="priceCurrency" content="EUR"></d
         std::string html;
         double amount;
     } cases[] = {
-        {"OpenGraph offer", page("", openGraph, ""), 29.90},
+        {"OpenGraph offer", groupPage("", openGraph, ""), 29.90},
         {"OpenGraph amount without a currency",
-         page("", R"(<meta property="og:price:amount" content="29.90">)", ""),
+         groupPage("", R"(<meta property="og:price:amount" content="29.90">)", ""),
          29.90},
-        {"microdata offer", page("", "", microdata), 29.90},
+        {"microdata offer", groupPage("", "", microdata), 29.90},
         {"the group's own offer first",
-         page(R"("offers":{"price":"27.50","priceCurrency":"EUR"},)", openGraph, ""),
+         groupPage(R"("offers":{"price":"27.50","priceCurrency":"EUR"},)", openGraph, ""),
          27.50},
-        {"no offer but the variants'", page("", "", ""), 24.90},
+        {"no offer but the variants'", groupPage("", "", ""), 24.90},
     };
 
     for (const auto &c : cases) {
