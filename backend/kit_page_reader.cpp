@@ -602,8 +602,8 @@ std::pair<std::optional<double>, std::string> pageOffer(const Page &page)
             return {price, metaOf(page, (std::string(prefix) + "currency").c_str())};
     }
     if (page.product.found) {
-        if (const auto price = numberOf(Json(page.product.price)); price)
-            return {price, page.product.currency};
+        if (const auto price = numberOf(Json(page.product.price.value_or(""))); price)
+            return {price, page.product.currency.value_or("")};
     }
     return {};
 }
