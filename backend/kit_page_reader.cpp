@@ -593,6 +593,21 @@ std::string metaOf(const Page &page, const char *key)
     return found == page.meta.end() ? std::string() : found->second;
 }
 
+// The offer the page shows outside its JSON-LD: OpenGraph's, else microdata's.
+std::pair<std::optional<double>, std::string> pageOffer(const Page &page)
+{
+    for (const char *prefix : {"product:price:", "og:price:"}) {
+        const std::string amount = metaOf(page, (std::string(prefix) + "amount").c_str());
+        if (const auto price = numberOf(Json(amount)); !amount.empty() && price)
+            return {price, metaOf(page, (std::string(prefix) + "currency").c_str())};
+    }
+    if (page.product.found) {
+        if (const auto price = numberOf(Json(page.product.price.value_or(""))); price)
+            return {price, page.product.currency.value_or("")};
+    }
+    return {};
+}
+
 KitPageReading readWithin(const std::string &html, const QUrl &base, Deadline &deadline)
 {
     if (!withinParseBudget(html))
@@ -634,6 +649,7 @@ KitPageReading readWithin(const std::string &html, const QUrl &base, Deadline &d
             continue;
         if (const Json *group = findTyped(parsed, "ProductGroup")) {
             product = productOf(*group);
+            std::optional<Product> firstPriced;
             if (const auto variants = group->find("hasVariant");
                 variants != group->end() && variants->is_array()) {
                 for (const Json &variant : *variants) {
@@ -641,11 +657,21 @@ KitPageReading readWithin(const std::string &html, const QUrl &base, Deadline &d
                         continue;
                     const Product one = productOf(variant);
                     versions.push_back({{"title", one.name}, {"fields", fieldsOf(one, base)}});
-                    if (!product->price && one.price) {
-                        product->price = one.price;
-                        product->currency = one.currency;
-                    }
+                    if (!firstPriced && one.price)
+                        firstPriced = one;
                     product->facts += u' ' + one.facts;
+                }
+            }
+            // a group without an offer of its own costs what the page shows (the variant
+            // chosen on it), and only failing that what its first variant costs
+            if (!product->price) {
+                if (const auto [price, currency] = pageOffer(page); price) {
+                    product->price = price;
+                    product->currency =
+                        !currency.empty() ? currency : (firstPriced ? firstPriced->currency : "");
+                } else if (firstPriced) {
+                    product->price = firstPriced->price;
+                    product->currency = firstPriced->currency;
                 }
             }
             break;

@@ -351,6 +351,53 @@ TEST_F(KitAutofillRoutesTest, HostilePagesAreAnsweredAndTheServerStaysUp)
     EXPECT_GT(healthAnswers, 0);
 }
 
+TEST_F(KitAutofillRoutesTest, AGroupOfVersionsCostsWhatItsPageOffers)
+{
+    // variants from 24.90; the page itself shows the version it was opened on
+    const auto groupPage =
+        [](const std::string &groupOffer, const std::string &head, const std::string &body) {
+            return R"(<html><head>)" + head + R"(<script type="application/ld+json">
+{"@type":"ProductGroup","name":"Harbour diamond painting 40x50 cm",)"
+                   + groupOffer + R"("hasVariant":[
+ {"@type":"Product","name":"Harbour 30x40 cm","offers":{"price":"24.90","priceCurrency":"EUR"}},
+ {"@type":"Product","name":"Harbour 40x50 cm","offers":{"price":"29.90","priceCurrency":"EUR"}}]}
+</script></head><body>)"
+                   + body + "</body></html>";
+        };
+    const std::string openGraph = R"(<meta property="og:type" content="product">
+<meta property="product:price:amount" content="29.90">
+<meta property="product:price:currency" content="EUR">)";
+    const std::string microdata = R"(<div itemscope itemtype="https://schema.org/Product">
+<div itemprop="offers" itemscope itemtype="https://schema.org/Offer"><span itemprop="price"
+content="29,90">29,90 €</span><meta itemprop="priceCurrency" content="EUR"></div></div>)";
+
+    const struct
+    {
+        const char *name;
+        std::string html;
+        double amount;
+    } cases[] = {
+        {"OpenGraph offer", groupPage("", openGraph, ""), 29.90},
+        {"OpenGraph amount without a currency",
+         groupPage("", R"(<meta property="og:price:amount" content="29.90">)", ""),
+         29.90},
+        {"microdata offer", groupPage("", "", microdata), 29.90},
+        {"the group's own offer first",
+         groupPage(R"("offers":{"price":"27.50","priceCurrency":"EUR"},)", openGraph, ""),
+         27.50},
+        {"no offer but the variants'", groupPage("", "", ""), 24.90},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json result = read("https://shop.test/harbour", c.html);
+        EXPECT_EQ(result["kind"], "kit");
+        EXPECT_EQ(result["fields"]["price"], (Json{{"amount", c.amount}, {"currency", "EUR"}}));
+        ASSERT_EQ(result["versions"].size(), 2U);
+        EXPECT_EQ(result["versions"][0]["fields"]["price"]["amount"], 24.90);
+    }
+}
+
 TEST_F(KitAutofillRoutesTest, FollowsTheCanonicalLinkOnceOnTheSameSite)
 {
     const auto plan = lookUp("https://shop.test/p?id=7");
