@@ -6,9 +6,12 @@
 #include "blocs/projects_bloc.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "mobile/canvas_sizes/mobile_canvas_sizes.h"
 #include "mobile/filters/projects_filters_page.h"
+#include "mobile/kit_check/mobile_kit_check.h"
 #include "mobile/projects/tab_projects.h"
 #include "mobile/wishlist/tab_wishlist.h"
+#include "repos/projects_repository.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
@@ -35,6 +38,16 @@ DazzSharedPreferences *hintsStore()
                                                           : nullptr;
 }
 
+// The kit check and the canvas sizes of the signed-in user, for the tabs.
+MobileFeatureStarts featureStarts(UserScope &scope, LocaleService &locale)
+{
+    MobileFeatureStarts starts;
+    if (scope.isRegistered<ProjectsRepository>())
+        starts.kitCheck = kitCheckStart(mobileKitCheckServices(scope, locale));
+    starts.canvasSizes = canvasSizesStart(scope, locale);
+    return starts;
+}
+
 MobileTabPage projectsTab()
 {
     return {u"projects"_s, [](MobileTabContext &context) -> QWidget * {
@@ -46,7 +59,8 @@ MobileTabPage projectsTab()
                                                            context.locale,
                                                            systemClock(),
                                                            flagsOf(scope),
-                                                           hintsStore()});
+                                                           hintsStore(),
+                                                           featureStarts(scope, context.locale)});
             }};
 }
 
@@ -54,12 +68,14 @@ MobileTabPage wishlistTab()
 {
     return {u"wishlist"_s, [](MobileTabContext &context) -> QWidget * {
                 UserScope &scope = context.scope;
-                return new TabWishlistWithBloc(scope.get<KitListSource>(),
-                                               scope.get<ListPreferences>(),
-                                               TabWishlistServicesBase{scope.get<ProjectsFlow>(),
-                                                                       scope.get<PersonTagsView>(),
-                                                                       context.locale,
-                                                                       flagsOf(scope)});
+                return new TabWishlistWithBloc(
+                    scope.get<KitListSource>(),
+                    scope.get<ListPreferences>(),
+                    TabWishlistServicesBase{scope.get<ProjectsFlow>(),
+                                            scope.get<PersonTagsView>(),
+                                            context.locale,
+                                            flagsOf(scope),
+                                            featureStarts(scope, context.locale)});
             }};
 }
 

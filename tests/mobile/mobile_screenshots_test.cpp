@@ -16,6 +16,7 @@
 #include "mobile/shell/mobile_bars.h"
 #include "mobile/shell/mobile_tab_shell.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
+#include "mobile/widgets/text_scale.h"
 #include "mobile/wishlist/tab_wishlist.h"
 #include "mobile_fixture.h"
 #include "services/feature_flags.h"
@@ -143,6 +144,12 @@ TEST_F(MobileScreenshotsTest, WishlistTab)
     empty->tab().pullView().setRevealed(true);
     settleAll();
     both(*m_window, u"mobile_wishlist"_s);
+    // text half as large again: the tiles and the header grow
+    setTextScale(*m_window, 1.5);
+    settleAll();
+    empty->tab().pullView().setRevealed(true);
+    settleAll();
+    both(*m_window, u"mobile_wishlist_large_text"_s);
 }
 
 TEST_F(MobileScreenshotsTest, ShellWithDrawer)

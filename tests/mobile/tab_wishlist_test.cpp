@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -12,6 +13,7 @@
 #include "mobile/projects/mobile_kit_sections_view.h"
 #include "mobile/projects/tab_search_field.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
+#include "mobile/widgets/text_scale.h"
 #include "mobile_fixture.h"
 #include "services/feature_flags.h"
 
@@ -86,6 +88,43 @@ TEST_F(TabWishlistTest, HeaderIsAsHighAsItsTilesAndField)
     EXPECT_EQ(tab.header().height(), 164);
     ASSERT_NE(tab.header().actionRow(), nullptr);
     EXPECT_EQ(tab.header().actionRow()->tile(A::kitCheck)->height(), 98);
+}
+
+TEST_F(TabWishlistTest, LargerTextScaleGrowsTheHeaderAndBuildsItAnew)
+{
+    store(phoneKit(u"Wish"_s, S::WishList));
+    switchOn({kCanvasSizesFlag, kKitCheckFlag, kKitAutofillFlag});
+    TabWishlist &tab = showTab();
+    tab.pullView().setRevealed(true);
+    tab.header().searchField().setText(u"Wi"_s);
+    settleAll();
+    ASSERT_EQ(tab.header().height(), 164);
+    const QPointer<WishlistHeader> before(&tab.header());
+
+    setTextScale(*m_window, 1.5);
+    settleAll();
+    EXPECT_DOUBLE_EQ(textScaleOf(tab), 1.5);
+    EXPECT_NE(&tab.header(), before.data()) << "a new header for the new height";
+    EXPECT_EQ(tab.header().height(), 16 + 66 + 2 * 24 + 50);
+    EXPECT_EQ(tab.header().actionRow()->tile(A::kitCheck)->height(), 66 + 2 * 24);
+    EXPECT_EQ(tab.pullView().topItem(), &tab.header());
+    EXPECT_EQ(tab.pullView().content(), &tab.kitList());
+    EXPECT_EQ(tab.header().searchField().edit()->text(), u"Wi"_s);
+    EXPECT_TRUE(tab.pullView().isRevealed()) << "the search in force stays in sight";
+    EXPECT_EQ(tab.shownState(), u"kits"_s);
+    EXPECT_TRUE(tab.kitList().isVisible());
+
+    // a theme switch keeps the scale; its walk over every widget is no time to delete any
+    applyAppTheme(*qobject_cast<QApplication *>(QCoreApplication::instance()), true);
+    settleAll();
+    applyAppTheme(*qobject_cast<QApplication *>(QCoreApplication::instance()), false);
+    settleAll();
+    EXPECT_EQ(tab.header().height(), 180);
+
+    // and back at the theme's own size
+    setTextScale(*m_window, 1.0);
+    settleAll();
+    EXPECT_EQ(tab.header().height(), 164);
 }
 
 TEST_F(TabWishlistTest, SearchFieldOffersTheKitCheckOnlyWithoutItsTile)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "mobile/mobile_layout.h"
+#include "mobile/widgets/text_scale.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,11 @@ int main(int argc, char **argv)
         QWidget window;
         window.setObjectName(u"mobilePreviewWindow"_s);
         window.setFixedSize(kPhoneSize);
+        // a phone's larger-text setting, for trying the layout with it (1.5: half as large again)
+        bool scaled = false;
+        const double scale = qEnvironmentVariable("DAZZ_TEXT_SCALE").toDouble(&scaled);
+        if (scaled)
+            dazz::setTextScale(window, scale);
         dazz::startAppModule(window,
                              nullptr,
                              DAZZ_PREVIEW_ASSETS_DIR,

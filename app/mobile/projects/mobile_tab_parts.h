@@ -17,6 +17,14 @@ class PersonTagsView;
 
 // The pieces the phone tabs share.
 
+// The features the tabs start that bring their own screens: the kit check (startKitCheck)
+// and the canvas sizes (startCanvasSizes). An empty one starts nothing.
+struct MobileFeatureStarts
+{
+    std::function<void(QWidget *from)> kitCheck;
+    std::function<void(QWidget *from)> canvasSizes;
+};
+
 // A phone tab: its add button floats over the bottom end corner, and a new theme renders it
 // again with its glyphs in the new colours (once the tab is built).
 class MobileTabBase : public QWidget

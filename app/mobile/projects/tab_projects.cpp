@@ -19,7 +19,6 @@
 #include "mobile/projects/projects_sort_sheet.h"
 #include "mobile/projects/tab_search_field.h"
 #include "mobile/shell/mobile_bars.h"
-#include "mobile/shell/mobile_placeholder.h"
 #include "mobile/shell/mobile_tab_shell.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
 #include "services/feature_flags.h"
@@ -132,8 +131,8 @@ TabProjects::TabProjects(TabProjectsServices services, QWidget *parent)
     });
     connect(m_search, &TabSearchField::kitCheckRequested, this, [this] {
         markKitCheckHintSeen();
-        showMobilePlaceholder(
-            this, m_services.locale.localizations().kitCheckTitle(), u"Kit Check"_s);
+        if (m_services.starts.kitCheck)
+            m_services.starts.kitCheck(this);
     });
     connect(m_list, &MobileKitSectionsView::kitActivated, this, [this](const QModelIndex &index) {
         if (const KitRowValues *kit = m_model->kitAt(index))

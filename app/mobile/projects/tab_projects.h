@@ -41,6 +41,7 @@ struct TabProjectsServices
     const FeatureFlagSource *flags = nullptr; // null: every flag off
     // Where the one-time hints are marked seen; null: no hints.
     DazzSharedPreferences *hints = nullptr;
+    MobileFeatureStarts starts{};
 };
 
 // The phone layout's "projects" tab: the collection's sections as a list or a grid under

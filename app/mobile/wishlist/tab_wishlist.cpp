@@ -1,8 +1,10 @@
 #include "mobile/wishlist/tab_wishlist.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,9 +18,9 @@
 #include "mobile/projects/mobile_tab_parts.h"
 #include "mobile/projects/tab_search_field.h"
 #include "mobile/shell/mobile_bars.h"
-#include "mobile/shell/mobile_placeholder.h"
 #include "mobile/shell/mobile_tab_shell.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
+#include "mobile/widgets/text_scale.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
@@ -44,17 +46,14 @@ TabWishlist::TabWishlist(TabWishlistServices services, QWidget *parent)
 {
     setObjectName(u"tabWishlist"_s);
     const AppLocalizations &l10n = m_services.locale.localizations();
-    const bool kitCheckOn = m_services.flags && m_services.flags->isOn(kKitCheckFlag.toString());
     m_layoutButton = m_appBar->addAction(u"layoutButton"_s, u"grid_view"_s);
 
     auto *emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->setContentsMargins(0, 0, 0, 0);
     if (!m_actions.isEmpty()) {
-        m_emptyActions = new WishlistActionRow(m_actions, l10n, m_empty);
+        // made again at the text scale by rebuildHeader
+        m_emptyActions = new WishlistActionRow(m_actions, l10n, 1.0, m_empty);
         emptyLayout->addWidget(m_emptyActions);
-        connect(m_emptyActions, &WishlistActionRow::triggered, this, [this](WishlistAction a) {
-            trigger(a);
-        });
     }
     emptyLayout->addStretch(1);
     auto *picture = new QLabel(m_empty);
@@ -78,15 +77,19 @@ TabWishlist::TabWishlist(TabWishlistServices services, QWidget *parent)
     m_list->setHeadersShown(false);
     m_list->kitDelegate().setRowBackground(false);
     attachKitSources(*m_list, m_services.personTags);
-    PersonTagsView *tags = &m_services.personTags;
-    m_header = new WishlistHeader(m_actions, kitCheckOn, tags->isEnabled(), l10n);
-    if (WishlistActionRow *row = m_header->actionRow())
-        connect(row, &WishlistActionRow::triggered, this, [this](WishlistAction a) { trigger(a); });
-    m_pull = new PullToRevealScrollView(
-        m_header, WishlistHeader::heightFor(m_actions, 1.0), m_list, m_body);
     m_body->addWidget(m_loading);
     m_body->addWidget(m_empty);
-    m_body->addWidget(m_pull);
+    rebuildHeader();
+    // from the event loop: the change may come in the middle of Qt's walk over all widgets
+    new TextScaleWatcher(this, [this] {
+        if (m_rebuildQueued)
+            return;
+        m_rebuildQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildQueued = false;
+            rebuildHeader();
+        });
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,13 +108,6 @@ TabWishlist::TabWishlist(TabWishlistServices services, QWidget *parent)
     connect(m_fab, &QPushButton::clicked, this, [this] {
         fireAndForget(m_services.flow.createProject(QPointer<QObject>(this), true, u"fab"_s),
                       u"new wishlist item"_s);
-    });
-    connect(&m_header->searchField(),
-            &TabSearchField::textChanged,
-            this,
-            [this](const QString &text) { m_services.cubit.onSearchTextChanged(text); });
-    connect(&m_header->searchField(), &TabSearchField::kitCheckRequested, this, [this] {
-        trigger(WishlistAction::kitCheck);
     });
     connect(m_list, &MobileKitSectionsView::kitActivated, this, [this](const QModelIndex &index) {
         if (const KitRowValues *kit = m_model->kitAt(index))
@@ -150,6 +146,55 @@ TabWishlist::~TabWishlist()
     m_state.cancel();
 }
 
+void TabWishlist::rebuildHeader()
+{
+    const double scale = textScaleOf(*this);
+    if (m_pull && scale == m_textScale)
+        return;
+    m_textScale = scale;
+    const int height = WishlistHeader::heightFor(m_actions, scale);
+    const AppLocalizations &l10n = m_services.locale.localizations();
+    if (m_emptyActions) {
+        auto *row = new WishlistActionRow(m_actions, l10n, scale, m_empty);
+        connect(row, &WishlistActionRow::triggered, this, [this](WishlistAction a) { trigger(a); });
+        delete m_empty->layout()->replaceWidget(m_emptyActions, row);
+        m_emptyActions->hide();
+        m_emptyActions->deleteLater();
+        m_emptyActions = row;
+    }
+    const bool kitCheckOn = m_services.flags && m_services.flags->isOn(kKitCheckFlag.toString());
+    // the typed search goes over to the new header
+    const QString search = m_header ? m_header->searchField().edit()->text() : QString();
+    auto *header =
+        new WishlistHeader(m_actions, kitCheckOn, m_services.personTags.isEnabled(), l10n, scale);
+    header->searchField().setText(search);
+    if (WishlistActionRow *row = header->actionRow())
+        connect(row, &WishlistActionRow::triggered, this, [this](WishlistAction a) { trigger(a); });
+    connect(&header->searchField(),
+            &TabSearchField::textChanged,
+            this,
+            [this](const QString &text) { m_services.cubit.onSearchTextChanged(text); });
+    connect(&header->searchField(), &TabSearchField::kitCheckRequested, this, [this] {
+        trigger(WishlistAction::kitCheck);
+    });
+    // a new scroll view for the new header
+    PullToRevealScrollView *old = m_pull;
+    const bool shown = old && m_body->currentWidget() == old;
+    m_header = header;
+    m_pull = new PullToRevealScrollView(header, height, m_list, m_body);
+    // a search in force stays in sight
+    m_pull->setRevealed(old && old->isRevealed());
+    m_body->addWidget(m_pull);
+    if (shown)
+        m_body->setCurrentWidget(m_pull);
+    if (old) {
+        m_list->viewport()->removeEventFilter(old);
+        m_body->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
+
 QString TabWishlist::shownState() const
 {
     if (m_body->currentWidget() == m_loading)
@@ -159,13 +204,14 @@ QString TabWishlist::shownState() const
 
 void TabWishlist::trigger(WishlistAction action)
 {
-    const AppLocalizations &l10n = m_services.locale.localizations();
     switch (action) {
     case WishlistAction::kitCheck:
-        showMobilePlaceholder(this, l10n.kitCheckTitle(), u"Kit Check"_s);
+        if (m_services.starts.kitCheck)
+            m_services.starts.kitCheck(this);
         return;
     case WishlistAction::canvasSizes:
-        showMobilePlaceholder(this, l10n.canvasSizesButton(), u"Canvas Sizes"_s);
+        if (m_services.starts.canvasSizes)
+            m_services.starts.canvasSizes(this);
         return;
     case WishlistAction::shopLink:
         break;

@@ -33,6 +33,7 @@ struct TabWishlistServicesBase
     PersonTagsView &personTags;
     LocaleService &locale;
     const FeatureFlagSource *flags = nullptr; // null: every flag off
+    MobileFeatureStarts starts{};
 };
 
 struct TabWishlistServices : TabWishlistServicesBase
@@ -43,7 +44,7 @@ struct TabWishlistServices : TabWishlistServicesBase
 // The phone layout's "wishlist" tab: the wishlist as a list or a grid under a header of up
 // to three actions over the search field (revealed by pulling the list down), the layout
 // button and the add button; an empty wishlist shows the actions and a picture with a line of
-// text. UI thread.
+// text. The header's height follows the text scale (textScaleOf). UI thread.
 class TabWishlist final : public MobileTabBase
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ public:
 private:
     void render() override;
     void trigger(WishlistAction action);
+    // The action rows, the header and its scroll view anew for a new text scale.
+    void rebuildHeader();
 
     TabWishlistServices m_services;
     QList<WishlistAction> m_actions;
@@ -84,8 +87,10 @@ private:
     QLabel *m_emptyText = nullptr;
     KitSectionsModel *m_model;
     MobileKitSectionsView *m_list;
-    WishlistHeader *m_header;
-    PullToRevealScrollView *m_pull;
+    WishlistHeader *m_header = nullptr;
+    PullToRevealScrollView *m_pull = nullptr;
+    double m_textScale = 0;
+    bool m_rebuildQueued = false;
     QPushButton *m_fab;
     Subscription m_state;
     Subscription m_grid;

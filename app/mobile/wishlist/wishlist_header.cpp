@@ -24,6 +24,17 @@ namespace {
 
 constexpr int kSingleTileHeight = 56;
 
+int tileTextPixels(int size, double textScale)
+{
+    return int(std::lround(size * textScale));
+}
+
+// Room for the icon and two lines of title at the text scale: 98 at 1.
+int stackedTileHeight(double textScale)
+{
+    return 66 + 2 * tileTextPixels(16, textScale);
+}
+
 } // namespace
 
 QString toString(WishlistAction action)
@@ -53,17 +64,21 @@ QList<WishlistAction> wishlistActions(const FeatureFlagSource *flags)
     return actions;
 }
 
-WishlistActionTile::WishlistActionTile(const QString &iconName, bool single, QWidget *parent)
+WishlistActionTile::WishlistActionTile(const QString &iconName,
+                                       bool single,
+                                       double textScale,
+                                       QWidget *parent)
     : QAbstractButton(parent)
     , m_iconName(iconName)
     , m_single(single)
+    , m_textScale(textScale)
 {
     setCursor(Qt::PointingHandCursor);
 }
 
 QSize WishlistActionTile::sizeHint() const
 {
-    return {100, m_single ? kSingleTileHeight : 98};
+    return {100, m_single ? kSingleTileHeight : stackedTileHeight(m_textScale)};
 }
 
 void WishlistActionTile::paintEvent(QPaintEvent *)
@@ -79,7 +94,7 @@ void WishlistActionTile::paintEvent(QPaintEvent *)
     painter.setPen(palette.text);
     const QRect inner = rect().adjusted(8, 6, -8, -6);
     if (m_single) {
-        const QFont font = sizedFont(this->font(), 15, QFont::Medium);
+        const QFont font = sizedFont(this->font(), tileTextPixels(15, m_textScale), QFont::Medium);
         const QFontMetrics metrics(font);
         const int textWidth =
             std::min(metrics.horizontalAdvance(text()), inner.width() - iconSize - 12);
@@ -91,9 +106,9 @@ void WishlistActionTile::paintEvent(QPaintEvent *)
                          metrics.elidedText(text(), Qt::ElideRight, textWidth));
         return;
     }
-    const QFont font = sizedFont(this->font(), 13, QFont::Medium);
+    const QFont font = sizedFont(this->font(), tileTextPixels(13, m_textScale), QFont::Medium);
     const QFontMetrics metrics(font);
-    const int lineHeight = 16;
+    const int lineHeight = tileTextPixels(16, m_textScale);
     const int top = inner.center().y() - (iconSize + 8 + 2 * lineHeight) / 2;
     painter.drawPixmap(inner.center().x() - iconSize / 2, top, glyph);
     painter.setFont(font);
@@ -122,9 +137,7 @@ int WishlistActionRow::heightFor(const QList<WishlistAction> &actions, double te
 {
     if (actions.isEmpty())
         return 0;
-    const int tile =
-        actions.size() == 1 ? kSingleTileHeight : 66 + 2 * int(std::lround(16 * textScale));
-    return 16 + tile;
+    return 16 + (actions.size() == 1 ? kSingleTileHeight : stackedTileHeight(textScale));
 }
 
 QString WishlistActionRow::tileTitle(const QString &title)
@@ -136,6 +149,7 @@ QString WishlistActionRow::tileTitle(const QString &title)
 
 WishlistActionRow::WishlistActionRow(const QList<WishlistAction> &actions,
                                      const AppLocalizations &l10n,
+                                     double textScale,
                                      QWidget *parent)
     : QWidget(parent)
     , m_actions(actions)
@@ -145,14 +159,14 @@ WishlistActionRow::WishlistActionRow(const QList<WishlistAction> &actions,
     row->setContentsMargins(12, 12, 12, 4);
     row->setSpacing(8);
     const bool single = actions.size() == 1;
-    const int tileHeight = heightFor(actions, 1.0) - 16;
+    const int tileHeight = heightFor(actions, textScale) - 16;
     for (const WishlistAction action : actions) {
         QString iconName = u"link"_s;
         if (action == WishlistAction::kitCheck)
             iconName = u"image_search"_s;
         else if (action == WishlistAction::canvasSizes)
             iconName = u"photo_size_select_actual"_s;
-        auto *tile = new WishlistActionTile(iconName, single, this);
+        auto *tile = new WishlistActionTile(iconName, single, textScale, this);
         tile->setObjectName(u"wishlistTile:"_s + toString(action));
         tile->setFixedHeight(tileHeight);
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -161,7 +175,7 @@ WishlistActionRow::WishlistActionRow(const QList<WishlistAction> &actions,
         row->addWidget(tile, 1);
         m_tiles.append(tile);
     }
-    setFixedHeight(heightFor(actions, 1.0));
+    setFixedHeight(heightFor(actions, textScale));
     retranslate(l10n);
 }
 
@@ -193,6 +207,7 @@ WishlistHeader::WishlistHeader(const QList<WishlistAction> &actions,
                                bool kitCheckOn,
                                bool tagsOn,
                                const AppLocalizations &l10n,
+                               double textScale,
                                QWidget *parent)
     : QWidget(parent)
     , m_search(new TabSearchField(l10n,
@@ -205,11 +220,11 @@ WishlistHeader::WishlistHeader(const QList<WishlistAction> &actions,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (!actions.isEmpty()) {
-        m_row = new WishlistActionRow(actions, l10n, this);
+        m_row = new WishlistActionRow(actions, l10n, textScale, this);
         layout->addWidget(m_row);
     }
     layout->addWidget(m_search);
-    setFixedHeight(heightFor(actions, 1.0));
+    setFixedHeight(heightFor(actions, textScale));
 }
 
 void WishlistHeader::retranslate(const AppLocalizations &l10n, bool tagsOn)

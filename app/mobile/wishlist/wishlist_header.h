@@ -26,12 +26,15 @@ QString toString(WishlistAction action);
 QList<WishlistAction> wishlistActions(const FeatureFlagSource *flags);
 
 // One action tile: the icon beside a one-line title (a single tile) or above a title of at
-// most two lines, on the kit-check colours.
+// most two lines, on the kit-check colours; the title's size follows the text scale.
 class WishlistActionTile final : public QAbstractButton
 {
     Q_OBJECT
 public:
-    WishlistActionTile(const QString &iconName, bool single, QWidget *parent = nullptr);
+    WishlistActionTile(const QString &iconName,
+                       bool single,
+                       double textScale,
+                       QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -41,6 +44,7 @@ protected:
 private:
     QString m_iconName;
     bool m_single;
+    double m_textScale;
 };
 
 // The tiles of the wishlist header: one row of equal tiles, 8 apart, padded 12 left, above
@@ -52,6 +56,7 @@ class WishlistActionRow final : public QWidget
 public:
     WishlistActionRow(const QList<WishlistAction> &actions,
                       const AppLocalizations &l10n,
+                      double textScale = 1.0,
                       QWidget *parent = nullptr);
 
     // 0 without actions, else 16 plus the tile height (56 alone, 66 + 2 x 16 scaled else).
@@ -71,7 +76,8 @@ private:
     QList<WishlistActionTile *> m_tiles;
 };
 
-// The header over the wishlist: the action row (if any) above the search field.
+// The header over the wishlist: the action row (if any) above the search field, as high as
+// heightFor gives at its text scale.
 class WishlistHeader final : public QWidget
 {
     Q_OBJECT
@@ -82,6 +88,7 @@ public:
                    bool kitCheckOn,
                    bool tagsOn,
                    const AppLocalizations &l10n,
+                   double textScale = 1.0,
                    QWidget *parent = nullptr);
 
     static int heightFor(const QList<WishlistAction> &actions, double textScale);
