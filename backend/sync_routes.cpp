@@ -11,7 +11,9 @@
 // changed after <n>, oldest first, deletions included. When nothing changed since <n> the
 // server holds the request until a change arrives or about 25 s pass, then answers with no
 // changes (a long poll); the heartbeats let it notice a client that went away. The client
-// applies the changes in one transaction, stores <m> and asks again from there.
+// applies the changes in one transaction, stores <m> and asks again from there. With
+// &wait=0 the server answers at once, changed or not: the client looks at the server's rows
+// before it uploads changes of list columns, to merge them.
 //
 // Upload: POST /api/sync/upload with {"batch": [{"op", "table", "id", "data"?}, ...]} applies
 // PUT (replace the row), PATCH (merge the columns) and DELETE in one transaction and answers
@@ -269,15 +271,16 @@ void handleStream(BackendContext &context,
             throw HttpFailure(400, "INVALID_CHECKPOINT");
         }
     }
+    const bool waits = request.get_param_value("wait") != "0";
     response.set_chunked_content_provider(
         "application/x-ndjson",
-        [state, user, checkpoint, deadline = std::chrono::steady_clock::now() + kLongPoll](
+        [state, user, checkpoint, waits, deadline = std::chrono::steady_clock::now() + kLongPoll](
             std::size_t, httplib::DataSink &sink) {
             const std::uint64_t seen = state->changes.version();
             Json answer = changesSince(state->storage, user, checkpoint);
             const bool fresh =
                 checkpoint <= 0 || answer["checkpoint"].get<std::int64_t>() != checkpoint;
-            if (fresh || !answer["changes"].empty()
+            if (fresh || !waits || !answer["changes"].empty()
                 || std::chrono::steady_clock::now() >= deadline) {
                 const std::string line = answer.dump() + "\n";
                 sink.write(line.data(), line.size());

@@ -1,5 +1,8 @@
 #include "sync/sync_database.h"
 
+#include <map>
+#include <set>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -80,6 +83,25 @@ QString putTrigger(const SyncTable &table)
                table.name, quoted(table.name), applyingTable(), queueTable(), pairs.join(u", "_s));
 }
 
+// The values the merged list columns had before an update, when one of them changed: what
+// the local change started from, for its merge with the server's value (see
+// mergeListsWithServer).
+QString listBase(const SyncTable &table)
+{
+    QStringList changed;
+    QStringList pairs;
+    for (const auto &c : table.columns) {
+        if (c.merge == SyncListMerge::Replace)
+            continue;
+        changed << u"OLD.%1 IS NOT NEW.%1"_s.arg(quoted(c.name));
+        pairs << u"'%1', OLD.%2"_s.arg(c.name, quoted(c.name));
+    }
+    if (pairs.isEmpty())
+        return u"NULL"_s;
+    return u"CASE WHEN %1 THEN json_object(%2) END"_s.arg(changed.join(u" OR "_s),
+                                                          pairs.join(u", "_s));
+}
+
 // Records only the columns whose value changed; an update that changes nothing queues nothing.
 QString patchTrigger(const SyncTable &table)
 {
@@ -93,13 +115,14 @@ QString patchTrigger(const SyncTable &table)
     }
     return u"CREATE TRIGGER dazz_queue_patch_%1 AFTER UPDATE ON %2 "
            u"WHEN NOT EXISTS (SELECT 1 FROM %3) AND (%5) BEGIN "
-           u"INSERT INTO %4 (op, tbl, row_id, data) VALUES ('PATCH', '%1', NEW.id, "
-           u"'{' || rtrim(%6, ',') || '}'); END"_s.arg(table.name,
-                                                       quoted(table.name),
-                                                       applyingTable(),
-                                                       queueTable(),
-                                                       changed.join(u" OR "_s),
-                                                       pieces.join(u" || "_s));
+           u"INSERT INTO %4 (op, tbl, row_id, data, base) VALUES ('PATCH', '%1', NEW.id, "
+           u"'{' || rtrim(%6, ',') || '}', %7); END"_s.arg(table.name,
+                                                           quoted(table.name),
+                                                           applyingTable(),
+                                                           queueTable(),
+                                                           changed.join(u" OR "_s),
+                                                           pieces.join(u" || "_s),
+                                                           listBase(table));
 }
 
 QString deleteTrigger(const SyncTable &table)
@@ -205,6 +228,8 @@ SyncDatabase::~SyncDatabase()
     m_connected = false;
     if (m_downloadReply)
         m_downloadReply->abort();
+    if (m_peekReply)
+        m_peekReply->abort();
 }
 
 QCoro::Task<std::shared_ptr<SyncDatabase>>
@@ -250,6 +275,13 @@ QCoro::Task<> SyncDatabase::setUp()
             u"CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
             u"op TEXT NOT NULL, tbl TEXT NOT NULL, row_id TEXT NOT NULL, data TEXT)"_s.arg(
                 queueTable()));
+        SqlParams queueName;
+        queueName.push_back(queueTable());
+        const SqlRows queueColumns = co_await tx.getAll(
+            u"SELECT name FROM pragma_table_info(?) WHERE name = 'base'"_s, queueName);
+        // a queue from before list merging: its entries have no base and merge as unions
+        if (queueColumns.empty())
+            co_await tx.execute(u"ALTER TABLE %1 ADD COLUMN base TEXT"_s.arg(queueTable()));
         co_await tx.execute(
             u"CREATE TABLE IF NOT EXISTS %1 (key TEXT PRIMARY KEY NOT NULL, value)"_s.arg(
                 stateTable()));
@@ -579,6 +611,8 @@ QCoro::Task<> SyncDatabase::disconnect()
     ++m_generation;
     if (m_downloadReply)
         m_downloadReply->abort();
+    if (m_peekReply)
+        m_peekReply->abort();
     wakeLoops();
     SyncStatus next = m_status;
     next.connected = false;
@@ -631,6 +665,10 @@ QCoro::Task<> SyncDatabase::uploadLoop(std::shared_ptr<SyncDatabase> self, std::
             SyncStatus busy = self->m_status;
             busy.uploading = true;
             self->setStatus(busy);
+            // what another device added to a list column meanwhile is kept, not overwritten
+            co_await self->mergeListsWithServer();
+            if (!self->isRunning(generation))
+                break;
             co_await connector->uploadData(*self);
             if (!self->isRunning(generation))
                 break;
@@ -669,22 +707,12 @@ std::chrono::milliseconds SyncDatabase::retryDelayAfter(int failures) const
     return std::min(delay, std::max(kMaxRetryDelay, m_retryDelay));
 }
 
-QCoro::Task<> SyncDatabase::downloadOnce()
+QCoro::Task<SyncDatabase::ServerChanges> SyncDatabase::fetchChanges(bool longPoll)
 {
     const auto self = shared_from_this();
-    // local changes go up first, so a download never overwrites them (see applyDownload)
-    std::uint64_t wakeups = m_wakeups;
-    std::int64_t mark = co_await queueMark();
-    while (mark < 0) {
-        co_await pause(std::nullopt, wakeups);
-        if (!m_connected)
-            co_return;
-        wakeups = m_wakeups;
-        mark = co_await queueMark();
-    }
     const SyncCredentials creds = co_await credentials();
     if (!m_connected)
-        co_return;
+        co_return ServerChanges{};
     const QUrl base(creds.endpoint);
     if (!base.isValid() || base.host().isEmpty()
         || (base.scheme() != u"http"_s && base.scheme() != u"https"_s))
@@ -694,28 +722,37 @@ QCoro::Task<> SyncDatabase::downloadOnce()
     url.setPath(base.path().chopped(base.path().endsWith(u'/') ? 1 : 0) + u"/api/sync/stream"_s);
     QUrlQuery query;
     query.addQueryItem(u"checkpoint"_s, QString::number(m_checkpoint));
+    if (!longPoll)
+        query.addQueryItem(u"wait"_s, u"0"_s);
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setRawHeader("authorization", "Bearer " + creds.token.toUtf8());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
 
-    SyncStatus busy = m_status;
-    busy.downloading = true;
-    setStatus(busy);
+    // only the download loop's own request shows as downloading
+    if (longPoll) {
+        SyncStatus busy = m_status;
+        busy.downloading = true;
+        setStatus(busy);
+    }
     QNetworkReply *reply = m_network->get(request);
-    m_downloadReply = reply;
+    (longPoll ? m_downloadReply : m_peekReply) = reply;
     const bool inTime = co_await finishWithin(reply, *m_clock, m_options.downloadDeadline);
     const QByteArray body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto error = reply->error();
     const QString errorText = reply->errorString();
     reply->deleteLater();
+    ServerChanges answer;
     if (!m_connected)
-        co_return;
-    SyncStatus idle = m_status;
-    idle.downloading = false;
-    setStatus(idle);
+        co_return answer;
+    answer.answered = true;
+    if (longPoll) {
+        SyncStatus idle = m_status;
+        idle.downloading = false;
+        setStatus(idle);
+    }
     if (!inTime)
         throw TimeoutError(u"sync download"_s, m_options.downloadDeadline);
     if (status == 401 || status == 403)
@@ -734,7 +771,7 @@ QCoro::Task<> SyncDatabase::downloadOnce()
     if (!json.is_object() || !json.contains("checkpoint")
         || !json["checkpoint"].is_number_integer())
         throw SyncError(u"sync download answer is not a checkpoint"_s);
-    std::vector<DownloadedChange> changes;
+    answer.checkpoint = json["checkpoint"].get<std::int64_t>();
     if (json.contains("changes") && json["changes"].is_array()) {
         std::size_t index = 0;
         for (auto &item : json["changes"]) {
@@ -760,10 +797,147 @@ QCoro::Task<> SyncDatabase::downloadOnce()
             change.id = *id;
             if (item.contains("data"))
                 change.data = std::move(item["data"]);
-            changes.push_back(std::move(change));
+            answer.changes.push_back(std::move(change));
         }
     }
-    co_await applyDownload(std::move(changes), json["checkpoint"].get<std::int64_t>(), mark);
+    co_return answer;
+}
+
+QCoro::Task<> SyncDatabase::downloadOnce()
+{
+    const auto self = shared_from_this();
+    // local changes go up first, so a download never overwrites them (see applyDownload)
+    std::uint64_t wakeups = m_wakeups;
+    std::int64_t mark = co_await queueMark();
+    while (mark < 0) {
+        co_await pause(std::nullopt, wakeups);
+        if (!m_connected)
+            co_return;
+        wakeups = m_wakeups;
+        mark = co_await queueMark();
+    }
+    ServerChanges answer = co_await fetchChanges(true);
+    if (!answer.answered)
+        co_return;
+    co_await applyDownload(std::move(answer.changes), answer.checkpoint, mark);
+}
+
+QCoro::Task<> SyncDatabase::mergeListsWithServer()
+{
+    const auto self = shared_from_this();
+    const SqlRows queued = co_await m_sql->getAll(
+        u"SELECT DISTINCT tbl, row_id FROM %1 WHERE op = 'PATCH' AND base IS NOT NULL"_s.arg(
+            queueTable()));
+    if (queued.empty())
+        co_return;
+    std::set<std::pair<QString, QString>> wanted;
+    for (const auto &row : queued) {
+        wanted.emplace(row.value(u"tbl"_s).text().value_or(QString()),
+                       row.value(u"row_id"_s).text().value_or(QString()));
+    }
+    const ServerChanges answer = co_await fetchChanges(false);
+    if (!answer.answered)
+        co_return;
+    // the newest server value of each row with a queued list change; a deleted row is not
+    // merged (its change is refused as before)
+    std::map<std::pair<QString, QString>, ordered_json> server;
+    for (const auto &change : answer.changes) {
+        const std::pair<QString, QString> key{change.table, change.id};
+        if (!wanted.contains(key))
+            continue;
+        if (change.op == u"DELETE"_s || !change.data.is_object())
+            server.erase(key);
+        else
+            server[key] = change.data;
+    }
+    if (server.empty())
+        co_return;
+    auto body = [this, &server](SqlTransaction &tx) -> QCoro::Task<> {
+        co_await tx.execute(u"INSERT INTO %1 (flag) VALUES (1)"_s.arg(applyingTable()));
+        for (const auto &entry : server) {
+            const SyncTable *table = m_schema.table(entry.first.first);
+            if (!table)
+                continue;
+            co_await mergeRowLists(tx, *table, entry.first.second, entry.second);
+        }
+        co_await tx.execute(u"DELETE FROM %1"_s.arg(applyingTable()));
+    };
+    co_await m_sql->writeTransaction(body);
+}
+
+QCoro::Task<> SyncDatabase::mergeRowLists(SqlTransaction &tx,
+                                          const SyncTable &table,
+                                          QString id,
+                                          ordered_json serverRow)
+{
+    const auto textOf = [](const ordered_json &value) {
+        if (value.is_null())
+            return QString();
+        return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+    };
+    // per list column: the value the next queued change is merged into, and what the row
+    // is to hold when its last change was merged into something else
+    std::map<QString, QString> theirs;
+    std::map<QString, QString> merged;
+    for (const auto &c : table.columns) {
+        if (c.merge != SyncListMerge::Replace)
+            theirs[c.name] = textOf(serverRow.value(c.name.toStdString(), ordered_json()));
+    }
+    SqlParams key{table.name, id};
+    const SqlRows entries = co_await tx.getAll(
+        u"SELECT seq, data, base FROM %1 WHERE tbl = ? AND row_id = ? AND op = 'PATCH' "
+        u"ORDER BY seq"_s.arg(queueTable()),
+        key);
+    for (const auto &row : entries) {
+        const auto dataText = row.value(u"data"_s).text();
+        if (!dataText)
+            continue;
+        ordered_json data =
+            parseBoundedJsonOrDiscarded(dataText->toUtf8(), kLargeJsonBytes, "a queued change");
+        const auto baseText = row.value(u"base"_s).text();
+        ordered_json base =
+            baseText
+                ? parseBoundedJsonOrDiscarded(baseText->toUtf8(), kLargeJsonBytes, "a queued base")
+                : ordered_json::object();
+        if (!data.is_object())
+            continue;
+        if (!base.is_object())
+            base = ordered_json::object();
+        bool changed = false;
+        for (const auto &c : table.columns) {
+            const std::string name = c.name.toStdString();
+            if (c.merge == SyncListMerge::Replace || !data.contains(name))
+                continue;
+            const QString mine = textOf(data[name]);
+            const std::optional<QString> before =
+                base.contains(name) ? std::optional<QString>(textOf(base[name])) : std::nullopt;
+            const QString result = mergeSyncedList(c.merge, before, mine, theirs[c.name]);
+            // from now on this change is one from the server's value to the merged one
+            base[name] = theirs[c.name].toStdString();
+            theirs[c.name] = result;
+            if (result != mine) {
+                data[name] = result.toStdString();
+                changed = true;
+                merged[c.name] = result;
+            } else {
+                merged.erase(c.name); // the row already holds this change's value
+            }
+        }
+        if (!changed)
+            continue;
+        SqlParams update{QString::fromStdString(data.dump()),
+                         QString::fromStdString(base.dump()),
+                         row.value(u"seq"_s).integer().value_or(0)};
+        co_await tx.execute(u"UPDATE %1 SET data = ?, base = ? WHERE seq = ?"_s.arg(queueTable()),
+                            update);
+    }
+    // the row shows what will go up; the applying flag keeps this write out of the queue
+    for (const auto &column : merged) {
+        SqlParams value{column.second, id};
+        co_await tx.execute(
+            u"UPDATE %1 SET %2 = ? WHERE id = ?"_s.arg(quoted(table.name), quoted(column.first)),
+            value);
+    }
 }
 
 QCoro::Task<> SyncDatabase::downloadLoop(std::shared_ptr<SyncDatabase> self,

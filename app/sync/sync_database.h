@@ -178,8 +178,29 @@ private:
     // `wakeupsSeen` was read.
     QCoro::Task<> pause(std::optional<std::chrono::milliseconds> delay,
                         std::optional<std::uint64_t> wakeupsSeen = std::nullopt);
+
+    // What the server changed since the checkpoint; `answered` false when disconnected
+    // meanwhile.
+    struct ServerChanges
+    {
+        bool answered = false;
+        std::int64_t checkpoint = 0;
+        std::vector<DownloadedChange> changes;
+    };
+
     QCoro::Task<SyncCredentials> credentials();
+    // Without a long poll the server answers at once, changed or not. Throws SyncError and
+    // TimeoutError.
+    QCoro::Task<ServerChanges> fetchChanges(bool longPoll);
     QCoro::Task<> downloadOnce();
+    // Merges the queued changes of list columns (SyncColumn::merge) with the server's newer
+    // values of their rows, in the queue and in the rows, before they go up: so that what
+    // another device added to the same list meanwhile is not replaced.
+    QCoro::Task<> mergeListsWithServer();
+    QCoro::Task<> mergeRowLists(SqlTransaction &tx,
+                                const SyncTable &table,
+                                QString id,
+                                nlohmann::ordered_json serverRow);
     static QCoro::Task<> uploadLoop(std::shared_ptr<SyncDatabase> self, std::uint64_t generation);
     static QCoro::Task<> downloadLoop(std::shared_ptr<SyncDatabase> self, std::uint64_t generation);
 
@@ -208,6 +229,7 @@ private:
     std::uint64_t m_wakeups = 0;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_downloadReply;
+    QPointer<QNetworkReply> m_peekReply;
 };
 
 } // namespace dazz

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "sync/synced_list_merge.h"
+
 namespace dazz {
 
 enum class SyncColumnType
@@ -18,6 +20,9 @@ struct SyncColumn
 {
     QString name;
     SyncColumnType type = SyncColumnType::Text;
+    // A list column that two devices may each add to offline: a queued change of it is merged
+    // with the server's newer value before it goes up.
+    SyncListMerge merge = SyncListMerge::Replace;
 };
 
 struct SyncIndex

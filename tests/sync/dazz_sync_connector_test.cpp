@@ -483,6 +483,87 @@ TEST_F(DazzSyncConnectorTest, AnOfflineEditOfAKitDeletedElsewhereIsKeptAsRefused
     EXPECT_FALSE(kitIn(m_other).has_value());
 }
 
+// The work log and the tags are one column each: each device adds a session and a tag to the
+// same kit offline, and after both have synced every addition is on both and on the server.
+// A field typed on both keeps the later upload, as before.
+TEST_F(DazzSyncConnectorTest, OfflineAdditionsToOneKitsWorkLogAndTagsAreAllKept)
+{
+    auto first = makeConnector(m_backend.baseUrl());
+    auto second = makeConnector(m_backend.baseUrl());
+    m_other = openDatabase(u"b"_s);
+    runTask(m_db->connect(first, 5s));
+    runTask(m_other->connect(second, 5s));
+    const auto session = [](const char *id) {
+        return u"{\"recordId\":\"%1\",\"timeStarted\":1}"_s.arg(QLatin1String(id));
+    };
+    const auto kitIn = [](const std::shared_ptr<SyncDatabase> &db) {
+        return runTask(db->getOptional(
+            u"SELECT projectName, workLogRecords, tags FROM projects WHERE id = 'k1'"_s));
+    };
+    const SqlParams created{QString(u"["_s + session("s0") + u"]"_s), u"[\"t0\"]"_s};
+    runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, workLogRecords, "
+                          u"tags) VALUES ('k1', 'Owl', 0, ?, ?)"_s,
+                          created));
+    pumpUntil([&] {
+        m_clock.advance(30ms);
+        return kitIn(m_other).has_value();
+    });
+
+    runTask(m_db->disconnect());
+    runTask(m_other->disconnect());
+
+    const struct
+    {
+        std::shared_ptr<SyncDatabase> db;
+        const char *session;
+        const char *tag;
+        const char *name;
+    } offline[] = {{m_db, "a", "ta", "Owl A"}, {m_other, "b", "tb", "Owl B"}};
+
+    for (const auto &device : offline) {
+        const SqlParams added{
+            QString(u"["_s + session("s0") + u","_s + session(device.session) + u"]"_s),
+            u"[\"t0\",\"%1\"]"_s.arg(QLatin1String(device.tag)),
+            QString::fromLatin1(device.name)};
+        runTask(device.db->execute(u"UPDATE projects SET workLogRecords = ?, tags = ?, "
+                                   u"projectName = ? WHERE id = 'k1'"_s,
+                                   added));
+    }
+    runTask(m_db->connect(first, 5s));
+    pumpUntil([&] { return runTask(m_db->uploadQueueCount()) == 0; });
+    runTask(m_other->connect(second, 5s));
+
+    const auto hasEverything = [&](const std::shared_ptr<SyncDatabase> &db) {
+        const auto kit = kitIn(db);
+        const QString log = kit->value(u"workLogRecords"_s).text().value_or(QString());
+        const QString tags = kit->value(u"tags"_s).text().value_or(QString());
+        return log.count(u"recordId"_s) == 3 && log.contains(u"\"a\""_s) && log.contains(u"\"b\""_s)
+               && tags.contains(u"ta"_s) && tags.contains(u"tb"_s);
+    };
+    pumpUntil([&] {
+        m_clock.advance(30ms);
+        return runTask(m_other->uploadQueueCount()) == 0 && hasEverything(m_other)
+               && hasEverything(m_db)
+               && kitIn(m_db)->value(u"projectName"_s) == SqlValue(u"Owl B"_s);
+    });
+    EXPECT_TRUE(hasEverything(m_db));
+    EXPECT_TRUE(hasEverything(m_other));
+    EXPECT_EQ(kitIn(m_db)->value(u"tags"_s), kitIn(m_other)->value(u"tags"_s));
+    EXPECT_EQ(kitIn(m_other)->value(u"tags"_s), SqlValue(u"[\"t0\",\"tb\",\"ta\"]"_s));
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0) << "a merged row came back as a change";
+
+    // and the server holds it all: a fresh device downloads it
+    auto third = openDatabase(u"c"_s);
+    runTask(third->connect(makeConnector(m_backend.baseUrl()), 5s));
+    pumpUntil([&] { return third->currentStatus().hasSynced; });
+    EXPECT_TRUE(hasEverything(third));
+    EXPECT_EQ(kitIn(third)->value(u"projectName"_s), SqlValue(u"Owl B"_s));
+    runTask(third->close());
+    const std::weak_ptr<SyncDatabase> weak = third;
+    third.reset();
+    pumpUntil([&] { return weak.expired(); });
+}
+
 TEST(ClientIdentityTest, HeadersAndVersionFollowThePackageInformation)
 {
     struct Case
