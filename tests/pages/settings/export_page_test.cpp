@@ -298,7 +298,9 @@ bool mountSmallVolume(const QString &folder, const char *size)
     const QByteArray path = QFile::encodeName(folder);
     const QByteArray options = QByteArray("size=") + size;
     return unshare(CLONE_NEWNS) == 0
-           && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+           // the kernel ignores source and type for a propagation change; named, valgrind
+           // does not take them for unaddressable
+           && mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0
            && mount("tmpfs", path.constData(), "tmpfs", 0, options.constData()) == 0;
 }
 
