@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -675,6 +676,8 @@ TEST_F(LegendScanDialogTest, ReadsARenderedLegendWithTheStandIn)
     QNetworkAccessManager networkAccess;
     NetworkHttpClient network(networkAccess, deadlines);
     CountingHttpClient http(network);
+    // a scan still running when the test ends early ends here, while `http` still counts it
+    const auto endSendsFirst = qScopeGuard([&network] { network.close(); });
     m_result.reset();
     fireAndForget(
         test::keepResult(
