@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -32,12 +33,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// 5,000 kits, each with a cover, two progress photos, two colours and a work session.
-QList<dazz::Project> kits()
+// `count` kits, each with a cover, two progress photos, two colours and a work session.
+QList<dazz::Project> kits(int count = 5'000)
 {
     QList<dazz::Project> list;
     const auto day = dazz::LocalDateTime::fromFields(2024, 3, 5, 10);
-    for (int i = 0; i < 5'000; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString id = u"kit-%1"_s.arg(i);
         list << dazz::Project(dazz::DrillType::Round,
                               dazz::FullOrPartialDrillType::Full,
@@ -61,10 +62,11 @@ QList<dazz::Project> kits()
     return list;
 }
 
-void BM_CollectionTables5000Kits(benchmark::State &state)
+// range(0) kits: 2,000 and 5,000 tell whether the time grows with the kits alone.
+void BM_CollectionTables(benchmark::State &state)
 {
     const auto l10n = dazz::lookupAppLocalizations(u"en"_s);
-    const QList<dazz::Project> collection = kits();
+    const QList<dazz::Project> collection = kits(static_cast<int>(state.range(0)));
     const dazz::CollectionTables tables(
         *l10n,
         [](const QString &id) {
@@ -81,9 +83,13 @@ void BM_CollectionTables5000Kits(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CollectionTables5000Kits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectionTables)
+    ->ArgName("kits")
+    ->Arg(2'000)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_CollectionJson5000Rows(benchmark::State &state)
+void BM_CollectionJson(benchmark::State &state)
 {
     const auto columns = std::make_shared<const QStringList>(QStringList{u"id"_s,
                                                                          u"projectName"_s,
@@ -92,7 +98,7 @@ void BM_CollectionJson5000Rows(benchmark::State &state)
                                                                          u"progressImages"_s,
                                                                          u"notes"_s});
     std::vector<dazz::SqlRow> rows;
-    for (int i = 0; i < 5'000; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
         rows.emplace_back(
             columns,
             std::vector<dazz::SqlValue>{
@@ -110,7 +116,11 @@ void BM_CollectionJson5000Rows(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CollectionJson5000Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectionJson)
+    ->ArgName("rows")
+    ->Arg(2'000)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond);
 
 QCoreApplication &application()
 {
@@ -120,6 +130,65 @@ QCoreApplication &application()
     static QCoreApplication app(argc, argv);
     return app;
 }
+
+// A real local database in `folder` holding `collection`, each kit's cover and two progress
+// photos linked by `link` ("<i>/cover.jpg", "<i>/a.jpg", "<i>/b.jpg").
+std::shared_ptr<dazz::SyncDatabase> databaseWith(const QTemporaryDir &folder,
+                                                 const QList<dazz::Project> &collection,
+                                                 const std::function<QString(QString)> &link)
+{
+    auto database = dazz::test::runTask(
+        dazz::SyncDatabase::open(folder.filePath(u"user.db"_s), dazz::dazzSyncSchema(), {}));
+    auto insert = [&collection, &link](dazz::SqlTransaction &tx) -> QCoro::Task<int> {
+        for (int i = 0; i < collection.size(); ++i) {
+            const dazz::Project kit = collection.at(i).copyWith(
+                {.imageUrl = link(u"%1/cover.jpg"_s.arg(i)),
+                 .progressImages = QList<dazz::ProgressImageRecord>{
+                     dazz::ProgressImageRecord(link(u"%1/a.jpg"_s.arg(i)), u"1"_s),
+                     dazz::ProgressImageRecord(link(u"%1/b.jpg"_s.arg(i)), u"2"_s)}});
+            dazz::SqlParams params{*kit.documentID()};
+            const dazz::SqlParams values = dazz::PowerSyncProjectsRepository::rowFromProject(kit);
+            params.insert(params.end(), values.begin(), values.end());
+            co_await tx.execute(dazz::project_rows::insertSql(), std::move(params));
+        }
+        co_return 0;
+    };
+    dazz::test::runTask(database->writeTransaction(insert));
+    return database;
+}
+
+// The export without photos, from the local database to the finished archive; range(0) kits.
+void BM_ExportData(benchmark::State &state)
+{
+    application();
+    QTemporaryDir folder;
+    const auto database = databaseWith(
+        folder, kits(static_cast<int>(state.range(0))), [](const QString &path) -> QString {
+            return u"https://photos.test/"_s + path;
+        });
+    const auto l10n = dazz::lookupAppLocalizations(u"en"_s);
+    dazz::ColorCodesService colors;
+    dazz::CollectionExportOptions options;
+    options.workDirectory = folder.filePath(u"work"_s);
+    options.accountDefault = [] { return dazz::Currency::fromCode(u"USD"_s); };
+    dazz::CollectionExportService service(u"user1"_s, database, colors, options);
+    // the colour catalogues load once, outside the timed runs
+    service.discard(dazz::test::runTask(service.exportData(*l10n)));
+    for (auto _ : state) {
+        const auto result = dazz::test::runTask(service.exportData(*l10n));
+        state.PauseTiming();
+        service.discard(result);
+        state.ResumeTiming();
+    }
+    dazz::test::runTask(database->close());
+}
+
+BENCHMARK(BM_ExportData)
+    ->ArgName("kits")
+    ->Arg(2'000)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A small photo as a phone's thumbnail-sized upload would be, about 10 kB.
 std::string smallJpeg()
@@ -242,24 +311,8 @@ void BM_ExportWith15000Photos(benchmark::State &state)
     application();
     PhotoServer server;
     QTemporaryDir folder;
-    auto database = dazz::test::runTask(
-        dazz::SyncDatabase::open(folder.filePath(u"user.db"_s), dazz::dazzSyncSchema(), {}));
-    const QList<dazz::Project> collection = kits();
-    auto insert = [&collection, &server](dazz::SqlTransaction &tx) -> QCoro::Task<int> {
-        for (int i = 0; i < collection.size(); ++i) {
-            const dazz::Project kit = collection.at(i).copyWith(
-                {.imageUrl = server.link(u"%1/cover.jpg"_s.arg(i)),
-                 .progressImages = QList<dazz::ProgressImageRecord>{
-                     dazz::ProgressImageRecord(server.link(u"%1/a.jpg"_s.arg(i)), u"1"_s),
-                     dazz::ProgressImageRecord(server.link(u"%1/b.jpg"_s.arg(i)), u"2"_s)}});
-            dazz::SqlParams params{*kit.documentID()};
-            const dazz::SqlParams values = dazz::PowerSyncProjectsRepository::rowFromProject(kit);
-            params.insert(params.end(), values.begin(), values.end());
-            co_await tx.execute(dazz::project_rows::insertSql(), std::move(params));
-        }
-        co_return 0;
-    };
-    dazz::test::runTask(database->writeTransaction(insert));
+    const auto database =
+        databaseWith(folder, kits(), [&server](const QString &path) { return server.link(path); });
 
     const auto l10n = dazz::lookupAppLocalizations(u"en"_s);
     dazz::ColorCodesService colors;

@@ -1,6 +1,9 @@
 #include "services/collection_export/collection_tables.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include <QStringEncoder>
 
 #include "l10n/app_localizations.h"
 #include "models/date_time.h"
@@ -163,25 +166,43 @@ QString CollectionTables::textCell(const QString &text)
 
 QByteArray CollectionTables::csvBytes(const CsvTable &table)
 {
-    QString out;
+    // written into one buffer sized up front: a text grown row by row was copied again at each
+    // step, and for thousands of kits those copies grew faster than the table
+    qsizetype length = 0;
+    for (const QStringList &row : table) {
+        length += 2 + row.size(); // the line end and the commas, a few over
+        for (const QString &field : row)
+            length += field.size() + (needsQuotes(field) ? 2 + field.count(u'"') : 0);
+    }
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    QByteArray bytes(3 + utf8.requiredSpace(length), Qt::Uninitialized);
+    char *out = std::copy_n(kByteOrderMark, 3, bytes.data());
     for (qsizetype r = 0; r < table.size(); ++r) {
         if (r > 0)
-            out += u"\r\n"_s;
+            out = std::copy_n("\r\n", 2, out);
         const QStringList &row = table[r];
         for (qsizetype f = 0; f < row.size(); ++f) {
             if (f > 0)
-                out += u',';
+                *out++ = ',';
             const QString &field = row[f];
-            if (needsQuotes(field)) {
-                QString quoted = field;
-                quoted.replace(u"\""_s, u"\"\""_s);
-                out += u'"' + quoted + u'"';
-            } else {
-                out += field;
+            if (!needsQuotes(field)) {
+                out = utf8.appendToBuffer(out, field);
+                continue;
             }
+            *out++ = '"';
+            QStringView rest(field);
+            for (qsizetype quote = rest.indexOf(u'"'); quote >= 0; quote = rest.indexOf(u'"')) {
+                out = utf8.appendToBuffer(out, rest.first(quote + 1));
+                *out++ = '"';
+                rest = rest.sliced(quote + 1);
+            }
+            out = utf8.appendToBuffer(out, rest);
+            *out++ = '"';
         }
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    bytes.truncate(out - bytes.constData());
+    return bytes;
 }
 
 CsvTable CollectionTables::projects(const QList<Project> &kits, const QList<Tag> &tags) const

@@ -348,11 +348,15 @@ TEST_F(CollectionTablesTest, NumbersAndCsvQuoting)
     EXPECT_EQ(CollectionTables::number(0), u"0"_s);
     EXPECT_EQ(CollectionTables::number(2.005), u"2"_s); // 2.00499… in binary
     EXPECT_EQ(CollectionTables::number(std::nullopt), QString());
-    const QByteArray bytes = CollectionTables::csvBytes(
-        {{u"a"_s, u"b,c"_s}, {u"say \"hi\""_s, u"two\nlines"_s}, {u"plain"_s, QString()}});
-    EXPECT_EQ(bytes,
-              QByteArray("\xEF\xBB\xBF"
-                         "a,\"b,c\"\r\n\"say \"\"hi\"\"\",\"two\nlines\"\r\nplain,"));
+    const QByteArray bytes = CollectionTables::csvBytes({{u"a"_s, u"b,c"_s},
+                                                         {u"say \"hi\""_s, u"two\nlines"_s},
+                                                         {u"plain"_s, QString()},
+                                                         {u"Kätzchen \"süß\" 🐱"_s, u"\"\""_s}});
+    EXPECT_EQ(
+        bytes,
+        QByteArray("\xEF\xBB\xBF"
+                   "a,\"b,c\"\r\n\"say \"\"hi\"\"\",\"two\nlines\"\r\nplain,\r\n"
+                   "\"K\xC3\xA4tzchen \"\"s\xC3\xBC\xC3\x9F\"\" \xF0\x9F\x90\xB1\",\"\"\"\"\"\""));
 }
 
 TEST(CollectionJsonTest, DecodesJsonColumnsAndKeepsBrokenText)
