@@ -71,10 +71,38 @@ bool confusable(char a, char b)
     });
 }
 
-// Edit distance in which a confusable swap costs 0.4 and any other edit 1.
-double confusionDistance(const std::string &a, const std::string &b)
+// Edit distance from a reading to a code in which a swap for a look-alike costs 0.4 and any
+// other edit 1. A character the engine weighed in that place nearly as high as its best is a
+// look-alike of that very glyph; and among codes equally near, those of characters the engine
+// weighed higher come first: each such swap costs up to 0.02 less, too little to pass a code
+// that is nearer.
+double confusionDistance(const std::string &a,
+                         const std::vector<std::vector<OcrChoice>> &choices,
+                         const std::string &b)
 {
     constexpr double kSwap = 0.4;
+    constexpr double kWeighed = 0.02;
+    constexpr double kNearlyAsHigh = 10;
+    const bool aligned = choices.size() == a.size();
+    const auto swapCost = [&](std::size_t i, char code) {
+        if (a[i] == code)
+            return 0.0;
+        double cost = confusable(a[i], code) ? kSwap : 1;
+        if (!aligned)
+            return cost;
+        double best = 0;
+        for (const OcrChoice &choice : choices[i])
+            best = std::max(best, choice.confidence);
+        for (const OcrChoice &choice : choices[i]) {
+            if (choice.character != code)
+                continue;
+            if (choice.confidence >= best - kNearlyAsHigh)
+                cost = std::min(cost, kSwap);
+            cost -= kWeighed * choice.confidence / 100;
+            break;
+        }
+        return cost;
+    };
     std::vector<double> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j)
         row[j] = static_cast<double>(j);
@@ -83,14 +111,28 @@ double confusionDistance(const std::string &a, const std::string &b)
         row[0] = static_cast<double>(i);
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const double up = row[j];
-            const double swap = a[i - 1] == b[j - 1]             ? 0
-                                : confusable(a[i - 1], b[j - 1]) ? kSwap
-                                                                 : 1;
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + swap});
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + swapCost(i - 1, b[j - 1])});
             diagonal = up;
         }
     }
     return row[b.size()];
+}
+
+// The choices in upper case, as codes are compared; a letter weighed in both cases counts once,
+// at the higher confidence.
+std::vector<std::vector<OcrChoice>>
+upperCaseChoices(const std::vector<std::vector<OcrChoice>> &choices)
+{
+    std::vector<std::vector<OcrChoice>> upper(choices.size());
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        for (const OcrChoice &choice : choices[i]) {
+            addOcrChoice(
+                upper[i],
+                {static_cast<char>(std::toupper(static_cast<unsigned char>(choice.character))),
+                 choice.confidence});
+        }
+    }
+    return upper;
 }
 
 // Lines by box: a word joins the line whose centre lies within half a word height of its own.
@@ -159,6 +201,17 @@ std::size_t columnOf(const std::vector<int> &columns, int left)
 
 } // namespace
 
+void addOcrChoice(std::vector<OcrChoice> &place, OcrChoice choice)
+{
+    const auto same = std::find_if(place.begin(), place.end(), [&](const OcrChoice &other) {
+        return other.character == choice.character;
+    });
+    if (same == place.end())
+        place.push_back(choice);
+    else
+        same->confidence = std::max(same->confidence, choice.confidence);
+}
+
 LegendReader::LegendReader(std::set<std::string> catalogue)
     : m_catalogue(std::move(catalogue))
 {}
@@ -209,10 +262,12 @@ std::vector<std::string> LegendReader::correctionsOf(const std::string &code) co
     return {found.begin(), found.end()};
 }
 
-std::vector<std::string> LegendReader::candidatesFor(const std::string &read,
-                                                     std::optional<long> low,
-                                                     std::optional<long> high,
-                                                     bool nearOnly) const
+std::vector<std::string>
+LegendReader::candidatesFor(const std::string &read,
+                            const std::vector<std::vector<OcrChoice>> &choices,
+                            std::optional<long> low,
+                            std::optional<long> high,
+                            bool nearOnly) const
 {
     // Beyond two edits every code is as unlike the reading as any other: the neighbours decide.
     constexpr double kFar = 2;
@@ -236,7 +291,8 @@ std::vector<std::string> LegendReader::candidatesFor(const std::string &read,
             else if (high && *number >= *high)
                 outside = *number - *high + 1;
         }
-        const double distance = read.empty() ? kFar : std::min(kFar, confusionDistance(read, code));
+        const double distance =
+            read.empty() ? kFar : std::min(kFar, confusionDistance(read, choices, code));
         ranked.push_back({distance, outside, &code});
     }
     const auto first = [](const Ranked &a, const Ranked &b) {
@@ -501,8 +557,16 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
                 break;
             }
         }
-        row.candidates = candidatesFor(
-            row.read ? normalised(*row.read) : std::string(), low, high, row.mark == "unknown");
+        // the choices line up with the reading only while normalising drops no blank
+        const OcrWord *codeWord = pending[i].code;
+        const auto choices = codeWord && normalised(codeWord->text).size() == codeWord->text.size()
+                                 ? upperCaseChoices(codeWord->choices)
+                                 : std::vector<std::vector<OcrChoice>>();
+        row.candidates = candidatesFor(row.read ? normalised(*row.read) : std::string(),
+                                       choices,
+                                       low,
+                                       high,
+                                       row.mark == "unknown");
     }
     for (Pending &entry : pending)
         reading.rows.push_back(std::move(entry.row));

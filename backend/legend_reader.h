@@ -7,6 +7,16 @@
 
 namespace dazz::backend {
 
+// A character the OCR engine weighed for one place of a word.
+struct OcrChoice
+{
+    char character = 0;
+    double confidence = 0; // 0..100
+};
+
+// Adds `choice` to those of one place, or raises the confidence of the same character there.
+void addOcrChoice(std::vector<OcrChoice> &place, OcrChoice choice);
+
 // One word as the OCR engine gave it, with its box in picture pixels.
 struct OcrWord
 {
@@ -16,6 +26,8 @@ struct OcrWord
     int top = 0;
     int right = 0;
     int bottom = 0;
+    // One list per byte of `text` (or none): the characters the engine weighed in that place.
+    std::vector<std::vector<OcrChoice>> choices;
 };
 
 struct LegendReadSymbol
@@ -76,8 +88,10 @@ private:
     std::vector<std::string> correctionsOf(const std::string &code) const;
     // At most kMaxCandidates codes for a doubtful reading, likeliest first: by OCR confusion
     // distance to the reading, then by how well they fit between the sure neighbours.
+    // `choices`: the engine's, per character of `read`.
     // `nearOnly`: only codes near the reading, none for fitting between the neighbours alone.
     std::vector<std::string> candidatesFor(const std::string &read,
+                                           const std::vector<std::vector<OcrChoice>> &choices,
                                            std::optional<long> low,
                                            std::optional<long> high,
                                            bool nearOnly) const;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include <dlfcn.h>
 #include <httplib.h>
@@ -106,6 +107,8 @@ public:
             return std::nullopt;
         }
         engine->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        // the characters the engine weighed rank a misread code's candidates
+        engine->SetVariable("lstm_choice_mode", "1");
         return std::optional<Lease>(std::in_place, *this, std::move(engine));
     }
 
@@ -169,6 +172,66 @@ std::string symbolPicture(PIX *page, const LegendReadSymbol &symbol)
     return encoded.toStdString();
 }
 
+// For each character of the word at `word`, the letters and digits the engine weighed there;
+// none unless every character is one byte, as in a code.
+std::vector<std::vector<OcrChoice>> choicesOfWord(const tesseract::ResultIterator &word)
+{
+    std::vector<std::vector<OcrChoice>> choices;
+    tesseract::ResultIterator symbol(word);
+    do {
+        const std::unique_ptr<char[]> text(symbol.GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (!text || std::string_view(text.get()).size() != 1
+            || static_cast<unsigned char>(text[0]) >= 0x80) {
+            return {};
+        }
+        std::vector<OcrChoice> here;
+        tesseract::ChoiceIterator choice(symbol);
+        do {
+            const char *other = choice.GetUTF8Text();
+            if (other && std::string_view(other).size() == 1
+                && std::isalnum(static_cast<unsigned char>(other[0])) && choice.Confidence() > 0) {
+                here.push_back({other[0], choice.Confidence()});
+            }
+        } while (choice.Next());
+        choices.push_back(std::move(here));
+    } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL)
+             && symbol.Next(tesseract::RIL_SYMBOL));
+    return choices;
+}
+
+// The choices for `text`, read as the words from `word` on run together; none when they do
+// not line up with it.
+std::vector<std::vector<OcrChoice>> choicesOf(tesseract::ResultIterator &word,
+                                              const std::string &text)
+{
+    std::vector<std::vector<OcrChoice>> all;
+    do {
+        if (word.Empty(tesseract::RIL_WORD))
+            continue;
+        std::vector<std::vector<OcrChoice>> choices = choicesOfWord(word);
+        if (choices.empty())
+            return {};
+        std::move(choices.begin(), choices.end(), std::back_inserter(all));
+    } while (all.size() < text.size() && word.Next(tesseract::RIL_WORD));
+    if (all.size() != text.size())
+        return {};
+    return all;
+}
+
+// Two readings of one word, place by place: what either weighed there, at its higher
+// confidence. The first alone when they do not line up.
+std::vector<std::vector<OcrChoice>> mergedChoices(std::vector<std::vector<OcrChoice>> first,
+                                                  const std::vector<std::vector<OcrChoice>> &second)
+{
+    if (first.size() != second.size())
+        return first;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        for (const OcrChoice &choice : second[i])
+            addOcrChoice(first[i], choice);
+    }
+    return first;
+}
+
 // Sparse text now and then takes a clean code for something else ("913" as "ils}"): each
 // doubtful word is read once more on its own, and the surer reading stands.
 void rereadDoubtfulWords(tesseract::TessBaseAPI &engine, PIX *page, std::vector<OcrWord> &words)
@@ -195,9 +258,15 @@ void rereadDoubtfulWords(tesseract::TessBaseAPI &engine, PIX *page, std::vector<
         std::string again(text.get());
         std::erase_if(again, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         const double confidence = engine.MeanTextConf();
+        // what either reading weighed for a place is worth a candidate
+        const std::unique_ptr<tesseract::ResultIterator> read(engine.GetIterator());
+        auto choices = read ? choicesOf(*read, again) : std::vector<std::vector<OcrChoice>>();
         if (!again.empty() && confidence > word.confidence) {
             word.text = std::move(again);
             word.confidence = confidence;
+            word.choices = mergedChoices(std::move(choices), word.choices);
+        } else {
+            word.choices = mergedChoices(std::move(word.choices), choices);
         }
     }
     engine.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
@@ -382,6 +451,9 @@ void handleScan(LegendScanService &service,
                     word.confidence = it->Confidence(tesseract::RIL_WORD);
                     it->BoundingBox(
                         tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom);
+                    // a sure word off the run of codes is in doubt too
+                    tesseract::ResultIterator at(*it);
+                    word.choices = choicesOf(at, word.text);
                     words.push_back(std::move(word));
                 } while (it->Next(tesseract::RIL_WORD));
             }

@@ -17,6 +17,7 @@ struct Line
     const char *code;
     double confidence = 95;
     const char *count = "12";
+    std::vector<std::vector<OcrChoice>> choices = {}; // the engine's, per character of the code
 };
 
 std::vector<OcrWord> wordsOf(const std::vector<Line> &lines, int wordHeight = 24)
@@ -25,11 +26,13 @@ std::vector<OcrWord> wordsOf(const std::vector<Line> &lines, int wordHeight = 24
     int top = 10;
     for (const Line &line : lines) {
         if (line.symbol && *line.symbol)
-            words.push_back({line.symbol, 93, 20, top, 20 + wordHeight / 2, top + wordHeight});
-        if (line.code && *line.code)
-            words.push_back({line.code, line.confidence, 120, top, 190, top + wordHeight});
+            words.push_back({line.symbol, 93, 20, top, 20 + wordHeight / 2, top + wordHeight, {}});
+        if (line.code && *line.code) {
+            words.push_back(
+                {line.code, line.confidence, 120, top, 190, top + wordHeight, line.choices});
+        }
         if (line.count && *line.count)
-            words.push_back({line.count, 96, 300, top, 350, top + wordHeight});
+            words.push_back({line.count, 96, 300, top, 350, top + wordHeight, {}});
         top += 40;
     }
     return words;
@@ -123,6 +126,32 @@ TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
     }
 }
 
+// A doubtful line between two sure codes, under a sure 150 and over a sure 900.
+struct CandidateCase
+{
+    const char *name;
+    const char *before;
+    Line line;
+    const char *after;
+    const char *mark;
+    std::vector<std::string> candidates;
+};
+
+void expectCandidates(const LegendReader &reader, const std::vector<CandidateCase> &cases)
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reading = reader.read(
+            wordsOf({{"A", "150"}, {"A", c.before}, c.line, {"C", c.after}, {"C", "900"}}),
+            600,
+            900);
+        ASSERT_EQ(reading.rows.size(), 5);
+        EXPECT_EQ(reading.rows[2].mark, c.mark);
+        EXPECT_EQ(reading.rows[2].read, c.line.code);
+        EXPECT_EQ(reading.rows[2].candidates, c.candidates);
+    }
+}
+
 TEST_F(LegendReaderTest, RanksCandidatesByConfusionThenByTheNeighbours)
 {
     // misreadings seen on photos: the true code must be offered, even outside the neighbours
@@ -144,15 +173,7 @@ TEST_F(LegendReaderTest, RanksCandidatesByConfusionThenByTheNeighbours)
                                "827",
                                "900"}};
 
-    const struct
-    {
-        const char *name;
-        const char *before;
-        Line line;
-        const char *after;
-        const char *mark;
-        std::vector<std::string> candidates;
-    } cases[] = {
+    const std::vector<CandidateCase> cases{
         // S for 3 is no sure correction, but the nearest reading all the same
         {"S for 3", "310", {"B", "S27", 60}, "333", "check", {"327", "321", "727", "827", "597"}},
         // a code read unsurely comes first; a 1 for a 7 beats a plain edit (712)
@@ -172,17 +193,56 @@ TEST_F(LegendReaderTest, RanksCandidatesByConfusionThenByTheNeighbours)
          "unknown",
          {"779", "719", "729", "718", "727"}},
     };
+    expectCandidates(reader, cases);
+}
 
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto reading = reader.read(
-            wordsOf({{"A", "150"}, {"A", c.before}, c.line, {"C", c.after}, {"C", "900"}}),
-            600,
-            900);
-        ASSERT_EQ(reading.rows.size(), 5);
-        EXPECT_EQ(reading.rows[2].mark, c.mark);
-        EXPECT_EQ(reading.rows[2].candidates, c.candidates);
-    }
+TEST_F(LegendReaderTest, RanksCandidatesByWhatTheEngineWeighed)
+{
+    // misreadings seen on turned photos, with the choices the engine weighed for the last
+    // character: without them six codes between the neighbours are as near to "3792" as 3799,
+    // and four as near to "713" as 779
+    const LegendReader reader{{"150",  "712",  "718",  "741",  "772",  "775",  "778",
+                               "779",  "798",  "3705", "3712", "3722", "3752", "3772",
+                               "3782", "3787", "3790", "3799", "3865", "900"}};
+    const std::vector<std::vector<OcrChoice>> nineForTwo{{}, {}, {}, {{'2', 77.5}, {'9', 76.3}}};
+    const std::vector<std::vector<OcrChoice>> twoNineOrEight{
+        {{'7', 90.4}}, {{'1', 88.6}}, {{'3', 79.9}, {'2', 70.6}, {'9', 52.1}, {'8', 51.0}}};
+
+    const std::vector<CandidateCase> cases{
+        {"no choices",
+         "3705",
+         {"B", "3792", 60},
+         "3865",
+         "check",
+         {"3782", "3787", "3712", "3722", "3752"}},
+        {"nearly as high as the best",
+         "3705",
+         {"B", "3792", 60, "12", nineForTwo},
+         "3865",
+         "check",
+         {"3799", "3782", "3787", "3712", "3722"}},
+        // the choices rank the candidates; the reading stays what it was
+        {"a sure code no table knows",
+         "3705",
+         {"B", "3792", 95, "12", nineForTwo},
+         "3865",
+         "unknown",
+         {"3799", "3782", "3787", "3712", "3722"}},
+        {"not lined up with the reading",
+         "3705",
+         {"B", "3792", 60, "12", {{}, {{'9', 76.3}}}},
+         "3865",
+         "check",
+         {"3782", "3787", "3712", "3722", "3752"}},
+        // 9 weighed a little above 8 puts 779 before 778 and 775, all one look-alike further
+        {"weighed below the best",
+         "741",
+         {"B", "713", 60, "12", twoNineOrEight},
+         "798",
+         "check",
+         {"712", "718", "772", "779", "778"}},
+    };
+    expectCandidates(reader, cases);
 }
 
 TEST_F(LegendReaderTest, RepeatedSymbolsAreInDoubt)

@@ -327,9 +327,7 @@ TEST_F(LegendScanRoutesTest, ReadsLegendsOfShapesTurnedAndNoisy)
         EXPECT_GE(sureShapes, 7) << answer.dump();
     }
     EXPECT_GE(codesRight * 100, lineCount * 95) << codesRight << " of " << lineCount;
-    // Of the 120 lines one is beyond the candidates: on the 4 degree photo 3799 reads as 3792,
-    // and five codes between its neighbours are as near to that as 3799 is.
-    EXPECT_LE(missed.size(), 1U) << testing::PrintToString(missed);
+    EXPECT_THAT(missed, testing::IsEmpty());
 }
 
 // The threads of this process.
