@@ -118,21 +118,34 @@ double confusionDistance(const std::string &a,
     return row[b.size()];
 }
 
-// The choices in upper case, as codes are compared; a letter weighed in both cases counts once,
-// at the higher confidence.
-std::vector<std::vector<OcrChoice>>
-upperCaseChoices(const std::vector<std::vector<OcrChoice>> &choices)
+// A reading as codes are compared: in upper case and of letters and digits only, as codes are
+// (a quote or degree sign read beside a code would count as an edit), with the engine's choices
+// for what is kept; a letter weighed in both cases counts once, at the higher confidence.
+struct ComparableReading
 {
-    std::vector<std::vector<OcrChoice>> upper(choices.size());
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        for (const OcrChoice &choice : choices[i]) {
-            addOcrChoice(
-                upper[i],
-                {static_cast<char>(std::toupper(static_cast<unsigned char>(choice.character))),
-                 choice.confidence});
-        }
+    std::string text;
+    std::vector<std::vector<OcrChoice>> choices;
+};
+
+ComparableReading comparableReadingOf(const OcrWord &word)
+{
+    const auto upper = [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    };
+    ComparableReading reading;
+    const bool aligned = word.choices.size() == word.text.size();
+    for (std::size_t i = 0; i < word.text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word.text[i]);
+        if (c >= 0x80 || !std::isalnum(c))
+            continue;
+        reading.text.push_back(upper(word.text[i]));
+        if (!aligned)
+            continue;
+        std::vector<OcrChoice> &place = reading.choices.emplace_back();
+        for (const OcrChoice &choice : word.choices[i])
+            addOcrChoice(place, {upper(choice.character), choice.confidence});
     }
-    return upper;
+    return reading;
 }
 
 // Lines by box: a word joins the line whose centre lies within half a word height of its own.
@@ -497,44 +510,52 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
         return reading;
     }
 
-    // Legends list their codes in ascending order: find the longest ascending run of the sure
-    // numeric codes; a sure code off that run was misread and needs a check.
+    // Legends list their codes in ascending order: find the longest ascending runs of the sure
+    // numeric codes; a sure code off them was misread and needs a check, and so does one on
+    // some of them only, as another code could take its place ("333" read as 353 before 349).
     std::vector<std::size_t> numeric;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         if (pending[i].sure && numberOf(*pending[i].sure))
             numeric.push_back(i);
     }
-    std::vector<std::size_t> length(numeric.size(), 1);
-    std::vector<std::ptrdiff_t> previous(numeric.size(), -1);
+    const auto ascends = [&](std::size_t j, std::size_t i) {
+        return *numberOf(*pending[numeric[j]].sure) < *numberOf(*pending[numeric[i]].sure);
+    };
+    // the longest run ending at each code, and the longest starting at it
+    std::vector<std::size_t> upTo(numeric.size(), 1);
+    std::vector<std::size_t> onFrom(numeric.size(), 1);
     for (std::size_t i = 0; i < numeric.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            if (*numberOf(*pending[numeric[j]].sure) < *numberOf(*pending[numeric[i]].sure)
-                && length[j] + 1 > length[i]) {
-                length[i] = length[j] + 1;
-                previous[i] = static_cast<std::ptrdiff_t>(j);
-            }
+            if (ascends(j, i))
+                upTo[i] = std::max(upTo[i], upTo[j] + 1);
+        }
+    }
+    for (std::size_t i = numeric.size(); i-- > 0;) {
+        for (std::size_t j = i + 1; j < numeric.size(); ++j) {
+            if (ascends(i, j))
+                onFrom[i] = std::max(onFrom[i], onFrom[j] + 1);
         }
     }
     std::vector<bool> onRun(pending.size(), false);
-    const bool ascending = numeric.size() >= 3;
-    if (ascending) {
-        auto at = static_cast<std::ptrdiff_t>(
-            std::distance(length.begin(), std::max_element(length.begin(), length.end())));
-        // only a mostly ascending legend has runs to break
-        if (length[static_cast<std::size_t>(at)] * 10 >= numeric.size() * 6) {
-            while (at >= 0) {
-                onRun[numeric[static_cast<std::size_t>(at)]] = true;
-                at = previous[static_cast<std::size_t>(at)];
-            }
-            for (const std::size_t i : numeric) {
-                if (!onRun[i]) {
-                    pending[i].row.mark = "check";
-                    pending[i].sure.reset();
-                }
-            }
-        } else {
-            std::fill(onRun.begin(), onRun.end(), true);
+    const std::size_t longest = numeric.empty() ? 0 : *std::max_element(upTo.begin(), upTo.end());
+    // only a mostly ascending legend has runs to break
+    if (numeric.size() >= 3 && longest * 10 >= numeric.size() * 6) {
+        // a code on every longest run is the only one at its place in them
+        std::vector<int> atPlace(longest + 1, 0);
+        for (std::size_t i = 0; i < numeric.size(); ++i) {
+            if (upTo[i] + onFrom[i] - 1 == longest)
+                ++atPlace[upTo[i]];
         }
+        for (std::size_t i = 0; i < numeric.size(); ++i) {
+            if (upTo[i] + onFrom[i] - 1 == longest && atPlace[upTo[i]] == 1) {
+                onRun[numeric[i]] = true;
+            } else {
+                pending[numeric[i]].row.mark = "check";
+                pending[numeric[i]].sure.reset();
+            }
+        }
+    } else if (numeric.size() >= 3) {
+        std::fill(onRun.begin(), onRun.end(), true);
     }
 
     for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -557,16 +578,10 @@ LegendReading LegendReader::read(const std::vector<OcrWord> &words, int width, i
                 break;
             }
         }
-        // the choices line up with the reading only while normalising drops no blank
-        const OcrWord *codeWord = pending[i].code;
-        const auto choices = codeWord && normalised(codeWord->text).size() == codeWord->text.size()
-                                 ? upperCaseChoices(codeWord->choices)
-                                 : std::vector<std::vector<OcrChoice>>();
-        row.candidates = candidatesFor(row.read ? normalised(*row.read) : std::string(),
-                                       choices,
-                                       low,
-                                       high,
-                                       row.mark == "unknown");
+        const ComparableReading comparable =
+            pending[i].code ? comparableReadingOf(*pending[i].code) : ComparableReading();
+        row.candidates =
+            candidatesFor(comparable.text, comparable.choices, low, high, row.mark == "unknown");
     }
     for (Pending &entry : pending)
         reading.rows.push_back(std::move(entry.row));

@@ -96,12 +96,13 @@ TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
          {"153", "155", "154", "152", "156"}},
         {"confident unknown code", {"X", "9999", 95}, "unknown", "9999", {}},
         {"unsure unknown code", {"X", "1x3", 40}, "check", std::nullopt, {"153", "155", "154"}},
-        // a clean "913" once came back from sparse text like this
+        // a clean "913" once came back from sparse text like this; without its brace it is
+        // near 153 and 155 (I for 1, S for 3 or 5)
         {"unsure garble without a digit",
          {"X", "ils}", 42},
          "check",
          std::nullopt,
-         {"153", "154", "155"}},
+         {"153", "155", "154"}},
         // what the reading is nearest to comes first, the best fit between the neighbours last
         {"a break in the run",
          {"X", "310", 95},
@@ -124,6 +125,20 @@ TEST_F(LegendReaderTest, MarksEachKindOfDoubt)
         for (const std::size_t sure : {0, 1, 2, 4, 5})
             EXPECT_EQ(reading.rows[sure].mark, "") << sure;
     }
+}
+
+TEST_F(LegendReaderTest, CodesThatCouldTakeEachOthersPlaceInTheRunAreInDoubt)
+{
+    // 152 read surely as 155 before 153: either could be the misread one
+    const auto reading =
+        read({{"A", "150"}, {"B", "151"}, {"C", "155"}, {"D", "153"}, {"E", "156"}});
+    std::vector<std::string> marks;
+    for (const auto &row : reading.rows)
+        marks.push_back(row.mark);
+    EXPECT_THAT(marks, ElementsAre("", "", "check", "check", ""));
+    EXPECT_THAT(reading.rows[2].candidates, testing::Contains("152"));
+    EXPECT_EQ(reading.rows[2].candidates.front(), "155");
+    EXPECT_EQ(reading.rows[3].candidates.front(), "153");
 }
 
 // A doubtful line between two sure codes, under a sure 150 and over a sure 900.
@@ -185,6 +200,25 @@ TEST_F(LegendReaderTest, RanksCandidatesByConfusionThenByTheNeighbours)
          "780",
          "check",
          {"719", "729", "779", "718", "798"}},
+        // marks read beside a code are no part of it
+        {"a quote before",
+         "729",
+         {"B", "\u2018779", 60},
+         "780",
+         "check",
+         {"779", "729", "719", "718", "727"}},
+        {"a degree sign after",
+         "729",
+         {"B", "779\u00b0", 60},
+         "780",
+         "check",
+         {"779", "729", "719", "718", "727"}},
+        {"a comma after",
+         "729",
+         {"B", "779,", 60},
+         "780",
+         "check",
+         {"779", "729", "719", "718", "727"}},
         // a sure reading of a code that no table knows may be a misreading all the same
         {"unknown code",
          "729",
