@@ -7,6 +7,7 @@ foreach(module core imgproc features2d calib3d)
 endforeach()
 target_sources(dazz_backend_lib PRIVATE
     kit_check_routes.cpp
+    kit_cover_store.cpp
     kit_matcher.cpp
 )
 # system headers: OpenCV's own headers do not build under our warnings

@@ -1,28 +1,19 @@
 #include "kit_check_routes.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
-#include <thread>
 
 #include <httplib.h>
-#include <leptonica/allheaders.h>
 
 #include "backend_context.h"
 #include "feature_routes.h"
 #include "json_helpers.h"
+#include "kit_cover_store.h"
 #include "kit_matcher.h"
-#include "leptonica_picture.h"
 #include "password_hasher.h"
 #include "photo_routes.h"
 #include "storage.h"
@@ -35,164 +26,13 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// One stored cover: its file and the file's state when its features were made.
-struct CoverKey
-{
-    fs::path file;
-    std::uintmax_t size = 0;
-    fs::file_time_type modified{};
-
-    friend bool operator<(const CoverKey &a, const CoverKey &b)
-    {
-        return std::tie(a.file, a.size, a.modified) < std::tie(b.file, b.size, b.modified);
-    }
-};
-
-// The features of a picture file, or none when it does not decode.
-std::optional<CoverFeatures> featuresOfBytes(std::string_view bytes)
-{
-    int format = 0;
-    int width = 0;
-    int height = 0;
-    if (!readPictureHeader(bytes, format, width, height)
-        || static_cast<long long>(width) * height > kMaxPicturePixels) {
-        return std::nullopt;
-    }
-    const PixPtr gray = decodeGrayPicture(bytes);
-    if (!gray.pix)
-        return std::nullopt;
-    const int w = static_cast<int>(pixGetWidth(gray.pix));
-    const int h = static_cast<int>(pixGetHeight(gray.pix));
-    // Leptonica keeps 8-bit pixels in 32-bit words, most significant byte first
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
-    const l_uint32 *data = pixGetData(gray.pix);
-    const int words = static_cast<int>(pixGetWpl(gray.pix));
-    for (int y = 0; y < h; ++y) {
-        const l_uint32 *line = data + static_cast<std::ptrdiff_t>(y) * words;
-        for (int x = 0; x < w; ++x)
-            pixels[static_cast<std::size_t>(y) * w + x] = GET_DATA_BYTE(line, x);
-    }
-    return KitMatcher::features(pixels.data(), w, h, w);
-}
-
-std::optional<CoverFeatures> featuresOfFile(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return featuresOfBytes(bytes);
-}
-
 struct KitCheckService
 {
-    KitCheckService()
-    {
-        worker = std::thread([this] { work(); });
-    }
-
-    ~KitCheckService()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        wake.notify_all();
-        worker.join();
-    }
-
-    KitCheckService(const KitCheckService &) = delete;
-    KitCheckService &operator=(const KitCheckService &) = delete;
-
-    // The features kept for `key`; none when missing or when the file did not decode (it is
-    // not tried again until it changes).
-    std::optional<CoverFeatures> cached(const CoverKey &key)
-    {
-        const std::lock_guard lock(mutex);
-        const auto found = cache.find(key);
-        if (found == cache.end())
-            return std::nullopt;
-        order.splice(order.begin(), order, found->second.place);
-        return found->second.features;
-    }
-
-    bool known(const CoverKey &key)
-    {
-        const std::lock_guard lock(mutex);
-        return cache.contains(key);
-    }
-
-    void keep(const CoverKey &key, std::optional<CoverFeatures> features)
-    {
-        const std::lock_guard lock(mutex);
-        if (const auto found = cache.find(key); found != cache.end()) {
-            order.erase(found->second.place);
-            cache.erase(found);
-        }
-        order.push_front(key);
-        cache.emplace(key, Entry{std::move(features), order.begin()});
-        while (cache.size() > kCoverCacheSize) {
-            cache.erase(order.back());
-            order.pop_back();
-        }
-    }
-
-    void prepareLater(const CoverKey &key)
-    {
-        {
-            const std::lock_guard lock(mutex);
-            if (!queued.insert(key).second)
-                return;
-            waiting.push_back(key);
-        }
-        wake.notify_all();
-    }
-
-    void work()
-    {
-        std::unique_lock lock(mutex);
-        while (true) {
-            wake.wait(lock, [this] { return stopping || !waiting.empty(); });
-            if (stopping)
-                return;
-            const CoverKey key = waiting.front();
-            waiting.pop_front();
-            busy = true;
-            lock.unlock();
-            auto features = featuresOfFile(key.file);
-            keep(key, std::move(features));
-            lock.lock();
-            queued.erase(key);
-            busy = false;
-            idle.notify_all();
-        }
-    }
-
-    void waitUntilIdle()
-    {
-        std::unique_lock lock(mutex);
-        idle.wait(lock, [this] { return waiting.empty() && !busy; });
-    }
-
-    struct Entry
-    {
-        std::optional<CoverFeatures> features;
-        std::list<CoverKey>::iterator place;
-    };
-
     std::mutex mutex;
     int hourlyLimit = kKitCheckDefaultHourlyLimit;
     HourlyAllowance recent;
     std::map<std::string, std::string> checks; // check id → account
-    std::map<CoverKey, Entry> cache;
-    std::list<CoverKey> order; // most recently used first
-    std::deque<CoverKey> waiting;
-    std::set<CoverKey> queued;
-    bool busy = false;
-    bool stopping = false;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::thread worker;
+    std::unique_ptr<KitCoverStore> covers;     // set before the routes are
 };
 
 ContextServices<KitCheckService> g_kitCheckServices;
@@ -207,6 +47,15 @@ struct FoundMatch
 {
     std::string projectId;
     KitPictureMatch match;
+};
+
+struct Candidate
+{
+    std::string projectId;
+    KitCoverStore::Cover cover;
+    std::shared_ptr<const KitCoverStore::Prepared> prepared;
+    double score = 0;
+    std::size_t order = 0; // in the collection
 };
 
 void handleCheck(KitCheckService &service,
@@ -227,7 +76,7 @@ void handleCheck(KitCheckService &service,
     requireJpegBody(request, kKitCheckMaxBytes);
     if (!takeCheck(service, uid))
         throw HttpFailure(429, "TOO_MANY_CHECKS");
-    const auto picture = featuresOfBytes(request.body);
+    const auto picture = pictureFeatures(request.body);
     if (!picture)
         throw HttpFailure(400, "UNREADABLE_IMAGE");
 
@@ -242,6 +91,8 @@ void handleCheck(KitCheckService &service,
     int withoutPhoto = 0;
     int preparing = 0;
     std::vector<FoundMatch> found;
+    const SketchComparison sketches(*picture);
+    std::vector<Candidate> candidates;
     for (const SqlRow &row : rows) {
         const std::string id = row.text("row_id");
         if (exclude && *exclude == id)
@@ -265,25 +116,48 @@ void handleCheck(KitCheckService &service,
             ++preparing;
             continue;
         }
-        const CoverKey key{*file, size, modified};
-        std::optional<CoverFeatures> cover;
-        if (service.known(key)) {
-            cover = service.cached(key);
-        } else if (SteadyClock::now() - started < kPrepareBudget) {
-            cover = featuresOfFile(*file);
-            service.keep(key, cover);
-        } else {
-            service.prepareLater(key);
-            ++preparing;
-            continue;
-        }
-        if (!cover) {
+        KitCoverStore::Cover cover{uid, *file, size, modified};
+        const auto prepared =
+            service.covers->prepared(cover, SteadyClock::now() - started < kPrepareBudget);
+        if (!prepared || !prepared->decodes) {
             ++preparing; // a stored cover that does not decode cannot be compared
             continue;
         }
         ++checked;
+        const CoverFeatures &summary = prepared->summary.features;
+        if (summary.keyPoints < KitMatcher::kPlainKeyPoints) {
+            // a plain cover is compared by its hash, which its summary holds
+            if (const auto match = KitMatcher::match(*picture, summary))
+                found.push_back({id, *match});
+            continue;
+        }
+        candidates.push_back({id, std::move(cover), prepared, 0, candidates.size()});
+    }
+    std::vector<const std::vector<std::uint16_t> *> sketchesOfAll;
+    sketchesOfAll.reserve(candidates.size());
+    for (const Candidate &candidate : candidates)
+        sketchesOfAll.push_back(&candidate.prepared->summary.sketch);
+    const SketchBackground background(sketchesOfAll);
+    for (Candidate &candidate : candidates)
+        candidate.score = sketches.score(candidate.prepared->summary.sketch, background);
+    // the full comparison takes milliseconds a cover: only the covers whose sketches share
+    // the most with the picture's get it
+    if (candidates.size() > static_cast<std::size_t>(kFullComparisons)) {
+        std::nth_element(candidates.begin(),
+                         candidates.begin() + kFullComparisons,
+                         candidates.end(),
+                         [](const Candidate &a, const Candidate &b) { return a.score > b.score; });
+        candidates.resize(kFullComparisons);
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+            return a.order < b.order;
+        });
+    }
+    for (const Candidate &candidate : candidates) {
+        const auto cover = service.covers->features(candidate.cover);
+        if (!cover)
+            continue;
         if (const auto match = KitMatcher::match(*picture, *cover))
-            found.push_back({id, *match});
+            found.push_back({candidate.projectId, *match});
     }
     std::stable_sort(found.begin(), found.end(), [](const FoundMatch &a, const FoundMatch &b) {
         if (a.match.level != b.match.level)
@@ -317,6 +191,12 @@ void handleCheck(KitCheckService &service,
 void registerKitCheckRoutes(BackendContext &context)
 {
     const auto service = g_kitCheckServices.add(context);
+    service->covers = std::make_unique<KitCoverStore>(context.dataDir() / "kit-check");
+    context.addAccountDataRemover(
+        [weak = std::weak_ptr(service)](Storage &, const std::string &uid) {
+            if (const auto alive = weak.lock())
+                alive->covers->removeAccount(uid);
+        });
     context.limitBody("/api/kit-check", kKitCheckMaxBytes);
     postFeatureRoute(context, "/api/kit-check", service, &handleCheck);
 }
@@ -330,7 +210,12 @@ void setKitCheckHourlyLimit(BackendContext &context, int limit)
 
 void waitForKitCheckWorker(BackendContext &context)
 {
-    g_kitCheckServices.of(context)->waitUntilIdle();
+    g_kitCheckServices.of(context)->covers->waitUntilIdle();
+}
+
+int kitCoversPreparedFromPictures(BackendContext &context)
+{
+    return g_kitCheckServices.of(context)->covers->preparedFromPictures();
 }
 
 } // namespace dazz::backend

@@ -17,8 +17,11 @@ class BackendContext;
 //   KitMatcher with their covers; a cover is read only from this server's photo store and only
 //   when it is the account's own, any other link is never fetched and counts as preparing.
 //   Matches are ordered by level, then score, at most 10.
-// Cover features are kept in memory (least recently used first out); those not made within
-// kPrepareBudget of a request are made by a worker thread and count as preparing meanwhile.
+// Cover features are kept on disk under <data>/kit-check/<uid>/ (removed with the account),
+// their sketches in memory; those not made within kPrepareBudget of a request are made by a
+// worker thread and count as preparing meanwhile. Every prepared cover is compared by its
+// sketch; the kFullComparisons covers whose sketches come closest to the picture, and the
+// covers too plain for features (by their hashes), get the full comparison.
 void registerKitCheckRoutes(BackendContext &context);
 
 // Checks allowed per account in any hour (--kit-check-limit; 120 unless set).
@@ -26,11 +29,14 @@ void setKitCheckHourlyLimit(BackendContext &context, int limit);
 
 // Waits until the worker has made every cover's features it was given. Tests only.
 void waitForKitCheckWorker(BackendContext &context);
+// How many covers' features were made from their pictures since the start. Tests only.
+int kitCoversPreparedFromPictures(BackendContext &context);
 
 inline constexpr std::size_t kKitCheckMaxBytes = std::size_t{2} * 1024 * 1024;
 inline constexpr int kKitCheckDefaultHourlyLimit = 120;
 inline constexpr std::chrono::milliseconds kPrepareBudget{2000};
-inline constexpr std::size_t kCoverCacheSize = 512;
+inline constexpr std::size_t kCoverCacheSize = 512; // full features kept in memory
+inline constexpr int kFullComparisons = 64;
 inline constexpr int kMaxKitMatches = 10;
 
 } // namespace dazz::backend

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
@@ -217,6 +218,209 @@ std::optional<KitPictureMatch> KitMatcher::match(const CoverFeatures &picture,
     else if (inliers >= kWeakInliers)
         found = KitPictureMatch{KitMatchLevel::Weak, share, inliers};
     return found;
+}
+
+namespace {
+
+constexpr std::size_t kSketchBytes = kSketchWords * 2;
+constexpr char kFeaturesMagic[8] = {'d', 'z', 'k', 'o', 'r', 'b', '0', '2'};
+
+// The head of storedFeatureBytes: magic, hash, key points, width, height, descriptor rows and
+// descriptor bytes per row.
+struct FeaturesHead
+{
+    char magic[8];
+    std::uint64_t hash;
+    std::int32_t keyPoints;
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t rows;
+};
+
+static_assert(sizeof(FeaturesHead) == kStoredHeadBytes);
+constexpr int kDescriptorBytes = 32; // ORB's
+
+std::optional<FeaturesHead> headOf(std::string_view bytes)
+{
+    FeaturesHead head{};
+    if (bytes.size() < sizeof head)
+        return std::nullopt;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    if (std::memcmp(head.magic, kFeaturesMagic, sizeof kFeaturesMagic) != 0 || head.rows < 0
+        || head.keyPoints < 0 || head.width < 0 || head.height < 0)
+        return std::nullopt;
+    return head;
+}
+
+std::size_t bytesOf(const FeaturesHead &head)
+{
+    const auto rows = static_cast<std::size_t>(head.rows);
+    return sizeof head + rows * (kDescriptorBytes + 2 * sizeof(float));
+}
+
+} // namespace
+
+std::vector<std::uint16_t> coverSketch(const CoverFeatures &features)
+{
+    std::vector<std::uint16_t> sketch;
+    if (!features.data || features.data->descriptors.empty()
+        || features.data->descriptors.cols < static_cast<int>(kSketchBytes))
+        return sketch;
+    const cv::Mat &descriptors = features.data->descriptors;
+    sketch.resize(static_cast<std::size_t>(descriptors.rows) * kSketchWords);
+    for (int row = 0; row < descriptors.rows; ++row)
+        std::memcpy(sketch.data() + static_cast<std::size_t>(row) * kSketchWords,
+                    descriptors.ptr(row),
+                    kSketchBytes);
+    return sketch;
+}
+
+SketchBackground::SketchBackground(const std::vector<const std::vector<std::uint16_t> *> &sketches)
+    : m_chance(std::size_t{kSketchWords} * 65536)
+{
+    std::vector<std::uint32_t> counts(m_chance.size());
+    for (const std::vector<std::uint16_t> *sketch : sketches) {
+        for (std::size_t i = 0; i < sketch->size(); ++i)
+            ++counts[(i % kSketchWords) * 65536 + (*sketch)[i]];
+    }
+    // the asking cover's own word is counted out; a picture of about as many descriptors
+    // as a cover holds a word that `others` covers hold `others` times in all with the
+    // chance 1 - e^-(others / covers)
+    const double others = std::max<double>(1.0, static_cast<double>(sketches.size()) - 1);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const double held = counts[i] > 0 ? counts[i] - 1.0 : 0.0;
+        m_chance[i] = static_cast<float>(1.0 - std::exp(-held / others));
+    }
+}
+
+SketchComparison::SketchComparison(const CoverFeatures &picture)
+    : m_words(std::size_t{kSketchWords} * 65536 / 64)
+{
+    const std::vector<std::uint16_t> sketch = coverSketch(picture);
+    for (std::size_t i = 0; i < sketch.size(); ++i) {
+        const std::size_t bit = (i % kSketchWords) * 65536 + sketch[i];
+        m_words[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+double SketchComparison::score(const std::vector<std::uint16_t> &sketch,
+                               const SketchBackground &background) const
+{
+    const std::size_t descriptors = sketch.size() / kSketchWords;
+    if (descriptors == 0)
+        return 0;
+    std::size_t sharing = 0;
+    double expected = 0;
+    for (std::size_t d = 0; d < descriptors; ++d) {
+        bool shares = false;
+        float none = 1;
+        for (std::size_t word = 0; word < kSketchWords; ++word) {
+            const std::uint16_t key = sketch[d * kSketchWords + word];
+            const std::size_t bit = word * 65536 + key;
+            shares = shares || ((m_words[bit / 64] >> (bit % 64)) & 1) != 0;
+            none *= 1 - background.chance(word, key);
+        }
+        sharing += shares ? 1 : 0;
+        expected += 1 - none;
+    }
+    return (static_cast<double>(sharing) - expected) / std::sqrt(expected + 1);
+}
+
+std::string storedFeatureBytes(const CoverFeatures &features)
+{
+    const cv::Mat empty;
+    const cv::Mat &descriptors = features.data
+                                         && features.data->descriptors.cols == kDescriptorBytes
+                                         && features.data->descriptors.type() == CV_8U
+                                     ? features.data->descriptors
+                                     : empty;
+    FeaturesHead head{};
+    std::memcpy(head.magic, kFeaturesMagic, sizeof kFeaturesMagic);
+    head.hash = features.hash;
+    head.keyPoints = features.keyPoints;
+    head.width = features.width;
+    head.height = features.height;
+    head.rows = descriptors.rows;
+    std::string bytes(bytesOf(head), '\0');
+    char *out = bytes.data();
+    std::memcpy(out, &head, sizeof head);
+    out += sizeof head;
+    const auto rows = static_cast<std::size_t>(head.rows);
+    // the sketch words of every row first, then the rest of each row, then the points
+    for (std::size_t row = 0; row < rows; ++row)
+        std::memcpy(out + row * kSketchBytes, descriptors.ptr(static_cast<int>(row)), kSketchBytes);
+    out += rows * kSketchBytes;
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::memcpy(out + row * (kDescriptorBytes - kSketchBytes),
+                    descriptors.ptr(static_cast<int>(row)) + kSketchBytes,
+                    kDescriptorBytes - kSketchBytes);
+    }
+    out += rows * (kDescriptorBytes - kSketchBytes);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const cv::Point2f point = features.data->points.at(row).pt;
+        std::memcpy(out, &point.x, sizeof(float));
+        std::memcpy(out + sizeof(float), &point.y, sizeof(float));
+        out += 2 * sizeof(float);
+    }
+    return bytes;
+}
+
+std::optional<CoverFeatures> featuresFromStored(std::string_view bytes)
+{
+    const auto head = headOf(bytes);
+    if (!head || bytes.size() != bytesOf(*head))
+        return std::nullopt;
+    const auto rows = static_cast<std::size_t>(head->rows);
+    auto data = std::make_shared<CoverFeaturesData>();
+    data->descriptors = cv::Mat(head->rows, kDescriptorBytes, CV_8U);
+    const char *in = bytes.data() + sizeof(FeaturesHead);
+    for (std::size_t row = 0; row < rows; ++row)
+        std::memcpy(
+            data->descriptors.ptr(static_cast<int>(row)), in + row * kSketchBytes, kSketchBytes);
+    in += rows * kSketchBytes;
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::memcpy(data->descriptors.ptr(static_cast<int>(row)) + kSketchBytes,
+                    in + row * (kDescriptorBytes - kSketchBytes),
+                    kDescriptorBytes - kSketchBytes);
+    }
+    in += rows * (kDescriptorBytes - kSketchBytes);
+    data->points.resize(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::memcpy(&data->points[row].pt.x, in, sizeof(float));
+        std::memcpy(&data->points[row].pt.y, in + sizeof(float), sizeof(float));
+        in += 2 * sizeof(float);
+    }
+    CoverFeatures features;
+    features.hash = head->hash;
+    features.keyPoints = head->keyPoints;
+    features.width = head->width;
+    features.height = head->height;
+    features.data = std::move(data);
+    return features;
+}
+
+std::size_t storedSummaryLength(std::string_view head)
+{
+    const auto parsed = headOf(head);
+    return parsed ? sizeof(FeaturesHead) + static_cast<std::size_t>(parsed->rows) * kSketchBytes
+                  : 0;
+}
+
+std::optional<CoverSummary> summaryFromStored(std::string_view head)
+{
+    const auto parsed = headOf(head);
+    if (!parsed || head.size() < storedSummaryLength(head))
+        return std::nullopt;
+    CoverSummary summary;
+    summary.features.hash = parsed->hash;
+    summary.features.keyPoints = parsed->keyPoints;
+    summary.features.width = parsed->width;
+    summary.features.height = parsed->height;
+    summary.sketch.resize(static_cast<std::size_t>(parsed->rows) * kSketchWords);
+    std::memcpy(summary.sketch.data(),
+                head.data() + sizeof(FeaturesHead),
+                summary.sketch.size() * sizeof(std::uint16_t));
+    return summary;
 }
 
 } // namespace dazz::backend

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dazz::backend {
@@ -70,5 +71,66 @@ public:
 };
 
 int hashDistance(std::uint64_t a, std::uint64_t b);
+
+// The quick look that picks the covers worth the full comparison: the first kSketchWords
+// 16-bit words of each ORB descriptor (ORB puts its most telling bits first). A cover whose
+// descriptors share a word with the picture's far more often than chance would shares
+// features with it; the counting takes microseconds where the full comparison takes
+// milliseconds.
+inline constexpr int kSketchWords = 8;
+
+// The sketch of `features`: kSketchWords words per descriptor, descriptor after descriptor.
+std::vector<std::uint16_t> coverSketch(const CoverFeatures &features);
+
+// How often each sketch word occurs among a collection's covers. Some words turn up in
+// nearly every picture (plain areas, edges), so what counts is a cover sharing more words
+// with the picture than its own words would with another cover of the collection.
+class SketchBackground
+{
+public:
+    explicit SketchBackground(const std::vector<const std::vector<std::uint16_t> *> &sketches);
+
+    // The chance that another cover's picture holds the word `key` at `position` (of
+    // kSketchWords), for a word the cover asking holds itself.
+    float chance(std::size_t position, std::uint16_t key) const
+    {
+        return m_chance[position * 65536 + key];
+    }
+
+private:
+    std::vector<float> m_chance;
+};
+
+// Scores cover sketches against one picture. Immutable once made; any thread.
+class SketchComparison
+{
+public:
+    explicit SketchComparison(const CoverFeatures &picture);
+    // How many standard deviations above what `background` leads to expect the cover's
+    // descriptors that share a word with the picture's lie; 0 for an empty sketch.
+    double score(const std::vector<std::uint16_t> &sketch,
+                 const SketchBackground &background) const;
+
+private:
+    std::vector<std::uint64_t> m_words; // kSketchWords sets of 65,536 bits
+};
+
+// Features as bytes for keeping on disk, and back (none for bytes that are no such
+// features). The sketch comes right after a kStoredHeadBytes head, so that a summary needs
+// only the first storedSummaryLength(head) bytes.
+std::string storedFeatureBytes(const CoverFeatures &features);
+std::optional<CoverFeatures> featuresFromStored(std::string_view bytes);
+
+// A cover's features without their descriptors and points (`data` empty), and its sketch.
+struct CoverSummary
+{
+    CoverFeatures features;
+    std::vector<std::uint16_t> sketch;
+};
+
+inline constexpr std::size_t kStoredHeadBytes = 32;
+// 0 when `head` is no head of stored features.
+std::size_t storedSummaryLength(std::string_view head);
+std::optional<CoverSummary> summaryFromStored(std::string_view head);
 
 } // namespace dazz::backend

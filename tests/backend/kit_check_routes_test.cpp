@@ -233,6 +233,62 @@ TEST_F(KitCheckRoutesTest, MatchesOnlyTheKitInThePictureEvenWhenCoversShareALabe
     }
 }
 
+TEST_F(KitCheckRoutesTest, FindsTheKitAmongMoreCoversThanItComparesInFull)
+{
+    // more covers than get the full comparison: the quick look must pick the right one
+    constexpr int kCovers = backend::kFullComparisons + 24;
+    for (int i = 0; i < kCovers; ++i)
+        kitWithCover(m_alice.uid,
+                     "kit" + std::to_string(i),
+                     renderKitCover(static_cast<unsigned>(100 + i), QSize(600, 800)));
+    checked(renderKitCover(1, QSize(300, 400)));
+    backend::waitForKitCheckWorker(m_backend.context());
+
+    for (const int mine : {3, 28, kCovers - 1}) {
+        SCOPED_TRACE(mine);
+        const QImage cover = renderKitCover(static_cast<unsigned>(100 + mine), QSize(600, 800));
+        const Json answer = checked(photographAtAngle(cover));
+        EXPECT_EQ(answer["checked"], kCovers);
+        EXPECT_EQ(answer["preparing"], 0);
+        EXPECT_THAT(idsAt(answer, "strong"), testing::ElementsAre("kit" + std::to_string(mine)))
+            << answer.dump();
+        EXPECT_THAT(idsAt(answer, "possible"), testing::IsEmpty()) << answer.dump();
+    }
+    const Json unrelated = checked(photographAtAngle(renderKitCover(99)));
+    EXPECT_EQ(unrelated["checked"], kCovers);
+    EXPECT_THAT(idsAt(unrelated, "strong"), testing::IsEmpty()) << unrelated.dump();
+    EXPECT_THAT(idsAt(unrelated, "possible"), testing::IsEmpty()) << unrelated.dump();
+}
+
+TEST_F(KitCheckRoutesTest, KeepsPreparedCoversAcrossARestartUntilTheAccountGoes)
+{
+    const QImage cover = renderKitCover(8, QSize(600, 800));
+    kitWithCover(m_alice.uid, "mine", cover);
+    kitWithCover(m_alice.uid, "other", renderKitCover(9, QSize(600, 800)));
+    checked(renderKitCover(1, QSize(300, 400)));
+    backend::waitForKitCheckWorker(m_backend.context());
+    EXPECT_EQ(backend::kitCoversPreparedFromPictures(m_backend.context()), 2);
+
+    m_backend.restart();
+    const Json found = checked(photographAtAngle(cover));
+    EXPECT_EQ(found["checked"], 2) << found.dump();
+    EXPECT_EQ(found["preparing"], 0) << found.dump();
+    EXPECT_THAT(idsAt(found, "strong"), testing::ElementsAre("mine")) << found.dump();
+    EXPECT_EQ(backend::kitCoversPreparedFromPictures(m_backend.context()), 0);
+
+    // a changed cover file is prepared again
+    kitWithCover(m_alice.uid, "other", renderKitCover(10, QSize(600, 800)));
+    checked(renderKitCover(1, QSize(300, 400)));
+    backend::waitForKitCheckWorker(m_backend.context());
+    EXPECT_EQ(backend::kitCoversPreparedFromPictures(m_backend.context()), 1);
+
+    const std::filesystem::path kept =
+        std::filesystem::path(m_backend.dataDir().toStdString()) / "kit-check" / m_alice.uid;
+    EXPECT_FALSE(std::filesystem::is_empty(kept));
+    EXPECT_EQ(m_api.del("/api/account", m_alice.idToken).status, 200);
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
 TEST_F(KitCheckRoutesTest, CountsKitsItCannotCompare)
 {
     kitWithCover(m_alice.uid, "stored", renderKitCover(5, QSize(600, 800)));

@@ -16,13 +16,14 @@ class BackendServer;
 namespace dazz::test {
 
 // The stand-in backend running in this process on a free 127.0.0.1 port, with a temporary
-// data folder, for as long as the fixture lives. `extraRoutes` adds test-only routes before it
-// starts. A route that blocks must be released before the fixture is destroyed: stopping
-// waits for the requests in flight.
+// data folder (or `dataDir`, which it keeps), for as long as the fixture lives. `extraRoutes`
+// adds test-only routes before it starts. A route that blocks must be released before the
+// fixture is destroyed: stopping waits for the requests in flight.
 class BackendFixture
 {
 public:
-    explicit BackendFixture(std::function<void(backend::BackendContext &)> extraRoutes = {});
+    explicit BackendFixture(std::function<void(backend::BackendContext &)> extraRoutes = {},
+                            QString dataDir = {});
     BackendFixture(const BackendFixture &) = delete;
     BackendFixture &operator=(const BackendFixture &) = delete;
     ~BackendFixture();
@@ -34,12 +35,19 @@ public:
 
     int port() const;
 
-    QString dataDir() const { return m_dataDir.path(); }
+    QString dataDir() const { return m_dataDir; }
 
     backend::BackendContext &context();
 
+    // Stops the server and starts a new one on the same data folder and port.
+    void restart();
+
 private:
-    QTemporaryDir m_dataDir;
+    void start(int port); // 0: a free one
+
+    std::function<void(backend::BackendContext &)> m_extraRoutes;
+    QTemporaryDir m_temporaryDir;
+    QString m_dataDir;
     std::unique_ptr<backend::BackendServer> m_server;
     std::thread m_thread;
 };

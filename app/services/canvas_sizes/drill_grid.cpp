@@ -83,6 +83,23 @@ int threadCountOf(const DrillGridOptions &options)
     return freeCores(std::max(1, QThread::idealThreadCount()));
 }
 
+// A build's work in units of about a source pixel's share of the shrink: the pixels the
+// shrink reads and, weighing much more each, the drills the later steps sort and cluster.
+// A helper thread pays off only for a few million units: on a busy machine a helper the
+// system holds back keeps the build waiting longer than its part takes, so a small grid
+// runs on the calling thread alone.
+constexpr double kUnitsPerDrill = 16;
+constexpr double kUnitsPerThread = 4e6;
+
+int threadCountFor(const DrillGridOptions &options, double sourcePixels, double drills)
+{
+    if (options.threads > 0)
+        return options.threads;
+    const double units = sourcePixels + kUnitsPerDrill * drills;
+    const int byWork = static_cast<int>(std::clamp(units / kUnitsPerThread, 1.0, 1024.0));
+    return byWork <= 1 ? 1 : std::min(byWork, threadCountOf(options));
+}
+
 // Parts [0, n) is cut into: many small ones per thread, so that on a busy machine a thread
 // the system stops while it holds a part holds up little; none when the input is too small
 // to be worth a thread.
@@ -1285,12 +1302,15 @@ DrillGrid buildDrillGrid(const DrillGridRequest &request, const DrillGridOptions
 {
     if (request.colorSet.isEmpty())
         throw DrillGridArgumentError(u"The color set is empty"_s);
-    // the free cores counted once, at the start
-    const DrillGridOptions options{threadCountOf(requested), requested.cancelled};
     const PicturePixels &pixels = request.pixels;
     const GridSize size = drillGridSize(request.shape, request.widthMm, request.heightMm);
     const CropRect crop =
         canvasCrop(pixels.width(), pixels.height(), request.widthMm, request.heightMm);
+    // the free cores counted once, at the start
+    const DrillGridOptions options{threadCountFor(requested,
+                                                  crop.width * crop.height,
+                                                  static_cast<double>(size.columns) * size.rows),
+                                   requested.cancelled};
     const Spans columns = spansOf(size.columns, crop.left, crop.width, pixels.width());
     const Spans rows = spansOf(size.rows, crop.top, crop.height, pixels.height());
     const BorrowedWorkspace workspace;

@@ -90,7 +90,9 @@ struct DrillGrid
 
 struct DrillGridOptions
 {
-    int threads = 0; // 0: the cores no other work is running on when the build starts
+    // 0: as many as the grid's size is worth, at most the cores no other work is running on
+    // when the build starts
+    int threads = 0;
     // when set and turned true, the build stops at its next check with DrillGridCancelled
     std::shared_ptr<const std::atomic<bool>> cancelled;
 };
