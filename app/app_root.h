@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <QCoroTask>
 #include <QString>
@@ -11,7 +9,6 @@
 
 #include "blocs/initial_cubit.h"
 #include "pages/initial/signed_in_objects.h"
-#include "utils/subscription.h"
 
 class QApplication;
 
@@ -22,6 +19,7 @@ class BinaryMessenger;
 namespace dazz {
 
 class AnalyticsManager;
+class AppThemeSwitch;
 class Clock;
 class DazzSharedPreferences;
 class DeepLinkSource;
@@ -38,6 +36,7 @@ class OverlayLayer;
 class RemoteConfigClient;
 class RemoteConfigurationCubit;
 class RootUpdatePromptLayer;
+class SystemColorScheme;
 class ThemeCubit;
 class UrlLauncher;
 class UserRepository;
@@ -71,14 +70,11 @@ struct AppRootServices
     DeepLinkSource *deepLinks = nullptr;
     UrlLauncher *urlLauncher = nullptr;
     ThemeApplier applyTheme;
-    // Whether the system asks for dark colours (the "system" theme mode follows it).
-    std::function<bool()> systemPrefersDark;
+    // What the "system" theme mode follows; none: light.
+    SystemColorScheme *systemScheme = nullptr;
     std::function<void()> closeApplication;
     AppRootUpdates updates;
 };
-
-// How long a switch between the light and the dark look takes on screen.
-inline constexpr std::chrono::milliseconds kThemeFade{200};
 
 // The root of the module's view: the objects that live as long as the app (language, deep
 // links, theme, the update state and policy, the start-up state machine) and the initial page
@@ -111,7 +107,6 @@ public:
     DesktopUpdatePrompts *desktopUpdatePrompts() { return m_updatePrompts.get(); }
 
 private:
-    void applyTheme();
     void startUpdates();
     void placeUpdatePrompts(OverlayLayer &layer);
 
@@ -119,7 +114,7 @@ private:
     std::unique_ptr<RemoteConfigurationCubit> m_remoteConfig;
     std::unique_ptr<DeepLinksCubit> m_deepLinks;
     std::unique_ptr<ThemeCubit> m_theme;
-    std::optional<bool> m_dark; // the theme applied last
+    std::unique_ptr<AppThemeSwitch> m_themeSwitch;
     std::unique_ptr<DesktopUpdater> m_updater;
     std::unique_ptr<DesktopUpdateCubit> m_update;
     std::unique_ptr<DesktopUpdatePolicyClient> m_updatePolicyClient;
@@ -128,7 +123,6 @@ private:
     std::unique_ptr<DesktopUpdatePrompts> m_updatePrompts;
     std::unique_ptr<InitialCubit> m_initial;
     InitialPage *m_page = nullptr;
-    Subscription m_themeSubscription;
 };
 
 } // namespace dazz

@@ -37,6 +37,7 @@
 #include "services/photos/image_uploads_service.h"
 #include "services/photos/temporary_pictures.h"
 #include "styles/icons.h"
+#include "styles/system_color_scheme.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
 #include "sync/sync_database_service.h"
@@ -426,7 +427,10 @@ AppRootServices rootServices(ServiceRegistry &registry,
         if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
             applyAppTheme(*application, dark);
     };
-    services.systemPrefersDark = systemPrefersDark;
+    // read before the first theme replaces the platform's palette
+    registry.registerService(
+        std::make_unique<SystemColorScheme>(platformColorSchemeSource(), systemPrefersDark()));
+    services.systemScheme = &registry.get<SystemColorScheme>();
     services.updates = updateServices(registry, config, messenger);
     return services;
 }
