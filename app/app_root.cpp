@@ -8,6 +8,7 @@
 #include "blocs/desktop_update_cubit.h"
 #include "blocs/desktop_update_policy_cubit.h"
 #include "blocs/remote_configuration_cubit.h"
+#include "blocs/start_up_bundle_info.h"
 #include "blocs/theme_cubit.h"
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/updates/desktop_update_prompts.h"
@@ -24,14 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace dazz {
-namespace {
-
-QCoro::Task<QString> readyText(QString text)
-{
-    co_return text;
-}
-
-} // namespace
 
 AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     : QWidget(parent)
@@ -50,9 +43,14 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     m_theme = std::make_unique<ThemeCubit>(*m_services.preferences);
     m_themeSwitch = std::make_unique<AppThemeSwitch>(
         *m_theme, m_services.systemScheme, m_services.applyTheme, *this);
+    m_bundleInfo = std::make_shared<BundleInfoRepository>(
+        m_services.bundleInfoReader ? m_services.bundleInfoReader : readPlatformBundleInfo);
+    m_bundleInfo->retrieveAppBundleInfo();
     // above the initial page, so they outlive sign-outs
     startUpdates();
-    m_initial = std::make_unique<InitialCubit>(m_services.startUp);
+    InitialCubitDependencies startUp = m_services.startUp;
+    readBundleInfoAtStartUp(startUp, m_bundleInfo);
+    m_initial = std::make_unique<InitialCubit>(std::move(startUp));
     SignedInEnvironment signedIn = m_services.signedIn;
     signedIn.deepLinks = m_deepLinks.get();
     signedIn.updates = m_update.get();
@@ -111,13 +109,12 @@ void AppRoot::startUpdates()
     fireAndForget(m_update->start(), u"desktop update start"_s);
     m_updatePolicyClient = std::make_unique<DesktopUpdatePolicyClient>(
         *updates.http, *updates.clock, updates.policyUrl);
-    m_updatePolicy = std::make_unique<DesktopUpdatePolicyCubit>(
-        *m_updatePolicyClient,
-        *m_services.preferences,
-        *updates.clock,
-        [version = updates.version] { return readyText(version); },
-        updates.installId,
-        userId);
+    m_updatePolicy = std::make_unique<DesktopUpdatePolicyCubit>(*m_updatePolicyClient,
+                                                                *m_services.preferences,
+                                                                *updates.clock,
+                                                                loadedBundleVersion(m_bundleInfo),
+                                                                updates.installId,
+                                                                userId);
     fireAndForget(m_updatePolicy->start(), u"desktop update policy start"_s);
 }
 

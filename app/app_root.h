@@ -9,6 +9,7 @@
 
 #include "blocs/initial_cubit.h"
 #include "pages/initial/signed_in_objects.h"
+#include "repos/bundle_info_repository.h"
 
 class QApplication;
 
@@ -54,7 +55,6 @@ struct AppRootUpdates
     Clock *clock = nullptr;
     AnalyticsManager *analytics = nullptr;
     std::function<QCoro::Task<QString>()> installId;
-    QString version;    // without the build number
     QString websiteUrl; // opened by the forced-update dialog
 };
 
@@ -65,7 +65,9 @@ struct AppRootServices
     LocaleService *locale = nullptr;
     UserRepository *users = nullptr;
     RemoteConfigClient *remoteConfig = nullptr; // none: no remote configuration
+    // its app version comes from the bundle information
     InitialCubitDependencies startUp;
+    AppBundleInfoReader bundleInfoReader; // none: the platform's
     SignedInEnvironment signedIn;
     DeepLinkSource *deepLinks = nullptr;
     UrlLauncher *urlLauncher = nullptr;
@@ -103,6 +105,8 @@ public:
 
     DesktopUpdatePolicyCubit *desktopUpdatePolicy() { return m_updatePolicy.get(); }
 
+    BundleInfoRepository &bundleInfo() { return *m_bundleInfo; }
+
     // Null without the update objects.
     DesktopUpdatePrompts *desktopUpdatePrompts() { return m_updatePrompts.get(); }
 
@@ -113,6 +117,9 @@ private:
     AppRootServices m_services;
     std::unique_ptr<RemoteConfigurationCubit> m_remoteConfig;
     std::unique_ptr<DeepLinksCubit> m_deepLinks;
+    // shared with the lookups of the start-up and the update policy, which may resume after
+    // the root is gone
+    std::shared_ptr<BundleInfoRepository> m_bundleInfo;
     std::unique_ptr<ThemeCubit> m_theme;
     std::unique_ptr<AppThemeSwitch> m_themeSwitch;
     std::unique_ptr<DesktopUpdater> m_updater;
