@@ -8,30 +8,23 @@
 #include "blocs/desktop_update_cubit.h"
 #include "blocs/desktop_update_policy_cubit.h"
 #include "blocs/remote_configuration_cubit.h"
+#include "blocs/start_up_bundle_info.h"
 #include "blocs/theme_cubit.h"
 #include "desktop/overlays/overlay_layer.h"
 #include "desktop/updates/desktop_update_prompts.h"
 #include "desktop/updates/root_update_prompt_layer.h"
 #include "l10n/locale_service.h"
+#include "pages/initial/app_theme_switch.h"
 #include "pages/initial/initial_page.h"
 #include "repos/user_repository.h"
 #include "services/desktop_updater.h"
 #include "utils/fire_and_forget.h"
 #include "utils/url_launcher.h"
-#include "widgets/opacity_fade.h"
 #include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
-namespace {
-
-QCoro::Task<QString> readyText(QString text)
-{
-    co_return text;
-}
-
-} // namespace
 
 AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     : QWidget(parent)
@@ -48,11 +41,16 @@ AppRoot::AppRoot(AppRootServices services, QWidget *parent)
     m_deepLinks = std::make_unique<DeepLinksCubit>(*m_services.deepLinks, *m_services.urlLauncher);
     fireAndForget(m_deepLinks->initialize(), u"deep link reception"_s);
     m_theme = std::make_unique<ThemeCubit>(*m_services.preferences);
-    m_themeSubscription = m_theme->listen([this](const ThemeMode &) { applyTheme(); });
-    applyTheme();
+    m_themeSwitch = std::make_unique<AppThemeSwitch>(
+        *m_theme, m_services.systemScheme, m_services.applyTheme, *this);
+    m_bundleInfo = std::make_shared<BundleInfoRepository>(
+        m_services.bundleInfoReader ? m_services.bundleInfoReader : readPlatformBundleInfo);
+    m_bundleInfo->retrieveAppBundleInfo();
     // above the initial page, so they outlive sign-outs
     startUpdates();
-    m_initial = std::make_unique<InitialCubit>(m_services.startUp);
+    InitialCubitDependencies startUp = m_services.startUp;
+    readBundleInfoAtStartUp(startUp, m_bundleInfo);
+    m_initial = std::make_unique<InitialCubit>(std::move(startUp));
     SignedInEnvironment signedIn = m_services.signedIn;
     signedIn.deepLinks = m_deepLinks.get();
     signedIn.updates = m_update.get();
@@ -80,7 +78,7 @@ AppRoot::~AppRoot()
     m_updatePrompts.reset();
     m_updatePromptLayer.reset();
     delete m_page;
-    m_themeSubscription.cancel();
+    m_themeSwitch.reset();
     m_initial->close();
     m_theme->close();
     if (m_updatePolicy)
@@ -111,13 +109,12 @@ void AppRoot::startUpdates()
     fireAndForget(m_update->start(), u"desktop update start"_s);
     m_updatePolicyClient = std::make_unique<DesktopUpdatePolicyClient>(
         *updates.http, *updates.clock, updates.policyUrl);
-    m_updatePolicy = std::make_unique<DesktopUpdatePolicyCubit>(
-        *m_updatePolicyClient,
-        *m_services.preferences,
-        *updates.clock,
-        [version = updates.version] { return readyText(version); },
-        updates.installId,
-        userId);
+    m_updatePolicy = std::make_unique<DesktopUpdatePolicyCubit>(*m_updatePolicyClient,
+                                                                *m_services.preferences,
+                                                                *updates.clock,
+                                                                loadedBundleVersion(m_bundleInfo),
+                                                                updates.installId,
+                                                                userId);
     fireAndForget(m_updatePolicy->start(), u"desktop update policy start"_s);
 }
 
@@ -136,21 +133,6 @@ void AppRoot::placeUpdatePrompts(OverlayLayer &layer)
         *m_update, *m_updatePolicy, *m_updatePromptLayer, *m_services.updates.clock);
     // after the first frame, so a stored "required" covers a window that is already there
     QTimer::singleShot(0, this, [this] { m_updatePrompts->start(); });
-}
-
-void AppRoot::applyTheme()
-{
-    if (!m_services.applyTheme)
-        return;
-    const ThemeMode mode = m_theme->state();
-    const bool dark = mode == ThemeMode::Dark
-                      || (mode == ThemeMode::System && m_services.systemPrefersDark
-                          && m_services.systemPrefersDark());
-    // a switch on screen cross-fades: the old look, pictured, fades over the new one
-    if (m_dark && *m_dark != dark && isVisible() && !size().isEmpty())
-        fadeOutPicture(grab(), this, rect(), kThemeFade, u"themeFade"_s);
-    m_dark = dark;
-    m_services.applyTheme(dark);
 }
 
 } // namespace dazz

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <QCoroTask>
 #include <QString>
@@ -11,7 +9,7 @@
 
 #include "blocs/initial_cubit.h"
 #include "pages/initial/signed_in_objects.h"
-#include "utils/subscription.h"
+#include "repos/bundle_info_repository.h"
 
 class QApplication;
 
@@ -22,6 +20,7 @@ class BinaryMessenger;
 namespace dazz {
 
 class AnalyticsManager;
+class AppThemeSwitch;
 class Clock;
 class DazzSharedPreferences;
 class DeepLinkSource;
@@ -38,6 +37,7 @@ class OverlayLayer;
 class RemoteConfigClient;
 class RemoteConfigurationCubit;
 class RootUpdatePromptLayer;
+class SystemColorScheme;
 class ThemeCubit;
 class UrlLauncher;
 class UserRepository;
@@ -55,7 +55,6 @@ struct AppRootUpdates
     Clock *clock = nullptr;
     AnalyticsManager *analytics = nullptr;
     std::function<QCoro::Task<QString>()> installId;
-    QString version;    // without the build number
     QString websiteUrl; // opened by the forced-update dialog
 };
 
@@ -66,19 +65,18 @@ struct AppRootServices
     LocaleService *locale = nullptr;
     UserRepository *users = nullptr;
     RemoteConfigClient *remoteConfig = nullptr; // none: no remote configuration
+    // its app version comes from the bundle information
     InitialCubitDependencies startUp;
+    AppBundleInfoReader bundleInfoReader; // none: the platform's
     SignedInEnvironment signedIn;
     DeepLinkSource *deepLinks = nullptr;
     UrlLauncher *urlLauncher = nullptr;
     ThemeApplier applyTheme;
-    // Whether the system asks for dark colours (the "system" theme mode follows it).
-    std::function<bool()> systemPrefersDark;
+    // What the "system" theme mode follows; none: light.
+    SystemColorScheme *systemScheme = nullptr;
     std::function<void()> closeApplication;
     AppRootUpdates updates;
 };
-
-// How long a switch between the light and the dark look takes on screen.
-inline constexpr std::chrono::milliseconds kThemeFade{200};
 
 // The root of the module's view: the objects that live as long as the app (language, deep
 // links, theme, the update state and policy, the start-up state machine) and the initial page
@@ -107,19 +105,23 @@ public:
 
     DesktopUpdatePolicyCubit *desktopUpdatePolicy() { return m_updatePolicy.get(); }
 
+    BundleInfoRepository &bundleInfo() { return *m_bundleInfo; }
+
     // Null without the update objects.
     DesktopUpdatePrompts *desktopUpdatePrompts() { return m_updatePrompts.get(); }
 
 private:
-    void applyTheme();
     void startUpdates();
     void placeUpdatePrompts(OverlayLayer &layer);
 
     AppRootServices m_services;
     std::unique_ptr<RemoteConfigurationCubit> m_remoteConfig;
     std::unique_ptr<DeepLinksCubit> m_deepLinks;
+    // shared with the lookups of the start-up and the update policy, which may resume after
+    // the root is gone
+    std::shared_ptr<BundleInfoRepository> m_bundleInfo;
     std::unique_ptr<ThemeCubit> m_theme;
-    std::optional<bool> m_dark; // the theme applied last
+    std::unique_ptr<AppThemeSwitch> m_themeSwitch;
     std::unique_ptr<DesktopUpdater> m_updater;
     std::unique_ptr<DesktopUpdateCubit> m_update;
     std::unique_ptr<DesktopUpdatePolicyClient> m_updatePolicyClient;
@@ -128,7 +130,6 @@ private:
     std::unique_ptr<DesktopUpdatePrompts> m_updatePrompts;
     std::unique_ptr<InitialCubit> m_initial;
     InitialPage *m_page = nullptr;
-    Subscription m_themeSubscription;
 };
 
 } // namespace dazz

@@ -25,6 +25,7 @@
 #include "pages/settings/export_opener.h"
 #include "repos/user_repository.h"
 #include "services/analytics_manager.h"
+#include "services/app_check_service.h"
 #include "services/app_crash_reporter.h"
 #include "services/collection_export/keep_awake.h"
 #include "services/color_codes_service.h"
@@ -36,7 +37,9 @@
 #include "services/photos/app_image_cache.h"
 #include "services/photos/image_uploads_service.h"
 #include "services/photos/temporary_pictures.h"
+#include "services/platform_check_service.h"
 #include "styles/icons.h"
+#include "styles/system_color_scheme.h"
 #include "sync/client_identity.h"
 #include "sync/dazz_sync_connector.h"
 #include "sync/sync_database_service.h"
@@ -148,11 +151,7 @@ public:
     CrashReporting(const QString &dsn, engine::BinaryMessenger *messenger)
         : m_http(m_network, systemClock())
         , m_reporter(std::make_shared<AppCrashReporter>(
-              m_http,
-              systemClock(),
-              dsn,
-              PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)},
-              messenger))
+              m_http, systemClock(), dsn, platformPackageInfo(), messenger))
     {
         m_reporter->start();
         setCrashReporter(m_reporter);
@@ -223,6 +222,7 @@ void setupLocator(ServiceRegistry &registry,
     registry.registerService<HttpClient>(std::move(http));
     HttpClient &httpClient = registry.get<HttpClient>();
 
+    auto platform = std::make_unique<PlatformCheckService>();
     registry.registerService(std::make_unique<ColorCodesService>());
     registry.registerService<PreferencesStore>(
         std::make_unique<JsonPreferencesStore>(preferencesFilePath()));
@@ -232,6 +232,7 @@ void setupLocator(ServiceRegistry &registry,
     setDefaultCurrencyCodeSource([&preferences] { return preferences.selectedCurrency(); });
     registry.registerService(std::make_unique<Installed<DefaultCurrencyCodeSource>>(
         nullptr, [] { setDefaultCurrencyCodeSource({}); }));
+    registry.registerService(std::move(platform));
     registry.registerService(
         std::make_unique<LocaleService>([&preferences] { return preferences.selectedLanguage(); }));
     registry.get<LocaleService>().install();
@@ -271,6 +272,8 @@ void setupLocator(ServiceRegistry &registry,
         httpClient, systemClock(), config.backendUrl(), auth));
     registry.registerService<DesktopAccessAllowances>(
         std::make_unique<PreferencesAccessAllowances>(preferences));
+    registry.registerService(
+        std::make_unique<AppCheckService>(registry.get<PlatformCheckService>()));
 
     const SyncConnectorSettings syncSettings{config.backendUrl(), config.backendUrl()};
     registry.registerService(std::make_unique<SyncDatabaseService>(
@@ -356,15 +359,12 @@ AppRootUpdates updateServices(ServiceRegistry &registry,
     updates.analytics = &AnalyticsManager::instance();
     PreferencesStore *store = &registry.get<PreferencesStore>();
     updates.installId = [store] { return EventCollector::storedDeviceId(*store); };
-    updates.version = QStringLiteral(DAZZ_VERSION);
     updates.websiteUrl = config.websiteUrl();
     return updates;
 }
 
-AppRootServices rootServices(ServiceRegistry &registry,
-                             const AppConfig &config,
-                             QString appVersion,
-                             engine::BinaryMessenger *messenger)
+AppRootServices
+rootServices(ServiceRegistry &registry, const AppConfig &config, engine::BinaryMessenger *messenger)
 {
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
     AppRootServices services;
@@ -380,7 +380,6 @@ AppRootServices rootServices(ServiceRegistry &registry,
     services.startUp.clock = &systemClock();
     ColorCodesService *colors = &registry.get<ColorCodesService>();
     services.startUp.waitForStartUpData = [colors] { return waitForStartUpData(colors); };
-    services.startUp.appVersion = [appVersion] { return appVersion; };
 
     SyncDatabaseService *databases = &registry.get<SyncDatabaseService>();
     services.signedIn.database = [databases] { return databases->database(); };
@@ -398,8 +397,9 @@ AppRootServices rootServices(ServiceRegistry &registry,
         environment.http = http;
         environment.apiHost = flagsUrl;
         environment.clientKey = flagsKey;
-        environment.versionName = QStringLiteral(DAZZ_VERSION);
-        environment.buildNumber = QStringLiteral(DAZZ_BUILD_NUMBER);
+        const PackageInfo package = platformPackageInfo();
+        environment.versionName = package.version;
+        environment.buildNumber = package.buildNumber;
         environment.chosenLanguage = preferences.selectedLanguage();
         environment.systemLanguage = QLocale::system().name().section(u'_', 0, 0);
         environment.experimentViewed = [](const QString &experiment, const QString &variation) {
@@ -417,16 +417,17 @@ AppRootServices rootServices(ServiceRegistry &registry,
     ExportPageServices exportServices;
     exportServices.keepAwake = keepDisplayAwake;
     settings.exportOpenerFor = exportOpenerFor(registry.get<LocaleService>(), exportServices);
-    settings.packageInfo = []() -> QCoro::Task<std::optional<PackageInfo>> {
-        co_return PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)};
-    };
+    settings.packageInfo = readPlatformPackageInfo;
     services.deepLinks = &registry.get<DeepLinkSource>();
     services.urlLauncher = &systemUrlLauncher();
     services.applyTheme = [](bool dark) {
         if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
             applyAppTheme(*application, dark);
     };
-    services.systemPrefersDark = systemPrefersDark;
+    // read before the first theme replaces the platform's palette
+    registry.registerService(
+        std::make_unique<SystemColorScheme>(platformColorSchemeSource(), systemPrefersDark()));
+    services.systemScheme = &registry.get<SystemColorScheme>();
     services.updates = updateServices(registry, config, messenger);
     return services;
 }
@@ -444,6 +445,10 @@ QCoro::Task<> prepareAndShow(QPointer<QWidget> view,
     ServiceRegistry &registry = serviceRegistry();
     registry.registerService(std::make_unique<AppConfig>(config));
     setupLocator(registry, config, crashDsn, messenger, arguments);
+    // completes at once on the desktop
+    co_await registry.get<AppCheckService>().activate();
+    if (!view)
+        co_return;
 
     DazzSharedPreferences &preferences = registry.get<DazzSharedPreferences>();
     // a window closed meanwhile has released the services
@@ -456,10 +461,7 @@ QCoro::Task<> prepareAndShow(QPointer<QWidget> view,
     if (!view)
         co_return;
     startEventCollector(registry, config);
-    const QString appVersion = co_await clientAppVersion();
-    if (!view)
-        co_return;
-    AppRootServices services = rootServices(registry, config, appVersion, messenger);
+    AppRootServices services = rootServices(registry, config, messenger);
     if (layout)
         layout(services.signedIn);
     // the host runs its own message loop and ends when its window closes; quit() would wait

@@ -30,11 +30,12 @@ host_sources=(runner/win32_window.cpp runner/engine_window.cpp runner/runner_mai
     plugins/updater/update_manager.cpp plugins/updater/update_manager_win.cpp
     plugins/crash/crash_handler_win.cpp)
 # the module's platform sources: the collection export's (the ZIP writer on libzip is
-# Linux-only here) and the clock format's
+# Linux-only here), the clock format's and the system colour scheme's
 module_sources=(app/services/collection_export/free_disk_space_win.cpp
     app/services/collection_export/keep_awake_win.cpp
     app/services/collection_export/part_file_writer_win.cpp
-    app/widgets/time_entry/clock_format_win.cpp)
+    app/widgets/time_entry/clock_format_win.cpp
+    app/styles/color_scheme_source_win.cpp)
 # syntax_checks <extra flag or ""> <source>...: at most $jobs compilers at a time
 syntax_checks() {
     local extra=$1 running=0 failed=0 source

@@ -21,6 +21,8 @@ packages=(
     # tests and benchmarks; valgrind for the optimised tree's memory check, clang-query for the
     # co_await check
     libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-tools-14
+    # a private session bus for the desktop portal's colour-scheme test
+    dbus-daemon
     # pictures for review, fonts
     xvfb xauth poppler-utils imagemagick xdotool fonts-dejavu-core
     # the icon font copied into assets/fonts/

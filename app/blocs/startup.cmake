@@ -4,6 +4,7 @@ target_sources(dazz_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/deep_links_cubit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/initial_cubit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/start_up_adapters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/start_up_bundle_info.cpp
     ${CMAKE_CURRENT_LIST_DIR}/theme_cubit.cpp
 )
 # the start link's rule, shared with the host (runner/include)

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "services/auth_token_source.h"
+#include "sync/client_identity.h"
 #include "utils/clock.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
@@ -107,7 +108,8 @@ AppBuild currentAppBuild()
                         .arg(std::max(os.minorVersion(), 0))
                         .arg(std::max(os.microVersion(), 0));
     }
-    return AppBuild{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER), osVersion};
+    const PackageInfo package = platformPackageInfo();
+    return AppBuild{package.version, package.buildNumber, osVersion};
 }
 
 QCoro::Task<std::optional<QString>> signedInIdToken(AuthTokenSource *source)

@@ -4,6 +4,16 @@ using namespace Qt::StringLiterals;
 
 namespace dazz {
 
+PackageInfo platformPackageInfo()
+{
+    return PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)};
+}
+
+QCoro::Task<std::optional<PackageInfo>> readPlatformPackageInfo()
+{
+    co_return platformPackageInfo();
+}
+
 ClientIdentity::ClientIdentity(PackageInfoReader reader)
     : m_reader(std::move(reader))
 {}
@@ -55,9 +65,7 @@ QString ClientIdentity::clientPlatform()
 
 ClientIdentity &clientIdentity()
 {
-    static ClientIdentity identity([]() -> QCoro::Task<std::optional<PackageInfo>> {
-        co_return PackageInfo{QStringLiteral(DAZZ_VERSION), QStringLiteral(DAZZ_BUILD_NUMBER)};
-    });
+    static ClientIdentity identity(readPlatformPackageInfo);
     return identity;
 }
 

@@ -21,6 +21,11 @@ struct PackageInfo
 // Reads the package information; none when it cannot be read (never throws).
 using PackageInfoReader = std::function<QCoro::Task<std::optional<PackageInfo>>()>;
 
+// The installed application's version and build number as the platform tells them; on the
+// desktop, the ones this binary was built with.
+PackageInfo platformPackageInfo();
+QCoro::Task<std::optional<PackageInfo>> readPlatformPackageInfo();
+
 // The client identity values that backend requests carry, each computed once per instance
 // (the process has one, clientIdentity()). UI thread.
 class ClientIdentity

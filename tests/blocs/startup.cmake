@@ -3,6 +3,7 @@ dazz_add_test_suite(startup
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/initial_cubit_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/shell_state_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/start_up_services_test.cpp
     LIBS dazz_core)
 target_sources(startup_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/fake_updater_host.h

@@ -20,8 +20,10 @@
 #include "engine/plugin_registry.h"
 #include "log_capture.h"
 #include "models/currency.h"
+#include "services/app_check_service.h"
 #include "services/app_crash_reporter.h"
 #include "services/desktop_updater.h"
+#include "services/platform_check_service.h"
 #include "utils/app_config.h"
 #include "utils/crash_reporter.h"
 #include "utils/service_registry.h"
@@ -110,6 +112,16 @@ TEST_F(ModuleEntryTest, ClosingTheViewReleasesEveryProcessWideService)
     // the hooks into process-wide state went with their services
     EXPECT_EQ(std::dynamic_pointer_cast<AppCrashReporter>(crashReporter()), nullptr);
     EXPECT_EQ(defaultCurrency().code(), u"USD"_s);
+}
+
+TEST_F(ModuleEntryTest, RegistersThePlatformAnswersTheAppCheckHolds)
+{
+    startModule();
+    ServiceRegistry &registry = serviceRegistry();
+    ASSERT_TRUE(registry.isRegistered<PlatformCheckService>());
+    ASSERT_TRUE(registry.isRegistered<AppCheckService>());
+    EXPECT_TRUE(registry.get<PlatformCheckService>().isDesktop());
+    EXPECT_EQ(&registry.get<AppCheckService>().platform(), &registry.get<PlatformCheckService>());
 }
 
 // Takes connections and reads what they send, but never answers.

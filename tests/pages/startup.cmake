@@ -9,4 +9,5 @@ target_include_directories(startup_pages_tests PRIVATE
 target_compile_definitions(startup_pages_tests PRIVATE
     DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 target_sources(startup_pages_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/app_theme_switch_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_update_prompts_test.cpp)

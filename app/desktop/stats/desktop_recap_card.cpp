@@ -1,6 +1,5 @@
 #include "desktop/stats/desktop_recap_card.h"
 
-#include <QCheckBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
 #include "widgets/desktop_button_spinner.h"
+#include "widgets/switch_row.h"
 
 using namespace Qt::StringLiterals;
 
@@ -106,8 +106,8 @@ DesktopRecapPreview::DesktopRecapPreview(RecapCardController &controller,
     , m_title(new QLabel(this))
     , m_close(new QToolButton(this))
     , m_picture(new RecapPictureView(controller, *services.locale, this))
-    , m_covers(new QCheckBox(this))
-    , m_hours(new QCheckBox(this))
+    , m_covers(new SwitchRow(this))
+    , m_hours(new SwitchRow(this))
     , m_note(new QLabel(this))
 {
     setObjectName(u"recapPreview"_s);
@@ -150,11 +150,11 @@ DesktopRecapPreview::DesktopRecapPreview(RecapCardController &controller,
     layout->addLayout(body, 1);
 
     connect(m_close, &QToolButton::clicked, this, [this] { popRoute(this); });
-    connect(m_covers, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_covers, &SwitchRow::toggled, this, [this](bool on) {
         if (on != m_controller.showCovers())
             m_controller.setShowCovers(on);
     });
-    connect(m_hours, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_hours, &SwitchRow::toggled, this, [this](bool on) {
         if (on != m_controller.showHours())
             m_controller.setShowHours(on);
     });
@@ -179,6 +179,11 @@ void DesktopRecapPreview::render()
     m_hours->setVisible(m_controller.offersHours());
     m_note->setText(l10n.statsRecapNoMoney());
     const StatsLook look = StatsLook::computer();
+    for (SwitchRow *row : {m_covers, m_hours}) {
+        QPalette colours = row->palette();
+        colours.setColor(QPalette::WindowText, look.text);
+        row->setPalette(colours);
+    }
     setStatsTextStyle(m_note, look.mutedText, 13);
     m_actions->render();
     m_picture->update();

@@ -8,7 +8,6 @@
 #include "pages/stats/stats_blocks.h"
 #endif
 
-class QCheckBox;
 class QLabel;
 class QToolButton;
 class QVariantAnimation;
@@ -17,6 +16,7 @@ namespace dazz {
 
 class DesktopButtonSpinner;
 class RecapCardController;
+class SwitchRow;
 
 // The recap picture scaled into a frame of its 0.8 ratio, or a spinner while the covers load.
 class RecapPictureView final : public QWidget
@@ -64,8 +64,8 @@ private:
     QLabel *m_title;
     QToolButton *m_close;
     RecapPictureView *m_picture;
-    QCheckBox *m_covers;
-    QCheckBox *m_hours;
+    SwitchRow *m_covers;
+    SwitchRow *m_hours;
     QLabel *m_note;
 };
 

@@ -1,6 +1,7 @@
 # The start-up screens and the signed-in tree.
 target_sources(dazz_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app_navigator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app_theme_switch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/initial_page.cpp
     ${CMAKE_CURRENT_LIST_DIR}/signed_in_objects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/signed_in_tree.cpp

@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::int64_t kRecapCardControllerMicrosPerHour = 3'600'000'000;
 constexpr int kCoverShortSide = 256;
-constexpr int kAllocationLimitMb = 1024;
+constexpr int kRecapCoverAllocationLimitMb = 1024;
 
 QString joinedCoverUrls(const StatsRecap &recap)
 {
@@ -72,7 +72,7 @@ QImage decodeCover(const QString &path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(kAllocationLimitMb);
+    reader.setAllocationLimit(kRecapCoverAllocationLimitMb);
     const QSize size = reader.size();
     if (size.isValid())
         reader.setScaledSize(recapCoverDecodeSize(size));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -37,6 +36,7 @@
 #include "utils/dazz_shared_preferences.h"
 #include "widget_helpers.h"
 #include "widgets/snack_bar.h"
+#include "widgets/switch_row.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -308,14 +308,41 @@ TEST_F(RecapDesktopTest, UnderAnHourOffersNoHoursAndLogsHoursFalse)
     m_host.resize(520, 1000);
     drain();
     EXPECT_TRUE(m_controller->showHours());
-    EXPECT_TRUE(child<QCheckBox>(*preview, u"recapShowHours"_s)->isHidden());
+    EXPECT_TRUE(child<SwitchRow>(*preview, u"recapShowHours"_s)->isHidden());
     // the load found no cover: the covers switch goes
-    EXPECT_TRUE(child<QCheckBox>(*preview, u"recapShowCovers"_s)->isHidden());
+    EXPECT_TRUE(child<SwitchRow>(*preview, u"recapShowCovers"_s)->isHidden());
     QTest::mouseClick(button(preview, u"recapCopyButton"_s), Qt::LeftButton);
     drain();
     EXPECT_EQ(
         shares(),
         QStringList{u"stats_recap_shared {\"covers\":false,\"hours\":false,\"how\":\"copy\"}"_s});
+}
+
+TEST_F(RecapDesktopTest, PreviewOptionsAreSwitchesThatSetTheController)
+{
+    showCard();
+    auto *preview = new DesktopRecapPreview(*m_controller, m_services);
+    m_host.layout()->addWidget(preview);
+    m_host.resize(520, 1000);
+    drain();
+    auto *hours = child<SwitchRow>(*preview, u"recapShowHours"_s);
+    ASSERT_FALSE(hours->isHidden());
+    EXPECT_EQ(hours->text(), u"Show hours"_s);
+    EXPECT_TRUE(hours->isChecked());
+
+    // a click anywhere on the row toggles it, Space and Enter from the keyboard too
+    QTest::mouseClick(hours, Qt::LeftButton, {}, QPoint(10, hours->height() / 2));
+    EXPECT_FALSE(m_controller->showHours());
+    hours->setFocus();
+    QTest::keyClick(hours, Qt::Key_Space);
+    EXPECT_TRUE(m_controller->showHours());
+    QTest::keyClick(hours, Qt::Key_Return);
+    EXPECT_FALSE(m_controller->showHours());
+
+    // the switch shows the controller's option when it changes elsewhere
+    m_controller->setShowHours(true);
+    drain();
+    EXPECT_TRUE(hours->isChecked());
 }
 
 // Every address gives a picture of its own colour, made in `folder`.
@@ -364,6 +391,7 @@ TEST_F(RecapDesktopTest, WritesScreenshots)
                               std::make_shared<NoRecapCoverFiles>(),
                               m_clock,
                               u"dazzloom.app"_s);
+    plain.setShowHours(false); // the switch's off look
 
     QWidget cardHost;
     QWidget previewHost;
@@ -381,7 +409,7 @@ TEST_F(RecapDesktopTest, WritesScreenshots)
     place(plainHost, new DesktopRecapPreview(plain, m_services), QSize(520, 800), 0);
     drain();
     ASSERT_EQ(covered.covers().size(), 9);
-    EXPECT_FALSE(child<QCheckBox>(*preview, u"recapShowCovers"_s)->isHidden());
+    EXPECT_FALSE(child<SwitchRow>(*preview, u"recapShowCovers"_s)->isHidden());
 
     for (const QString &lang : {u"en"_s, u"de"_s}) {
         locale.setLocale(lang);
