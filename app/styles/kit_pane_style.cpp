@@ -58,10 +58,11 @@ QColor swatchBorder()
     return whiteAt(0.08);
 }
 
+// Qt style sheets take font sizes in whole pixels: a fraction drops the declaration.
 QString heroButtonStyleSheet()
 {
     return u"QPushButton { background: %1; border: 1px solid %2; border-radius: 7px;"
-           " color: %3; font-size: 12.5px; font-weight: 500; padding: 0px 13px; }"
+           " color: %3; font-size: 13px; font-weight: 500; padding: 0px 13px; }"
            " QPushButton:hover { background: %4; }"_s.arg(
                rgba(whiteAt(0.10)), rgba(whiteAt(0.16)), rgba(heroText()), rgba(whiteAt(0.18)));
 }
@@ -75,13 +76,13 @@ QString heroCloseStyleSheet()
 QString compactFilledStyleSheet()
 {
     return u"QPushButton[variant=\"primary\"] { padding: 0px 13px; min-height: 31px;"
-           " max-height: 31px; font-size: 12.5px; }"_s;
+           " max-height: 31px; font-size: 13px; }"_s;
 }
 
 QString statusBadgeStyleSheet(const QColor &fill)
 {
     return u"QLabel { background: %1; color: %2; border-radius: 5px; padding: 3px 8px;"
-           " font-size: 10.5px; font-weight: 600; }"_s.arg(rgba(fill), rgba(heroText()));
+           " font-size: 11px; font-weight: 600; }"_s.arg(rgba(fill), rgba(heroText()));
 }
 
 QString heroLabelStyleSheet(const QColor &color)

@@ -251,6 +251,8 @@ QPushButton[variant="outlined"] { background: transparent; color: %1; border: 1p
 QPushButton[variant="outlined"]:hover { background: %6; }
 QPushButton[variant="outlined"]:focus { border: 1px solid %1; }
 QPushButton[variant="outlined"]:disabled { color: %7; border-color: %8; }
+QPushButton[variant="outlined"][compact="true"] { border-color: %8; font-size: %9px;
+    padding: 0px 12px; min-height: 30px; }
 QPushButton[variant="text"] { background: transparent; color: %1; border: none;
     font-size: %9px; padding: 2px 4px; }
 QPushButton[variant="text"]:hover { text-decoration: underline; }

@@ -281,6 +281,27 @@ TEST_F(KitColoursTest, EscapeClosesTheSheetAfterItsButtons)
     EXPECT_FALSE(dialogOpen());
 }
 
+// The amount's unit word agrees with the number: "1 bag", never "1 bags".
+TEST_F(KitColoursTest, SparesAmountUnitFollowsTheNumber)
+{
+    showPane({u"310"_s});
+    const std::pair<double, QString> cases[] = {
+        {0, u"0\nbags"_s},
+        {1, u"1\nbag"_s},
+        {1.5, u"1½\nbags"_s},
+        {2, u"2\nbags"_s},
+    };
+    for (const auto &[bags, shown] : cases) {
+        SCOPED_TRACE(bags);
+        setStock(u"310"_s, DrillType::Round, bags);
+        finish();
+        auto *sheet = openDialog(u"310"_s)->sheet();
+        EXPECT_EQ(test::child<QPushButton>(*sheet, u"sparesAmount"_s)->text(), shown);
+        m_layer->popAll();
+        test::settle();
+    }
+}
+
 TEST_F(KitColoursTest, FlaggingStaysOnTheColourView)
 {
     showPane({u"310"_s});

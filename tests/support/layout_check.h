@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QStringList>
@@ -70,6 +71,46 @@ inline bool isCutShort(const QLabel &label)
     if (label.wordWrap() || label.text().isEmpty())
         return false;
     return label.fontMetrics().horizontalAdvance(label.text()) > label.contentsRect().width();
+}
+
+// Whether `button`, a plain push or tool button with a text, is narrower than that text needs.
+inline bool isCutShort(const QAbstractButton &button)
+{
+    const QByteArray kind = button.metaObject()->className();
+    if (button.text().isEmpty() || (kind != "QPushButton" && kind != "QToolButton"))
+        return false;
+    return button.width() + 1 < button.minimumSizeHint().width();
+}
+
+// The visible labels and buttons under `root` that show their text cut, one line each. Labels that
+// cut with an ellipsis on purpose (the app's eliding label) are left out, but for an empty date
+// field's placeholder, which the field always shows whole.
+inline QStringList textFaults(const QWidget &root)
+{
+    QStringList faults;
+    const auto fault = [&faults](const QWidget *widget, const QString &text) {
+        faults.append(QStringLiteral("%1 cuts \"%2\" at %3 px")
+                          .arg(layoutName(widget), text)
+                          .arg(widget->width()));
+    };
+    for (const QWidget *widget : root.findChildren<QWidget *>()) {
+        if (widget->isWindow() || !widget->isVisibleTo(&root) || widget->size().isEmpty())
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            const bool eliding = label->inherits("dazz::ElidedLabel");
+            if (eliding && label->objectName() != QStringLiteral("dateText"))
+                continue;
+            if (label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && label->text().contains(u'<')))
+                continue;
+            if (isCutShort(*label))
+                fault(label, label->text());
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            if (isCutShort(*button))
+                fault(button, button->text());
+        }
+    }
+    return faults;
 }
 
 } // namespace dazz::test

@@ -1,6 +1,5 @@
 #include "desktop/projects/desktop_time_log_pane.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +22,8 @@
 #include "utils/fire_and_forget.h"
 #include "widgets/desktop_question.h"
 #include "widgets/elapsed_time.h"
+#include "widgets/flow_layout.h"
+#include "widgets/segmented_toggle.h"
 #include "widgets/snack_bar.h"
 #include "widgets/time_entry/clock_format.h"
 
@@ -83,9 +84,7 @@ DesktopTimeLogPane::DesktopTimeLogPane(TimeLogPaneServices services,
           project, *services.projects, clockOf(services), analyticsOf(services)))
     , m_total(new LiveLoggedTime(*services.timer, clockOf(services), this))
     , m_totalCaption(new QLabel(this))
-    , m_daily(new QPushButton(this))
-    , m_monthly(new QPushButton(this))
-    , m_modes(new QButtonGroup(this))
+    , m_modes(new SegmentedToggle(this))
     , m_add(new QPushButton(this))
     , m_estimate(new KitEstimateBlock(
           [projects = services.projects]() -> const QList<Project> & {
@@ -107,22 +106,18 @@ DesktopTimeLogPane::DesktopTimeLogPane(TimeLogPaneServices services,
     m_totalCaption->setObjectName(u"totalTimeCaption"_s);
     setTextRole(m_totalCaption, TextRole::BodySmall);
     setTone(m_totalCaption, Tone::Outline);
-    for (QPushButton *mode : {m_daily, m_monthly}) {
-        mode->setCheckable(true);
-        setButtonVariant(mode, ButtonVariant::Outlined);
-    }
-    m_daily->setObjectName(u"dailyView"_s);
-    m_monthly->setObjectName(u"monthlyView"_s);
-    m_modes->addButton(m_daily);
-    m_modes->addButton(m_monthly);
-    m_modes->setExclusive(true);
-    connect(m_modes, &QButtonGroup::buttonClicked, this, [this](QAbstractButton *button) {
-        const bool daily = button == m_daily;
+    // compact controls: the header fits the inspector beside the list in the smallest window
+    m_modes->setObjectName(u"logsViewMode"_s);
+    connect(m_modes, &SegmentedToggle::segmentClicked, this, [this](int index) {
+        const bool daily = index == 0;
         if (daily != (m_bloc->logsViewMode() == LogsViewMode::Daily))
             m_bloc->toggleLogsViewMode();
+        else
+            render();
     });
     m_add->setObjectName(u"addPastTime"_s);
     m_add->setIcon(icon(u"add"_s, Tone::Primary, 16));
+    m_add->setProperty("compact", true);
     setButtonVariant(m_add, ButtonVariant::Outlined);
     connect(m_add, &QPushButton::clicked, this, [this] { addPastTime(); });
     m_empty->setObjectName(u"noTimeLogged"_s);
@@ -139,15 +134,25 @@ DesktopTimeLogPane::DesktopTimeLogPane(TimeLogPaneServices services,
         remove(record);
     });
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(6);
-    header->addWidget(m_total);
-    header->addWidget(m_totalCaption);
-    header->addStretch(1);
-    header->addWidget(m_daily);
-    header->addWidget(m_monthly);
-    header->addSpacing(6);
-    header->addWidget(m_add);
+    // the total at the left, the controls at the right; the controls go under the total
+    // where the inspector is too narrow for both (long languages, the smallest window)
+    auto *totals = new QWidget(this);
+    auto *totalsRow = new QHBoxLayout(totals);
+    totalsRow->setContentsMargins(0, 0, 0, 0);
+    totalsRow->setSpacing(6);
+    totalsRow->addWidget(m_total);
+    totalsRow->addWidget(m_totalCaption);
+    auto *controls = new QWidget(this);
+    auto *controlsRow = new QHBoxLayout(controls);
+    controlsRow->setContentsMargins(0, 0, 0, 0);
+    controlsRow->setSpacing(12);
+    controlsRow->addWidget(m_modes);
+    controlsRow->addWidget(m_add);
+    auto *header = new FlowLayout(12, 8);
+    header->setLineAlignment(Qt::AlignVCenter);
+    header->setSpread(true);
+    header->addWidget(totals);
+    header->addWidget(controls);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
@@ -177,14 +182,8 @@ void DesktopTimeLogPane::render()
     m_total->setProject(m_bloc->project());
     m_estimate->render(m_bloc->project());
     m_totalCaption->setText(l10n.totalTime().toLower());
-    m_daily->setText(l10n.dailyView());
-    m_monthly->setText(l10n.monthlyView());
-    const bool daily = state.logsViewMode == LogsViewMode::Daily;
-    m_daily->setChecked(daily);
-    m_monthly->setChecked(!daily);
-    // the chosen segment is the filled one
-    setButtonVariant(m_daily, daily ? ButtonVariant::Primary : ButtonVariant::Outlined);
-    setButtonVariant(m_monthly, daily ? ButtonVariant::Outlined : ButtonVariant::Primary);
+    m_modes->setLabels({l10n.dailyView(), l10n.monthlyView()});
+    m_modes->setSelected(state.logsViewMode == LogsViewMode::Daily ? 0 : 1);
     m_add->setText(l10n.addHours());
     m_chart->setData(state.chart);
     m_empty->setText(l10n.noTimeLoggedYet());

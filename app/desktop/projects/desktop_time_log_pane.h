@@ -7,7 +7,6 @@
 #include "models/project.h"
 #include "utils/subscription.h"
 
-class QButtonGroup;
 class QLabel;
 class QPushButton;
 
@@ -20,6 +19,7 @@ class KitEstimateBlock;
 class LiveLoggedTime;
 class ProjectsRepository;
 class RunningTimerCubit;
+class SegmentedToggle;
 class TimeLogList;
 class TimeLogModel;
 class TimeTrackingBloc;
@@ -72,9 +72,7 @@ private:
     std::unique_ptr<TimeTrackingBloc> m_bloc;
     LiveLoggedTime *m_total;
     QLabel *m_totalCaption;
-    QPushButton *m_daily;
-    QPushButton *m_monthly;
-    QButtonGroup *m_modes;
+    SegmentedToggle *m_modes;
     QPushButton *m_add;
     KitEstimateBlock *m_estimate;
     WeeklyHoursChart *m_chart;

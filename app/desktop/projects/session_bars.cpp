@@ -156,8 +156,10 @@ SessionActions::SessionActions(std::function<void()> addPastTime,
     setObjectName(u"sessionActions"_s);
     m_add->setObjectName(u"sessionsAddPastTime"_s);
     m_view->setObjectName(u"sessionsViewLog"_s);
-    for (QPushButton *button : {m_add, m_view})
+    for (QPushButton *button : {m_add, m_view}) {
+        button->setProperty("compact", true);
         setButtonVariant(button, ButtonVariant::Outlined);
+    }
     m_add->setIcon(icon(u"add"_s, Tone::Primary, 16));
     connect(m_add, &QPushButton::clicked, this, [run = std::move(addPastTime)] {
         if (run)

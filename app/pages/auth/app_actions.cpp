@@ -49,6 +49,24 @@ runLogout(StartUpActions *actions, std::shared_ptr<bool> started, QPointer<QDial
     }
 }
 
+// Whether the launcher opened `url`. A failure is logged with `what` (a warning, or only
+// information where another way is tried next) and goes no further.
+QCoro::Task<bool>
+tryOpeningExternally(UrlLauncher &launcher, QUrl url, const char *what, bool fallbackFollows)
+{
+    try {
+        co_await launcher.openExternally(url);
+        co_return true;
+    } catch (const std::exception &e) {
+        const QString line = QString::fromUtf8(what) + u" did not open: "_s + describeException(e);
+        if (fallbackFollows)
+            logger().info(line);
+        else
+            logger().warning(line);
+    }
+    co_return false;
+}
+
 // The layer over the whole window: signing out takes the signed-in screens and their
 // layers with it, but the question stays to show a failure.
 OverlayLayer *outermostLayer(QWidget *from)
@@ -151,13 +169,7 @@ QCoro::Task<> contactSupport(QWidget *parent,
     const QPointer<QWidget> owner(parent);
     analytics.supportTapped();
     const QUrl url = supportMailUrl(supportEmail, version, currentLocalizations());
-    bool opened = false;
-    try {
-        co_await launcher.openExternally(url);
-        opened = true;
-    } catch (const std::exception &e) {
-        logger().warning(u"support mail did not open: "_s + describeException(e));
-    }
+    const bool opened = co_await tryOpeningExternally(launcher, url, "support mail", false);
     if (opened) {
         analytics.supportEmailSent();
         co_return;
@@ -171,22 +183,10 @@ QCoro::Task<> contactSupport(QWidget *parent,
 QCoro::Task<>
 openFacebookPage(QUrl appUrl, QUrl webUrl, AnalyticsManager &analytics, UrlLauncher &launcher)
 {
-    bool opened = false;
-    try {
-        co_await launcher.openExternally(appUrl);
-        opened = true;
-    } catch (const std::exception &e) {
-        // no application for the page's own link: the browser it is
-        logger().info(u"social page app link did not open: "_s + describeException(e));
-    }
-    if (!opened) {
-        try {
-            co_await launcher.openExternally(webUrl);
-            opened = true;
-        } catch (const std::exception &e) {
-            logger().warning(u"social page did not open: "_s + describeException(e));
-        }
-    }
+    // no application for the page's own link: the browser it is
+    bool opened = co_await tryOpeningExternally(launcher, appUrl, "social page app link", true);
+    if (!opened)
+        opened = co_await tryOpeningExternally(launcher, webUrl, "social page", false);
     // a second failure of the web address passes on and sends no event
     if (!opened)
         co_await launcher.openExternally(webUrl);
@@ -199,13 +199,7 @@ QCoro::Task<> openSocialPageInBrowser(QWidget *from,
                                       UrlLauncher &launcher)
 {
     const QPointer<QWidget> owner(from);
-    bool opened = false;
-    try {
-        co_await launcher.openExternally(webUrl);
-        opened = true;
-    } catch (const std::exception &e) {
-        logger().warning(u"social page did not open: "_s + describeException(e));
-    }
+    const bool opened = co_await tryOpeningExternally(launcher, webUrl, "social page", false);
     if (opened) {
         analytics.facebookPageOpenTapped();
         co_return;

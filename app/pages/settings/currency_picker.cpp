@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kPopoverWidth = 320;
 constexpr int kListMaxHeight = 400;
+// the search field and a few rows
+constexpr int kListMinHeight = 160;
 constexpr int kSearchMaxLength = 40;
 
 QLabel *groupHeading(const QString &text, QWidget *parent)
@@ -165,8 +167,9 @@ CurrencyPickerList::CurrencyPickerList(Currency selected,
     layout->addWidget(m_search);
     layout->addWidget(m_empty);
     layout->addWidget(m_scroll, 1);
+    // at most its full height: lower where the window leaves less room above or below
     setMaximumHeight(kListMaxHeight);
-    setFixedHeight(kListMaxHeight);
+    setMinimumHeight(kListMinHeight);
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
@@ -189,6 +192,11 @@ QList<QLabel *> CurrencyPickerList::headings() const
 {
     return m_listBody ? m_listBody->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)
                       : QList<QLabel *>();
+}
+
+QSize CurrencyPickerList::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), kListMaxHeight};
 }
 
 void CurrencyPickerList::showEvent(QShowEvent *event)

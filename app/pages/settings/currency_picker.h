@@ -60,6 +60,8 @@ public:
 
     QLabel *emptyNotice() const { return m_empty; }
 
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

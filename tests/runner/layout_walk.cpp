@@ -1,0 +1,415 @@
+// The host program as dazz_loom runs it, against the stand-in backend, in the smallest window
+// the shell allows: every page and dialog is opened in English and German (and once in the
+// dark theme) and checked for widgets outside their visible parent, labels and buttons too
+// narrow for their text, and cut text fields; each screen is written as a screenshot.
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QString>
+#include <QTest>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include "layout_check.h"
+#include "window_driver.h"
+
+using namespace Qt::StringLiterals;
+using dazz::test::click;
+using dazz::test::Driver;
+using dazz::test::shown;
+
+namespace {
+
+using Step = Driver::Step;
+
+constexpr QSize kSmallest{1024, 700};
+
+std::vector<Step> joined(std::initializer_list<std::vector<Step>> parts)
+{
+    std::vector<Step> steps;
+    for (const std::vector<Step> &part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
+// What the walk found, one line per fault, and the screens it looked at.
+struct Findings
+{
+    QStringList faults;
+    int screens = 0;
+};
+
+Findings &findings()
+{
+    static Findings all;
+    return all;
+}
+
+HWND &mainWindow()
+{
+    static HWND window = nullptr;
+    return window;
+}
+
+// The user's keys go to the window in front; none hands the activation back here when an
+// overlay's window closes.
+Step inFront()
+{
+    return {"window in front",
+            [] {
+                if (!QApplication::activeWindow())
+                    SetForegroundWindow(mainWindow());
+                return QApplication::activeWindow() != nullptr;
+            },
+            [] {}};
+}
+
+QWidget *shell()
+{
+    return shown(u"desktopShell"_s);
+}
+
+// The step that goes on once `ms` have passed since it was first asked: transitions end.
+Step pause(const char *what, int ms)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    return {what,
+            [timer, ms] {
+                if (!timer->isValid())
+                    timer->start();
+                return timer->elapsed() >= ms;
+            },
+            [] {}};
+}
+
+// The faults of every shown window: the layout's, and texts cut short.
+void checkScreen(const QString &screen, const QString &pass)
+{
+    ++findings().screens;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QVariantAnimation *animation : window->findChildren<QVariantAnimation *>())
+            animation->setCurrentTime(animation->totalDuration());
+        QStringList faults = dazz::test::layoutFaults(*window);
+        faults += dazz::test::textFaults(*window);
+        for (const QString &fault : std::as_const(faults)) {
+            const QString line = pass + u' ' + screen + u": "_s + fault;
+            if (!findings().faults.contains(line))
+                findings().faults.append(line);
+        }
+    }
+    QWidget *main = shell() ? shell()->window() : nullptr;
+    if (main) {
+        QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+        main->grab().save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/walk_"_s + screen + u'_' + pass
+                          + u".png"_s);
+    }
+}
+
+// The theme and language shown, as the screenshots name them: "light_en".
+QString &pass()
+{
+    static QString shownNow = u"light_en"_s;
+    return shownNow;
+}
+
+Step check(const char *what, const QString &screen, std::function<bool()> ready)
+{
+    return {what, std::move(ready), [screen] { checkScreen(screen, pass()); }};
+}
+
+Step passStep(const QString &name)
+{
+    return {"pass named", [] { return true; }, [name] { pass() = name; }};
+}
+
+Step clickWhenShown(const char *what, const QString &name)
+{
+    return {
+        what, [name] { return shown<QAbstractButton>(name) != nullptr; }, [name] { click(name); }};
+}
+
+// The key as the user's keyboard sends it: to the focused widget, else the window.
+void pressKey(Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = shell()->window();
+    QTest::keyClick(target, key);
+}
+
+// Opens a screen with `open` once `ready` holds, checks it once `shownName` shows, and
+// leaves it with `close` until `shownName` is gone.
+std::vector<Step> screen(const QString &name,
+                         std::function<bool()> ready,
+                         std::function<void()> open,
+                         const QString &shownName,
+                         std::function<void()> close)
+{
+    return {inFront(),
+            {"ready to open", std::move(ready), std::move(open)},
+            {"opened", [shownName] { return shown(shownName) != nullptr; }, [] {}},
+            pause("settled", 300),
+            check("checked", name, [] { return true; }),
+            inFront(),
+            {"closing", [] { return true; }, std::move(close)},
+            {"closed", [shownName] { return shown(shownName) == nullptr; }, [] {}}};
+}
+
+// A screen opened by clicking the button `button` and closed by clicking `closeButton` (or
+// by Esc when that is empty).
+std::vector<Step> buttonScreen(const QString &name,
+                               const QString &button,
+                               const QString &shownName,
+                               const QString &closeButton = {})
+{
+    return screen(
+        name,
+        [button] { return shown<QAbstractButton>(button) != nullptr; },
+        [button] { click(button); },
+        shownName,
+        [closeButton] {
+            if (closeButton.isEmpty())
+                pressKey(Qt::Key_Escape);
+            else
+                click(closeButton);
+        });
+}
+
+std::vector<Step> tabPage(const QString &tab)
+{
+    const QString item = u"sidebarItem:"_s + tab;
+    const QString pageName = u"page:"_s + tab;
+    return {clickWhenShown("sidebar item shown", item),
+            pause("page settled", 300),
+            check("page shown", tab, [pageName] { return shown(pageName) != nullptr; })};
+}
+
+std::vector<Step> emptyPages()
+{
+    return joined({
+        tabPage(u"projects"_s),
+        tabPage(u"colors"_s),
+        tabPage(u"wishlist"_s),
+        tabPage(u"stats"_s),
+        tabPage(u"settings"_s),
+    });
+}
+
+QWidget *editor()
+{
+    return shown(u"desktopProjectEditor"_s);
+}
+
+// A new kit (or wish) named `name` through the editor opened by `button` on `tab`.
+std::vector<Step> addKit(const QString &tab, const QString &button, const QString &name)
+{
+    return joined({{clickWhenShown("tab for a new kit", u"sidebarItem:"_s + tab),
+                    clickWhenShown("new kit", button),
+                    {"editor shown",
+                     [] { return editor() && shown(u"projectNameEdit"_s, editor()); },
+                     [name] { dazz::test::typeInto(u"projectNameEdit"_s, name, editor()); }},
+                    pause("editor settled", 300),
+                    check("editor checked", tab + u"_editor"_s, [] { return true; }),
+                    {"kit named", [] { return true; }, [] { click(u"saveButton"_s, editor()); }},
+                    {"kit saved", [] { return editor() == nullptr; }, [] {}}}});
+}
+
+QWidget *inspector()
+{
+    return shown(u"projectInspector"_s);
+}
+
+// The kit's inspector, from its card in the list of the page shown.
+std::vector<Step> selectFirstKit(const QString &tab)
+{
+    return {{"kit card shown",
+             [tab] {
+                 auto *view = shown<QAbstractItemView>(u"kitSections"_s, shown(u"page:"_s + tab));
+                 return inspector()
+                        || (view && view->model() && view->model()->rowCount() > 0
+                            && view->model()->rowCount(view->model()->index(0, 0)));
+             },
+             [tab] {
+                 if (inspector())
+                     return;
+                 auto *view = shown<QAbstractItemView>(u"kitSections"_s, shown(u"page:"_s + tab));
+                 const QModelIndex kit = view->model()->index(0, 0, view->model()->index(0, 0));
+                 const QRect card = view->visualRect(kit);
+                 QTest::mouseClick(view->viewport(),
+                                   Qt::LeftButton,
+                                   {},
+                                   QPoint(card.center().x(), card.top() + card.height() / 4));
+             }},
+            {"inspector shown", [] { return inspector() != nullptr; }, [] {}}};
+}
+
+// Every tab of the inspector shown.
+std::vector<Step> inspectorTabs(const QString &tab)
+{
+    std::vector<Step> steps;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = u"tab%1"_s.arg(i);
+        steps.push_back({"inspector tab",
+                         [] { return inspector() != nullptr; },
+                         [name] {
+                             if (auto *button = shown<QAbstractButton>(name, inspector()))
+                                 button->click();
+                         }});
+        steps.push_back(pause("inspector tab settled", 300));
+        steps.push_back(
+            check("inspector tab checked", tab + u"_inspector_"_s + name, [] { return true; }));
+    }
+    return steps;
+}
+
+std::vector<Step> showInspectorTab(int index)
+{
+    const QString name = u"tab%1"_s.arg(index);
+    return {{"inspector tab for a dialog",
+             [name] { return shown<QAbstractButton>(name, inspector()) != nullptr; },
+             [name] { shown<QAbstractButton>(name, inspector())->click(); }}};
+}
+
+std::vector<Step> kitDialogs()
+{
+    return joined({
+        showInspectorTab(0),
+        screen(
+            u"tags"_s,
+            [] { return shown(u"kitTagsRow"_s, inspector()) != nullptr; },
+            [] {
+                QWidget *row = shown(u"kitTagsRow"_s, inspector());
+                row->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(row, Qt::Key_Return);
+            },
+            u"tagsPopover"_s,
+            [] { pressKey(Qt::Key_Escape); }),
+        showInspectorTab(3),
+        buttonScreen(u"hours"_s, u"addPastTime"_s, u"hoursDialog"_s, u"hoursCancel"_s),
+        showInspectorTab(2),
+        screen(
+            u"colour_picker"_s,
+            [] { return shown<QAbstractButton>(u"addColorsButton"_s) != nullptr; },
+            [] {
+                click(u"addColorsButton"_s);
+                if (shown<QAbstractButton>(u"addColorsPickWay"_s))
+                    click(u"addColorsPickWay"_s);
+            },
+            u"colorsPicker"_s,
+            [] { click(u"pickerCancel"_s); }),
+    });
+}
+
+std::vector<Step> settingsDialogs()
+{
+    return joined({
+        {clickWhenShown("settings tab", u"sidebarItem:settings"_s)},
+        buttonScreen(u"export"_s, u"exportRow"_s, u"exportPage"_s),
+        buttonScreen(u"change_password"_s, u"changePasswordButton"_s, u"changePasswordPage"_s),
+        buttonScreen(u"delete_account"_s, u"deleteAccountRow"_s, u"deleteAccountPage"_s),
+        buttonScreen(u"currency"_s, u"currencyControl"_s, u"currencyPopover"_s),
+        buttonScreen(u"logout"_s, u"logoutButton"_s, u"confirmLogoutFrame"_s, u"cancelButton"_s),
+    });
+}
+
+// Everything once, in the language and theme shown.
+std::vector<Step> everyScreen(bool withKits)
+{
+    std::vector<Step> steps = emptyPages();
+    if (!withKits)
+        return steps;
+    return joined({steps,
+                   {clickWhenShown("projects tab", u"sidebarItem:projects"_s)},
+                   selectFirstKit(u"projects"_s),
+                   inspectorTabs(u"projects"_s),
+                   kitDialogs(),
+                   {clickWhenShown("wishlist tab", u"sidebarItem:wishlist"_s)},
+                   selectFirstKit(u"wishlist"_s),
+                   inspectorTabs(u"wishlist"_s),
+                   settingsDialogs()});
+}
+
+// Picks the language (by its own name) in the settings' language menu.
+std::vector<Step> language(const QString &label)
+{
+    return {clickWhenShown("settings for the language", u"sidebarItem:settings"_s),
+            clickWhenShown("language menu", u"languageControl"_s),
+            {"language menu shown",
+             [] { return shown<QMenu>(u"controlMenu"_s) != nullptr; },
+             [label] {
+                 QMenu *menu = shown<QMenu>(u"controlMenu"_s);
+                 for (QAction *action : menu->actions()) {
+                     if (action->text() == label)
+                         action->trigger();
+                 }
+                 menu->close();
+             }},
+            pause("language switched", 300)};
+}
+
+std::vector<Step> theme(const QString &segment)
+{
+    return {clickWhenShown("settings for the theme", u"sidebarItem:settings"_s),
+            {"theme control shown",
+             [] { return shown(u"themeControl"_s) != nullptr; },
+             [segment] { click(segment, shown(u"themeControl"_s)); }},
+            pause("theme switched", 300)};
+}
+
+std::vector<Step> smallestWindow(HWND window)
+{
+    return {{"shell shown",
+             [] { return shell() != nullptr; },
+             [window] {
+                 SetForegroundWindow(window);
+                 shell()->window()->resize(kSmallest);
+             }},
+            {"window at its smallest", [] { return shell()->size() == kSmallest; }, [] {}}};
+}
+
+std::vector<Step> walk(HWND window, const QString &)
+{
+    mainWindow() = window;
+    return joined(
+        {dazz::test::signUpSteps(u"layout.walk@example.com"_s, u"Secret-12345"_s),
+         smallestWindow(window),
+         everyScreen(false),
+         addKit(u"projects"_s, u"newProject"_s, u"Harbour Lights at Night"_s),
+         addKit(u"wishlist"_s, u"addToWishlist"_s, u"Lavender Fields"_s),
+         everyScreen(true),
+         language(u"Deutsch"_s),
+         {passStep(u"light_de"_s)},
+         everyScreen(true),
+         theme(u"segment2"_s),
+         {passStep(u"dark_de"_s)},
+         everyScreen(true),
+         {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int status = dazz::test::runProgramThrough(argc, argv, "layout walk", walk);
+    for (const QString &fault : std::as_const(findings().faults))
+        std::fprintf(stderr, "layout walk: fault: %s\n", qPrintable(fault));
+    std::fprintf(stderr,
+                 "layout walk: %d screens, %d faults\n",
+                 findings().screens,
+                 int(findings().faults.size()));
+    return status != 0 || !findings().faults.isEmpty() ? 1 : 0;
+}
