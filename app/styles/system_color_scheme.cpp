@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 
 namespace dazz {
@@ -13,10 +14,16 @@ SystemColorScheme::SystemColorScheme(std::unique_ptr<ColorSchemeSource> source,
     , m_source(std::move(source))
     , m_fallback(fallback)
 {
-    // readings may come from the source's own thread
-    m_source->start([this](SchemeAnswer answer) {
-        QMetaObject::invokeMethod(
-            this, [this, answer] { take(answer); }, Qt::QueuedConnection);
+    // a reading on this thread (the first one on Windows) is taken at once, so the first theme
+    // already has it; one from the source's own thread is posted here
+    QThread *home = thread();
+    m_source->start([this, home](SchemeAnswer answer) {
+        if (QThread::currentThread() == home) {
+            take(answer);
+        } else {
+            QMetaObject::invokeMethod(
+                this, [this, answer] { take(answer); }, Qt::QueuedConnection);
+        }
     });
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);

@@ -9,8 +9,9 @@
 namespace dazz {
 
 // Whether the system asks for dark colours, kept up to date while the app runs, so the
-// "System Default" theme follows it. Takes the source's readings on the UI thread, and asks it
-// again when the platform announces a new look (a theme or palette change event). UI thread.
+// "System Default" theme follows it. Takes the source's readings on the UI thread (one given
+// while it starts counts at once), and asks again when the platform announces a new look (a
+// theme or palette change event). UI thread.
 class SystemColorScheme final : public QObject
 {
     Q_OBJECT

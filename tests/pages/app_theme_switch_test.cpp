@@ -1,5 +1,7 @@
 #include "pages/initial/app_theme_switch.h"
 
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include <QCoreApplication>
@@ -24,6 +26,10 @@ namespace {
 class ScriptedSchemeSource final : public ColorSchemeSource
 {
 public:
+    explicit ScriptedSchemeSource(SchemeAnswer setting = std::nullopt)
+        : m_setting(setting)
+    {}
+
     void start(std::function<void(SchemeAnswer dark)> answer) override
     {
         m_answer = std::move(answer);
@@ -120,6 +126,25 @@ TEST_F(AppThemeSwitchTest, ChoosingSystemDefaultTakesTheSystemsLookAtOnce)
     systemSays(true);
     const auto themeSwitch = makeSwitch();
     m_theme.setThemeMode(ThemeMode::System);
+    EXPECT_THAT(m_applied, ElementsAre(false, true));
+}
+
+TEST_F(AppThemeSwitchTest, FirstLookHasTheSettingReadAtStart)
+{
+    // as on Windows, where the registry answers before the first theme is applied
+    SystemColorScheme scheme(std::make_unique<ScriptedSchemeSource>(true), false);
+    AppThemeSwitch themeSwitch(
+        m_theme, &scheme, [this](bool dark) { m_applied.push_back(dark); }, m_host);
+    EXPECT_THAT(m_applied, ElementsAre(true));
+}
+
+TEST_F(AppThemeSwitchTest, ReadingFromTheWatchThreadArrivesOnTheUiThread)
+{
+    const auto themeSwitch = makeSwitch();
+    std::thread watcher([this] { m_source->say(true); });
+    watcher.join();
+    EXPECT_THAT(m_applied, ElementsAre(false));
+    QCoreApplication::processEvents();
     EXPECT_THAT(m_applied, ElementsAre(false, true));
 }
 
