@@ -376,8 +376,13 @@ void readSymbols(tesseract::TessBaseAPI &engine,
             symbol.mark = "check";
         } else if (oneLetter) {
             const bool agreed = !row.symbol || row.symbol->character == text;
+            // beside a code, the glyph's height tells a capital from a small letter
+            const bool caseFits =
+                !row.read
+                || letterCaseFits(text[0],
+                                  static_cast<double>(symbol.bottom - symbol.top) / lineHeight);
             symbol.character = text;
-            symbol.mark = confidence >= kSureLetter && agreed ? "" : "check";
+            symbol.mark = confidence >= kSureLetter && agreed && caseFits ? "" : "check";
         } else {
             symbol.mark = "not_read";
         }

@@ -1,9 +1,11 @@
 #include "legend_symbols.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string_view>
 
 namespace dazz::backend {
 namespace {
@@ -173,6 +175,18 @@ InkBox glyphBeforeCode(const InkMask &strip, int speck, int gap)
         }
     }
     return glyph;
+}
+
+bool letterCaseFits(char letter, double heightToCode)
+{
+    // a small letter's ink is about three quarters as tall as a digit's in legend fonts
+    constexpr double kSmallBelow = 0.8;
+    constexpr double kCapitalFrom = 0.82;
+    const auto small = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    if (std::string_view("copsuvwxz").find(small) == std::string_view::npos)
+        return true;
+    return letter == small ? small != 'p' && heightToCode < kSmallBelow
+                           : heightToCode >= kCapitalFrom;
 }
 
 ShapeTemplates::ShapeTemplates()

@@ -32,6 +32,13 @@ struct InkBox
 // other across. Empty when there is none.
 InkBox glyphBeforeCode(const InkMask &strip, int speck, int gap);
 
+// Whether a letter read alone fits the height of its ink, as a fraction of the height of the
+// code beside it: c o p s u v w x z look like their capitals but for size, and a capital read
+// alone often comes back as the small letter. A small one fits only when clearly shorter than
+// the code's digits (a p, reaching below them, never does), a capital only when about as tall.
+// Any other character fits.
+bool letterCaseFits(char letter, double heightToCode);
+
 struct ShapeReading
 {
     std::string character; // the best template's, UTF-8

@@ -300,6 +300,10 @@ TEST_F(LegendScanRoutesTest, ReadsLegendsOfShapesTurnedAndNoisy)
         {"4 degrees, shaded, noisy and blurred",
          {.turnDegrees = 4, .shaded = true, .noised = true, .blurred = true},
          70},
+        // an X alone here once came back surely as a small x
+        {"3 degrees, shaded, noisy and blurred",
+         {.turnDegrees = 3, .shaded = true, .noised = true, .blurred = true},
+         70},
     };
 
     int lineCount = 0;

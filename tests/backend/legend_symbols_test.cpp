@@ -2,6 +2,9 @@
 // and turned, as a photo after deskewing still shows them.
 #include "legend_symbols.h"
 
+#include <cctype>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -79,6 +82,32 @@ TEST_F(LegendSymbolsTest, LettersDigitsAndSignsAreNoShapes)
         SCOPED_TRACE(QString(glyph).toStdString());
         EXPECT_LT(read(QString(glyph)).score, ShapeTemplates::kLikely);
     }
+}
+
+TEST_F(LegendSymbolsTest, TheInksHeightTellsACapitalFromASmallLetter)
+{
+    const auto heightOf = [](const QString &text) {
+        const InkBox box = glyphBeforeCode(stripWith(text, 0), 16, 8);
+        return static_cast<double>(box.bottom - box.top);
+    };
+    const double digit = heightOf(QStringLiteral("8"));
+    for (const char letter : std::string_view("cosuvwxz")) {
+        SCOPED_TRACE(std::string(1, letter));
+        const auto capital = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+        const double small = heightOf(QString(QLatin1Char(letter))) / digit;
+        const double tall = heightOf(QString(QLatin1Char(capital))) / digit;
+        EXPECT_TRUE(letterCaseFits(letter, small));
+        EXPECT_TRUE(letterCaseFits(capital, tall));
+        // each read as the other case
+        EXPECT_FALSE(letterCaseFits(letter, tall));
+        EXPECT_FALSE(letterCaseFits(capital, small));
+    }
+    // a small p reaches below the digits, as tall as they are high
+    EXPECT_FALSE(letterCaseFits('p', heightOf(QStringLiteral("p")) / digit));
+    EXPECT_TRUE(letterCaseFits('P', heightOf(QStringLiteral("P")) / digit));
+    // letters whose cases differ in shape, and digits, fit at any height
+    for (const char other : std::string_view("aAkK7"))
+        EXPECT_TRUE(letterCaseFits(other, 0.75)) << other;
 }
 
 TEST_F(LegendSymbolsTest, FindsTheGlyphNextToTheCodeAndNotTheSpecks)
