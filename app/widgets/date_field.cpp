@@ -51,16 +51,18 @@ void DateField::setTexts(const QString &placeholder, const QString &clearTip)
     m_placeholder = placeholder;
     m_clear->setToolTip(clearTip);
     m_clear->setAccessibleName(clearTip);
-    if (!m_day)
+    if (!m_day) {
         m_text->setText(placeholder);
+        m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(placeholder) + 2);
+    }
 }
 
 void DateField::setDay(std::optional<QDate> day, const QString &text)
 {
     m_day = day;
     m_text->setText(day ? text : m_placeholder);
-    // a date is never cut: its year is what tells one apart from another
-    m_text->setMinimumWidth(day ? m_text->fontMetrics().horizontalAdvance(text) + 2 : 0);
+    // never cut: a date's year tells one apart from another, and "Add date" reads whole
+    m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(m_text->text()) + 2);
     setTone(m_text, day ? Tone::Default : Tone::Muted);
     m_arrow->setVisible(!day);
     m_clear->setVisible(bool(day));

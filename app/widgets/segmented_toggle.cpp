@@ -1,6 +1,8 @@
 #include "widgets/segmented_toggle.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -41,14 +43,40 @@ public:
 
     bool isSelected() const { return m_selected; }
 
-    QSize sizeHint() const override { return {80, fontMetrics().height() + 18}; }
+    // Two lines for a label that is too wide for one (set by the owner's row rule).
+    void setWrapped(bool wrapped)
+    {
+        if (wrapped == m_wrapped)
+            return;
+        m_wrapped = wrapped;
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        return {80, fontMetrics().height() * (m_wrapped ? 2 : 1) + 18};
+    }
 
     // never narrower than its label in the selected (bolder) weight: "Crystal Round" whole
     QSize minimumSizeHint() const override
     {
-        QFont bold = font();
-        bold.setWeight(QFont::DemiBold);
-        return {QFontMetrics(bold).horizontalAdvance(text()) + 20, sizeHint().height()};
+        return {m_wrapped ? wrappedWidth() : oneLineWidth(), sizeHint().height()};
+    }
+
+    int oneLineWidth() const { return QFontMetrics(boldFont()).horizontalAdvance(text()) + 20; }
+
+    // The width its label needs on two lines, broken at the space that balances them best;
+    // a label of one word keeps its one line.
+    int wrappedWidth() const
+    {
+        const QFontMetrics metrics(boldFont());
+        int best = metrics.horizontalAdvance(text());
+        for (const auto &[first, second] : splits())
+            best = std::min(
+                best,
+                std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second)));
+        return best + 20;
     }
 
 protected:
@@ -70,9 +98,24 @@ protected:
         font.setWeight(m_selected ? QFont::DemiBold : QFont::Medium);
         painter.setFont(font);
         const QRect textBox = rect().adjusted(8, 0, -8, 0);
-        painter.drawText(textBox,
-                         Qt::AlignCenter,
-                         QFontMetrics(font).elidedText(text(), Qt::ElideRight, textBox.width()));
+        const QFontMetrics metrics(font);
+        QString shown = text();
+        if (m_wrapped && metrics.horizontalAdvance(shown) > textBox.width()) {
+            // the break that balances the two lines best
+            int widest = metrics.horizontalAdvance(shown);
+            for (const auto &[first, second] : splits()) {
+                const int lines =
+                    std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+                if (lines < widest) {
+                    widest = lines;
+                    shown = metrics.elidedText(first, Qt::ElideRight, textBox.width()) + u'\n'
+                            + metrics.elidedText(second, Qt::ElideRight, textBox.width());
+                }
+            }
+        }
+        if (!shown.contains(u'\n'))
+            shown = metrics.elidedText(shown, Qt::ElideRight, textBox.width());
+        painter.drawText(textBox, Qt::AlignCenter, shown);
     }
 
     void keyPressEvent(QKeyEvent *event) override
@@ -85,7 +128,25 @@ protected:
     }
 
 private:
+    QFont boldFont() const
+    {
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        return bold;
+    }
+
+    // The label broken at each of its spaces.
+    QList<std::pair<QString, QString>> splits() const
+    {
+        QList<std::pair<QString, QString>> all;
+        const QString label = text();
+        for (qsizetype i = label.indexOf(u' '); i > 0; i = label.indexOf(u' ', i + 1))
+            all.append({label.left(i), label.mid(i + 1)});
+        return all;
+    }
+
     bool m_selected = false;
+    bool m_wrapped = false;
 };
 
 } // namespace
@@ -182,22 +243,33 @@ void ChoiceButtons::setLabels(const QStringList &labels)
     updateGeometry();
 }
 
-int ChoiceButtons::widestChoice() const
+int ChoiceButtons::widestChoice(bool wrapped) const
 {
     int widest = 0;
-    for (const QWidget *choice : m_choices)
-        widest = std::max(widest, choice->minimumSizeHint().width());
+    for (const QWidget *choice : m_choices) {
+        const auto *box = static_cast<const ChoiceBox *>(choice);
+        widest = std::max(widest, wrapped ? box->wrappedWidth() : box->oneLineWidth());
+    }
     return widest;
 }
 
-int ChoiceButtons::columnsFor(int width) const
+ChoiceButtons::Rows ChoiceButtons::rowsFor(int width) const
 {
-    const int widest = widestChoice();
-    for (int columns = m_perRow; columns > 1; --columns) {
-        if (columns * widest + (columns - 1) * kChoiceGap <= width)
-            return columns;
-    }
-    return 1;
+    const auto fit = [this, width](bool wrapped, int fewest) -> std::optional<Rows> {
+        const int widest = widestChoice(wrapped);
+        for (int columns = m_perRow; columns >= fewest; --columns) {
+            if (columns * widest + (columns - 1) * kChoiceGap <= width)
+                return Rows{columns, wrapped};
+        }
+        return std::nullopt;
+    };
+    // labels on one line, fewer to a row where they would be cut; where not even two fit,
+    // two lines a label keep the grid rather than one choice to a row
+    if (const std::optional<Rows> rows = fit(false, 2))
+        return *rows;
+    if (const std::optional<Rows> rows = fit(true, 2))
+        return *rows;
+    return {1, widestChoice(false) > width};
 }
 
 void ChoiceButtons::place()
@@ -205,7 +277,10 @@ void ChoiceButtons::place()
     if (m_choices.isEmpty())
         return;
     // equal widths, fewer per row where the labels would not fit whole
-    const int columns = columnsFor(width());
+    const Rows rows = rowsFor(width());
+    for (QWidget *choice : std::as_const(m_choices))
+        static_cast<ChoiceBox *>(choice)->setWrapped(rows.wrapped);
+    const int columns = rows.columns;
     const int rowHeight = m_choices.first()->sizeHint().height();
     const int span = width() + kChoiceGap;
     for (qsizetype i = 0; i < m_choices.size(); ++i) {
@@ -220,7 +295,7 @@ void ChoiceButtons::place()
 
 QSize ChoiceButtons::sizeHint() const
 {
-    int widest = widestChoice();
+    int widest = widestChoice(false);
     for (const QWidget *choice : m_choices)
         widest = std::max(widest, choice->sizeHint().width());
     const int width = m_perRow * widest + (m_perRow - 1) * kChoiceGap;
@@ -229,7 +304,7 @@ QSize ChoiceButtons::sizeHint() const
 
 QSize ChoiceButtons::minimumSizeHint() const
 {
-    const int widest = widestChoice();
+    const int widest = std::min(widestChoice(false), widestChoice(true));
     return {widest, heightForWidth(widest)};
 }
 
@@ -238,9 +313,10 @@ int ChoiceButtons::heightForWidth(int width) const
     if (m_choices.isEmpty())
         return 0;
     const auto count = int(m_choices.size());
-    const int columns = columnsFor(width);
-    const int rows = (count + columns - 1) / columns;
-    const int row = m_choices.first()->sizeHint().height();
+    const Rows shape = rowsFor(width);
+    const int rows = (count + shape.columns - 1) / shape.columns;
+    const int lines = shape.wrapped ? 2 : 1;
+    const int row = m_choices.first()->fontMetrics().height() * lines + 18;
     return rows * row + (rows - 1) * kChoiceGap;
 }
 

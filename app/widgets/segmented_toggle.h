@@ -59,8 +59,14 @@ protected:
 private:
     static constexpr int kChoiceGap = 8;
 
-    int widestChoice() const;
-    int columnsFor(int width) const;
+    struct Rows
+    {
+        int columns = 1;
+        bool wrapped = false; // labels on two lines
+    };
+
+    int widestChoice(bool wrapped) const;
+    Rows rowsFor(int width) const;
     void place();
 
     int m_perRow;

@@ -201,6 +201,11 @@ TEST_F(DesktopEditorTest, ShowsEachModesTitleLabelsColumnAndFooter)
         EXPECT_EQ(m_editor->header()->subtitle()->isVisible(), c.stored);
         EXPECT_EQ(m_editor->field(ProjectTextField::ObtainedFrom)->label()->text(), c.shopLabel);
         EXPECT_EQ(m_editor->columns().right->findChild<StatusDropdown *>() != nullptr, c.details);
+        // without details the form takes the column's room rather than leave a third empty
+        EXPECT_EQ(m_editor->columns().right->isVisible(), c.details);
+        if (!c.details) {
+            EXPECT_GT(m_editor->columns().middle->width(), m_editor->width() / 2);
+        }
         EXPECT_EQ(m_editor->footer() != nullptr, c.stored);
         if (c.stored && c.wishlist) {
             EXPECT_EQ(m_editor->field(ProjectTextField::ObtainedFromUrl)->label()->text(),

@@ -23,26 +23,14 @@
 #include <QWidget>
 
 #include "layout_check.h"
-#include "window_driver.h"
+#include "walk_steps.h"
 
 using namespace Qt::StringLiterals;
-using dazz::test::click;
-using dazz::test::Driver;
-using dazz::test::shown;
+using namespace dazz::test;
 
 namespace {
 
-using Step = Driver::Step;
-
 constexpr QSize kSmallest{1024, 700};
-
-std::vector<Step> joined(std::initializer_list<std::vector<Step>> parts)
-{
-    std::vector<Step> steps;
-    for (const std::vector<Step> &part : parts)
-        steps.insert(steps.end(), part.begin(), part.end());
-    return steps;
-}
 
 // What the walk found, one line per fault, and the screens it looked at.
 struct Findings
@@ -57,43 +45,6 @@ Findings &findings()
     return all;
 }
 
-HWND &mainWindow()
-{
-    static HWND window = nullptr;
-    return window;
-}
-
-// The user's keys go to the window in front; none hands the activation back here when an
-// overlay's window closes.
-Step inFront()
-{
-    return {"window in front",
-            [] {
-                if (!QApplication::activeWindow())
-                    SetForegroundWindow(mainWindow());
-                return QApplication::activeWindow() != nullptr;
-            },
-            [] {}};
-}
-
-QWidget *shell()
-{
-    return shown(u"desktopShell"_s);
-}
-
-// The step that goes on once `ms` have passed since it was first asked: transitions end.
-Step pause(const char *what, int ms)
-{
-    auto timer = std::make_shared<QElapsedTimer>();
-    return {what,
-            [timer, ms] {
-                if (!timer->isValid())
-                    timer->start();
-                return timer->elapsed() >= ms;
-            },
-            [] {}};
-}
-
 // The faults of every shown window: the layout's, and texts cut short.
 void checkScreen(const QString &screen, const QString &pass)
 {
@@ -103,8 +54,8 @@ void checkScreen(const QString &screen, const QString &pass)
             continue;
         for (QVariantAnimation *animation : window->findChildren<QVariantAnimation *>())
             animation->setCurrentTime(animation->totalDuration());
-        QStringList faults = dazz::test::layoutFaults(*window);
-        faults += dazz::test::textFaults(*window);
+        QStringList faults = layoutFaults(*window);
+        faults += textFaults(*window);
         for (const QString &fault : std::as_const(faults)) {
             const QString line = pass + u' ' + screen + u": "_s + fault;
             if (!findings().faults.contains(line))
@@ -134,21 +85,6 @@ Step check(const char *what, const QString &screen, std::function<bool()> ready)
 Step passStep(const QString &name)
 {
     return {"pass named", [] { return true; }, [name] { pass() = name; }};
-}
-
-Step clickWhenShown(const char *what, const QString &name)
-{
-    return {
-        what, [name] { return shown<QAbstractButton>(name) != nullptr; }, [name] { click(name); }};
-}
-
-// The key as the user's keyboard sends it: to the focused widget, else the window.
-void pressKey(Qt::Key key)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target)
-        target = shell()->window();
-    QTest::keyClick(target, key);
 }
 
 // Opens a screen with `open` once `ready` holds, checks it once `shownName` shows, and
@@ -209,11 +145,6 @@ std::vector<Step> emptyPages()
     });
 }
 
-QWidget *editor()
-{
-    return shown(u"desktopProjectEditor"_s);
-}
-
 // A new kit (or wish) named `name` through the editor opened by `button` on `tab`.
 std::vector<Step> addKit(const QString &tab, const QString &button, const QString &name)
 {
@@ -221,11 +152,22 @@ std::vector<Step> addKit(const QString &tab, const QString &button, const QStrin
                     clickWhenShown("new kit", button),
                     {"editor shown",
                      [] { return editor() && shown(u"projectNameEdit"_s, editor()); },
-                     [name] { dazz::test::typeInto(u"projectNameEdit"_s, name, editor()); }},
+                     [name] { typeInto(u"projectNameEdit"_s, name, editor()); }},
                     pause("editor settled", 300),
                     check("editor checked", tab + u"_editor"_s, [] { return true; }),
                     {"kit named", [] { return true; }, [] { click(u"saveButton"_s, editor()); }},
                     {"kit saved", [] { return editor() == nullptr; }, [] {}}}});
+}
+
+// The editor of a new kit on `tab`, left untouched by Cancel.
+std::vector<Step> editorScreen(const QString &tab, const QString &button)
+{
+    return screen(
+        tab + u"_new_kit_editor"_s,
+        [button] { return shown<QAbstractButton>(button) != nullptr; },
+        [button] { click(button); },
+        u"desktopProjectEditor"_s,
+        [] { click(u"cancelButton"_s, editor()); });
 }
 
 QWidget *inspector()
@@ -334,10 +276,13 @@ std::vector<Step> everyScreen(bool withKits)
         return steps;
     return joined({steps,
                    {clickWhenShown("projects tab", u"sidebarItem:projects"_s)},
+                   editorScreen(u"projects"_s, u"newProject"_s),
                    selectFirstKit(u"projects"_s),
                    inspectorTabs(u"projects"_s),
                    kitDialogs(),
                    {clickWhenShown("wishlist tab", u"sidebarItem:wishlist"_s)},
+                   editorScreen(u"wishlist"_s, u"addToWishlist"_s),
+                   buttonScreen(u"canvas_sizes"_s, u"canvasSizesButton"_s, u"canvasSizesDialog"_s),
                    selectFirstKit(u"wishlist"_s),
                    inspectorTabs(u"wishlist"_s),
                    settingsDialogs()});
@@ -385,7 +330,7 @@ std::vector<Step> walk(HWND window, const QString &)
 {
     mainWindow() = window;
     return joined(
-        {dazz::test::signUpSteps(u"layout.walk@example.com"_s, u"Secret-12345"_s),
+        {signUpSteps(u"layout.walk@example.com"_s, u"Secret-12345"_s),
          smallestWindow(window),
          everyScreen(false),
          addKit(u"projects"_s, u"newProject"_s, u"Harbour Lights at Night"_s),
@@ -404,7 +349,7 @@ std::vector<Step> walk(HWND window, const QString &)
 
 int main(int argc, char **argv)
 {
-    const int status = dazz::test::runProgramThrough(argc, argv, "layout walk", walk);
+    const int status = runProgramThrough(argc, argv, "layout walk", walk);
     for (const QString &fault : std::as_const(findings().faults))
         std::fprintf(stderr, "layout walk: fault: %s\n", qPrintable(fault));
     std::fprintf(stderr,

@@ -31,6 +31,30 @@ class EditorControlsTest : public testing::Test
 {
 protected:
     EditorControlsTest() { applyTheme(*qApp, appThemeLight()); }
+
+    // Six drill-type choices at the top of a column in `holder`, three to a row at most.
+    static ChoiceButtons *choicesIn(QWidget &holder, const QStringList &labels)
+    {
+        auto *column = new QVBoxLayout(&holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *choices = new ChoiceButtons(3);
+        column->addWidget(choices);
+        column->addStretch(1);
+        choices->setLabels(labels);
+        return choices;
+    }
+
+    // The left edges of the choices' columns; each choice must hold its label whole.
+    static QSet<int> columnLefts(const ChoiceButtons &choices)
+    {
+        QSet<int> lefts;
+        for (int i = 0; i < 6; ++i) {
+            const QWidget *choice = choices.choice(i);
+            lefts.insert(choice->x());
+            EXPECT_GE(choice->width(), choice->minimumSizeHint().width()) << "label cut: " << i;
+        }
+        return lefts;
+    }
 };
 
 TEST_F(EditorControlsTest, StarClickPicksNPlusOneAndDragRoundsThePosition)
@@ -141,31 +165,24 @@ TEST_F(EditorControlsTest, ChoicesAndSegmentsReportWithoutChangingTheirLook)
 TEST_F(EditorControlsTest, ChoicesGoFewerToARowRatherThanCutTheirLabels)
 {
     QWidget holder;
-    auto *column = new QVBoxLayout(&holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *choices = new ChoiceButtons(3);
-    column->addWidget(choices);
-    column->addStretch(1);
-    choices->setLabels({u"Round"_s,
-                        u"Square"_s,
-                        u"Special"_s,
-                        u"Crystal Round"_s,
-                        u"Crystal Square"_s,
-                        u"Crystal Special"_s});
+    ChoiceButtons *choices = choicesIn(holder,
+                                       {u"Round"_s,
+                                        u"Square"_s,
+                                        u"Special"_s,
+                                        u"Crystal Round"_s,
+                                        u"Crystal Square"_s,
+                                        u"Crystal Special"_s});
     holder.show();
     int columnsBefore = 4;
     for (const int width : {600, 320, 160}) {
         SCOPED_TRACE(width);
         holder.resize(width, 400);
         QCoreApplication::processEvents();
-        QSet<int> lefts;
         for (int i = 0; i < 6; ++i) {
-            QWidget *choice = choices->choice(i);
-            lefts.insert(choice->x());
-            EXPECT_GE(choice->width(), choice->minimumSizeHint().width()) << "label cut: " << i;
-            EXPECT_TRUE(holder.rect().contains(choice->geometry().translated(choices->pos())));
+            const QRect shown = choices->choice(i)->geometry().translated(choices->pos());
+            EXPECT_TRUE(holder.rect().contains(shown));
         }
-        const auto columns = int(lefts.size());
+        const auto columns = int(columnLefts(*choices).size());
         EXPECT_LE(columns, columnsBefore) << "a narrower row holds no more";
         EXPECT_GE(columns, 1);
         columnsBefore = columns;
@@ -193,9 +210,36 @@ TEST_F(EditorControlsTest, DateFieldsInARowShowTheirWholeDates)
         ASSERT_NE(text, nullptr);
         EXPECT_FALSE(test::isCutShort(*text)) << text->text().toStdString();
     }
-    // with no day the placeholder may give way
+    // with no day the placeholder says whole what belongs there
+    ordered->setTexts(u"Datum hinzufügen"_s, u"Löschen"_s);
     ordered->setDay(std::nullopt, QString());
-    EXPECT_EQ(ordered->findChild<QLabel *>(u"dateText"_s)->minimumWidth(), 0);
+    holder.resize(160, 48);
+    QCoreApplication::processEvents();
+    const auto *placeholder = ordered->findChild<QLabel *>(u"dateText"_s);
+    EXPECT_EQ(placeholder->text(), u"Datum hinzufügen"_s);
+    EXPECT_FALSE(test::isCutShort(*placeholder));
+}
+
+// German labels in the editor's narrowest column: two lines a label, not a row each.
+TEST_F(EditorControlsTest, LongChoicesTakeTwoLinesRatherThanARowEach)
+{
+    QWidget holder;
+    ChoiceButtons *choices = choicesIn(holder,
+                                       {u"Rund"_s,
+                                        u"Eckig"_s,
+                                        u"Sonderform"_s,
+                                        u"Kristall rund"_s,
+                                        u"Kristall eckig"_s,
+                                        u"Kristall Sonderform"_s});
+    const int oneLine = choices->choice(5)->minimumSizeHint().width();
+    // too narrow for two one-line labels side by side
+    holder.resize(2 * oneLine - 20, 400);
+    holder.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(columnLefts(*choices).size(), 2);
+    const QWidget *longest = choices->choice(5);
+    EXPECT_GT(longest->height(), 2 * longest->fontMetrics().height()) << "on two lines";
+    EXPECT_EQ(choices->height(), choices->heightForWidth(choices->width()));
 }
 
 } // namespace

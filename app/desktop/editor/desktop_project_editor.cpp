@@ -156,8 +156,14 @@ DesktopProjectEditor::DesktopProjectEditor(std::unique_ptr<ProjectEditorControll
     body->addWidget(left);
     body->addWidget(divider(Qt::Vertical, this));
     body->addWidget(scrolling(m_columns.middle, this), 1);
-    body->addWidget(divider(Qt::Vertical, this));
-    body->addWidget(scrolling(m_columns.right, this), 1);
+    // a new wish has no details column: the form takes its room rather than leave it empty
+    if (m_controller->showsProjectDetailsSection()) {
+        body->addWidget(divider(Qt::Vertical, this));
+        body->addWidget(scrolling(m_columns.right, this), 1);
+    } else {
+        m_columns.right->setParent(this);
+        m_columns.right->hide();
+    }
     column->addLayout(body, 1);
     if (m_controller->syncedProjectIsPresent()) {
         m_footer = new EditorFooter(this);

@@ -3,6 +3,8 @@
 
 #include "desktop/editor/editor_columns.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -88,6 +90,77 @@ QWidget *labeled(const EditorContext &context,
         kitAutofillMarkLabel(context, label, *marked);
     return frame;
 }
+
+// Two dates side by side, or one under the other where the column is too narrow for both
+// whole (long languages, the smallest window).
+class EditorDatesRow final : public QWidget
+{
+public:
+    EditorDatesRow(QWidget *first, QWidget *second)
+        : m_first(first)
+        , m_second(second)
+    {
+        first->setParent(this);
+        second->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = m_first->sizeHint().width() + kGap + m_second->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const int width = std::max(least(m_first), least(m_second));
+        return {width, heightForWidth(width)};
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const int first = m_first->sizeHint().height();
+        const int second = m_second->sizeHint().height();
+        return sideBySide(width) ? std::max(first, second) : first + kGap + second;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (sideBySide(width())) {
+            const int half = (width() - kGap) / 2;
+            m_first->setGeometry(0, 0, half, m_first->sizeHint().height());
+            m_second->setGeometry(
+                half + kGap, 0, width() - half - kGap, m_second->sizeHint().height());
+        } else {
+            const int top = m_first->sizeHint().height();
+            m_first->setGeometry(0, 0, width(), top);
+            m_second->setGeometry(0, top + kGap, width(), m_second->sizeHint().height());
+        }
+    }
+
+private:
+    static constexpr int kGap = 12;
+
+    static int least(const QWidget *widget)
+    {
+        return widget->minimumSizeHint().expandedTo(widget->minimumSize()).width();
+    }
+
+    bool sideBySide(int width) const
+    {
+        const int half = (width - kGap) / 2;
+        return half >= least(m_first) && half >= least(m_second);
+    }
+
+    QWidget *m_first;
+    QWidget *m_second;
+};
 
 QHBoxLayout *pair(QWidget *first, QWidget *second)
 {
@@ -423,30 +496,32 @@ EditorColumns buildEditorColumns(const EditorContext &context,
         control->setObjectName(name);
         return labeled(context, columns.right, std::move(label), control);
     };
-    right->addLayout(pair(date([](const AppLocalizations &l10n) { return l10n.dateOrdered(); },
-                               u"dateOrdered"_s,
-                               [](const Project &kit) { return kit.dateOrdered(); },
-                               [](const Project &kit, std::optional<LocalDateTime> d) {
-                                   return kit.copyWith({.dateOrdered = d});
-                               }),
-                          date([](const AppLocalizations &l10n) { return l10n.dateReceived(); },
-                               u"dateReceived"_s,
-                               [](const Project &kit) { return kit.dateReceived(); },
-                               [](const Project &kit, std::optional<LocalDateTime> d) {
-                                   return kit.copyWith({.dateReceived = d});
-                               })));
-    right->addLayout(pair(date([](const AppLocalizations &l10n) { return l10n.dateStarted(); },
-                               u"dateStarted"_s,
-                               [](const Project &kit) { return kit.dateStarted(); },
-                               [](const Project &kit, std::optional<LocalDateTime> d) {
-                                   return kit.copyWith({.dateStarted = d});
-                               }),
-                          date([](const AppLocalizations &l10n) { return l10n.dateFinished(); },
-                               u"dateFinished"_s,
-                               [](const Project &kit) { return kit.dateFinished(); },
-                               [](const Project &kit, std::optional<LocalDateTime> d) {
-                                   return kit.copyWith({.dateFinished = d});
-                               })));
+    right->addWidget(
+        new EditorDatesRow(date([](const AppLocalizations &l10n) { return l10n.dateOrdered(); },
+                                u"dateOrdered"_s,
+                                [](const Project &kit) { return kit.dateOrdered(); },
+                                [](const Project &kit, std::optional<LocalDateTime> d) {
+                                    return kit.copyWith({.dateOrdered = d});
+                                }),
+                           date([](const AppLocalizations &l10n) { return l10n.dateReceived(); },
+                                u"dateReceived"_s,
+                                [](const Project &kit) { return kit.dateReceived(); },
+                                [](const Project &kit, std::optional<LocalDateTime> d) {
+                                    return kit.copyWith({.dateReceived = d});
+                                })));
+    right->addWidget(
+        new EditorDatesRow(date([](const AppLocalizations &l10n) { return l10n.dateStarted(); },
+                                u"dateStarted"_s,
+                                [](const Project &kit) { return kit.dateStarted(); },
+                                [](const Project &kit, std::optional<LocalDateTime> d) {
+                                    return kit.copyWith({.dateStarted = d});
+                                }),
+                           date([](const AppLocalizations &l10n) { return l10n.dateFinished(); },
+                                u"dateFinished"_s,
+                                [](const Project &kit) { return kit.dateFinished(); },
+                                [](const Project &kit, std::optional<LocalDateTime> d) {
+                                    return kit.copyWith({.dateFinished = d});
+                                })));
     auto *abandoned = new QWidget(columns.right);
     abandoned->setObjectName(u"abandonedRow"_s);
     auto *abandonedRow = new QHBoxLayout(abandoned);

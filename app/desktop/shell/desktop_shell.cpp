@@ -152,9 +152,9 @@ DesktopShell::~DesktopShell()
 
 void DesktopShell::selectTab(int index, const QString &source)
 {
-    if (!m_tabs.selectTab(index, source))
-        return;
-    render();
+    if (m_tabs.selectTab(index, source))
+        render();
+    // the shown tab's entry too leads into its page, where its shortcuts work
     focusPage();
 }
 

@@ -186,6 +186,8 @@ DesktopKitCheckHost::DesktopKitCheckHost(KitCheckHostServices services,
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
     page->setParent(this);
+    // the page's shortcuts and its paste want the focus inside the page, not on its frame
+    setFocusProxy(page);
     m_row->addWidget(page, 1);
     m_divider->setObjectName(u"kitCheckDivider"_s);
     m_divider->setFixedWidth(1);
