@@ -188,7 +188,7 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
 
     struct Key
     {
-        QString name;
+        NaturalSortKey name;
         std::int64_t value = 0;
         bool missing = false;
     };
@@ -196,7 +196,8 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
     std::vector<Key> keys;
     keys.reserve(projects.size());
     for (const auto &project : projects) {
-        Key key{project.projectName().value_or(QString())};
+        // each name's collation key once: comparing the texts was most of a 5,000-kit sort
+        Key key{NaturalSortKey(project.projectName().value_or(QString()))};
         switch (type) {
         case ProjectSortType::recentlyStarted:
         case ProjectSortType::recentlyOrdered:
@@ -228,7 +229,7 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
         case ProjectSortType::nameAZ:
             break;
         case ProjectSortType::nameZA:
-            primary = naturalCompare(y.name, x.name);
+            primary = y.name.compare(x.name);
             break;
         case ProjectSortType::highestRating:
             primary = compareValues(projects[b].rating(), projects[a].rating());
@@ -242,7 +243,7 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
         }
         if (primary != 0)
             return primary < 0;
-        if (const int byName = naturalCompare(x.name, y.name); byName != 0)
+        if (const int byName = x.name.compare(y.name); byName != 0)
             return byName < 0;
         return projects[a].documentID().value_or(QString())
                < projects[b].documentID().value_or(QString());
