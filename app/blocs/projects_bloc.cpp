@@ -54,20 +54,69 @@ QList<SectionPtr> narrowedSections(const QList<SectionPtr> &sections,
                                    const QString &lowerQuery,
                                    const PersonTagsView &personTags)
 {
-    const auto taggedLike =
-        lowerQuery.isEmpty() ? QSet<QString>() : personTags.idsNamedLike(lowerQuery);
     QList<SectionPtr> narrowed;
+    narrowed.reserve(sections.size());
+    if (lowerQuery.isEmpty()) {
+        // new section objects over the same (shared) kit lists: a state's sections are its own
+        for (const auto &section : sections)
+            narrowed.append(std::make_shared<const SectionWithProjects>(*section));
+        return narrowed;
+    }
+    const auto taggedLike = personTags.idsNamedLike(lowerQuery);
     for (const auto &section : sections) {
         QList<Project> kept;
         for (const auto &project : section->projects) {
-            if (lowerQuery.isEmpty() || matchesSearch(project, lowerQuery, taggedLike))
+            if (matchesSearch(project, lowerQuery, taggedLike))
                 kept.append(project);
         }
+        if (kept.size() == section->projects.size())
+            kept = section->projects;
         if (!kept.isEmpty())
             narrowed.append(std::make_shared<const SectionWithProjects>(
                 SectionWithProjects{section->status, section->title, std::move(kept)}));
     }
     return narrowed;
+}
+
+// The sections of `ordered`, which is in `sortType`'s order (name order for the
+// status-grouped ones), with `filters`: kept kits keep that order, so nothing is sorted.
+QList<SectionPtr> orderedSections(const QList<Project> &ordered,
+                                  ProjectSortType sortType,
+                                  const ProjectsFilterSelections *filters,
+                                  const PersonTagsView &personTags)
+{
+    QList<SectionPtr> sections;
+    const auto personIds = filters ? personTags.ids() : QSet<QString>();
+    const auto passes = [&](const Project &project) {
+        return !filters || filters->isPass(project, personIds);
+    };
+    if (Sort::usesSections(sortType)) {
+        std::array<QList<Project>, 9> buckets;
+        for (const auto &project : ordered) {
+            if (passes(project))
+                buckets[std::size_t(project.status())].append(project);
+        }
+        for (const auto status : Sort::statusOrder(sortType)) {
+            auto &ofStatus = buckets[std::size_t(status)];
+            if (!ofStatus.isEmpty())
+                sections.append(std::make_shared<const SectionWithProjects>(
+                    SectionWithProjects{status, std::nullopt, std::move(ofStatus)}));
+        }
+        return sections;
+    }
+    QList<Project> kept;
+    if (filters) {
+        for (const auto &project : ordered) {
+            if (passes(project))
+                kept.append(project);
+        }
+    } else {
+        kept = ordered;
+    }
+    if (!kept.isEmpty())
+        sections.append(std::make_shared<const SectionWithProjects>(
+            SectionWithProjects{std::nullopt, Sort::sectionTitle(sortType), std::move(kept)}));
+    return sections;
 }
 
 } // namespace
@@ -142,6 +191,8 @@ void ProjectsBloc::watchAllStarted()
         sortByName(m_items);
         m_hasItems = true;
         m_last.reset();
+        m_unsearched.reset();
+        m_ordered.fill(std::nullopt);
         const auto filters = currentOrDefaultProjectsAvailable().filtersApplied;
         projectSectionsUpdated(currentSections(filters), filters);
     };
@@ -219,17 +270,40 @@ const QList<Project> &ProjectsBloc::currentItems() const
     return m_sourceItems;
 }
 
+const QList<Project> &ProjectsBloc::itemsInOrder(ProjectSortType sortType)
+{
+    if (Sort::usesSections(sortType) || sortType == ProjectSortType::nameAZ)
+        return m_items;
+    auto &ordered = m_ordered[std::size_t(Sort::values().indexOf(sortType))];
+    if (!ordered) {
+        ordered = m_items;
+        Sort::sortProjects(sortType, *ordered);
+    }
+    return *ordered;
+}
+
+QList<SectionPtr> ProjectsBloc::unsearchedSections(const FilterSelectionsPtr &filters)
+{
+    if (!m_unsearched || m_unsearched->filters != filters || m_unsearched->sortType != m_sortType)
+        m_unsearched = LastSections{
+            QString(),
+            filters,
+            m_sortType,
+            orderedSections(itemsInOrder(m_sortType), m_sortType, filters.get(), m_personTags)};
+    return m_unsearched->sections;
+}
+
 QList<SectionPtr> ProjectsBloc::currentSections(const FilterSelectionsPtr &filters)
 {
-    const QString query = m_filterText.toLower();
-    const bool narrows = m_hasItems && m_last && m_last->filters == filters
-                         && m_last->sortType == m_sortType && query.contains(m_last->query);
-    auto sections =
-        narrows ? narrowedSections(m_last->sections, query, m_personTags)
-                : sectionsOf(currentItems(), m_sortType, filters.get(), m_filterText, m_personTags);
     // before the first list the source's kits are read anew each time, so nothing is kept
-    if (m_hasItems)
-        m_last = LastSections{query, filters, m_sortType, sections};
+    if (!m_hasItems)
+        return sectionsOf(currentItems(), m_sortType, filters.get(), m_filterText, m_personTags);
+    const QString query = m_filterText.toLower();
+    const bool narrows = m_last && m_last->filters == filters && m_last->sortType == m_sortType
+                         && query.contains(m_last->query);
+    auto sections = narrowedSections(
+        narrows ? m_last->sections : unsearchedSections(filters), query, m_personTags);
+    m_last = LastSections{query, filters, m_sortType, sections};
     return sections;
 }
 
@@ -247,6 +321,7 @@ void ProjectsBloc::handleTagsChanged()
 {
     // tag labels decide the search and tag ids the filters
     m_last.reset();
+    m_unsearched.reset();
     if (!std::holds_alternative<ProjectsAvailable>(state()))
         return;
     onFiltersApplied(withoutDeletedTags(filtersApplied()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -51,7 +52,9 @@ public:
 
 private:
     // The last sections with what made them: a search whose text grows keeps a subset of them,
-    // so it filters those instead of sectioning the whole collection again.
+    // so it filters those instead of sectioning the whole collection again. The sections
+    // without a search (query empty) hold every other search's kits, so a shorter text filters
+    // them instead.
     struct LastSections
     {
         QString query; // lower-cased
@@ -61,6 +64,11 @@ private:
     };
 
     const QList<Project> &currentItems() const;
+    // The current kits in `sortType`'s order (name order for the status-grouped ones), sorted
+    // once per list: the kits of a section keep that order, so no section is sorted again.
+    const QList<Project> &itemsInOrder(ProjectSortType sortType);
+    // The sections of the current kits with `filters` and no search.
+    QList<SectionPtr> unsearchedSections(const FilterSelectionsPtr &filters);
     // The sections of the current kits with `filters`, the search text and the sort type.
     QList<SectionPtr> currentSections(const FilterSelectionsPtr &filters);
     void projectSectionsUpdated(QList<SectionPtr> sections, FilterSelectionsPtr filters);
@@ -77,6 +85,8 @@ private:
     bool m_hasItems = false;
     mutable QList<Project> m_sourceItems;
     std::optional<LastSections> m_last;
+    std::optional<LastSections> m_unsearched;
+    std::array<std::optional<QList<Project>>, 10> m_ordered;
     Subscription m_collectionSubscription;
     Subscription m_tagsSubscription;
 };

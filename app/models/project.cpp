@@ -143,15 +143,27 @@ Duration WorkLogRecord::pausedDuration() const
 
 QList<Duration> distinctWorkedTimes(const QList<WorkLogRecord> &records)
 {
-    std::vector<qsizetype> order(std::size_t(records.size()));
+    std::vector<qsizetype> all(std::size_t(records.size()));
+    std::iota(all.begin(), all.end(), 0);
+    return distinctWorkedTimes(records, all);
+}
+
+QList<Duration> distinctWorkedTimes(const QList<WorkLogRecord> &records,
+                                    const std::vector<qsizetype> &indices)
+{
+    std::vector<qsizetype> order(indices.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&records](qsizetype a, qsizetype b) {
-        return records[a].timeStarted() < records[b].timeStarted();
-    });
-    QList<Duration> distinct(records.size(), Duration{0});
+    const auto startsEarlier = [&](qsizetype a, qsizetype b) {
+        return records[indices[std::size_t(a)]].timeStarted()
+               < records[indices[std::size_t(b)]].timeStarted();
+    };
+    // a log is mostly kept in the order it was worked
+    if (!std::is_sorted(order.begin(), order.end(), startsEarlier))
+        std::stable_sort(order.begin(), order.end(), startsEarlier);
+    QList<Duration> distinct(qsizetype(indices.size()), Duration{0});
     std::optional<LocalDateTime> coveredUntil;
     for (const qsizetype i : order) {
-        const WorkLogRecord &record = records[i];
+        const WorkLogRecord &record = records[indices[std::size_t(i)]];
         Duration overlap{0};
         if (coveredUntil && *coveredUntil > record.timeStarted())
             overlap = std::min(*coveredUntil, record.timeEnded()) - record.timeStarted();
@@ -358,9 +370,13 @@ QString ProjectLeftovers::toString() const
 Project::Project(DrillType drillType,
                  FullOrPartialDrillType fullOrPartialDrillType,
                  ProjectStatusTypes status)
-    : m_drillType(drillType)
-    , m_fullOrPartialDrillType(fullOrPartialDrillType)
-    , m_status(status)
+    : m_d([&] {
+        auto fields = std::make_shared<Fields>();
+        fields->drillType = drillType;
+        fields->fullOrPartialDrillType = fullOrPartialDrillType;
+        fields->status = status;
+        return fields;
+    }())
 {}
 
 Project::Project(DrillType drillType,
@@ -377,59 +393,60 @@ Project Project::createEmptyProject(ProjectStatusTypes status)
 
 Project Project::copyWith(const Changes &c) const
 {
-    Project p = *this;
-    p.m_documentID = c.documentID.applyTo(m_documentID);
-    p.m_imageUrl = c.imageUrl.applyTo(m_imageUrl);
-    p.m_projectName = c.projectName.applyTo(m_projectName);
-    p.m_isWishList = applyChange(c.isWishList, m_isWishList);
-    p.m_dimensions = c.dimensions.applyTo(m_dimensions);
-    p.m_obtainedFrom = c.obtainedFrom.applyTo(m_obtainedFrom);
-    p.m_obtainedFromUrl = c.obtainedFromUrl.applyTo(m_obtainedFromUrl);
-    p.m_artistName = c.artistName.applyTo(m_artistName);
-    p.m_cost = c.cost.applyTo(m_cost);
-    p.m_shippingCost = c.shippingCost.applyTo(m_shippingCost);
-    p.m_taxCost = c.taxCost.applyTo(m_taxCost);
-    p.m_numberOfColors = c.numberOfColors.applyTo(m_numberOfColors);
-    p.m_numberOfDrills = c.numberOfDrills.applyTo(m_numberOfDrills);
-    p.m_drillType = applyChange(c.drillType, m_drillType);
-    p.m_fullOrPartialDrillType = applyChange(c.fullOrPartialDrillType, m_fullOrPartialDrillType);
-    p.m_status = applyChange(c.status, m_status);
-    p.m_dateOrdered = c.dateOrdered.applyTo(m_dateOrdered);
-    p.m_dateReceived = c.dateReceived.applyTo(m_dateReceived);
-    p.m_dateStarted = c.dateStarted.applyTo(m_dateStarted);
-    p.m_dateFinished = c.dateFinished.applyTo(m_dateFinished);
-    p.m_dateAbandoned = c.dateAbandoned.applyTo(m_dateAbandoned);
-    p.m_priceSold = c.priceSold.applyTo(m_priceSold);
-    p.m_notes = c.notes.applyTo(m_notes);
-    p.m_rating = applyChange(c.rating, m_rating);
-    p.m_workLogRecords = applyChange(c.workLogRecords, m_workLogRecords);
-    p.m_bagsRequired = applyChange(c.bagsRequired, m_bagsRequired);
-    p.m_bagsLeft = applyChange(c.bagsLeft, m_bagsLeft);
-    p.m_progressImages = applyChange(c.progressImages, m_progressImages);
-    p.m_colourIssues = applyChange(c.colourIssues, m_colourIssues);
-    p.m_leftovers = c.leftovers.applyTo(m_leftovers);
-    p.m_tags = applyChange(c.tags, m_tags);
-    p.m_currency = c.currency.applyTo(m_currency);
-    return p;
+    const Fields &o = *m_d;
+    auto f = std::make_shared<Fields>();
+    f->documentID = c.documentID.applyTo(o.documentID);
+    f->imageUrl = c.imageUrl.applyTo(o.imageUrl);
+    f->projectName = c.projectName.applyTo(o.projectName);
+    f->isWishList = applyChange(c.isWishList, o.isWishList);
+    f->dimensions = c.dimensions.applyTo(o.dimensions);
+    f->obtainedFrom = c.obtainedFrom.applyTo(o.obtainedFrom);
+    f->obtainedFromUrl = c.obtainedFromUrl.applyTo(o.obtainedFromUrl);
+    f->artistName = c.artistName.applyTo(o.artistName);
+    f->cost = c.cost.applyTo(o.cost);
+    f->shippingCost = c.shippingCost.applyTo(o.shippingCost);
+    f->taxCost = c.taxCost.applyTo(o.taxCost);
+    f->numberOfColors = c.numberOfColors.applyTo(o.numberOfColors);
+    f->numberOfDrills = c.numberOfDrills.applyTo(o.numberOfDrills);
+    f->drillType = applyChange(c.drillType, o.drillType);
+    f->fullOrPartialDrillType = applyChange(c.fullOrPartialDrillType, o.fullOrPartialDrillType);
+    f->status = applyChange(c.status, o.status);
+    f->dateOrdered = c.dateOrdered.applyTo(o.dateOrdered);
+    f->dateReceived = c.dateReceived.applyTo(o.dateReceived);
+    f->dateStarted = c.dateStarted.applyTo(o.dateStarted);
+    f->dateFinished = c.dateFinished.applyTo(o.dateFinished);
+    f->dateAbandoned = c.dateAbandoned.applyTo(o.dateAbandoned);
+    f->priceSold = c.priceSold.applyTo(o.priceSold);
+    f->notes = c.notes.applyTo(o.notes);
+    f->rating = applyChange(c.rating, o.rating);
+    f->workLogRecords = applyChange(c.workLogRecords, o.workLogRecords);
+    f->bagsRequired = applyChange(c.bagsRequired, o.bagsRequired);
+    f->bagsLeft = applyChange(c.bagsLeft, o.bagsLeft);
+    f->progressImages = applyChange(c.progressImages, o.progressImages);
+    f->colourIssues = applyChange(c.colourIssues, o.colourIssues);
+    f->leftovers = c.leftovers.applyTo(o.leftovers);
+    f->tags = applyChange(c.tags, o.tags);
+    f->currency = c.currency.applyTo(o.currency);
+    return Project(std::shared_ptr<const Fields>(std::move(f)));
 }
 
 double Project::totalCost() const
 {
-    return truncatedDouble(m_cost.value_or(0) + m_shippingCost.value_or(0) + m_taxCost.value_or(0),
-                           2);
+    return truncatedDouble(
+        m_d->cost.value_or(0) + m_d->shippingCost.value_or(0) + m_d->taxCost.value_or(0), 2);
 }
 
 std::chrono::seconds Project::totalDurationSpentOnProject() const
 {
     std::chrono::seconds total{0};
-    for (const Duration worked : distinctWorkedTimes(m_workLogRecords))
+    for (const Duration worked : distinctWorkedTimes(m_d->workLogRecords))
         total += std::chrono::duration_cast<std::chrono::seconds>(worked);
     return total;
 }
 
 std::optional<ColourIssue> Project::openIssueOf(QStringView colorId) const
 {
-    for (const ColourIssue &issue : m_colourIssues) {
+    for (const ColourIssue &issue : m_d->colourIssues) {
         if (issue.colorId() == colorId && issue.isOpen())
             return issue;
     }
@@ -438,9 +455,9 @@ std::optional<ColourIssue> Project::openIssueOf(QStringView colorId) const
 
 bool Project::offersLeftoversWhenSavedAs(const Project &next) const
 {
-    return !ProjectStatusTypeBuilder::isEnded(m_status)
-           && ProjectStatusTypeBuilder::isEnded(next.m_status) && !next.m_isWishList
-           && !next.m_bagsRequired.isEmpty() && !m_leftovers.has_value();
+    return !ProjectStatusTypeBuilder::isEnded(m_d->status)
+           && ProjectStatusTypeBuilder::isEnded(next.m_d->status) && !next.m_d->isWishList
+           && !next.m_d->bagsRequired.isEmpty() && !m_d->leftovers.has_value();
 }
 
 size_t qHash(const PictureDimensions &value, size_t seed)

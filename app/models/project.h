@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -128,6 +130,9 @@ private:
 // covers, in the list's order, so time logged twice (past time added over a timer session)
 // counts once. Breaks have no place in time, so an overlap is taken off the time worked.
 QList<Duration> distinctWorkedTimes(const QList<WorkLogRecord> &records);
+// The same for the sessions of `records` at `indices`, in that order, without copying them.
+QList<Duration> distinctWorkedTimes(const QList<WorkLogRecord> &records,
+                                    const std::vector<qsizetype> &indices);
 
 // The first session of the list, other than `exceptRecordId`, that shares time with start
 // to end (touching ends share none).
@@ -397,75 +402,75 @@ public:
     // (also for WishList; the editor sets the flag when it saves), nothing else set.
     static Project createEmptyProject(ProjectStatusTypes status);
 
-    const std::optional<QString> &documentID() const { return m_documentID; }
+    const std::optional<QString> &documentID() const { return m_d->documentID; }
 
-    const std::optional<QString> &imageUrl() const { return m_imageUrl; }
+    const std::optional<QString> &imageUrl() const { return m_d->imageUrl; }
 
-    const std::optional<QString> &projectName() const { return m_projectName; }
+    const std::optional<QString> &projectName() const { return m_d->projectName; }
 
-    bool isWishList() const { return m_isWishList; }
+    bool isWishList() const { return m_d->isWishList; }
 
-    const std::optional<PictureDimensions> &dimensions() const { return m_dimensions; }
+    const std::optional<PictureDimensions> &dimensions() const { return m_d->dimensions; }
 
-    const std::optional<QString> &obtainedFrom() const { return m_obtainedFrom; }
+    const std::optional<QString> &obtainedFrom() const { return m_d->obtainedFrom; }
 
-    const std::optional<QString> &obtainedFromUrl() const { return m_obtainedFromUrl; }
+    const std::optional<QString> &obtainedFromUrl() const { return m_d->obtainedFromUrl; }
 
-    const std::optional<QString> &artistName() const { return m_artistName; }
+    const std::optional<QString> &artistName() const { return m_d->artistName; }
 
-    std::optional<double> cost() const { return m_cost; }
+    std::optional<double> cost() const { return m_d->cost; }
 
-    std::optional<double> shippingCost() const { return m_shippingCost; }
+    std::optional<double> shippingCost() const { return m_d->shippingCost; }
 
-    std::optional<double> taxCost() const { return m_taxCost; }
+    std::optional<double> taxCost() const { return m_d->taxCost; }
 
-    std::optional<double> numberOfColors() const { return m_numberOfColors; }
+    std::optional<double> numberOfColors() const { return m_d->numberOfColors; }
 
-    std::optional<double> numberOfDrills() const { return m_numberOfDrills; }
+    std::optional<double> numberOfDrills() const { return m_d->numberOfDrills; }
 
-    DrillType drillType() const { return m_drillType; }
+    DrillType drillType() const { return m_d->drillType; }
 
-    FullOrPartialDrillType fullOrPartialDrillType() const { return m_fullOrPartialDrillType; }
+    FullOrPartialDrillType fullOrPartialDrillType() const { return m_d->fullOrPartialDrillType; }
 
-    ProjectStatusTypes status() const { return m_status; }
+    ProjectStatusTypes status() const { return m_d->status; }
 
-    const std::optional<LocalDateTime> &dateOrdered() const { return m_dateOrdered; }
+    const std::optional<LocalDateTime> &dateOrdered() const { return m_d->dateOrdered; }
 
-    const std::optional<LocalDateTime> &dateReceived() const { return m_dateReceived; }
+    const std::optional<LocalDateTime> &dateReceived() const { return m_d->dateReceived; }
 
-    const std::optional<LocalDateTime> &dateStarted() const { return m_dateStarted; }
+    const std::optional<LocalDateTime> &dateStarted() const { return m_d->dateStarted; }
 
-    const std::optional<LocalDateTime> &dateFinished() const { return m_dateFinished; }
+    const std::optional<LocalDateTime> &dateFinished() const { return m_d->dateFinished; }
 
-    const std::optional<LocalDateTime> &dateAbandoned() const { return m_dateAbandoned; }
+    const std::optional<LocalDateTime> &dateAbandoned() const { return m_d->dateAbandoned; }
 
-    std::optional<double> priceSold() const { return m_priceSold; }
+    std::optional<double> priceSold() const { return m_d->priceSold; }
 
-    const std::optional<QString> &notes() const { return m_notes; }
+    const std::optional<QString> &notes() const { return m_d->notes; }
 
     // 0 means not rated.
-    double rating() const { return m_rating; }
+    double rating() const { return m_d->rating; }
 
-    bool isRated() const { return m_rating != 0; }
+    bool isRated() const { return m_d->rating != 0; }
 
-    const QList<WorkLogRecord> &workLogRecords() const { return m_workLogRecords; }
+    const QList<WorkLogRecord> &workLogRecords() const { return m_d->workLogRecords; }
 
-    const QList<BagsRequiredRecord> &bagsRequired() const { return m_bagsRequired; }
+    const QList<BagsRequiredRecord> &bagsRequired() const { return m_d->bagsRequired; }
 
     // Never stored in the local database: a kit read from there has none.
-    const QList<BagsLeftRecord> &bagsLeft() const { return m_bagsLeft; }
+    const QList<BagsLeftRecord> &bagsLeft() const { return m_d->bagsLeft; }
 
-    const QList<ProgressImageRecord> &progressImages() const { return m_progressImages; }
+    const QList<ProgressImageRecord> &progressImages() const { return m_d->progressImages; }
 
-    const QList<ColourIssue> &colourIssues() const { return m_colourIssues; }
+    const QList<ColourIssue> &colourIssues() const { return m_d->colourIssues; }
 
-    const std::optional<ProjectLeftovers> &leftovers() const { return m_leftovers; }
+    const std::optional<ProjectLeftovers> &leftovers() const { return m_d->leftovers; }
 
     // Ids of the user's tags, in the order the user put them on.
-    const QStringList &tags() const { return m_tags; }
+    const QStringList &tags() const { return m_d->tags; }
 
     // Three capital letters; absent follows the account's default currency.
-    const std::optional<QString> &currency() const { return m_currency; }
+    const std::optional<QString> &currency() const { return m_d->currency; }
 
     Project copyWith(const Changes &changes) const;
 
@@ -482,41 +487,59 @@ public:
     // no leftovers yet.
     bool offersLeftoversWhenSavedAs(const Project &next) const;
 
-    bool operator==(const Project &) const = default;
+    Project(const Project &) = default;
+    Project &operator=(const Project &) = default;
+    ~Project() = default;
+
+    bool operator==(const Project &other) const { return m_d == other.m_d || *m_d == *other.m_d; }
 
 private:
-    std::optional<QString> m_documentID;
-    std::optional<QString> m_imageUrl;
-    std::optional<QString> m_projectName;
-    bool m_isWishList = false;
-    std::optional<PictureDimensions> m_dimensions;
-    std::optional<QString> m_obtainedFrom;
-    std::optional<QString> m_obtainedFromUrl;
-    std::optional<QString> m_artistName;
-    std::optional<double> m_cost;
-    std::optional<double> m_shippingCost;
-    std::optional<double> m_taxCost;
-    std::optional<double> m_numberOfColors;
-    std::optional<double> m_numberOfDrills;
-    DrillType m_drillType;
-    FullOrPartialDrillType m_fullOrPartialDrillType;
-    ProjectStatusTypes m_status;
-    std::optional<LocalDateTime> m_dateOrdered;
-    std::optional<LocalDateTime> m_dateReceived;
-    std::optional<LocalDateTime> m_dateStarted;
-    std::optional<LocalDateTime> m_dateFinished;
-    std::optional<LocalDateTime> m_dateAbandoned;
-    std::optional<double> m_priceSold;
-    std::optional<QString> m_notes;
-    double m_rating = 0;
-    QList<WorkLogRecord> m_workLogRecords;
-    QList<BagsRequiredRecord> m_bagsRequired;
-    QList<BagsLeftRecord> m_bagsLeft;
-    QList<ProgressImageRecord> m_progressImages;
-    QList<ColourIssue> m_colourIssues;
-    std::optional<ProjectLeftovers> m_leftovers;
-    QStringList m_tags;
-    std::optional<QString> m_currency;
+    // Shared by every copy, so lists of kits copy a pointer per kit instead of some 30
+    // fields. Never changed once a Project holds it; copies are not moved from, so a kit
+    // always has its fields.
+    struct Fields
+    {
+        std::optional<QString> documentID;
+        std::optional<QString> imageUrl;
+        std::optional<QString> projectName;
+        bool isWishList = false;
+        std::optional<PictureDimensions> dimensions;
+        std::optional<QString> obtainedFrom;
+        std::optional<QString> obtainedFromUrl;
+        std::optional<QString> artistName;
+        std::optional<double> cost;
+        std::optional<double> shippingCost;
+        std::optional<double> taxCost;
+        std::optional<double> numberOfColors;
+        std::optional<double> numberOfDrills;
+        DrillType drillType = DrillType::Square;
+        FullOrPartialDrillType fullOrPartialDrillType = FullOrPartialDrillType::Full;
+        ProjectStatusTypes status = ProjectStatusTypes::NotReceived;
+        std::optional<LocalDateTime> dateOrdered;
+        std::optional<LocalDateTime> dateReceived;
+        std::optional<LocalDateTime> dateStarted;
+        std::optional<LocalDateTime> dateFinished;
+        std::optional<LocalDateTime> dateAbandoned;
+        std::optional<double> priceSold;
+        std::optional<QString> notes;
+        double rating = 0;
+        QList<WorkLogRecord> workLogRecords;
+        QList<BagsRequiredRecord> bagsRequired;
+        QList<BagsLeftRecord> bagsLeft;
+        QList<ProgressImageRecord> progressImages;
+        QList<ColourIssue> colourIssues;
+        std::optional<ProjectLeftovers> leftovers;
+        QStringList tags;
+        std::optional<QString> currency;
+
+        bool operator==(const Fields &) const = default;
+    };
+
+    explicit Project(std::shared_ptr<const Fields> fields)
+        : m_d(std::move(fields))
+    {}
+
+    std::shared_ptr<const Fields> m_d;
 };
 
 // Equal records hash equal; the order of a kit's tags counts, the order of leftover bags not.

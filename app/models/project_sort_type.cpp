@@ -193,10 +193,17 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
         bool missing = false;
     };
 
+    // By name every comparison reads the names, so each name's collation key is worked out
+    // once (comparing the texts was most of a 5,000-kit sort); the other orders read the names
+    // only for the few kits they rank equal.
+    const bool byName = type == ProjectSortType::nameAZ || type == ProjectSortType::nameZA;
+    std::vector<NaturalSortKey> nameKeys;
     std::vector<Key> keys;
     keys.reserve(projects.size());
     for (const auto &project : projects) {
         Key key{project.projectName().value_or(QString())};
+        if (byName)
+            nameKeys.emplace_back(key.name);
         switch (type) {
         case ProjectSortType::recentlyStarted:
         case ProjectSortType::recentlyOrdered:
@@ -220,6 +227,10 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
     std::iota(order.begin(), order.end(), 0);
     // Kits equal under the chosen order go by name, then by id, so a list looks the same at
     // every start whatever order the database gave.
+    const auto compareNames = [&](qsizetype a, qsizetype b) {
+        return byName ? nameKeys[std::size_t(a)].compare(nameKeys[std::size_t(b)])
+                      : naturalCompare(keys[std::size_t(a)].name, keys[std::size_t(b)].name);
+    };
     const auto less = [&](qsizetype a, qsizetype b) {
         const auto &x = keys[a];
         const auto &y = keys[b];
@@ -228,7 +239,7 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
         case ProjectSortType::nameAZ:
             break;
         case ProjectSortType::nameZA:
-            primary = naturalCompare(y.name, x.name);
+            primary = compareNames(b, a);
             break;
         case ProjectSortType::highestRating:
             primary = compareValues(projects[b].rating(), projects[a].rating());
@@ -242,8 +253,8 @@ void sortProjects(ProjectSortType type, QList<Project> &projects)
         }
         if (primary != 0)
             return primary < 0;
-        if (const int byName = naturalCompare(x.name, y.name); byName != 0)
-            return byName < 0;
+        if (const int names = compareNames(a, b); names != 0)
+            return names < 0;
         return projects[a].documentID().value_or(QString())
                < projects[b].documentID().value_or(QString());
     };

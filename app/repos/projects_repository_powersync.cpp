@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QThread>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include "models/project_json.h"
 #include "repos/projects_repository_rows.h"
@@ -298,15 +300,17 @@ PowerSyncProjectsRepository::PowerSyncProjectsRepository(std::shared_ptr<SyncDat
     const auto onError = [](const Error &error) {
         logger().error(u"projects watch failed: "_s + error.toString());
     };
-    m_collectionWatch = m_database->watch(
+    m_collectionWatch = m_database->watchRead<ReadRows>(
         project_rows::kWatchCollectionSql,
         {},
-        [this](const SqlRows &rows) { onNewProjectItems(parseRows(rows)); },
+        readRows,
+        [this](ReadRows &read) { onNewProjectItems(takeReadRows(read)); },
         onError);
-    m_wishlistWatch = m_database->watch(
+    m_wishlistWatch = m_database->watchRead<ReadRows>(
         project_rows::kWatchWishlistSql,
         {},
-        [this](const SqlRows &rows) { onNewWishlistItems(parseRows(rows)); },
+        readRows,
+        [this](ReadRows &read) { onNewWishlistItems(takeReadRows(read)); },
         onError);
     m_unlistedWatch = m_database->watch(
         project_rows::kWatchUnlistedSql,
@@ -343,19 +347,48 @@ Project PowerSyncProjectsRepository::projectFromRow(const SqlRow &row)
     return projectFromJson(project_rows::kitJsonFromRow(sqlRowJson(row)));
 }
 
-ProjectsRepository::ProjectList
-PowerSyncProjectsRepository::parseRows(const std::vector<SqlRow> &rows)
+PowerSyncProjectsRepository::ReadRows PowerSyncProjectsRepository::readRows(SqlRows rows)
 {
-    ProjectList projects;
-    projects.reserve(static_cast<qsizetype>(rows.size()));
-    for (const SqlRow &row : rows) {
-        try {
-            projects.append(projectFromRow(row));
-        } catch (const std::exception &e) {
-            logSkippedRow(row.value(u"id"_s).text().value_or(QString()), describeException(e));
+    // Reading a kit's row is most of a large collection's start; parts of it go to the pool's
+    // threads while this one reads its own part.
+    constexpr std::size_t kRowsPerPart = 250;
+    const std::size_t partCount = std::max<std::size_t>(
+        1,
+        std::min<std::size_t>(rows.size() / kRowsPerPart,
+                              std::size_t(std::max(1, QThread::idealThreadCount()))));
+    std::vector<ReadRows> parts(partCount);
+    const auto readPart = [&rows, &parts, partCount](ReadRows &part) {
+        const std::size_t index = std::size_t(&part - parts.data());
+        const std::size_t from = rows.size() * index / partCount;
+        const std::size_t to = rows.size() * (index + 1) / partCount;
+        part.projects.reserve(qsizetype(to - from));
+        for (std::size_t i = from; i < to; ++i) {
+            try {
+                part.projects.append(projectFromRow(rows[i]));
+            } catch (const std::exception &e) {
+                part.skipped.append(
+                    {rows[i].value(u"id"_s).text().value_or(QString()), describeException(e)});
+            }
         }
+    };
+    if (partCount == 1)
+        readPart(parts.front());
+    else
+        QtConcurrent::blockingMap(parts, readPart);
+    ReadRows read = std::move(parts.front());
+    read.projects.reserve(qsizetype(rows.size()));
+    for (std::size_t i = 1; i < partCount; ++i) {
+        read.projects.append(std::move(parts[i].projects));
+        read.skipped.append(std::move(parts[i].skipped));
     }
-    return projects;
+    return read;
+}
+
+ProjectsRepository::ProjectList PowerSyncProjectsRepository::takeReadRows(ReadRows &read)
+{
+    for (const auto &[id, reason] : read.skipped)
+        logSkippedRow(id, reason);
+    return std::move(read.projects);
 }
 
 void PowerSyncProjectsRepository::publishWithout(const QString &projectId, bool wishlist)

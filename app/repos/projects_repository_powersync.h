@@ -59,8 +59,17 @@ private:
     using WorkLogChange =
         std::function<std::optional<QList<WorkLogRecord>>(const QList<WorkLogRecord> &)>;
 
-    // Skips and logs (once per id) the rows that are no kit.
-    ProjectList parseRows(const std::vector<SqlRow> &rows);
+    // The kits of a watch's rows and the rows that are no kit (id, reason).
+    struct ReadRows
+    {
+        ProjectList projects;
+        QList<std::pair<QString, QString>> skipped;
+    };
+
+    // Any thread: the watches read their rows on the database's worker, in parallel parts.
+    static ReadRows readRows(SqlRows rows);
+    // Logs (once per id) the rows that are no kit, and hands the kits on.
+    ProjectList takeReadRows(ReadRows &read);
     void logSkippedRow(const QString &id, const QString &reason);
     // Reads the kit's stored work log, applies the change and stores the result, all in one
     // transaction; publishes the result when the kit is in memory. Nothing is written when the

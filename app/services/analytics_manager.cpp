@@ -100,15 +100,30 @@ void AnalyticsManager::send(QString name, AnalyticsParameters parameters)
     m_sink->track(std::move(name), std::move(parameters));
 }
 
-void AnalyticsManager::appReady(bool firstLaunch, bool direct, const QString &syncMode)
+qint64 AnalyticsManager::stopwatchMs() const
 {
     const auto elapsed = m_stopwatchStart ? m_clock.elapsed() - *m_stopwatchStart : 0ns;
-    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+}
+
+void AnalyticsManager::appReady(bool firstLaunch, bool direct, const QString &syncMode)
+{
+    const qint64 ms = stopwatchMs();
+    m_startDirect = direct;
     send(u"app_ready"_s,
          {{u"ms"_s, ms},
           {u"first_launch"_s, firstLaunch},
           {u"direct"_s, direct},
           {u"sync_mode"_s, syncMode}});
+}
+
+void AnalyticsManager::collectionDrawn(qint64 kits)
+{
+    if (!m_startDirect || m_collectionDrawnSent)
+        return;
+    m_collectionDrawnSent = true;
+    send(u"collection_drawn"_s,
+         {{u"ms"_s, stopwatchMs()}, {u"kits"_s, kits}, {u"direct"_s, *m_startDirect}});
 }
 
 void AnalyticsManager::authSessionLost(const QString &accountType,

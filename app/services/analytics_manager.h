@@ -61,6 +61,10 @@ public:
 
     // ms is read from the start-up stopwatch at the call.
     void appReady(bool firstLaunch, bool direct, const QString &syncMode);
+    // The start-up figure that ends where the user's wait does: the collection's first drawn
+    // page. Sent once per process, only after appReady (ms again from the stopwatch, direct as
+    // appReady had it); later calls do nothing.
+    void collectionDrawn(qint64 kits);
     void launchFirstTime();
     void syncOpenWithoutFallback(const QString &stage);
     void syncLogoutQueueNotDrained(qint64 pending);
@@ -198,10 +202,14 @@ public:
 
 private:
     void send(QString name, AnalyticsParameters parameters = {});
+    qint64 stopwatchMs() const;
 
     AnalyticsSink *m_sink;
     Clock &m_clock;
     std::optional<std::chrono::nanoseconds> m_stopwatchStart;
+    // set by appReady: the start collectionDrawn ends
+    std::optional<bool> m_startDirect;
+    bool m_collectionDrawnSent = false;
 };
 
 } // namespace dazz

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSet>
 
 #include "styles/theme_applier.h"
@@ -147,6 +148,9 @@ int loadBundledFonts(const QString &folder)
         if (QFontDatabase::addApplicationFont(fonts.next()) >= 0)
             ++added;
     }
+    // icons drawn before the icon font was there are no glyphs
+    if (added > 0)
+        QPixmapCache::clear();
     return added;
 }
 
@@ -159,7 +163,9 @@ char32_t iconCodePoint(const QString &name)
     return 0;
 }
 
-QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+namespace {
+
+QPixmap iconGlyphPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
 {
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -183,6 +189,25 @@ QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal dev
     painter.setPen(color);
     painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
     return pixmap;
+}
+
+} // namespace
+
+QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
+    // a screen asks for the same few icons many times over; drawing a glyph each time was a
+    // noticeable part of building the first screens
+    const QString key = u"dazz-icon:%1:%2:%3:%4:%5"_s.arg(name,
+                                                          iconFontFamily(),
+                                                          QString::number(color.rgba(), 16),
+                                                          QString::number(size),
+                                                          QString::number(devicePixelRatio));
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap drawn = iconGlyphPixmap(name, color, size, devicePixelRatio);
+    QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 QColor toneColor(Tone tone)

@@ -126,7 +126,9 @@ struct WatchEntry
 {
     QString sql;
     SqlParams params;
-    SqliteDatabase::ResultCallback onResult;
+    // runs on the worker; never changed once the watch is made
+    std::function<std::shared_ptr<void>(SqlRows)> read;
+    std::function<void(const std::shared_ptr<void> &)> onResult;
     SqliteDatabase::ErrorCallback onError;
     QSet<QString> tables;
     QSet<QString> changedBeforeTables; // commits seen before the first run knew its tables
@@ -422,10 +424,25 @@ void SqliteDatabase::scheduleWatch(const std::shared_ptr<WatchEntry> &entry)
 Subscription
 SqliteDatabase::watch(QString sql, SqlParams params, ResultCallback onResult, ErrorCallback onError)
 {
+    ErasedRead read = [](SqlRows rows) -> std::shared_ptr<void> {
+        return std::make_shared<SqlRows>(std::move(rows));
+    };
+    ErasedResult result = [onResult = std::move(onResult)](const std::shared_ptr<void> &rows) {
+        if (onResult)
+            onResult(*static_cast<const SqlRows *>(rows.get()));
+    };
+    return watchErased(
+        std::move(sql), std::move(params), std::move(read), std::move(result), std::move(onError));
+}
+
+Subscription SqliteDatabase::watchErased(
+    QString sql, SqlParams params, ErasedRead read, ErasedResult onResult, ErrorCallback onError)
+{
     checkOpen();
     auto entry = std::make_shared<WatchEntry>();
     entry->sql = std::move(sql);
     entry->params = std::move(params);
+    entry->read = std::move(read);
     entry->onResult = std::move(onResult);
     entry->onError = std::move(onError);
     m_watches.push_back(entry);
@@ -450,14 +467,14 @@ QCoro::Task<> SqliteDatabase::runWatch(std::shared_ptr<SqliteDatabase> self,
     entry->dirty = false;
     const bool first = !entry->prepared;
     QSet<QString> tables;
-    SqlRows rows;
+    std::shared_ptr<void> result;
     std::exception_ptr failure;
     ++self->m_busy;
     try {
         auto work = [&](sqlite3 *db) {
             if (first)
                 tables = detail::tablesReadBy(db, entry->sql);
-            rows = detail::runStatement(db, entry->sql, entry->params, nullptr);
+            result = entry->read(detail::runStatement(db, entry->sql, entry->params, nullptr));
         };
         co_await detail::runOnWorker(self->pickReader(), work);
     } catch (...) {
@@ -490,7 +507,7 @@ QCoro::Task<> SqliteDatabase::runWatch(std::shared_ptr<SqliteDatabase> self,
                 logger().error(u"watch query failed: %1"_s.arg(wrapped.toString()));
         }
     } else if (entry->onResult) {
-        entry->onResult(rows);
+        entry->onResult(result);
     }
     if (entry->dirty && entry->active)
         self->scheduleWatch(entry);

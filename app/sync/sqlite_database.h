@@ -120,6 +120,15 @@ public:
     // one. Errors go to onError (the watch goes on). Ends on cancel or close.
     Subscription
     watch(QString sql, SqlParams params, ResultCallback onResult, ErrorCallback onError = {});
+    // The same, with `read` turning the rows into what `onResult` gets on the worker thread
+    // that ran the query, so reading a large result keeps the UI thread free. `read` must
+    // touch nothing the UI thread uses; what it throws goes to onError.
+    template <typename T>
+    Subscription watchRead(QString sql,
+                           SqlParams params,
+                           std::function<T(SqlRows)> read,
+                           std::function<void(T &)> onResult,
+                           ErrorCallback onError = {});
 
     // Called with the (lower-case) tables each committed write changed.
     Subscription listenCommits(CommitCallback callback);
@@ -139,7 +148,16 @@ private:
     friend class SqlTransaction;
     friend struct WatchRun;
 
+    // A watch's result, made on the worker thread and handed to the UI thread.
+    using ErasedRead = std::function<std::shared_ptr<void>(SqlRows)>;
+    using ErasedResult = std::function<void(const std::shared_ptr<void> &)>;
+
     SqliteDatabase(QString path, SqliteOptions options);
+    Subscription watchErased(QString sql,
+                             SqlParams params,
+                             ErasedRead read,
+                             ErasedResult onResult,
+                             ErrorCallback onError);
     QCoro::Task<std::unique_ptr<SqlTransaction>> beginTransaction();
     QCoro::Task<> endTransaction(SqlTransaction *transaction, bool commit);
     QCoro::Task<SqlRows> runOnWriter(QString sql, SqlParams params, ExecResult *exec);
@@ -166,6 +184,27 @@ private:
     bool m_closed = false;
     std::vector<std::coroutine_handle<>> m_closeWaiters;
 };
+
+template <typename T>
+Subscription SqliteDatabase::watchRead(QString sql,
+                                       SqlParams params,
+                                       std::function<T(SqlRows)> read,
+                                       std::function<void(T &)> onResult,
+                                       ErrorCallback onError)
+{
+    ErasedRead erasedRead = [read = std::move(read)](SqlRows rows) -> std::shared_ptr<void> {
+        return std::make_shared<T>(read(std::move(rows)));
+    };
+    ErasedResult erasedResult = [onResult =
+                                     std::move(onResult)](const std::shared_ptr<void> &value) {
+        onResult(*static_cast<T *>(value.get()));
+    };
+    return watchErased(std::move(sql),
+                       std::move(params),
+                       std::move(erasedRead),
+                       std::move(erasedResult),
+                       std::move(onError));
+}
 
 template <typename Body>
 std::invoke_result_t<Body &, SqlTransaction &> SqliteDatabase::writeTransaction(Body body)

@@ -123,6 +123,20 @@ public:
             std::move(sql), std::move(params), std::move(onResult), std::move(onError));
     }
 
+    template <typename T>
+    Subscription watchRead(QString sql,
+                           SqlParams params,
+                           std::function<T(SqlRows)> read,
+                           std::function<void(T &)> onResult,
+                           SqliteDatabase::ErrorCallback onError = {})
+    {
+        return m_sql->watchRead<T>(std::move(sql),
+                                   std::move(params),
+                                   std::move(read),
+                                   std::move(onResult),
+                                   std::move(onError));
+    }
+
     const SyncStatus &currentStatus() const { return m_status; }
 
     // Every later status change (no replay).

@@ -78,6 +78,11 @@ QString removeDecimalZeroFormat(std::optional<double> value)
     if (!value)
         return QString();
     QLocale locale;
+    // Whole numbers (most sizes) need no rounding and no decimal mark: the kit lists format
+    // thousands of them per screen.
+    if (*value >= 0 && *value < 1e15 && !std::signbit(*value) && *value == std::floor(*value)
+        && locale.zeroDigit() == u"0"_s)
+        return QString::number(static_cast<qint64>(*value));
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(*value, 'f', 2);
     const QString mark = locale.decimalPoint();

@@ -46,4 +46,16 @@ bool naturalLess(const QString &a, const QString &b)
     return naturalCompare(a, b) < 0;
 }
 
+NaturalSortKey::NaturalSortKey(QString text)
+    : m_text(std::move(text))
+    , m_key(naturalCollator().sortKey(m_text))
+{}
+
+int NaturalSortKey::compare(const NaturalSortKey &other) const
+{
+    if (const int byLanguage = m_key.compare(other.m_key); byLanguage != 0)
+        return signOf(byLanguage);
+    return signOf(m_text.compare(other.m_text));
+}
+
 } // namespace dazz

@@ -133,6 +133,35 @@ TEST(ProjectSortTypeTest, NumbersInNamesSortByValue)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
+// A sort works out each name's collation key once; it must order as comparing the names does.
+TEST(ProjectSortTypeTest, SortingByKeysOrdersAsComparingTheNames)
+{
+    QList<Project> kits;
+    for (const QString &name : {u"Zug 2"_s,
+                                u"\u00c4pfel 10"_s,
+                                u"apfel 2"_s,
+                                u"Apfel 2"_s,
+                                u"\u0407\u0436\u0430\u043a 3"_s,
+                                u"\u0435\u043b\u044c 12"_s,
+                                u"Stra\u00dfe"_s,
+                                u"strasse"_s,
+                                u" Rose"_s,
+                                u"Rose 007"_s,
+                                u"Rose 7"_s,
+                                QString()})
+        kits.append(kit(name));
+    for (const QLocale &language : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                    QLocale(QLocale::German, QLocale::Germany),
+                                    QLocale(QLocale::Ukrainian, QLocale::Ukraine)}) {
+        QLocale::setDefault(language);
+        SCOPED_TRACE(language.name().toStdString());
+        for (const auto type : {ProjectSortType::nameAZ, ProjectSortType::nameZA}) {
+            EXPECT_EQ(namesOf(sortedList(type, kits)), namesOf(sorted(type, kits)));
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 // Equal keys used to keep whatever order the database gave, which changed between starts.
 TEST(ProjectSortTypeTest, EqualKitsGoByNameWhateverTheyCameIn)
 {

@@ -246,6 +246,33 @@ TEST_F(ProjectsBlocTest, GrowingSearchShowsWhatAFreshSearchShows)
     }
 }
 
+// The bloc keeps each order it sorted and the sections without a search; a new list must
+// replace all of them.
+TEST_F(ProjectsBlocTest, ANewListReplacesTheOrdersAndSectionsKept)
+{
+    const auto day = [](int d) { return LocalDateTime::fromFields(2024, 5, d); };
+    auto &projects = makeBloc();
+    source.publishProjects({kit(u"Aster"_s, S::Started, {.dateStarted = day(1)}),
+                            kit(u"Birch"_s, S::OnHold, {.dateStarted = day(2)}),
+                            kit(u"Cedar"_s, S::Started, {.dateStarted = day(3)})});
+    projects.onSortChanged(ProjectSortType::recentlyStarted);
+    EXPECT_EQ(shownNames(), (QStringList{u"Cedar"_s, u"Birch"_s, u"Aster"_s}));
+    projects.onSortChanged(ProjectSortType::activeFirst);
+    projects.onSearchTextChanged(u"e"_s);
+    projects.onSearchTextChanged(QString());
+
+    source.publishProjects({kit(u"Aster"_s, S::OnHold, {.dateStarted = day(9)}),
+                            kit(u"Birch"_s, S::OnHold, {.dateStarted = day(2)}),
+                            kit(u"Daisy"_s, S::Started, {.dateStarted = day(5)})});
+    EXPECT_EQ(shownNames(), (QStringList{u"Daisy"_s, u"Aster"_s, u"Birch"_s}));
+    projects.onSearchTextChanged(u"i"_s);
+    EXPECT_EQ(shownNames(), (QStringList{u"Daisy"_s, u"Birch"_s}));
+    projects.onSearchTextChanged(QString());
+    EXPECT_EQ(shownNames(), (QStringList{u"Daisy"_s, u"Aster"_s, u"Birch"_s}));
+    projects.onSortChanged(ProjectSortType::recentlyStarted);
+    EXPECT_EQ(shownNames(), (QStringList{u"Aster"_s, u"Daisy"_s, u"Birch"_s}));
+}
+
 TEST_F(ProjectsBlocTest, DeletingTheOnlyFilteredTagLeavesNoFilter)
 {
     auto &projects = makeBloc();

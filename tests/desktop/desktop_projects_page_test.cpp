@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -115,6 +116,32 @@ TEST_F(DesktopProjectsPageTest, PageMadeAfterTheFirstListShowsIt)
     makePage();
     EXPECT_EQ(shownBody()->objectName(), u"kitSections"_s);
     EXPECT_EQ(subtitle(), u"3 items"_s);
+}
+
+// The start-up's own figure ends at this report, so it must not come before the user can see
+// the collection: not while the list is loading, not while the page is hidden, and once.
+TEST_F(DesktopProjectsPageTest, ReportsTheCollectionDrawnOnceAfterItsFirstPaint)
+{
+    makePage();
+    QSignalSpy drawn(m_page, &DesktopProjectsPage::collectionDrawn);
+    settle();
+    EXPECT_EQ(drawn.count(), 0) << "reported while loading";
+
+    m_window->hide();
+    m_source->publishProjects(someKits());
+    settle();
+    EXPECT_EQ(drawn.count(), 0) << "reported while hidden";
+
+    m_window->show();
+    EXPECT_EQ(drawn.count(), 0) << "reported before the paint";
+    settle();
+    ASSERT_EQ(drawn.count(), 1);
+    EXPECT_EQ(drawn.front().front().toInt(), 3);
+
+    m_source->publishProjects(someKits().mid(1));
+    m_window->update();
+    settle();
+    EXPECT_EQ(drawn.count(), 1);
 }
 
 TEST_F(DesktopProjectsPageTest, NoMatchesClearAllDropsSearchSidebarAndTagFilters)

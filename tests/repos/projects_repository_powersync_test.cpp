@@ -315,6 +315,30 @@ TEST_F(PowerSyncProjectsRepositoryTest, UnreadableRowsAreLoggedOnceByIdAndLeftOu
     }
 }
 
+// A large list is read in parts on several threads; the kits keep the rows' order and a bad
+// row in one part is still left out and logged once.
+TEST_F(PowerSyncProjectsRepositoryTest, ALargeListKeepsTheRowOrderAcrossItsParts)
+{
+    LogCapture logs;
+    runTask(m_db->execute(
+        u"INSERT INTO projects (id, projectName, isWishList, drillType, fullOrPartialDrillType, "
+        u"status) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1199) "
+        u"SELECT printf('k%04d', i), printf('Kit %04d', i), 0, "
+        u"CASE WHEN i = 700 THEN 'round' ELSE 'Square' END, 'Full', 'started' FROM n"_s));
+    stored(u"Last"_s);
+    const auto &kits = m_repository->projectItems();
+    ASSERT_EQ(kits.size(), 1200);
+    QStringList expected;
+    for (int i = 0; i < 1200; ++i) {
+        if (i != 700)
+            expected.append(u"Kit %1"_s.arg(i, 4, 10, QChar(u'0')));
+    }
+    expected.append(u"Last"_s);
+    EXPECT_EQ(namesOf(kits), expected);
+    EXPECT_EQ(logs.errors().filter(u"id=k0700:"_s).size(), 1)
+        << logs.errors().join(u'\n').toStdString();
+}
+
 TEST_F(PowerSyncProjectsRepositoryTest, NonFiniteNumbersAreRefusedAndNothingIsStored)
 {
     const Project good = stored(u"Good"_s);

@@ -569,6 +569,24 @@ TEST_F(AnalyticsManagerTest, AppReadySendsMillisecondsSinceTheStopwatchStarted)
               R"({"ms":1234,"first_launch":true,"direct":false,"sync_mode":"powersync"})");
 }
 
+TEST_F(AnalyticsManagerTest, CollectionDrawnEndsTheStartOnceAfterAppReady)
+{
+    m_manager.startStopwatch();
+    // a page drawn before the start completed (or in a process that never started) says nothing
+    m_manager.collectionDrawn(3);
+    EXPECT_TRUE(m_sink.events.empty());
+
+    m_clock.advance(250ms);
+    m_manager.appReady(false, true, u"powersync"_s);
+    m_clock.advance(480ms);
+    m_manager.collectionDrawn(5000);
+    // a later page, after a sign-out and in again, is no start
+    m_manager.collectionDrawn(12);
+    ASSERT_EQ(m_sink.events.size(), 2u);
+    EXPECT_EQ(m_sink.events.back().name, u"collection_drawn"_s);
+    EXPECT_EQ(m_sink.events.back().parameters, R"({"ms":730,"kits":5000,"direct":true})");
+}
+
 class KeyRecordingReporter final : public CrashReporter
 {
 public:

@@ -1,12 +1,16 @@
 #include "sync/sqlite_database.h"
 
+#include <atomic>
+
 #include <gmock/gmock.h>
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "fake_clock.h"
 #include "run_task.h"
 #include "sync_test_support.h"
+#include "utils/error.h"
 
 using namespace dazz;
 using namespace dazz::test;
@@ -163,6 +167,47 @@ TEST_F(SqliteDatabaseTest, WatchReportsAFailingQueryToItsErrorCallback)
         [&](const Error &e) { error = e.message(); });
     pumpUntil([&] { return error.has_value(); });
     EXPECT_THAT(error->toStdString(), testing::HasSubstr("no such table: missing"));
+}
+
+// A watch that reads its rows into values on the worker: the UI thread gets the values, the
+// reading never runs on it, and what the reading throws is the watch's error.
+TEST_F(SqliteDatabaseTest, WatchReadTurnsRowsIntoValuesOffTheUiThread)
+{
+    runTask(m_db->execute(u"INSERT INTO a (id, n) VALUES ('x', 4), ('y', 7)"_s));
+    const QThread *uiThread = QThread::currentThread();
+    std::atomic<bool> readOnUi = false;
+    std::vector<std::int64_t> sums;
+    std::optional<QString> error;
+    std::function<std::int64_t(SqlRows)> sum = [&readOnUi, uiThread](SqlRows rows) {
+        if (QThread::currentThread() == uiThread)
+            readOnUi = true;
+        std::int64_t total = 0;
+        for (const SqlRow &row : rows) {
+            const auto n = row.value(u"n"_s).integer().value_or(0);
+            if (n < 0)
+                throw Error(u"negative"_s);
+            total += n;
+        }
+        return total;
+    };
+    std::function<void(std::int64_t &)> onSum = [&sums](std::int64_t &total) {
+        sums.push_back(total);
+    };
+    auto watch = m_db->watchRead<std::int64_t>(
+        u"SELECT n FROM a"_s, {}, sum, onSum, [&](const Error &e) { error = e.message(); });
+    pumpUntil([&] { return sums.size() == 1; });
+    EXPECT_EQ(sums.front(), 11);
+
+    runTask(m_db->execute(u"INSERT INTO a (id, n) VALUES ('z', -1)"_s));
+    m_clock.advance(30ms);
+    pumpUntil([&] { return error.has_value(); });
+    EXPECT_EQ(*error, u"negative"_s);
+    EXPECT_FALSE(readOnUi);
+
+    runTask(m_db->execute(u"UPDATE a SET n = 1 WHERE id = 'z'"_s));
+    m_clock.advance(30ms);
+    pumpUntil([&] { return sums.size() == 2; });
+    EXPECT_EQ(sums.back(), 12) << "the watch ended with the failed reading";
 }
 
 TEST_F(SqliteDatabaseTest, FailingStatementRollsBackTheWholeTransaction)

@@ -65,6 +65,17 @@ TEST(FormattingHelpersTest, Numbers)
     EXPECT_EQ(removeDecimalZeroFormat(12.5), u"12.5"_s);
     EXPECT_EQ(removeDecimalZeroFormat(12.3456), u"12.35"_s);
     EXPECT_EQ(removeDecimalZeroFormat(1234.5), u"1234.5"_s);
+    // whole numbers take a short way that must give the same text in every language
+    for (const QLocale::Language language : {QLocale::German, QLocale::Ukrainian}) {
+        QLocale::setDefault(QLocale(language));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        EXPECT_EQ(removeDecimalZeroFormat(40.0), u"40"_s);
+        EXPECT_EQ(removeDecimalZeroFormat(0.0), u"0"_s);
+        EXPECT_EQ(removeDecimalZeroFormat(12345.0), u"12345"_s);
+        EXPECT_EQ(removeDecimalZeroFormat(15.75), u"15,75"_s);
+        EXPECT_EQ(removeDecimalZeroFormat(39.999), u"40"_s);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(formatMoney(Currency::fromCode(u"EUR"_s), 12.5), u"€12.50"_s);
 }
 

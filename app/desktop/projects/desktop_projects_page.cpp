@@ -1,6 +1,9 @@
 #include "desktop/projects/desktop_projects_page.h"
 
+#include <functional>
+
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,6 +46,37 @@ int kitsShown(const ProjectsState &state)
         count += int(section->projects.size());
     return count;
 }
+
+// Calls `drawn` once, as soon as the event in which `target` was first painted is over.
+class ProjectsFirstPaintWatch final : public QObject
+{
+public:
+    ProjectsFirstPaintWatch(QWidget *target, std::function<void()> drawn)
+        : QObject(target)
+        , m_drawn(std::move(drawn))
+    {
+        target->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // queued: the painting this event starts is part of the wait
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_drawn();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_drawn;
+};
 
 } // namespace
 
@@ -162,6 +196,20 @@ void DesktopProjectsPage::render()
         m_model->setSections({}, l10n);
         showBody(std::holds_alternative<ProjectsEmpty>(state) ? Body::Empty : Body::Loading);
     }
+    watchFirstCollectionPaint();
+}
+
+void DesktopProjectsPage::watchFirstCollectionPaint()
+{
+    const ProjectsState &state = m_bloc.state();
+    if (m_collectionPaintWatched || std::holds_alternative<ProjectsLoading>(state))
+        return;
+    m_collectionPaintWatched = true;
+    QWidget *body = std::holds_alternative<ProjectsEmpty>(state) ? static_cast<QWidget *>(m_empty)
+                    : kitsShown(state) == 0 ? static_cast<QWidget *>(m_noMatches)
+                                            : m_sections->viewport();
+    new ProjectsFirstPaintWatch(body,
+                                [this, kits = kitsShown(state)] { Q_EMIT collectionDrawn(kits); });
 }
 
 void DesktopProjectsPage::searchChanged(const QString &text)

@@ -38,6 +38,11 @@ public:
     // The slot under the toolbar where the tag filter bar goes.
     QVBoxLayout *tagFilterBarSlot() const { return m_tagBarSlot; }
 
+Q_SIGNALS:
+    // Once per page, when the first list of the collection (or the empty or no-match page)
+    // has been drawn: where the user's wait at start-up ends.
+    void collectionDrawn(int kits);
+
 protected:
     void searchChanged(const QString &text) override;
     void gridChosen(bool grid) override;
@@ -47,12 +52,15 @@ protected:
 private:
     void render();
     void renderTexts();
+    // Once the first list (or the empty page) is drawn, the start-up figure ends.
+    void watchFirstCollectionPaint();
 
     ProjectsBloc &m_bloc;
     ListPreferences &m_preferences;
     PersonTagsView &m_personTags;
     LocaleService &m_locale;
     bool m_gridView = true;
+    bool m_collectionPaintWatched = false;
     QToolButton *m_sort;
     QMenu *m_sortMenu;
     QList<QAction *> m_sortActions;

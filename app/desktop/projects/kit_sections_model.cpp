@@ -147,9 +147,13 @@ KitRowPtr KitSectionsModel::cachedRowValues(const Project &kit, const AppLocaliz
     return std::make_shared<const KitRowValues>(rowValues(kit, l10n));
 }
 
-void KitSectionsModel::keepForNextState()
+void KitSectionsModel::keepForNextState(const AppLocalizations &l10n)
 {
-    m_previous.clear();
+    // Rows of kits the last states left out stay: a search that widens again shows them
+    // unchanged. A kit's row replaces its older one, so this holds about one row per kit.
+    if (l10n.localeName() != m_previousLanguage)
+        m_previous.clear();
+    m_previousLanguage = l10n.localeName();
     for (const auto &section : m_sections) {
         for (const auto &row : section.rows)
             m_previous.insert(row->documentId, row);
@@ -170,8 +174,7 @@ void KitSectionsModel::setSections(const QList<SectionPtr> &sections, const AppL
         next.push_back(std::move(values));
     }
     apply(std::move(next));
-    m_previousLanguage = l10n.localeName();
-    keepForNextState();
+    keepForNextState(l10n);
 }
 
 void KitSectionsModel::setKits(const QList<Project> &kits, const AppLocalizations &l10n)
@@ -185,8 +188,7 @@ void KitSectionsModel::setKits(const QList<Project> &kits, const AppLocalization
         next.push_back(std::move(values));
     }
     apply(std::move(next));
-    m_previousLanguage = l10n.localeName();
-    keepForNextState();
+    keepForNextState(l10n);
 }
 
 void KitSectionsModel::apply(std::vector<KitSectionValues> next)

@@ -100,10 +100,10 @@ Q_SIGNALS:
     void stateApplied();
 
 private:
-    // The kit's values, taken from the last state when the kit is unchanged (most kits are,
+    // The kit's values, taken from an earlier state when the kit is unchanged (most kits are,
     // from one state to the next): working out 5,000 kits' texts again costs a frame.
     KitRowPtr cachedRowValues(const Project &kit, const AppLocalizations &l10n) const;
-    void keepForNextState();
+    void keepForNextState(const AppLocalizations &l10n);
     void apply(std::vector<KitSectionValues> next);
     void applyRows(int sectionRow, std::vector<KitRowPtr> next);
     int sectionRowOf(quint64 uid) const;

@@ -19,6 +19,7 @@
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository.h"
+#include "services/analytics_manager.h"
 #include "services/color_codes_service.h"
 #include "services/feature_flags.h"
 #include "services/person_tags_scope.h"
@@ -52,6 +53,10 @@ DesktopPage projectsPage()
         auto *kits =
             new DesktopProjectsPage(context.scope, context.locale, projectInspector(context));
         kits->setImageSource(PhotoImageCache::instance()); // null before start-up: placeholders
+        // the start-up's own figure ends where the user's wait for the collection does
+        QObject::connect(kits, &DesktopProjectsPage::collectionDrawn, kits, [](int shown) {
+            AnalyticsManager::instance().collectionDrawn(shown);
+        });
         return withKitCheck(context, kits, false);
     };
     page.sidebarPanel = [](DesktopPageContext &context) -> QWidget * {

@@ -80,7 +80,6 @@ DesktopShell::DesktopShell(UserScope &scope,
         connect(m_flags, &FeatureFlags::changed, this, [this] {
             if (!m_tabs.updateFlags(m_flags))
                 return;
-            buildMissingPages();
             render();
         });
     }
@@ -134,7 +133,6 @@ DesktopShell::DesktopShell(UserScope &scope,
             }
         });
     }
-    buildMissingPages();
     render();
 }
 
@@ -158,31 +156,31 @@ void DesktopShell::selectTab(int index, const QString &source)
     focusPage();
 }
 
-QWidget *DesktopShell::page(const QString &tabName) const
+QWidget *DesktopShell::page(const QString &tabName)
 {
-    const auto found = m_built.constFind(tabName);
-    return found == m_built.constEnd() ? nullptr : found->page.data();
+    return buildPage(tabName).page.data();
 }
 
-void DesktopShell::buildMissingPages()
+DesktopShell::BuiltPage DesktopShell::buildPage(const QString &tabName)
 {
+    if (const auto found = m_built.constFind(tabName); found != m_built.constEnd())
+        return *found;
+    if (m_tabs.indexOf(tabName) < 0)
+        return {};
     DesktopPageContext context{m_scope, m_locale, *this};
-    for (const AppTab &tab : m_tabs.tabs()) {
-        if (m_built.contains(tab.name))
+    for (const DesktopPage &entry : m_services.pages) {
+        if (entry.tabName != tabName || !entry.page)
             continue;
-        for (const DesktopPage &entry : m_services.pages) {
-            if (entry.tabName != tab.name || !entry.page)
-                continue;
-            BuiltPage built;
-            built.page = entry.page(context);
-            built.page->setObjectName(u"page:"_s + tab.name);
-            m_stack->addWidget(built.page);
-            if (entry.sidebarPanel)
-                built.panel = m_sidebar->addFiltersPanel(entry.sidebarPanel(context));
-            m_built.insert(tab.name, built);
-            break;
-        }
+        BuiltPage built;
+        built.page = entry.page(context);
+        built.page->setObjectName(u"page:"_s + tabName);
+        m_stack->addWidget(built.page);
+        if (entry.sidebarPanel)
+            built.panel = m_sidebar->addFiltersPanel(entry.sidebarPanel(context));
+        m_built.insert(tabName, built);
+        return built;
     }
+    return {};
 }
 
 void DesktopShell::render()
@@ -197,7 +195,7 @@ void DesktopShell::render()
         m_sidebar->showFiltersPanel(-1);
         return;
     }
-    const BuiltPage built = m_built.value(m_tabs.selectedTab().name);
+    const BuiltPage built = buildPage(m_tabs.selectedTab().name);
     m_stack->setCurrentWidget(built.page ? built.page.data() : m_empty);
     m_sidebar->showFiltersPanel(built.panel);
 }

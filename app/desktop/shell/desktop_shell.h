@@ -67,8 +67,9 @@ public:
     // Selects a tab as a sidebar click does (source "tab") and moves the focus into its page.
     void selectTab(int index, const QString &source = QStringLiteral("tab"));
 
-    // The page of `tabName`, or null while it is not built.
-    QWidget *page(const QString &tabName) const;
+    // The page of `tabName`, built now when it was not yet; null for a tab not shown or without
+    // a page. Pages are built when first shown or asked for, so a start draws only its own.
+    QWidget *page(const QString &tabName);
 
     DesktopSidebar &sidebar() const { return *m_sidebar; }
 
@@ -83,7 +84,8 @@ private:
         int panel = -1;
     };
 
-    void buildMissingPages();
+    // The built page of a shown tab; none for a tab not shown or without a page.
+    BuiltPage buildPage(const QString &tabName);
     void render();
     void focusPage();
     void onAccountClicked();

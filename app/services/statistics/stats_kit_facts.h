@@ -11,13 +11,14 @@
 
 namespace dazz {
 
-// One counted or long session with its local calendar month worked out once.
+// One counted or long session with its local calendar month worked out once. Kept small: the
+// figures walk every session of the collection several times.
 struct StatsSessionFacts
 {
     Instant start;
-    int year = 0;
-    int month = 0;
     Duration worked{0};
+    std::int16_t year = 0;
+    std::int8_t month = 0;
     bool counted = false; // else long: sessions of no length are not kept
 };
 
