@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+#include "bench_support.h"
 #include "blocs/colors_tab_bloc.h"
 #include "desktop/colors/colors_wall_view.h"
 #include "desktop/colors/desktop_colors_page.h"
@@ -142,11 +143,5 @@ BENCHMARK(BM_ColorsPaint3000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    dazz::applyTheme(app, dazz::appThemeLight());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dazz::bench::runWidgetBenchmarks(argc, argv);
 }

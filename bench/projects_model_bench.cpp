@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench_support.h"
 #include "blocs/kit_list_source.h"
 #include "blocs/list_preferences.h"
 #include "blocs/person_tags_view.h"
@@ -82,20 +83,7 @@ public:
 
 QList<Project> collection()
 {
-    QList<Project> out;
-    for (int i = 0; i < kKits; ++i) {
-        Project::Changes fields;
-        fields.documentID = u"kit-%1"_s.arg(i);
-        fields.projectName =
-            QString((i % 3 ? u"Red kit "_s : u"Blue kit "_s) + QString::number(i * 7919 % kKits));
-        fields.dimensions = PictureDimensions(20 + i % 50, 30 + i % 40, SizeMeasureUnit::Cm);
-        fields.numberOfColors = double(20 + i % 60);
-        out.append(Project(i % 2 ? DrillType::Round : DrillType::Square,
-                           FullOrPartialDrillType::Full,
-                           static_cast<ProjectStatusTypes>(1 + i % 8),
-                           fields));
-    }
-    return out;
+    return bench::benchKits(kKits);
 }
 
 // The whole path a change takes: the bloc's new state, the model's diff, the view's layout.
@@ -230,14 +218,5 @@ BENCHMARK(BM_PaintCardViewport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    dazz::applyTheme(app, dazz::appThemeLight());
-    dazz::LocaleService locale([] { return std::optional<QString>(u"en"_s); });
-    locale.install();
-    locale.initialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dazz::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include "desktop/shell/desktop_projects_flow.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
+#include "kit_page_objects.h"
 #include "l10n/locale_service.h"
 #include "list_fakes.h"
 #include "services/analytics_manager.h"
@@ -45,33 +46,7 @@ protected:
         m_locale.install();
         m_locale.initialize();
         applyTheme(*qApp, appThemeLight());
-        m_scope.registerFactory<KitListSource>([this](UserScope &) {
-            auto source = std::make_unique<FakeKitListSource>();
-            m_source = source.get();
-            return source;
-        });
-        m_scope.registerFactory<PersonTagsView>([this](UserScope &) {
-            auto tags = std::make_unique<FakePersonTags>();
-            tags->enabled = false;
-            m_tags = tags.get();
-            return tags;
-        });
-        m_scope.registerFactory<ListPreferences>([this](UserScope &) {
-            auto preferences = std::make_unique<FakeListPreferences>();
-            preferences->projectsGrid = m_storedGrid;
-            m_preferences = preferences.get();
-            return preferences;
-        });
-        m_scope.registerFactory<ProjectsBloc>(
-            [](UserScope &s) {
-                auto bloc = std::make_unique<ProjectsBloc>(
-                    s.get<KitListSource>(), s.get<PersonTagsView>(), s.get<ListPreferences>());
-                bloc->watchAllStarted();
-                return bloc;
-            },
-            [](ProjectsBloc &bloc) { bloc.close(); });
-        m_scope.registerFactory<DesktopSelectionCubit>(
-            [](UserScope &) { return std::make_unique<DesktopSelectionCubit>(); });
+        registerKitPageObjects(m_scope, m_fakes);
         m_scope.registerFactory<ProjectsFlow>([this](UserScope &s) {
             return std::make_unique<DesktopProjectsFlow>(
                 s,
@@ -127,11 +102,12 @@ protected:
     RecordingSink m_sink;
     AnalyticsManager m_analytics{m_sink, m_clock};
     LocaleService m_locale{[] { return std::optional<QString>(QStringLiteral("en")); }};
+    KitPageFakes m_fakes;
     UserScope m_scope{QStringLiteral("alice")};
-    std::optional<bool> m_storedGrid;
-    FakeKitListSource *m_source = nullptr;
-    FakePersonTags *m_tags = nullptr;
-    FakeListPreferences *m_preferences = nullptr;
+    std::optional<bool> &m_storedGrid = m_fakes.storedGrid;
+    FakeKitListSource *&m_source = m_fakes.source;
+    FakePersonTags *&m_tags = m_fakes.tags;
+    FakeListPreferences *&m_preferences = m_fakes.preferences;
     std::vector<DesktopEditorRequest> m_requests;
     QPointer<QWidget> m_editor;
     QWidget *m_window = nullptr;
