@@ -25,14 +25,6 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 namespace {
 
-// A plain function, not a capturing lambda: the coroutine must own what it reads.
-QCoro::Task<std::optional<QString>> kitCheckToken(AuthTokenSource *auth)
-{
-    if (!auth)
-        co_return std::nullopt;
-    co_return co_await signedInIdToken(auth);
-}
-
 FeatureFlags *flagsOf(UserScope &scope)
 {
     return scope.isRegistered<FeatureFlags>() ? &scope.get<FeatureFlags>() : nullptr;
@@ -50,7 +42,7 @@ KitCheckServices kitCheckServicesFor(UserScope &scope)
         registry.get<HttpClient>(),
         systemClock(),
         registry.get<AppConfig>().backendUrl(),
-        [auth] { return kitCheckToken(auth); },
+        [auth] { return signedInIdToken(auth); },
         [] { return clientAppVersion(); });
     ProjectsRepository *projects = &scope.get<ProjectsRepository>();
     services.projectById = [projects](const QString &id) {

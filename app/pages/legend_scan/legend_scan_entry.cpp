@@ -45,14 +45,6 @@ QCoro::Task<> runScan(QPointer<QWidget> pane,
         showLegendScanOutcome(pane, *result, *locale, pickByHand);
 }
 
-// A plain function, not a capturing lambda: the coroutine must own what it reads.
-QCoro::Task<std::optional<QString>> legendScanToken(AuthTokenSource *auth)
-{
-    if (!auth)
-        co_return std::nullopt;
-    co_return co_await signedInIdToken(auth);
-}
-
 std::unique_ptr<LegendScanCubit> makeScan(std::shared_ptr<ProjectColorsController> controller,
                                           UserScope &scope,
                                           const ColorCodesService &colors,
@@ -74,7 +66,7 @@ std::unique_ptr<LegendScanCubit> makeScan(std::shared_ptr<ProjectColorsControlle
         registry.get<HttpClient>(),
         systemClock(),
         registry.get<AppConfig>().backendUrl(),
-        [auth] { return legendScanToken(auth); },
+        [auth] { return signedInIdToken(auth); },
         [] { return clientAppVersion(); });
     services.scanned = [seen] {
         if (seen)
