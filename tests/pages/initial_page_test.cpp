@@ -277,6 +277,8 @@ TEST_F(InitialPageTest, SignOutReleasesUserObjectsInnermostFirstBeforeTheDatabas
 {
     LoggingDatabase database(m_serviceAdapter);
     m_account.user = registeredUser(u"alice"_s);
+    // the app's start-up waits for the catalogues; the colours tab takes its repositories only then
+    ASSERT_TRUE(pumpUntil([this] { return m_colors.isLoaded(); }));
     makePage(database);
     fireAndForget(m_cubit->init(), u"init"_s);
     ASSERT_TRUE(pumpUntil([this] { return m_page->signedInTree() != nullptr; }));
