@@ -2,7 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <coroutine>
+#include <exception>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -161,7 +164,7 @@ QCoro::Task<IdTokenResult> RestAuthClient::idToken(bool forceRefresh)
     if (!forceRefresh && fresh)
         co_return IdTokenResult{m_session->idToken, m_session->idTokenExpiry};
     const OwnerGuard alive(m_life);
-    co_await refresh();
+    co_await sharedRefresh();
     if (!alive)
         throw appDeleted();
     // a session that began meanwhile has a token of its own
@@ -365,6 +368,65 @@ QCoro::Task<> RestAuthClient::refresh()
         throw AuthException(u"internal-error"_s, u"the refreshed token is another account's"_s);
     updateTokens(tokens);
     logger().trace(u"auth: ID token refreshed for uid=%1"_s.arg(tokens.uid));
+}
+
+struct RestAuthClient::RefreshInFlight
+{
+    std::uint64_t generation = 0;
+    bool done = false;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+namespace {
+
+class RestAuthRefreshJoin
+{
+public:
+    RestAuthRefreshJoin(bool done, std::vector<std::coroutine_handle<>> &waiters)
+        : m_done(done)
+        , m_waiters(waiters)
+    {}
+
+    bool await_ready() const noexcept { return m_done; }
+
+    void await_suspend(std::coroutine_handle<> waiter) const { m_waiters.push_back(waiter); }
+
+    void await_resume() const noexcept {}
+
+private:
+    bool m_done;
+    std::vector<std::coroutine_handle<>> &m_waiters;
+};
+
+} // namespace
+
+QCoro::Task<> RestAuthClient::sharedRefresh()
+{
+    // at start-up several clients ask for the first token at once; one request serves them all
+    if (const std::shared_ptr<RefreshInFlight> running = m_refreshing;
+        running && running->generation == m_generation) {
+        co_await RestAuthRefreshJoin(running->done, running->waiters);
+        if (running->failure)
+            std::rethrow_exception(running->failure);
+        co_return;
+    }
+    const OwnerGuard alive(m_life);
+    auto running = std::make_shared<RefreshInFlight>();
+    running->generation = m_generation;
+    m_refreshing = running;
+    try {
+        co_await refresh();
+    } catch (...) {
+        running->failure = std::current_exception();
+    }
+    if (alive && m_refreshing == running)
+        m_refreshing.reset();
+    running->done = true;
+    for (const std::coroutine_handle<> waiter : std::exchange(running->waiters, {}))
+        waiter.resume();
+    if (running->failure)
+        std::rethrow_exception(running->failure);
 }
 
 RestAuthClient::Tokens RestAuthClient::tokensFrom(const Json &answer,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <nlohmann/json_fwd.hpp>
@@ -77,6 +78,8 @@ private:
     // Signs in or up with `method` and makes the account the signed-in user.
     QCoro::Task<AuthUser> startSessionWith(QString method, QString email, QString password);
     QCoro::Task<> refresh();
+    // refresh(), or the one already in flight for this session: every caller awaits the same.
+    QCoro::Task<> sharedRefresh();
     Tokens tokensFrom(const nlohmann::ordered_json &answer,
                       const char *idKey,
                       const char *refreshKey,
@@ -99,6 +102,8 @@ private:
     // Moves on with every new or ended session, so a late answer for an older one is dropped.
     std::uint64_t m_generation = 0;
     Subject<std::optional<AuthUser>> m_authState;
+    struct RefreshInFlight;
+    std::shared_ptr<RefreshInFlight> m_refreshing;
     LifeToken m_life;
 };
 

@@ -229,6 +229,56 @@ TEST_F(RestAuthClientTest, ASignOutDuringARefreshStaysSignedOut)
     EXPECT_THROW(runTask(client->idToken(false)), AuthException);
 }
 
+TEST_F(RestAuthClientTest, CallersAskingAtOnceShareOneRefresh)
+{
+    const struct
+    {
+        HttpResponse answer;
+        QString token; // empty: every caller fails with `code`
+        QString code;
+    } cases[] = {
+        {jsonResponse(R"({"id_token":"id-1","refresh_token":"refresh-secret",)"
+                      R"("expires_in":"3600","user_id":"ada-uid"})"),
+         u"id-1"_s,
+         {}},
+        {jsonResponse(R"({"error":{"message":"TOO_MANY_ATTEMPTS_TRY_LATER"}})", 400),
+         {},
+         u"too-many-requests"_s},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        m_store.save(kStored);
+        const auto client = makeClient();
+        const std::size_t before = m_http.requests().size();
+        m_http.setHandler([](const HttpRequest &) { return std::optional<HttpResponse>(); });
+        auto first = client->idToken(false);
+        auto second = client->idToken(false);
+        auto forced = client->idToken(true);
+        EXPECT_EQ(m_http.pendingCount(), 1u);
+        m_http.release(c.answer);
+        for (auto *task : {&first, &second, &forced}) {
+            if (!c.token.isEmpty()) {
+                EXPECT_EQ(runTask(std::move(*task)).token, c.token);
+                continue;
+            }
+            try {
+                runTask(std::move(*task));
+                ADD_FAILURE() << "no error";
+            } catch (const AuthException &e) {
+                EXPECT_EQ(e.code(), c.code);
+            }
+        }
+        EXPECT_EQ(m_http.requests().size(), before + 1);
+        // once answered, a forced refresh asks again
+        m_http.setHandler([&c](const HttpRequest &) { return c.answer; });
+        if (!c.token.isEmpty()) {
+            runTask(client->idToken(true));
+            EXPECT_EQ(m_http.requests().size(), before + 2);
+        }
+    }
+}
+
 TEST(AuthSessionStoreTest, KeepsTheSessionForTheOwnerOnly)
 {
     QTemporaryDir dir;

@@ -1,6 +1,9 @@
 #include "desktop/projects/kit_sections_model.h"
 
+#include <algorithm>
+
 #include <QSet>
+#include <QtConcurrent>
 
 #include "l10n/app_localizations.h"
 #include "models/project_sort_type.h"
@@ -144,7 +147,39 @@ KitRowPtr KitSectionsModel::cachedRowValues(const Project &kit, const AppLocaliz
         if (found != m_previous.constEnd() && (*found)->kit == kit)
             return *found;
     }
-    return std::make_shared<const KitRowValues>(rowValues(kit, l10n));
+    return nullptr;
+}
+
+void KitSectionsModel::fillRows(std::vector<KitSectionValues> &sections,
+                                const std::vector<const QList<Project> *> &kits,
+                                const AppLocalizations &l10n) const
+{
+    struct Missing
+    {
+        const Project *kit;
+        KitRowPtr *row;
+    };
+
+    std::vector<Missing> missing;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const QList<Project> &sectionKits = *kits[i];
+        std::vector<KitRowPtr> &rows = sections[i].rows;
+        rows.resize(std::size_t(sectionKits.size()));
+        for (qsizetype k = 0; k < sectionKits.size(); ++k) {
+            rows[std::size_t(k)] = cachedRowValues(sectionKits[k], l10n);
+            if (!rows[std::size_t(k)])
+                missing.push_back({&sectionKits[k], &rows[std::size_t(k)]});
+        }
+    }
+    const auto work = [&l10n](const Missing &m) {
+        *m.row = std::make_shared<const KitRowValues>(rowValues(*m.kit, l10n));
+    };
+    // a first list of thousands of kits would hold the window for a frame or more
+    constexpr std::size_t kRowsForThreads = 1000;
+    if (missing.size() >= kRowsForThreads)
+        QtConcurrent::blockingMap(missing, work);
+    else
+        std::for_each(missing.begin(), missing.end(), work);
 }
 
 void KitSectionsModel::keepForNextState(const AppLocalizations &l10n)
@@ -163,16 +198,17 @@ void KitSectionsModel::keepForNextState(const AppLocalizations &l10n)
 void KitSectionsModel::setSections(const QList<SectionPtr> &sections, const AppLocalizations &l10n)
 {
     std::vector<KitSectionValues> next;
+    std::vector<const QList<Project> *> kits;
     next.reserve(std::size_t(sections.size()));
+    kits.reserve(std::size_t(sections.size()));
     for (const auto &section : sections) {
         KitSectionValues values;
         values.status = section->status;
         values.name = shownSectionName(*section, l10n);
-        values.rows.reserve(std::size_t(section->projects.size()));
-        for (const auto &kit : section->projects)
-            values.rows.push_back(cachedRowValues(kit, l10n));
         next.push_back(std::move(values));
+        kits.push_back(&section->projects);
     }
+    fillRows(next, kits, l10n);
     apply(std::move(next));
     keepForNextState(l10n);
 }
@@ -181,11 +217,8 @@ void KitSectionsModel::setKits(const QList<Project> &kits, const AppLocalization
 {
     std::vector<KitSectionValues> next;
     if (!kits.isEmpty()) {
-        KitSectionValues values;
-        values.rows.reserve(std::size_t(kits.size()));
-        for (const auto &kit : kits)
-            values.rows.push_back(cachedRowValues(kit, l10n));
-        next.push_back(std::move(values));
+        next.emplace_back();
+        fillRows(next, {&kits}, l10n);
     }
     apply(std::move(next));
     keepForNextState(l10n);

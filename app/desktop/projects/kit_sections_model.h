@@ -100,9 +100,13 @@ Q_SIGNALS:
     void stateApplied();
 
 private:
-    // The kit's values, taken from an earlier state when the kit is unchanged (most kits are,
-    // from one state to the next): working out 5,000 kits' texts again costs a frame.
+    // The kit's values from an earlier state when the kit is unchanged (most kits are, from
+    // one state to the next: working out 5,000 kits' texts again costs a frame), else null.
     KitRowPtr cachedRowValues(const Project &kit, const AppLocalizations &l10n) const;
+    // Each section's rows for its `kits`: cached values, the others worked out.
+    void fillRows(std::vector<KitSectionValues> &sections,
+                  const std::vector<const QList<Project> *> &kits,
+                  const AppLocalizations &l10n) const;
     void keepForNextState(const AppLocalizations &l10n);
     void apply(std::vector<KitSectionValues> next);
     void applyRows(int sectionRow, std::vector<KitRowPtr> next);

@@ -20,6 +20,18 @@ AppNavigator::AppNavigator(QWidget *firstPage,
                            LocaleService &locale,
                            std::function<void()> closeApplication,
                            QWidget *parent)
+    : AppNavigator([firstPage](QWidget *) { return firstPage; },
+                   clock,
+                   locale,
+                   std::move(closeApplication),
+                   parent)
+{}
+
+AppNavigator::AppNavigator(const FirstPage &makeFirstPage,
+                           Clock &clock,
+                           LocaleService &locale,
+                           std::function<void()> closeApplication,
+                           QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
     , m_locale(locale)
@@ -36,7 +48,9 @@ AppNavigator::AppNavigator(QWidget *firstPage,
     layout->setSpacing(0);
     layout->addWidget(m_pages, 1);
     layout->addWidget(m_hint);
-    firstPage->setParent(m_pages);
+    QWidget *firstPage = makeFirstPage(m_pages);
+    if (firstPage->parentWidget() != m_pages)
+        firstPage->setParent(m_pages);
     m_pages->addWidget(firstPage);
     // sheets, page dialogs and the kit editor: gone with the signed-in tree
     new OverlayLayer(this);

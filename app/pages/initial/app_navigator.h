@@ -25,6 +25,15 @@ class AppNavigator final : public QWidget
 public:
     static constexpr std::chrono::seconds kExitWindow{2};
 
+    // Makes the first page in place: `makeFirstPage` gets the page stack as the page's parent,
+    // since a large tree moved in under the style sheet is styled again, widget by widget.
+    using FirstPage = std::function<QWidget *(QWidget *pages)>;
+
+    AppNavigator(const FirstPage &makeFirstPage,
+                 Clock &clock,
+                 LocaleService &locale,
+                 std::function<void()> closeApplication,
+                 QWidget *parent = nullptr);
     AppNavigator(QWidget *firstPage,
                  Clock &clock,
                  LocaleService &locale,

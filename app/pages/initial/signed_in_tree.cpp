@@ -26,10 +26,12 @@ SignedInTree::SignedInTree(QString userId,
     // photos an earlier session left in the outbox go on at sign-in, before any screen asks
     if (m_scope.isRegistered<PhotoOutbox>())
         m_scope.get<PhotoOutbox>();
-    QWidget *shell = environment.shell ? environment.shell(m_scope, environment, locale)
-                                       : makeDesktopShell(m_scope, environment, locale, nullptr);
+    const auto makeShell = [this, &environment, &locale](QWidget *pages) {
+        return environment.shell ? environment.shell(m_scope, environment, locale)
+                                 : makeDesktopShell(m_scope, environment, locale, pages);
+    };
     m_navigator =
-        new AppNavigator(shell, *environment.clock, locale, std::move(closeApplication), this);
+        new AppNavigator(makeShell, *environment.clock, locale, std::move(closeApplication), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
