@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 
 #include "models/rounding.h"
+#include "models/worked_spans.h"
 
 using namespace Qt::StringLiterals;
 
@@ -141,39 +142,77 @@ Duration WorkLogRecord::pausedDuration() const
     return (m_timeEnded - m_timeStarted) - duration();
 }
 
+Duration SharedTimeCutter::cut(const WorkedSpan &span)
+{
+    Duration overlap{0};
+    if (m_covered && m_coveredUntil > span.start)
+        overlap = std::min(m_coveredUntil, span.end) - span.start;
+    if (!m_covered || span.end > m_coveredUntil) {
+        m_coveredUntil = span.end;
+        m_covered = true;
+    }
+    // a negative length stays as it is; the statistics' own rules leave it out
+    return span.worked <= Duration{0} ? span.worked : std::max(Duration{0}, span.worked - overlap);
+}
+
+void takeOffSharedTime(std::span<WorkedSpan> spans, std::vector<std::uint32_t> &order)
+{
+    SharedTimeCutter cutter;
+    const auto startsEarlier = [](const WorkedSpan &a, const WorkedSpan &b) {
+        return a.start < b.start;
+    };
+    // a log is mostly kept in the order it was worked
+    if (std::is_sorted(spans.begin(), spans.end(), startsEarlier)) {
+        for (WorkedSpan &span : spans)
+            span.worked = cutter.cut(span);
+        return;
+    }
+    order.resize(spans.size());
+    std::iota(order.begin(), order.end(), std::uint32_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return startsEarlier(spans[a], spans[b]);
+    });
+    for (const std::uint32_t i : order)
+        spans[i].worked = cutter.cut(spans[i]);
+}
+
+namespace {
+
+WorkedSpan workedSpanOf(const WorkLogRecord &record)
+{
+    return {record.timeStarted().instant(), record.timeEnded().instant(), record.duration()};
+}
+
+QList<Duration> distinctWorkedTimesOf(std::vector<WorkedSpan> &spans)
+{
+    std::vector<std::uint32_t> order;
+    takeOffSharedTime(spans, order);
+    QList<Duration> distinct;
+    distinct.reserve(qsizetype(spans.size()));
+    for (const WorkedSpan &span : spans)
+        distinct.append(span.worked);
+    return distinct;
+}
+
+} // namespace
+
 QList<Duration> distinctWorkedTimes(const QList<WorkLogRecord> &records)
 {
-    std::vector<qsizetype> all(std::size_t(records.size()));
-    std::iota(all.begin(), all.end(), 0);
-    return distinctWorkedTimes(records, all);
+    std::vector<WorkedSpan> spans;
+    spans.reserve(std::size_t(records.size()));
+    for (const WorkLogRecord &record : records)
+        spans.push_back(workedSpanOf(record));
+    return distinctWorkedTimesOf(spans);
 }
 
 QList<Duration> distinctWorkedTimes(const QList<WorkLogRecord> &records,
                                     const std::vector<qsizetype> &indices)
 {
-    std::vector<qsizetype> order(indices.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto startsEarlier = [&](qsizetype a, qsizetype b) {
-        return records[indices[std::size_t(a)]].timeStarted()
-               < records[indices[std::size_t(b)]].timeStarted();
-    };
-    // a log is mostly kept in the order it was worked
-    if (!std::is_sorted(order.begin(), order.end(), startsEarlier))
-        std::stable_sort(order.begin(), order.end(), startsEarlier);
-    QList<Duration> distinct(qsizetype(indices.size()), Duration{0});
-    std::optional<LocalDateTime> coveredUntil;
-    for (const qsizetype i : order) {
-        const WorkLogRecord &record = records[indices[std::size_t(i)]];
-        Duration overlap{0};
-        if (coveredUntil && *coveredUntil > record.timeStarted())
-            overlap = std::min(*coveredUntil, record.timeEnded()) - record.timeStarted();
-        const Duration worked = record.duration();
-        // a negative length stays as it is; the statistics' own rules leave it out
-        distinct[i] = worked <= Duration{0} ? worked : std::max(Duration{0}, worked - overlap);
-        if (!coveredUntil || record.timeEnded() > *coveredUntil)
-            coveredUntil = record.timeEnded();
-    }
-    return distinct;
+    std::vector<WorkedSpan> spans;
+    spans.reserve(indices.size());
+    for (const qsizetype i : indices)
+        spans.push_back(workedSpanOf(records[i]));
+    return distinctWorkedTimesOf(spans);
 }
 
 std::optional<WorkLogRecord> overlappingSession(const QList<WorkLogRecord> &records,

@@ -15,6 +15,10 @@
 #include <mutex>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 #include <qcorofuture.h>
 
 #include <QImage>
@@ -55,13 +59,18 @@ void throwIfCancelled(const DrillGridOptions &options)
         throw DrillGridCancelled();
 }
 
-// The cores no other thread is running on just now. On a machine busy with other work, our
-// threads mostly wait for each other's parts, so a build there takes only the free cores, as
-// `make -l` does. Linux counts the runnable threads, the caller's own among them, in
-// /proc/loadavg; elsewhere every core counts as free.
+// The cores this process may run on that no other thread is running on just now. On a
+// machine busy with other work, our threads mostly wait for each other's parts, so a build
+// there takes only the free cores, as `make -l` does. Linux counts the runnable threads, the
+// caller's own among them, in /proc/loadavg; elsewhere every core counts as free.
 int freeCores(int cores)
 {
 #ifdef Q_OS_LINUX
+    // a process pinned to some cores (taskset, a container's CPU set) has only those
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        cores = std::clamp(CPU_COUNT(&allowed), 1, cores);
     if (std::FILE *file = std::fopen("/proc/loadavg", "r")) {
         double averages[3] = {};
         int running = 0;
@@ -85,11 +94,10 @@ int threadCountOf(const DrillGridOptions &options)
 
 // A build's work in units of about a source pixel's share of the shrink: the pixels the
 // shrink reads and, weighing much more each, the drills the later steps sort and cluster.
-// A helper thread pays off only for a few million units: on a busy machine a helper the
-// system holds back keeps the build waiting longer than its part takes, so a small grid
-// runs on the calling thread alone.
+// A helper thread pays off for about a million units when its core is free; on a busy
+// machine the free cores are few, so a small grid there runs on the calling thread alone.
 constexpr double kUnitsPerDrill = 16;
-constexpr double kUnitsPerThread = 4e6;
+constexpr double kUnitsPerThread = 1e6;
 
 int threadCountFor(const DrillGridOptions &options, double sourcePixels, double drills)
 {

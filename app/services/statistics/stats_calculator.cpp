@@ -45,29 +45,50 @@ struct BucketItem
     double value = 0;
 };
 
+// The bars of a period, filled one dated value at a time.
+class StatsBarsFill
+{
+public:
+    StatsBarsFill(const StatsPeriod &period, std::optional<int> firstYear, int currentYear)
+    {
+        if (const auto *year = std::get_if<StatsYear>(&period)) {
+            m_monthly = true;
+            m_first = m_last = year->year;
+            for (int month = 1; month <= 12; ++month)
+                m_bars.append({year->year, month, 0});
+            return;
+        }
+        m_first = firstYear.value_or(currentYear);
+        m_last = currentYear;
+        for (int y = m_first; y <= m_last; ++y)
+            m_bars.append({y, std::nullopt, 0});
+    }
+
+    void add(int year, int month, double value)
+    {
+        if (year < m_first || year > m_last)
+            return;
+        m_bars[m_monthly ? month - 1 : year - m_first].value += value;
+    }
+
+    QList<StatsBucket> take() { return std::move(m_bars); }
+
+private:
+    QList<StatsBucket> m_bars;
+    bool m_monthly = false;
+    int m_first = 0;
+    int m_last = 0;
+};
+
 QList<StatsBucket> bucketsOf(const StatsPeriod &period,
                              const std::vector<BucketItem> &items,
                              std::optional<int> firstYear,
                              int currentYear)
 {
-    QList<StatsBucket> out;
-    if (const auto *year = std::get_if<StatsYear>(&period)) {
-        for (int month = 1; month <= 12; ++month)
-            out.append({year->year, month, 0});
-        for (const auto &item : items) {
-            if (item.year == year->year)
-                out[item.month - 1].value += item.value;
-        }
-        return out;
-    }
-    const int first = firstYear.value_or(currentYear);
-    for (int y = first; y <= currentYear; ++y)
-        out.append({y, std::nullopt, 0});
-    for (const auto &item : items) {
-        if (item.year >= first && item.year <= currentYear)
-            out[item.year - first].value += item.value;
-    }
-    return out;
+    StatsBarsFill bars(period, firstYear, currentYear);
+    for (const auto &item : items)
+        bars.add(item.year, item.month, item.value);
+    return bars.take();
 }
 
 BucketItem bucketItemOf(const std::optional<LocalDateTime> &date, double value)
@@ -115,10 +136,8 @@ QList<int> yearsWithDataOf(const StatsFacts &facts, int currentYear)
             addDate(kit.kit->dateAbandoned());
         addDate(orderedOrReceived(*kit.kit));
     }
-    for (const auto &session : facts.sessions()) {
-        if (session.counted)
-            add(session.year);
-    }
+    for (const auto &year : facts.years())
+        add(year.year);
     if (span == 0)
         return {currentYear};
     QList<int> years;
@@ -127,6 +146,25 @@ QList<int> yearsWithDataOf(const StatsFacts &facts, int currentYear)
             years.append(kFirstStatsYear + i);
     }
     return years;
+}
+
+// The counted time of the sessions that started after `from` and up to `to`.
+Duration workedBetween(const StatsFacts &facts, Instant from, Instant to)
+{
+    Duration worked{0};
+    for (const auto &kit : facts.kits()) {
+        if (kit.firstSession == kit.endSession || kit.latestStart <= from || kit.earliestStart > to)
+            continue;
+        if (kit.earliestStart > from && kit.latestStart <= to) {
+            worked += kit.counted;
+            continue;
+        }
+        for (const auto &session : facts.sessionsOf(kit)) {
+            if (session.start > from && session.start <= to)
+                worked += session.worked;
+        }
+    }
+    return worked;
 }
 
 StatsStash stashOf(const StatsFacts &facts,
@@ -180,12 +218,7 @@ StatsStash stashOf(const StatsFacts &facts,
             }
         }
     }
-    const Instant recentFrom = monthsBefore(now, 12).instant();
-    Duration recent{0};
-    for (const auto &session : facts.sessions()) {
-        if (session.counted && session.start > recentFrom && session.start <= now.instant())
-            recent += session.worked;
-    }
+    const Duration recent = workedBetween(facts, monthsBefore(now, 12).instant(), now.instant());
     std::stable_sort(stash.otherCurrencies.begin(),
                      stash.otherCurrencies.end(),
                      [](const StatsCurrencyMoney &a, const StatsCurrencyMoney &b) {
@@ -276,13 +309,16 @@ StatsMoney moneyOf(const StatsFacts &facts,
     return money;
 }
 
-const StatsSessionFacts *firstCountedSession(const StatsFacts &facts, int currentYear)
+// The year of the earliest counted session from 2000 to now's year.
+const StatsYearFacts *firstCountedSessionYear(const StatsFacts &facts, int currentYear)
 {
-    const StatsSessionFacts *first = nullptr;
-    for (const auto &session : facts.sessions()) {
-        if (session.counted && session.year >= kFirstStatsYear && session.year <= currentYear
-            && (!first || session.start < first->start))
-            first = &session;
+    const StatsYearFacts *first = nullptr;
+    for (const auto &year : facts.years()) {
+        if (year.year < kFirstStatsYear || year.year > currentYear)
+            continue;
+        if (!first || year.firstStart < first->firstStart
+            || (year.firstStart == first->firstStart && year.firstIndex < first->firstIndex))
+            first = &year;
     }
     return first;
 }
@@ -295,10 +331,10 @@ int monthsSoFarOf(const StatsPeriod &period, const StatsFacts &facts, const Loca
             return 12;
         return year->year == currentYear ? now.month() : 0;
     }
-    const StatsSessionFacts *first = firstCountedSession(facts, currentYear);
+    const StatsYearFacts *first = firstCountedSessionYear(facts, currentYear);
     if (!first)
         return 0;
-    return (currentYear - first->year) * 12 + now.month() - first->month + 1;
+    return (currentYear - first->year) * 12 + now.month() - first->firstMonth + 1;
 }
 
 StatsTime timeOf(const StatsFacts &facts,
@@ -312,13 +348,22 @@ StatsTime timeOf(const StatsFacts &facts,
     time.logged = logged;
     time.pace = pace;
     time.incompleteLogs = paceLeftOut(facts, now);
-    if (const StatsSessionFacts *first = firstCountedSession(facts, now.year()))
+    if (const StatsYearFacts *first = firstCountedSessionYear(facts, now.year()))
         time.firstSessionYear = first->year;
-    std::vector<BucketItem> bucketItems;
-    for (const auto &session : facts.sessions()) {
-        if (session.counted && sessionLiesIn(period, session)) {
-            ++time.sessions;
-            bucketItems.push_back({session.year, session.month, hoursOf(session.worked)});
+    // the chart starts at the first session; sessions logged before the first kit date would
+    // otherwise be in no bar
+    StatsBarsFill bars(
+        period, time.firstSessionYear ? time.firstSessionYear : firstYear, now.year());
+    const StatsSessionPeriod inPeriod(period);
+    for (const auto &year : facts.years()) {
+        if (!inPeriod.holds(year.year))
+            continue;
+        time.sessions += year.sessions;
+        if (std::holds_alternative<StatsYear>(period)) {
+            for (int month = 1; month <= 12; ++month)
+                bars.add(year.year, month, year.monthHours[std::size_t(month - 1)]);
+        } else {
+            bars.add(year.year, 0, year.hours);
         }
     }
     for (const auto &facts_ : facts.kits()) {
@@ -336,13 +381,11 @@ StatsTime timeOf(const StatsFacts &facts,
                 time.fastest = StatsKitTime{kit, t, rate};
         }
     }
-    // the per-month rate divides by the months since the first session, so the chart starts
-    // there too: sessions logged before the first kit date would otherwise be in no bar
+    // the per-month rate divides by the months since the first session, as the chart starts
     const int months = monthsSoFarOf(period, facts, now);
     if (months != 0)
         time.hoursPerMonth = hoursOf(logged) / months;
-    time.buckets = bucketsOf(
-        period, bucketItems, time.firstSessionYear ? time.firstSessionYear : firstYear, now.year());
+    time.buckets = bars.take();
     return time;
 }
 
@@ -395,12 +438,12 @@ StatsCollection collectionOf(const StatsFacts &facts)
 StatsHints hintsOf(const StatsFacts &facts, const StatsPeriod &period)
 {
     StatsHints hints;
+    const StatsSessionPeriod inPeriod(period);
     for (const auto &facts_ : facts.kits()) {
         const Project &kit = *facts_.kit;
         int longSessions = 0;
-        for (auto session = facts.sessionsBegin(facts_); session != facts.sessionsEnd(facts_);
-             ++session) {
-            if (!session->counted && sessionLiesIn(period, *session))
+        for (const int year : facts.longSessionYearsOf(facts_)) {
+            if (inPeriod.holds(year))
                 ++longSessions;
         }
         if (longSessions > 0) {
@@ -420,6 +463,7 @@ StatsHints hintsOf(const StatsFacts &facts, const StatsPeriod &period)
 StatsOverview statsOverview(const StatsFacts &facts, const StatsPeriod &period, int waiting)
 {
     StatsOverview overview;
+    const StatsSessionPeriod inPeriod(period);
     for (const auto &facts_ : facts.kits()) {
         const Project &kit = *facts_.kit;
         if (kit.status() == ProjectStatusTypes::Abandoned && liesIn(period, kit.dateAbandoned()))
@@ -443,11 +487,10 @@ StatsOverview statsOverview(const StatsFacts &facts, const StatsPeriod &period, 
         }
         if (liesIn(period, orderedOrReceived(kit)))
             ++overview.added;
-        for (auto session = facts.sessionsBegin(facts_); session != facts.sessionsEnd(facts_);
-             ++session) {
-            if (session->counted && sessionLiesIn(period, *session))
-                overview.logged += session->worked;
-        }
+    }
+    for (const auto &year : facts.years()) {
+        if (inPeriod.holds(year.year))
+            overview.logged += year.worked;
     }
     overview.finished = overview.kept + overview.gifted + overview.sold;
     overview.stashChange = overview.added - overview.finished - overview.abandoned;

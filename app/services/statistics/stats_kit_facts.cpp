@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "models/worked_spans.h"
 #include "services/statistics/stats_measures.h"
 
 namespace dazz {
@@ -18,12 +19,34 @@ bool isFinishedStatus(ProjectStatusTypes status)
            || status == ProjectStatusTypes::CompletedGifted;
 }
 
-bool sessionLiesIn(const StatsPeriod &period, const StatsSessionFacts &session)
+StatsSessionPeriod::StatsSessionPeriod(const StatsPeriod &period)
 {
-    if (const auto *year = std::get_if<StatsYear>(&period))
-        return session.year == year->year;
-    return true;
+    if (const auto *year = std::get_if<StatsYear>(&period)) {
+        m_allTime = false;
+        m_year = year->year;
+    }
 }
+
+namespace {
+
+// A log kept out of order: its counted sessions' worked times again, cut in the order they
+// started.
+void recutOutOfOrderSessions(const QList<WorkLogRecord> &log,
+                             std::span<StatsSessionFacts> sessions,
+                             std::vector<WorkedSpan> &spans,
+                             std::vector<std::uint32_t> &order)
+{
+    spans.clear();
+    for (const WorkLogRecord &record : log) {
+        if (const Duration worked = record.duration(); isCountedDuration(worked))
+            spans.push_back({record.timeStarted().instant(), record.timeEnded().instant(), worked});
+    }
+    takeOffSharedTime(spans, order);
+    for (std::size_t i = 0; i < sessions.size(); ++i)
+        sessions[i].worked = spans[i].worked;
+}
+
+} // namespace
 
 StatsFacts::StatsFacts(const QList<Project> &kits)
 {
@@ -32,7 +55,9 @@ StatsFacts::StatsFacts(const QList<Project> &kits)
     for (const auto &kit : kits)
         sessionCount += std::size_t(kit.workLogRecords().size());
     m_sessions.reserve(sessionCount);
-    std::vector<qsizetype> counted; // indices of one kit's counted sessions
+    // scratch space for logs kept out of order
+    std::vector<WorkedSpan> spans;
+    std::vector<std::uint32_t> order;
     for (const auto &kit : kits) {
         if (!isStatsKit(kit))
             continue;
@@ -41,39 +66,81 @@ StatsFacts::StatsFacts(const QList<Project> &kits)
         facts.cost = kitCost(kit);
         facts.drills = drillsOf(kit);
         facts.firstSession = std::uint32_t(m_sessions.size());
+        facts.firstLong = std::uint32_t(m_longYears.size());
         // time two counted sessions share is counted with the earlier one only; sessions the
         // statistics leave out cover nothing
-        const QList<WorkLogRecord> &log = kit.workLogRecords();
-        counted.clear();
-        for (qsizetype i = 0; i < log.size(); ++i) {
-            if (isCountedDuration(log[i].duration()))
-                counted.push_back(i);
-        }
-        const QList<Duration> distinct = distinctWorkedTimes(log, counted);
-        std::size_t next = 0;
-        for (qsizetype i = 0; i < log.size(); ++i) {
-            const auto &session = log[i];
-            Duration worked{0};
-            const bool isCounted = next < counted.size() && counted[next] == i;
-            if (isCounted) {
-                worked = distinct[qsizetype(next++)];
-            } else {
-                worked = session.duration();
-                if (!isLongDuration(worked))
-                    continue;
-            }
+        SharedTimeCutter cutter;
+        bool inOrder = true;
+        Instant lastStart = Instant::min();
+        for (const WorkLogRecord &session : kit.workLogRecords()) {
+            Duration worked = session.duration();
             const LocalDateTime &start = session.timeStarted();
-            m_sessions.push_back({start.instant(),
-                                  worked,
-                                  // a year no period reaches stays out of every period
-                                  std::int16_t(std::clamp(start.year(), -32768, 32767)),
-                                  std::int8_t(start.month()),
-                                  isCounted});
-            if (isCounted)
-                facts.counted += worked;
+            if (isLongDuration(worked)) {
+                m_longYears.push_back(start.year());
+                continue;
+            }
+            // sessions of no length are not kept
+            if (!isCountedDuration(worked))
+                continue;
+            inOrder = inOrder && start.instant() >= lastStart;
+            lastStart = start.instant();
+            if (inOrder)
+                worked = cutter.cut({start.instant(), session.timeEnded().instant(), worked});
+            m_sessions.push_back(
+                {start.instant(), worked, start.year(), std::int8_t(start.month())});
         }
         facts.endSession = std::uint32_t(m_sessions.size());
+        facts.endLong = std::uint32_t(m_longYears.size());
+        if (!inOrder) {
+            recutOutOfOrderSessions(
+                kit.workLogRecords(),
+                {m_sessions.data() + facts.firstSession, m_sessions.data() + facts.endSession},
+                spans,
+                order);
+        }
+        addSessionsOf(facts);
         m_kits.push_back(facts);
+    }
+}
+
+StatsYearFacts &StatsFacts::yearFacts(int year)
+{
+    auto found = std::lower_bound(
+        m_years.begin(), m_years.end(), year, [](const StatsYearFacts &entry, int y) {
+            return entry.year < y;
+        });
+    if (found == m_years.end() || found->year != year) {
+        StatsYearFacts entry;
+        entry.year = year;
+        found = m_years.insert(found, entry);
+    }
+    return *found;
+}
+
+void StatsFacts::addSessionsOf(StatsKitFacts &kit)
+{
+    if (kit.firstSession == kit.endSession)
+        return;
+    kit.earliestStart = kit.latestStart = m_sessions[kit.firstSession].start;
+    // consecutive sessions mostly share their year
+    StatsYearFacts *year = nullptr;
+    for (std::uint32_t i = kit.firstSession; i < kit.endSession; ++i) {
+        const StatsSessionFacts &session = m_sessions[i];
+        kit.counted += session.worked;
+        kit.earliestStart = std::min(kit.earliestStart, session.start);
+        kit.latestStart = std::max(kit.latestStart, session.start);
+        if (!year || year->year != session.year)
+            year = &yearFacts(session.year);
+        if (year->sessions == 0 || session.start < year->firstStart) {
+            year->firstStart = session.start;
+            year->firstMonth = session.month;
+            year->firstIndex = i;
+        }
+        const double hours = hoursOf(session.worked);
+        ++year->sessions;
+        year->worked += session.worked;
+        year->hours += hours;
+        year->monthHours[std::size_t(session.month - 1)] += hours;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QList>
@@ -11,15 +13,29 @@
 
 namespace dazz {
 
-// One counted or long session with its local calendar month worked out once. Kept small: the
-// figures walk every session of the collection several times.
+// One counted session (1 µs to 12 h), its worked time less what the kit's earlier sessions
+// already cover, with its local calendar month worked out once.
 struct StatsSessionFacts
 {
     Instant start;
     Duration worked{0};
-    std::int16_t year = 0;
+    std::int32_t year = 0;
     std::int8_t month = 0;
-    bool counted = false; // else long: sessions of no length are not kept
+};
+
+// The counted sessions of one local calendar year. The hours are added up in the order the
+// kits and their logs list the sessions, so a bar's sum is the same as session by session.
+struct StatsYearFacts
+{
+    int year = 0;
+    int sessions = 0;
+    Duration worked{0};
+    double hours = 0;
+    std::array<double, 12> monthHours{};
+    // the year's earliest session; the first listed of those starting at the same moment
+    Instant firstStart{};
+    int firstMonth = 0;
+    std::uint32_t firstIndex = 0;
 };
 
 // What the figures read of one kit, measured once per computation.
@@ -29,13 +45,19 @@ struct StatsKitFacts
     std::optional<double> cost;
     std::optional<KitDrills> drills;
     Duration counted{0};
+    // the earliest and latest start of the counted sessions, when there are any
+    Instant earliestStart{};
+    Instant latestStart{};
     std::uint32_t firstSession = 0;
     std::uint32_t endSession = 0;
+    std::uint32_t firstLong = 0;
+    std::uint32_t endLong = 0;
 };
 
 // The kits of one computation (wishlist items dropped), each measured once, so the sections
-// do not take every session's local date apart again. Points into `kits`, which must outlive
-// it.
+// do not take every session's local date apart again, and their counted sessions summed per
+// year, so a period's totals need no walk over the sessions. Points into `kits`, which must
+// outlive it.
 class StatsFacts
 {
 public:
@@ -43,28 +65,47 @@ public:
 
     const std::vector<StatsKitFacts> &kits() const { return m_kits; }
 
-    const StatsSessionFacts *sessionsBegin(const StatsKitFacts &kit) const
+    // The kit's counted sessions, in log order.
+    std::span<const StatsSessionFacts> sessionsOf(const StatsKitFacts &kit) const
     {
-        return m_sessions.data() + kit.firstSession;
+        return {m_sessions.data() + kit.firstSession, m_sessions.data() + kit.endSession};
     }
 
-    const StatsSessionFacts *sessionsEnd(const StatsKitFacts &kit) const
+    // The years of the kit's long sessions (over 12 h), in log order.
+    std::span<const int> longSessionYearsOf(const StatsKitFacts &kit) const
     {
-        return m_sessions.data() + kit.endSession;
+        return {m_longYears.data() + kit.firstLong, m_longYears.data() + kit.endLong};
     }
 
-    const std::vector<StatsSessionFacts> &sessions() const { return m_sessions; }
+    // Every year with a counted session, ascending.
+    const std::vector<StatsYearFacts> &years() const { return m_years; }
 
 private:
+    StatsYearFacts &yearFacts(int year);
+    void addSessionsOf(StatsKitFacts &kit);
+
     std::vector<StatsKitFacts> m_kits;
     std::vector<StatsSessionFacts> m_sessions;
+    std::vector<int> m_longYears;
+    std::vector<StatsYearFacts> m_years;
 };
 
 // Neither the wishlist flag nor the wishlist status.
 bool isStatsKit(const Project &kit);
 // CompletedKept, CompletedSold, CompletedGifted.
 bool isFinishedStatus(ProjectStatusTypes status);
-// A session's year and month against a period.
-bool sessionLiesIn(const StatsPeriod &period, const StatsSessionFacts &session);
+
+// A period's test for a session's year, the period's kind looked at once.
+class StatsSessionPeriod
+{
+public:
+    explicit StatsSessionPeriod(const StatsPeriod &period);
+
+    bool holds(int year) const { return m_allTime || year == m_year; }
+
+private:
+    bool m_allTime = true;
+    int m_year = 0;
+};
 
 } // namespace dazz

@@ -14,8 +14,6 @@ namespace dazz {
 
 namespace {
 
-constexpr Duration kLongestCountedSession = 12h;
-
 // The shop name the alias table gives for a lookup key (tidied, lower case, no blanks).
 std::optional<QString> shopAlias(const QString &lookupKey)
 {
@@ -61,16 +59,6 @@ Currency kitCurrency(const Project &kit, const Currency &defaultCurrency)
     return defaultCurrency;
 }
 
-bool isCountedDuration(Duration worked)
-{
-    return worked >= 1us && worked <= kLongestCountedSession;
-}
-
-bool isLongDuration(Duration worked)
-{
-    return worked > kLongestCountedSession;
-}
-
 bool isCountedSession(const WorkLogRecord &session)
 {
     return isCountedDuration(session.duration());
@@ -98,11 +86,6 @@ Duration countedDuration(const Project &kit)
     for (const Duration worked : distinctWorkedTimes(countedSessionsOf(kit)))
         total += worked;
     return total;
-}
-
-double hoursOf(Duration duration)
-{
-    return double(duration.count() / 1'000'000) / 3600.0;
 }
 
 StatsDrillShape drillShapeOf(DrillType type)
@@ -196,35 +179,50 @@ QList<StatsNameTotal> groupNames(const std::vector<StatsNamedAmount> &items, boo
         std::vector<std::pair<QString, int>> spellings; // in first-met order
     };
 
+    // where a raw name is counted: its group and the slot of its spelling; no group for no name
+    struct Slot
+    {
+        qsizetype group = -1;
+        std::size_t spelling = 0;
+    };
+
     std::vector<Group> groups;
     QHash<QString, qsizetype> indexOfKey;
     // collections repeat the same few shops and artists; tidying and lower-casing each kit's
-    // name again showed in profiles
-    QHash<QString, std::optional<NameKey>> keyOfName;
-    for (const auto &item : items) {
-        const QString &raw = item.name && *item.name ? **item.name : QString();
-        auto known = keyOfName.constFind(raw);
-        if (known == keyOfName.constEnd())
-            known = keyOfName.insert(raw, nameKeyOf(raw, shop));
-        auto key = *known;
+    // name again, and looking up its key, showed in profiles
+    QHash<QString, Slot> slotOfName;
+    const auto slotFor = [&](const QString &raw) {
+        auto key = nameKeyOf(raw, shop);
         if (!key)
-            continue;
+            return Slot{};
         auto found = indexOfKey.constFind(key->key);
         if (found == indexOfKey.constEnd()) {
             found = indexOfKey.insert(key->key, qsizetype(groups.size()));
             groups.push_back({StatsNameTotal{key->key, {}, 0, 0}, {}});
         }
-        Group &group = groups[std::size_t(*found)];
-        group.total.kits += 1;
-        group.total.amount += item.amount;
+        auto &spellings = groups[std::size_t(*found)].spellings;
         const auto spelling =
-            std::find_if(group.spellings.begin(), group.spellings.end(), [&](const auto &entry) {
+            std::find_if(spellings.begin(), spellings.end(), [&](const auto &entry) {
                 return entry.first == key->spelling;
             });
-        if (spelling == group.spellings.end())
-            group.spellings.emplace_back(std::move(key->spelling), 1);
-        else
-            spelling->second += 1;
+        if (spelling != spellings.end())
+            return Slot{*found, std::size_t(spelling - spellings.begin())};
+        spellings.emplace_back(std::move(key->spelling), 0);
+        return Slot{*found, spellings.size() - 1};
+    };
+    const QString noName;
+    for (const auto &item : items) {
+        // a reference either way: a copy of each kit's name showed in profiles
+        const QString &raw = item.name && *item.name ? **item.name : noName;
+        auto known = slotOfName.constFind(raw);
+        if (known == slotOfName.constEnd())
+            known = slotOfName.insert(raw, slotFor(raw));
+        if (known->group < 0)
+            continue;
+        Group &group = groups[std::size_t(known->group)];
+        group.total.kits += 1;
+        group.total.amount += item.amount;
+        group.spellings[known->spelling].second += 1;
     }
     QList<StatsNameTotal> out;
     out.reserve(qsizetype(groups.size()));

@@ -26,14 +26,29 @@ Currency kitCurrency(const Project &kit, const Currency &defaultCurrency);
 bool isCountedSession(const WorkLogRecord &session);
 // Worked time over 12 h.
 bool isLongSession(const WorkLogRecord &session);
-bool isCountedDuration(Duration worked);
-bool isLongDuration(Duration worked);
+// The same for a session's worked time; the statistics ask it of every session.
+inline constexpr Duration kLongestCountedSession = std::chrono::hours(12);
+
+inline bool isCountedDuration(Duration worked)
+{
+    return worked >= Duration(1) && worked <= kLongestCountedSession;
+}
+
+inline bool isLongDuration(Duration worked)
+{
+    return worked > kLongestCountedSession;
+}
+
 // The kit's sessions of 1 microsecond to 12 hours, in log order.
 QList<WorkLogRecord> countedSessionsOf(const Project &kit);
 // The worked time of the kit's counted sessions, time two of them share counted once.
 Duration countedDuration(const Project &kit);
+
 // Whole seconds / 3600: every duration becomes hours this way.
-double hoursOf(Duration duration);
+inline double hoursOf(Duration duration)
+{
+    return double(duration.count() / 1'000'000) / 3600.0;
+}
 
 StatsDrillShape drillShapeOf(DrillType type);
 // Absent unless width and height are present and above 0.

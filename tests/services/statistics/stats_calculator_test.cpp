@@ -383,5 +383,32 @@ TEST_F(StatsCalculatorTest, TimeLoggedTwiceCountsOnce)
     EXPECT_EQ(kit_.totalDurationSpentOnProject(), 2h + 31min);
 }
 
+// A log edited out of order, a long and an empty session between its counted ones: the later
+// listed session that started first keeps the shared hour.
+TEST_F(StatsCalculatorTest, OutOfOrderLogKeepsEachSessionsOwnTime)
+{
+    const auto start = at(2025, 2, 3, 20);
+    const Project kit_ =
+        kit(ProjectStatusTypes::Started,
+            {.workLogRecords = QList{WorkLogRecord(u"late"_s, start + 1h, start + 3h),
+                                     session(at(2025, 1, 5), 13h),
+                                     WorkLogRecord(u"empty"_s, start, start),
+                                     WorkLogRecord(u"early"_s, start, start + 2h)}});
+    for (const StatsPeriod &period : {StatsPeriod(StatsYear{2025}), StatsPeriod(StatsAllTime{})}) {
+        const auto s = computeStats(m_eur, m_now, period, {kit_});
+        EXPECT_EQ(s.overview.logged, 3h);
+        EXPECT_EQ(s.time.sessions, 2);
+        EXPECT_EQ(s.hints.longSessions, 1);
+        EXPECT_EQ(s.time.firstSessionYear, 2025);
+    }
+    const auto y = computeStats(m_eur, m_now, StatsYear{2025}, {kit_});
+    EXPECT_DOUBLE_EQ(y.time.buckets[0].value, 0.0);
+    EXPECT_DOUBLE_EQ(y.time.buckets[1].value, 3.0);
+    const auto all = computeStats(m_eur, m_now, StatsAllTime{}, {kit_});
+    ASSERT_EQ(all.time.buckets.size(), 1);
+    EXPECT_DOUBLE_EQ(all.time.buckets[0].value, 3.0);
+    EXPECT_EQ(countedDuration(kit_), 3h);
+}
+
 } // namespace
 } // namespace dazz::test
