@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include "styles/style_properties.h"
@@ -100,9 +101,64 @@ DesktopSearchField::DesktopSearchField(int width, QWidget *parent)
     connect(m_clear, &QToolButton::clicked, this, &DesktopSearchField::clearRequested);
 }
 
-void DesktopSearchField::setHintText(const QString &hint)
+void DesktopSearchField::setHintText(const QString &hint, const QString &shortHint)
 {
-    m_edit->setPlaceholderText(hint);
+    m_hint = hint;
+    m_shortHint = shortHint;
+    showFittingHint();
+}
+
+int DesktopSearchField::widthShowingHint() const
+{
+    return widthShowing(m_hint);
+}
+
+int DesktopSearchField::leastWidth() const
+{
+    return widthShowing(m_shortHint.isEmpty() ? m_hint : m_shortHint);
+}
+
+int DesktopSearchField::widthShowing(const QString &hint) const
+{
+    ensurePolished(); // the style sheet sets the border and the font
+    m_edit->ensurePolished();
+    // the edit keeps its style's padding and 2 px a side around the text it draws
+    QStyleOptionFrame option;
+    option.initFrom(m_edit);
+    option.rect = QRect(0, 0, 1000, kHeight);
+    option.lineWidth = 0;
+    option.midLineWidth = 0;
+    const QRect text =
+        m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_edit);
+    const QMargins edit = m_edit->textMargins();
+    const int editAround = option.rect.width() - text.width() + edit.left() + edit.right() + 4;
+    // the box's border and the row's margins, the magnifier and the space after it
+    const int border = width() - contentsRect().width();
+    const QMargins row = layout()->contentsMargins();
+    return border + row.left() + kIconSize + layout()->spacing() + editAround
+           + m_edit->fontMetrics().horizontalAdvance(hint) + row.right();
+}
+
+void DesktopSearchField::showFittingHint()
+{
+    const bool whole = m_shortHint.isEmpty() || widthShowing(m_hint) <= width();
+    const QString &shown = whole ? m_hint : m_shortHint;
+    if (m_edit->placeholderText() != shown)
+        m_edit->setPlaceholderText(shown);
+}
+
+void DesktopSearchField::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    showFittingHint();
+}
+
+void DesktopSearchField::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // a new font or style sheet measures the hint anew
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        showFittingHint();
 }
 
 bool DesktopSearchField::eventFilter(QObject *watched, QEvent *event)
@@ -113,6 +169,8 @@ bool DesktopSearchField::eventFilter(QObject *watched, QEvent *event)
         style()->unpolish(this);
         style()->polish(this);
     }
+    if (watched == m_edit && event->type() == QEvent::FontChange)
+        showFittingHint();
     return QFrame::eventFilter(watched, event);
 }
 

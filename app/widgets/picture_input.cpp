@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include "desktop/shell/desktop_shortcut.h"
 #include "l10n/app_localizations.h"
 #include "utils/logger.h"
 #include "widgets/dialog_answer.h"
@@ -210,7 +211,7 @@ bool handleImagePasteKey(QKeyEvent *event, const std::function<void()> &paste)
 
 QString dropOrPasteHint(const AppLocalizations &l10n)
 {
-    return l10n.dropOrPasteImageHint(u"Ctrl+V"_s);
+    return l10n.dropOrPasteImageHint(desktopShortcutHint(u'V'));
 }
 
 ImagePasteFilter::ImagePasteFilter(QWidget *area, std::function<void()> paste)

@@ -64,7 +64,7 @@ bool isNativeVKey(quint32 native, NativeKeyCodes codes);
 // while no text input has the focus: calls `paste` and tells the event as handled.
 bool handleImagePasteKey(QKeyEvent *event, const std::function<void()> &paste);
 
-// "Drop an image here or press Ctrl+V".
+// "Drop an image here or press Ctrl+V", the key named as in the language shown.
 QString dropOrPasteHint(const AppLocalizations &l10n);
 
 // Watches an area's key presses for the picture paste (installed on the area and its

@@ -841,6 +841,16 @@ TEST_F(DesktopEditorTest, TheSaveHintNamesThisKeyboardsKey)
     // this build's keyboards have no Command key
     EXPECT_THAT(m_editor->header()->saveButton()->toolTip().toStdString(),
                 ::testing::EndsWith("Ctrl+S"));
+    delete m_editor;
+
+    // German keyboards name the key "Strg", as the German texts do
+    m_locale.setLocale(u"de"_s);
+    open(false);
+    EXPECT_THAT(m_editor->header()->saveButton()->toolTip().toStdString(),
+                ::testing::EndsWith("Strg+S"));
+    EXPECT_EQ(desktopShortcutHint(u'V', false), u"Strg+V"_s);
+    m_locale.setLocale(u"en"_s);
+    EXPECT_EQ(desktopShortcutHint(u'V', false), u"Ctrl+V"_s);
 }
 
 TEST_F(DesktopEditorTest, FitsTheSmallestWindowInEveryLanguage)

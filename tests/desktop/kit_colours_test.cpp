@@ -255,6 +255,9 @@ TEST_F(KitColoursTest, ClickingATileOpensItsSheetAndStockZeroDisablesMinus)
     EXPECT_EQ(sheet->view(), ProjectColorSheet::View::Colour);
     EXPECT_FALSE(test::child<QPushButton>(*sheet, u"sparesLess"_s)->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(*sheet, u"sparesMore"_s)->isEnabled());
+    // the desktop's words: a click, not a tap
+    EXPECT_EQ(test::child<QPushButton>(*sheet, u"sparesAmount"_s)->accessibleName(),
+              u"Click the number to type an exact amount."_s);
 }
 
 // Esc closes the sheet however it was used: after its own buttons changed the stock too.

@@ -1,7 +1,9 @@
 // The host program as dazz_loom runs it, against the stand-in backend, in the smallest window
 // the shell allows: every page and dialog is opened in English and German (and once in the
-// dark theme) and checked for widgets outside their visible parent, labels and buttons too
-// narrow for their text, and cut text fields; each screen is written as a screenshot.
+// dark theme) and checked for widgets outside their visible parent, labels, buttons and
+// placeholders too narrow for their text, and cut text fields; each screen is written as a
+// screenshot. With DAZZ_WALK_LANGUAGES ("fr,es") the run walks those languages instead and
+// writes the screenshots of the screens with a fault only (of all with DAZZ_WALK_SCREENSHOTS).
 
 #include <functional>
 #include <initializer_list>
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QString>
@@ -45,10 +48,18 @@ Findings &findings()
     return all;
 }
 
+// Whether every screen is written, or only those with a fault.
+bool &everyScreenshot()
+{
+    static bool all = true;
+    return all;
+}
+
 // The faults of every shown window: the layout's, and texts cut short.
 void checkScreen(const QString &screen, const QString &pass)
 {
     ++findings().screens;
+    const qsizetype before = findings().faults.size();
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
@@ -63,7 +74,7 @@ void checkScreen(const QString &screen, const QString &pass)
         }
     }
     QWidget *main = shell() ? shell()->window() : nullptr;
-    if (main) {
+    if (main && (everyScreenshot() || findings().faults.size() > before)) {
         QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
         main->grab().save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/walk_"_s + screen + u'_' + pass
                           + u".png"_s);
@@ -326,9 +337,44 @@ std::vector<Step> smallestWindow(HWND window)
             {"window at its smallest", [] { return shell()->size() == kSmallest; }, [] {}}};
 }
 
+// Every screen in each of `languages` (by code), empty first and then with kits.
+std::vector<Step> inLanguages(HWND window, const QStringList &languages)
+{
+    // each names itself in the language menu
+    const QHash<QString, QString> names{{u"en"_s, u"English"_s},
+                                        {u"de"_s, u"Deutsch"_s},
+                                        {u"fr"_s, u"Français"_s},
+                                        {u"nl"_s, u"Nederlands"_s},
+                                        {u"es"_s, u"Español"_s},
+                                        {u"uk"_s, u"Українська"_s}};
+    const auto inLanguage = [&names](const QString &code, bool withKits) {
+        return joined({language(names.value(code, code)),
+                       {passStep(u"light_"_s + code)},
+                       everyScreen(withKits)});
+    };
+    std::vector<Step> steps = joined(
+        {signUpSteps(u"layout.walk@example.com"_s, u"Secret-12345"_s), smallestWindow(window)});
+    for (const QString &code : languages)
+        steps = joined({steps, inLanguage(code, false)});
+    steps = joined({steps,
+                    addKit(u"projects"_s, u"newProject"_s, u"Harbour Lights at Night"_s),
+                    addKit(u"wishlist"_s, u"addToWishlist"_s, u"Lavender Fields"_s)});
+    for (const QString &code : languages)
+        steps = joined({steps, inLanguage(code, true)});
+    return joined(
+        {steps,
+         {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
+}
+
 std::vector<Step> walk(HWND window, const QString &)
 {
     mainWindow() = window;
+    const QStringList languages =
+        qEnvironmentVariable("DAZZ_WALK_LANGUAGES").split(u',', Qt::SkipEmptyParts);
+    if (!languages.isEmpty()) {
+        everyScreenshot() = qEnvironmentVariableIsSet("DAZZ_WALK_SCREENSHOTS");
+        return inLanguages(window, languages);
+    }
     return joined(
         {signUpSteps(u"layout.walk@example.com"_s, u"Secret-12345"_s),
          smallestWindow(window),

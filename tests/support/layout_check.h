@@ -5,7 +5,10 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 namespace dazz::test {
@@ -82,9 +85,42 @@ inline bool isCutShort(const QAbstractButton &button)
     return button.width() + 1 < button.minimumSizeHint().width();
 }
 
-// The visible labels and buttons under `root` that show their text cut, one line each. Labels that
-// cut with an ellipsis on purpose (the app's eliding label) are left out, but for an empty date
-// field's placeholder, which the field always shows whole.
+// The width a line edit gives the text it shows: its contents less the style's frame and
+// padding, its text margins, the icons of its actions and the 2 px QLineEdit keeps on each side.
+inline int textWidth(const QLineEdit &edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.contentsRect();
+    option.lineWidth = edit.hasFrame()
+                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    int width = contents.width() - edit.textMargins().left() - edit.textMargins().right() - 4;
+    // the icons of the field's actions sit inside it, each with the style's margin
+    const int iconMargin = edit.style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, &edit);
+    for (const QWidget *side : edit.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (side->isVisibleTo(&edit) && side->inherits("QLineEditIconButton"))
+            width -= side->width() + iconMargin;
+    }
+    return width;
+}
+
+// Whether the placeholder of `edit` shows cut short (QLineEdit elides it) once the field is
+// empty; a field that holds text now would cut it as soon as it is cleared.
+inline bool isPlaceholderCutShort(const QLineEdit &edit)
+{
+    const QString hint = edit.placeholderText();
+    return !hint.isEmpty() && edit.fontMetrics().horizontalAdvance(hint) > textWidth(edit);
+}
+
+// The visible labels, buttons and line edits under `root` that show their text cut, one line
+// each; a line edit's is its placeholder. Labels that cut with an ellipsis on purpose (the app's
+// eliding label) are left out, but for an empty date field's placeholder, which the field always
+// shows whole.
 inline QStringList textFaults(const QWidget &root)
 {
     QStringList faults;
@@ -108,6 +144,9 @@ inline QStringList textFaults(const QWidget &root)
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
             if (isCutShort(*button))
                 fault(button, button->text());
+        } else if (const auto *edit = qobject_cast<const QLineEdit *>(widget)) {
+            if (isPlaceholderCutShort(*edit))
+                fault(edit, edit->placeholderText());
         }
     }
     return faults;

@@ -7,9 +7,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "layout_check.h"
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"
 #include "widget_helpers.h"
+#include "widgets/beside_or_above_layout.h"
 #include "widgets/busy_button.h"
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/desktop_search_field.h"
@@ -76,6 +78,66 @@ TEST_F(DesktopControlsTest, EnterInTheSearchFieldOnlyDropsTheFocus)
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     EXPECT_FALSE(field->lineEdit()->hasFocus());
     EXPECT_EQ(field->lineEdit()->text(), u"kit"_s);
+}
+
+// A hint too long for the field's width gives way to the short one rather than showing cut; at
+// the width the field names for it, the whole hint shows.
+TEST_F(DesktopControlsTest, SearchFieldShowsItsHintWholeOrTheShortOne)
+{
+    QWidget window;
+    auto *field = new DesktopSearchField(208, &window);
+    field->setHintText(u"Namen, Künstler und Tags durchsuchen"_s, u"Suchen"_s);
+    window.show();
+    QLineEdit *edit = field->lineEdit();
+    EXPECT_EQ(edit->placeholderText(), u"Suchen"_s);
+    EXPECT_FALSE(test::isPlaceholderCutShort(*edit));
+
+    const int whole = field->widthShowingHint();
+    EXPECT_GT(whole, 208);
+    for (const auto &[width, hint] : {std::pair{whole, u"Namen, Künstler und Tags durchsuchen"_s},
+                                      {whole - 1, u"Suchen"_s},
+                                      {field->leastWidth(), u"Suchen"_s}}) {
+        SCOPED_TRACE(width);
+        field->setFixedWidth(width);
+        QApplication::processEvents();
+        EXPECT_EQ(edit->placeholderText(), hint);
+        EXPECT_FALSE(test::isPlaceholderCutShort(*edit)) << test::textWidth(*edit);
+    }
+    // without a short hint the hint stays, cut where it must be
+    field->setHintText(u"Namen, Künstler und Tags durchsuchen"_s);
+    EXPECT_EQ(edit->placeholderText(), u"Namen, Künstler und Tags durchsuchen"_s);
+    EXPECT_TRUE(test::isPlaceholderCutShort(*edit));
+}
+
+// Two parts beside each other while both fit at their least width, else one above the other;
+// the row asks only for the width of the wider part.
+TEST_F(DesktopControlsTest, BesideOrAboveStacksWhereThePartsDoNotFit)
+{
+    QWidget host;
+    auto *row = new BesideOrAboveLayout(&host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *first = new QPushButton(u"A first part with a long label"_s);
+    auto *second = new QPushButton(u"A second part"_s);
+    row->addWidget(first, 1);
+    row->addWidget(second);
+    host.show();
+    const int beside = first->minimumSizeHint().width() + 10 + second->minimumSizeHint().width();
+    EXPECT_EQ(host.minimumSizeHint().width(), first->minimumSizeHint().width());
+
+    for (const auto &[width, stacked] : {std::pair{beside + 40, false},
+                                         {beside, false},
+                                         {beside - 1, true},
+                                         {beside + 40, false}}) {
+        SCOPED_TRACE(width);
+        host.resize(width, 200);
+        QApplication::processEvents();
+        EXPECT_EQ(row->isBeside(), !stacked);
+        EXPECT_EQ(second->geometry().top() > first->geometry().bottom(), stacked);
+        EXPECT_EQ(test::layoutFaultReport(host), "");
+        EXPECT_FALSE(test::isCutShort(*first));
+        EXPECT_FALSE(test::isCutShort(*second));
+    }
 }
 
 TEST_F(DesktopControlsTest, ToolbarPutsTheActionsAtTheRightEnd)

@@ -227,7 +227,7 @@ void CanvasPictureStep::render()
     const AppLocalizations &texts = m_locale.localizations();
     m_header->render(texts.canvasSizesTitle(), texts.close());
     m_text->setText(texts.canvasSizesPickerText());
-    m_dropHint->setText(texts.dropOrPasteImageHint(u"Ctrl+V"_s));
+    m_dropHint->setText(dropOrPasteHint(texts));
     m_chooseButton->setText(texts.legendScanChooseFile());
     m_note->setText(texts.canvasSizesPickerNoteDesktop());
     QString error;

@@ -21,6 +21,7 @@
 #include "utils/project_labels.h"
 #include "utils/status_colors.h"
 #include "utils/status_localizations.h"
+#include "widgets/beside_or_above_layout.h"
 #include "widgets/blurred_fill_image.h"
 #include "widgets/elided_label.h"
 #include "widgets/full_screen_image.h"
@@ -207,16 +208,19 @@ InspectorHero::InspectorHero(Actions actions,
     texts->addWidget(m_name);
     texts->addSpacing(4);
     texts->addWidget(m_meta);
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(0);
-    bottom->addLayout(texts, 1);
-    bottom->addSpacing(16);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     if (m_timer) {
         m_timer->setParent(this);
-        bottom->addWidget(m_timer, 0, Qt::AlignBottom);
-        bottom->addSpacing(8);
+        buttons->addWidget(m_timer, 0, Qt::AlignBottom);
     }
-    bottom->addWidget(m_edit, 0, Qt::AlignBottom);
+    buttons->addWidget(m_edit, 0, Qt::AlignBottom);
+    // the buttons go under the name where a long language leaves them no room beside it
+    auto *bottom = new BesideOrAboveLayout;
+    bottom->setSpacing(16);
+    bottom->addLayout(texts, 1);
+    bottom->addLayout(buttons);
+    bottom->setAlignment(buttons, Qt::AlignLeft | Qt::AlignBottom);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 0, 22, 20);
     column->addStretch(1);

@@ -23,6 +23,7 @@
 #include "utils/filter_localizations.h"
 #include "utils/formatting_helpers.h"
 #include "utils/project_labels.h"
+#include "widgets/beside_or_above_layout.h"
 #include "widgets/elapsed_time.h"
 #include "widgets/elided_label.h"
 
@@ -119,7 +120,9 @@ InspectorOverview::InspectorOverview(LocaleService &locale,
     m_right->addWidget(m_timeline);
     m_right->addWidget(m_palette);
     m_right->addStretch(1);
-    auto *columns = new QHBoxLayout;
+    // long labels (French, Spanish, ...) make the two columns wider than the inspector in the
+    // smallest window: they stand one above the other there
+    auto *columns = new BesideOrAboveLayout;
     columns->setContentsMargins(kGap, kGap, kGap, kGap);
     columns->setSpacing(kGap);
     columns->addLayout(left, 115);
@@ -276,6 +279,8 @@ InspectorStatsStrip::InspectorStatsStrip(QWidget *parent)
         cell.label = new QLabel(cell.box);
         cell.value = new ElidedLabel(cell.box);
         cell.label->setObjectName(u"statLabel"_s);
+        // a long label (Ukrainian "ЗАГАЛЬНА ВАРТІСТЬ") takes two lines in a narrow inspector
+        cell.label->setWordWrap(true);
         cell.value->setObjectName(u"statValue"_s);
         setTextRole(cell.label, TextRole::LabelSmall);
         setTone(cell.label, Tone::Outline);

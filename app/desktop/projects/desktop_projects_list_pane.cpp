@@ -11,6 +11,8 @@
 
 #include "desktop/projects/kit_list_pane_delegate.h"
 #include "desktop/projects/kit_sections_model.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "widgets/desktop_search_field.h"
@@ -119,7 +121,7 @@ void DesktopProjectsListPane::setAddTooltip(const QString &tooltip)
 
 void DesktopProjectsListPane::setSearchHint(const QString &hint)
 {
-    m_search->setHintText(hint);
+    m_search->setHintText(hint, currentLocalizations().search());
 }
 
 void DesktopProjectsListPane::setSearchText(const QString &text)

@@ -134,8 +134,9 @@ DesktopTimeLogPane::DesktopTimeLogPane(TimeLogPaneServices services,
         remove(record);
     });
 
-    // the total at the left, the controls at the right; the controls go under the total
-    // where the inspector is too narrow for both (long languages, the smallest window)
+    // the total at the left, the controls at the right; the controls go under the total, and
+    // the button under the switch, where the inspector is too narrow (long languages, the
+    // smallest window)
     auto *totals = new QWidget(this);
     auto *totalsRow = new QHBoxLayout(totals);
     totalsRow->setContentsMargins(0, 0, 0, 0);
@@ -143,9 +144,8 @@ DesktopTimeLogPane::DesktopTimeLogPane(TimeLogPaneServices services,
     totalsRow->addWidget(m_total);
     totalsRow->addWidget(m_totalCaption);
     auto *controls = new QWidget(this);
-    auto *controlsRow = new QHBoxLayout(controls);
-    controlsRow->setContentsMargins(0, 0, 0, 0);
-    controlsRow->setSpacing(12);
+    auto *controlsRow = new FlowLayout(12, 8, controls);
+    controlsRow->setLineAlignment(Qt::AlignVCenter);
     controlsRow->addWidget(m_modes);
     controlsRow->addWidget(m_add);
     auto *header = new FlowLayout(12, 8);

@@ -37,8 +37,9 @@ using namespace Qt::StringLiterals;
 namespace dazz {
 
 namespace {
-// The search field narrows no further, after every label that could go has gone.
-constexpr int kLeastSearchWidth = 140;
+// The search field narrows no further, after every label that could go has gone: to where its
+// short hint still shows whole, but not below this.
+constexpr int kLeastSearchWidth = 96;
 constexpr char kFullFormToolTip[] = "fullFormToolTip";
 } // namespace
 
@@ -162,7 +163,8 @@ void KitPageBase::setPageTexts(const PageTexts &texts)
     m_noMatches->setTexts(texts.noMatches, l10n.clearAll());
     m_pane->setTitle(texts.title);
     m_pane->setAddTooltip(texts.add);
-    m_search->setHintText(texts.searchHint);
+    m_search->setHintText(texts.searchHint, l10n.search());
+    fitToolbar(); // the field grows with its hint where there is room
 }
 
 void KitPageBase::setToolbarSubtitle(const QString &subtitle)
@@ -314,16 +316,18 @@ void KitPageBase::fitToolbar()
     // The layouts around may give the toolbar as little as its tightest form needs; the form
     // shown is the fullest that fits the width it got. After the labels the count beside the
     // title goes (the title's tooltip keeps it), and only then the search field narrows.
-    m_toolbar->setMinimumWidth(showForm(steps.size(), kLeastSearchWidth, false));
+    const int least = std::max(kLeastSearchWidth, m_search->leastWidth());
+    m_toolbar->setMinimumWidth(showForm(steps.size(), least, false));
     const int room = m_toolbar->width();
+    const int searchWidth = std::max(m_searchWidth, m_search->widthShowingHint());
     qsizetype dropped = 0;
-    int need = showForm(0, m_searchWidth, true);
+    int need = showForm(0, searchWidth, true);
     while (need > room && dropped < steps.size())
-        need = showForm(++dropped, m_searchWidth, true);
+        need = showForm(++dropped, searchWidth, true);
     if (need > room)
-        need = showForm(dropped, m_searchWidth, false);
+        need = showForm(dropped, searchWidth, false);
     if (need > room)
-        showForm(dropped, std::max(kLeastSearchWidth, m_searchWidth - (need - room)), false);
+        showForm(dropped, std::max(least, searchWidth - (need - room)), false);
     for (qsizetype i = 0; i < steps.size(); ++i) {
         if (before[i] != compact(steps[i].first())) {
             refreshIcons(); // a page may show another icon without the label

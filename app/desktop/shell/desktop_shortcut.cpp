@@ -1,5 +1,6 @@
 #include "desktop/shell/desktop_shortcut.h"
 
+#include <QKeySequence>
 #include <QShortcut>
 #include <QString>
 #include <QWidget>
@@ -29,7 +30,12 @@ QList<QShortcut *> bindDesktopShortcut(QWidget *page, Qt::Key key, std::function
 
 QString desktopShortcutHint(QChar letter, bool commandKey)
 {
-    return (commandKey ? QStringLiteral("⌘") : QStringLiteral("Ctrl+")) + letter.toUpper();
+    if (commandKey)
+        return QStringLiteral("⌘") + letter.toUpper();
+    // Qt names the key in the language of its installed translation: "Strg+S" in German
+    const auto key = Qt::Key(letter.toUpper().unicode());
+    return QKeySequence(QKeyCombination(Qt::ControlModifier, key))
+        .toString(QKeySequence::NativeText);
 }
 
 QString desktopShortcutHint(QChar letter)

@@ -16,7 +16,7 @@ namespace dazz {
 // (so only on the page shown), repeating while held. The one way pages bind keys.
 QList<QShortcut *> bindDesktopShortcut(QWidget *page, Qt::Key key, std::function<void()> action);
 // The hint a button shows for the shortcut of `letter` ("S"): "⌘S" where the keyboard has a
-// Command key, "Ctrl+S" everywhere else.
+// Command key, "Ctrl+S" everywhere else, with the key named as in the language shown ("Strg+S").
 QString desktopShortcutHint(QChar letter, bool commandKey);
 // For the keyboards of the platform the program runs on.
 QString desktopShortcutHint(QChar letter);

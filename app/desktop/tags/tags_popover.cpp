@@ -102,8 +102,7 @@ TagsPopover::TagsPopover(TagsManagerInputs inputs, LocaleService &locale, QWidge
     colourPlaceholder();
     m_fieldFlow->addWidget(m_query);
     connect(m_query, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const int wanted = m_query->fontMetrics().horizontalAdvance(text) + 12;
-        m_query->setMinimumWidth(std::clamp(wanted, 60, kPopoverWidth - 22));
+        fitQuery();
         onTyped(text);
     });
     column->addWidget(m_field);
@@ -229,6 +228,16 @@ void TagsPopover::render()
     relayoutRoute();
 }
 
+// The field is as wide as what it shows, the typed text or else its hint, up to the card's
+// width; chips fill the rest of its line.
+void TagsPopover::fitQuery()
+{
+    const QFontMetrics metrics = m_query->fontMetrics();
+    const QString &shown = m_query->text().isEmpty() ? m_query->placeholderText() : m_query->text();
+    const int wanted = metrics.horizontalAdvance(shown) + 12;
+    m_query->setMinimumWidth(std::clamp(wanted, 60, kPopoverWidth - 22));
+}
+
 void TagsPopover::renderField()
 {
     const AppLocalizations &l10n = m_locale.localizations();
@@ -237,6 +246,7 @@ void TagsPopover::renderField()
     for (qsizetype i = 0; same && i < selected.size(); ++i)
         same = m_chips[i]->label() == selected[i].label && m_chips[i]->color() == selected[i].color;
     m_query->setPlaceholderText(selected.isEmpty() ? l10n.tagsFindOrCreate() : QString());
+    fitQuery();
     if (same)
         return;
     clearFlow(m_fieldFlow, m_query);
@@ -406,7 +416,7 @@ void TagsPopover::pick(const Tag &tag)
     if (m_state->picker().isFiltering()) {
         const QSignalBlocker quiet(m_query);
         m_query->clear();
-        m_query->setMinimumWidth(60);
+        fitQuery();
         onTyped(QString());
     }
     m_query->setFocus();
@@ -434,7 +444,7 @@ QCoro::Task<> TagsPopover::create()
         co_return;
     const QSignalBlocker quiet(m_query);
     m_query->clear();
-    m_query->setMinimumWidth(60);
+    fitQuery();
     onTyped(QString());
 }
 

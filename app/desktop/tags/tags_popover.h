@@ -63,6 +63,7 @@ protected:
 private:
     void render();
     void renderField();
+    void fitQuery();
     void renderRows();
     void renderKeyHints();
     void renderEditCard();

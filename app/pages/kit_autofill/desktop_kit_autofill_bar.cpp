@@ -16,6 +16,7 @@
 
 #include "blocs/kit_autofill_controller.h"
 #include "blocs/project_editor_controller.h"
+#include "desktop/shell/desktop_shortcut.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "pages/kit_autofill/kit_autofill_marks.h"
@@ -103,7 +104,7 @@ class LinkBox final : public QLineEdit
 public:
     LinkBox(QWidget *parent, bool withKeyCap)
         : QLineEdit(parent)
-        , m_keyCap(withKeyCap ? new QLabel(u"Ctrl+V"_s, this) : nullptr)
+        , m_keyCap(withKeyCap ? new QLabel(desktopShortcutHint(u'V'), this) : nullptr)
     {
         setObjectName(u"kitAutofillLinkBox"_s);
         setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase
