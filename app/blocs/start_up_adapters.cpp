@@ -87,8 +87,10 @@ QCoro::Task<> SyncDatabaseStartUp::close()
 
 QCoro::Task<> SyncDatabaseStartUp::deleteLocalDatabase(QString userId)
 {
+    // a copy: this adapter may be released while the database closes
+    const std::function<QString()> dataFolder = m_dataFolder;
     co_await m_service.deleteLocalDatabase(userId);
-    PhotoOutbox::clearFor(m_dataFolder(), userId);
+    PhotoOutbox::clearFor(dataFolder(), userId);
 }
 
 PreferencesAccessAllowances::PreferencesAccessAllowances(DazzSharedPreferences &preferences)

@@ -7,6 +7,7 @@
 #include "sync/sync_errors.h"
 #include "utils/bounded_json.h"
 #include "utils/logger.h"
+#include "utils/owner_guard.h"
 
 using namespace Qt::StringLiterals;
 using nlohmann::ordered_json;
@@ -70,10 +71,18 @@ void DazzSyncConnector::requirePinnedUser() const
         throw StateError(u"Auth user changed under the sync connector"_s);
 }
 
+void DazzSyncConnector::requireAlive(const OwnerGuard &alive)
+{
+    if (!alive)
+        throw StateError(u"the sync connector was released"_s);
+}
+
 QCoro::Task<SyncCredentials> DazzSyncConnector::fetchCredentials()
 {
+    const OwnerGuard alive(m_life);
     requirePinnedUser();
     const IdTokenResult token = co_await m_auth.idToken(false);
+    requireAlive(alive);
     if (token.token.isEmpty())
         throw StateError(u"No Firebase ID token available"_s);
     SyncCredentials credentials;
@@ -99,12 +108,15 @@ HttpRequest DazzSyncConnector::uploadRequest(const QString &token,
 
 QCoro::Task<> DazzSyncConnector::uploadData(SyncDatabase &database)
 {
+    // the database outlives this call; the auth and HTTP clients may not outlive the connector
+    const OwnerGuard alive(m_life);
     requirePinnedUser();
     int limit = kBatchSize;
     for (;;) {
         const auto batch = co_await database.nextCrudBatch(limit, kMaxRequestBytes);
         if (!batch)
             co_return;
+        requireAlive(alive);
         std::vector<std::pair<std::int64_t, QString>> refused;
         std::vector<const CrudEntry *> sent;
         ordered_json entries = ordered_json::array();
@@ -119,9 +131,11 @@ QCoro::Task<> DazzSyncConnector::uploadData(SyncDatabase &database)
         if (!sent.empty()) {
             const ordered_json payload{{"batch", std::move(entries)}};
             const IdTokenResult token = co_await m_auth.idToken(false);
+            requireAlive(alive);
             if (token.token.isEmpty())
                 throw StateError(u"No Firebase ID token available"_s);
             const HttpHeaders identity = co_await m_identity.clientHeaders();
+            requireAlive(alive);
             HttpRequest request =
                 uploadRequest(token.token, identity, QByteArray::fromStdString(payload.dump()));
             const HttpResponse response = co_await m_http.send(std::move(request));
@@ -144,6 +158,7 @@ QCoro::Task<> DazzSyncConnector::uploadData(SyncDatabase &database)
             }
         }
         co_await database.completeBatch(*batch, refused);
+        requireAlive(alive);
         reportRefused(*batch, refused);
         limit = kBatchSize;
     }

@@ -10,6 +10,7 @@
 
 #include "sync/sync_connector.h"
 #include "utils/http_client.h"
+#include "utils/owner_guard.h"
 
 namespace dazz {
 
@@ -36,7 +37,8 @@ using UploadErrorReporter =
 // backend refuses for good (named in its answer, or a 4xx for an entry alone; a refused batch
 // is halved until it is) and entries that cannot be read are kept as refused writes with the
 // reason, logged and reported once. UI thread. Throws StateError when
-// the signed-in user is not the pinned one, HttpClientError for a failure status.
+// the signed-in user is not the pinned one or the connector went during a call,
+// HttpClientError for a failure status.
 class DazzSyncConnector final : public SyncConnector
 {
 public:
@@ -59,6 +61,8 @@ public:
 
 private:
     void requirePinnedUser() const;
+    // Throws StateError once the connector is gone: its clients may be gone with it.
+    static void requireAlive(const OwnerGuard &alive);
     // Adds the entries the answer's "errors" name to `refused`; throws InvalidResponseError
     // when the answer is no object.
     static void refusedEntries(const QString &answerText,
@@ -73,6 +77,7 @@ private:
     HttpClient &m_http;
     ClientIdentity &m_identity;
     UploadErrorReporter m_reportError;
+    LifeToken m_life;
 };
 
 } // namespace dazz

@@ -22,7 +22,9 @@ struct SyncCredentials
 };
 
 // What the sync client needs from the app: credentials, and the upload of its queue.
-// Called on the UI thread, never two uploads at once.
+// Called on the UI thread, never two uploads at once. The database lets go of its connector
+// when it disconnects, even with a call under way, so each call checks after every co_await
+// that the connector still lives before touching it.
 class SyncConnector
 {
 public:

@@ -605,10 +605,18 @@ QCoro::Task<> SyncDatabase::connect(std::shared_ptr<SyncConnector> connector,
 
 QCoro::Task<> SyncDatabase::disconnect()
 {
+    disconnectNow();
+    co_return;
+}
+
+void SyncDatabase::disconnectNow()
+{
     if (!m_connected)
-        co_return;
+        return;
     m_connected = false;
     ++m_generation;
+    // the connector's clients may go right after this; its upload under way sees it and stops
+    m_connector.reset();
     if (m_downloadReply)
         m_downloadReply->abort();
     if (m_peekReply)
@@ -632,8 +640,9 @@ QCoro::Task<> SyncDatabase::close()
 QCoro::Task<SyncCredentials> SyncDatabase::credentials()
 {
     if (!m_credentials) {
-        const auto connector = m_connector;
-        m_credentials = co_await connector->fetchCredentials();
+        if (!m_connector)
+            throw SyncError(u"the sync client is not connected"_s);
+        m_credentials = co_await m_connector->fetchCredentials();
     }
     // QCoro 0.8 moves from an lvalue given to co_return; keep the cached copy
     co_return SyncCredentials(*m_credentials);
@@ -641,7 +650,6 @@ QCoro::Task<SyncCredentials> SyncDatabase::credentials()
 
 QCoro::Task<> SyncDatabase::uploadLoop(std::shared_ptr<SyncDatabase> self, std::uint64_t generation)
 {
-    const auto connector = self->m_connector;
     std::optional<std::int64_t> oldestBeforeLastCall;
     int failures = 0;
     while (self->isRunning(generation)) {
@@ -669,7 +677,8 @@ QCoro::Task<> SyncDatabase::uploadLoop(std::shared_ptr<SyncDatabase> self, std::
             co_await self->mergeListsWithServer();
             if (!self->isRunning(generation))
                 break;
-            co_await connector->uploadData(*self);
+            // not kept alive here: the connector goes with its connection (see disconnectNow)
+            co_await self->m_connector->uploadData(*self);
             if (!self->isRunning(generation))
                 break;
             failures = 0;

@@ -162,8 +162,11 @@ public:
     // `retryDelay`. Returns without waiting for any data.
     QCoro::Task<> connect(std::shared_ptr<SyncConnector> connector,
                           std::chrono::milliseconds retryDelay);
-    // Stops both loops; an upload under way finishes or fails on its own.
+    // Stops both loops and lets go of the connector; an upload under way stops at its next
+    // step (see SyncConnector).
     QCoro::Task<> disconnect();
+    // disconnect() without waiting, for an owner that cannot wait (a destructor).
+    void disconnectNow();
     // Disconnects, then closes the file (see SqliteDatabase::close).
     QCoro::Task<> close();
 

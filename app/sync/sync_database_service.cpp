@@ -6,6 +6,7 @@
 #include "sync/sync_errors.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
+#include "utils/owner_guard.h"
 #include "utils/with_timeout.h"
 
 using namespace Qt::StringLiterals;
@@ -79,7 +80,19 @@ SyncDatabaseService::SyncDatabaseService(FolderLookup folder,
     m_options.clock = &clock;
 }
 
-SyncDatabaseService::~SyncDatabaseService() = default;
+SyncDatabaseService::~SyncDatabaseService()
+{
+    // the loops keep the database; left connected, they would go on with the services its
+    // connector uses, which go right after this one
+    if (m_database)
+        m_database->disconnectNow();
+}
+
+void SyncDatabaseService::requireAlive(const OwnerGuard &alive)
+{
+    if (!alive)
+        throw StateError(u"the sync database service was released"_s);
+}
 
 QString SyncDatabaseService::databasePath(const QString &folder, const QString &userId)
 {
@@ -94,9 +107,12 @@ QCoro::Task<std::shared_ptr<SyncDatabase>> SyncDatabaseService::open(QString use
 {
     if (m_database && m_userId == userId)
         co_return std::shared_ptr<SyncDatabase>(m_database); // co_return would move it
+    const OwnerGuard alive(m_life);
     co_await close();
+    requireAlive(alive);
     const QString path = databasePath(m_folder(), userId);
     auto database = co_await SyncDatabase::open(path, dazzSyncSchema(), m_options);
+    requireAlive(alive);
     std::exception_ptr failure;
     try {
         co_await database->connect(m_connectors(userId), kRetryDelay);
@@ -107,6 +123,10 @@ QCoro::Task<std::shared_ptr<SyncDatabase>> SyncDatabaseService::open(QString use
         // hold nothing half-open: a later open for the same user must work
         co_await database->close();
         std::rethrow_exception(failure);
+    }
+    if (!alive) {
+        co_await database->close();
+        requireAlive(alive);
     }
     m_database = database;
     m_userId = userId;
@@ -148,11 +168,13 @@ QCoro::Task<std::int64_t> SyncDatabaseService::drainUploadQueue()
 {
     if (!m_database)
         co_return 0;
+    const OwnerGuard alive(m_life);
     const std::shared_ptr<SyncDatabase> db = m_database;
     const auto deadline = m_clock.elapsed() + kDrainLimit;
     for (;;) {
         const std::int64_t count = co_await db->uploadQueueCount();
-        if (count == 0 || m_clock.elapsed() > deadline)
+        // released: nothing uploads any more
+        if (count == 0 || !alive || m_clock.elapsed() > deadline)
             co_return count;
         co_await m_clock.sleep(kDrainPoll);
     }
@@ -168,9 +190,10 @@ QCoro::Task<> SyncDatabaseService::close()
 
 QCoro::Task<> SyncDatabaseService::deleteLocalDatabase(QString userId)
 {
+    // first: the files go even if this service is released while the database closes
+    const QString path = databasePath(m_folder(), userId);
     if (m_database && m_userId == userId)
         co_await close();
-    const QString path = databasePath(m_folder(), userId);
     const QStringList suffixes{QString(), u"-journal"_s, u"-wal"_s, u"-shm"_s};
     for (const auto &suffix : suffixes) {
         QFile file(path + suffix);

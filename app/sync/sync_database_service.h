@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "sync/sync_database.h"
+#include "utils/owner_guard.h"
 
 namespace dazz {
 
@@ -27,6 +28,7 @@ QString toString(MigrationMode mode);
 // The one owner of the signed-in user's local database file: opens it (connected to the sync
 // service), waits for its first sync, drains its queue, closes and deletes it. UI thread.
 // Fails with StateError "Sync database is not open" where a database is needed and none is.
+// Going, it disconnects its database, so nothing syncs with the services its connector used.
 class SyncDatabaseService
 {
 public:
@@ -65,12 +67,16 @@ public:
     static QString databasePath(const QString &folder, const QString &userId);
 
 private:
+    // Throws StateError once the service is gone (a coroutine of it resumed afterwards).
+    static void requireAlive(const OwnerGuard &alive);
+
     FolderLookup m_folder;
     ConnectorFactory m_connectors;
     Clock &m_clock;
     SyncDatabaseOptions m_options;
     std::shared_ptr<SyncDatabase> m_database;
     std::optional<QString> m_userId;
+    LifeToken m_life;
 };
 
 } // namespace dazz

@@ -1,11 +1,14 @@
 #include "sync/dazz_sync_connector.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
 #include <gmock/gmock.h>
 #include <httplib.h>
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
@@ -17,6 +20,7 @@
 #include "run_task.h"
 #include "sync/client_identity.h"
 #include "sync/sync_database.h"
+#include "sync/sync_database_service.h"
 #include "sync/sync_errors.h"
 #include "sync_test_support.h"
 
@@ -608,6 +612,92 @@ TEST(ClientIdentityTest, HeadersAndVersionFollowThePackageInformation)
         EXPECT_EQ(reads, 1) << "package information read more than once";
     }
     EXPECT_EQ(clientPlatform(), u"windows"_s);
+}
+
+// Holds every upload at the stand-in until the test lets go, as a backend slow to answer.
+class StalledUploads
+{
+public:
+    void install(backend::BackendContext &context)
+    {
+        context.server().Post("/stalled/api/sync/upload",
+                              [this](const httplib::Request &, httplib::Response &response) {
+                                  ++m_entered;
+                                  // wakes the test's event loop, which waits for this
+                                  QMetaObject::invokeMethod(
+                                      QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+                                  std::unique_lock lock(m_mutex);
+                                  m_changed.wait(lock, [this] { return m_open; });
+                                  response.set_content(R"({"errors":[]})", "application/json");
+                              });
+        context.setTokenVerifier([](std::string_view token) -> std::optional<std::string> {
+            if (!token.starts_with("token-"))
+                return std::nullopt;
+            const std::string rest(token.substr(6));
+            return rest.substr(0, rest.rfind('-'));
+        });
+    }
+
+    void open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+    int entered() const { return m_entered; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    std::atomic<int> m_entered = 0;
+};
+
+// The module's shutdown with an upload under way: the network ends first, then the services
+// go, the last registered first, so the sync service before the auth and HTTP clients its
+// connector uses. Nothing may resume into them afterwards, even once the retry delay is over.
+TEST(SyncShutdownTest, AnUploadUnderWayEndsWithTheServicesItUses)
+{
+    QTemporaryDir dir;
+    StalledUploads stalled;
+    BackendFixture backend([&stalled](backend::BackendContext &c) { stalled.install(c); });
+    // released before the stand-in stops, whatever the test's outcome
+    const std::unique_ptr<StalledUploads, void (*)(StalledUploads *)> release(
+        &stalled, [](StalledUploads *s) { s->open(); });
+    FakeClock clock;
+    ClientIdentity identity{[]() -> QCoro::Task<std::optional<PackageInfo>> {
+        co_return PackageInfo{u"1.9.1"_s, u"125"_s};
+    }};
+    auto network = std::make_unique<QNetworkAccessManager>();
+    auto http = std::make_unique<NetworkHttpClient>(*network, clock);
+    auto auth = std::make_unique<FakeAuth>(u"u1"_s);
+    const SyncConnectorSettings settings{backend.baseUrl() + u"/stalled"_s, backend.baseUrl()};
+    auto service = std::make_unique<SyncDatabaseService>(
+        [&dir] { return dir.path(); },
+        [&](const QString &userId) {
+            return std::make_shared<DazzSyncConnector>(
+                userId, settings, *auth, *http, identity, UploadErrorReporter());
+        },
+        clock);
+    std::weak_ptr<SyncDatabase> database = runTask(service->open(u"u1"_s));
+    runTask(database.lock()->execute(u"INSERT INTO tags (id, label) VALUES ('t', 'x')"_s));
+    ASSERT_TRUE(pumpUntil([&] { return stalled.entered() == 1; }));
+
+    http->close();
+    service.reset();
+    auth.reset();
+    http.reset();
+    network.reset();
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1min);
+        drainEvents();
+    }
+    stalled.open();
+    pumpUntil([&] { return database.expired(); });
+    EXPECT_EQ(stalled.entered(), 1) << "an upload was sent after shutdown";
 }
 
 } // namespace

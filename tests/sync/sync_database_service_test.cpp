@@ -240,6 +240,60 @@ TEST_F(SyncDatabaseServiceTest, DeletingAnotherUsersFilesLeavesTheOpenDatabaseAl
         EXPECT_FALSE(QFile::exists(fileOf(u"u1"_s) + suffix)) << suffix.toStdString();
 }
 
+// Released while its own work waits (the module going during start-up or sign-out), the service
+// is not touched again: that work ends with an error or what it has, and its database stops.
+TEST(SyncDatabaseServiceReleaseTest, WorkUnderWayEndsWithoutTheService)
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    const auto connector = std::make_shared<FakeConnector>();
+    connector->failUploads = true;
+    std::vector<QString> connected;
+    const auto makeService = [&] {
+        return std::make_unique<SyncDatabaseService>([&dir] { return dir.path(); },
+                                                     [&](const QString &userId) {
+                                                         connected.push_back(userId);
+                                                         return connector;
+                                                     },
+                                                     clock);
+    };
+
+    {
+        SCOPED_TRACE("opening");
+        auto service = makeService();
+        Pending<std::shared_ptr<SyncDatabase>> opening;
+        auto task = track(service->open(u"u1"_s), &opening);
+        service.reset();
+        pumpUntil([&] { return opening.done; });
+        EXPECT_TRUE(opening.error);
+        EXPECT_TRUE(connected.empty()) << "connected for a released service";
+    }
+    {
+        SCOPED_TRACE("draining");
+        auto service = makeService();
+        const std::weak_ptr<SyncDatabase> database = runTask(service->open(u"u1"_s));
+        runTask(database.lock()->execute(u"INSERT INTO tags (id, label) VALUES ('t', 'x')"_s));
+        Pending<std::int64_t> draining;
+        auto task = track(service->drainUploadQueue(), &draining);
+        pumpUntil([&] { return database.lock()->sql().busyCount() == 0; });
+        service.reset();
+        for (int i = 0; i < 60 && !draining.done; ++i) {
+            clock.advance(500ms);
+            pumpUntil([&] {
+                const auto open = database.lock();
+                return draining.done || !open || open->sql().busyCount() == 0;
+            });
+            drainEvents();
+        }
+        EXPECT_EQ(draining.value, 1);
+        const int uploads = connector->uploadCalls;
+        clock.advance(10min);
+        drainEvents();
+        EXPECT_EQ(connector->uploadCalls, uploads) << "still syncing without its service";
+        pumpUntil([&] { return database.expired(); });
+    }
+}
+
 TEST(MigrationModeTest, PrintsItsName)
 {
     EXPECT_EQ(toString(MigrationMode::Powersync), u"MigrationMode.powersync"_s);

@@ -58,7 +58,8 @@ CanvasPicture readCanvasPicture(const QString &path, QSize largestGrid)
         image.convertTo(QImage::Format_RGBA8888);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         throw CanvasPictureError(u"The picture has no pixels"_s);
-    const auto rowBytes = static_cast<qsizetype>(image.width()) * 4;
+    const int width = image.width();
+    const auto rowBytes = static_cast<qsizetype>(width) * 4;
     QByteArray rgba(rowBytes * image.height(), Qt::Uninitialized);
     for (int y = 0; y < image.height(); ++y) {
         auto *out = reinterpret_cast<uchar *>(rgba.data() + rowBytes * y);
@@ -68,7 +69,8 @@ CanvasPicture readCanvasPicture(const QString &path, QSize largestGrid)
         }
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         const bool opaque = image.format() == QImage::Format_RGB32;
-        for (int x = 0; x < image.width(); ++x, out += 4) {
+        // QImage::width() is a call into Qt, not inlined, once per pixel otherwise
+        for (int x = 0; x < width; ++x, out += 4) {
             out[0] = static_cast<uchar>(qRed(line[x]));
             out[1] = static_cast<uchar>(qGreen(line[x]));
             out[2] = static_cast<uchar>(qBlue(line[x]));

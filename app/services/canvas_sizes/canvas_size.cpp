@@ -7,8 +7,6 @@
 
 #include <QHashFunctions>
 
-#include "models/project.h"
-
 using namespace Qt::StringLiterals;
 
 namespace dazz {
@@ -182,19 +180,6 @@ CanvasSize sizeBesideKit(const CanvasSize &kitSize, const QList<CanvasSize> &tab
             return size;
     }
     return others.isEmpty() ? kitSize : others.last();
-}
-
-CanvasKit canvasKitOf(const Project &kit)
-{
-    CanvasKit facts;
-    facts.imageUrl = kit.imageUrl().value_or(QString());
-    if (const auto &dimensions = kit.dimensions()) {
-        facts.dimensions = CanvasKit::Dimensions{
-            dimensions->width(), dimensions->height(), dimensions->measureUnit()};
-    }
-    facts.roundDrills =
-        kit.drillType() == DrillType::Round || kit.drillType() == DrillType::CrystalRound;
-    return facts;
 }
 
 std::optional<CanvasSize> kitCanvasSize(const CanvasKit &kit)
