@@ -17,8 +17,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QString>
 #include <QTest>
@@ -26,6 +30,7 @@
 #include <QWidget>
 
 #include "layout_check.h"
+#include "legend_pictures.h"
 #include "walk_steps.h"
 
 using namespace Qt::StringLiterals;
@@ -279,6 +284,177 @@ std::vector<Step> settingsDialogs()
     });
 }
 
+// The user's pictures folder of the run, where the file dialogs open: a short legend and a
+// kit photo.
+QString picturesHome()
+{
+    return QDir(qEnvironmentVariable("HOME")).filePath(u"Pictures"_s);
+}
+
+Step picturesWritten()
+{
+    return {"pictures written",
+            [] { return true; },
+            [] {
+                if (QFileInfo::exists(QDir(picturesHome()).filePath(u"legend.png"_s)))
+                    return;
+                QDir().mkpath(picturesHome());
+                // a code no catalogue holds, one digit off 3064: a row to check, with a choice
+                QList<LegendLine> lines = sampleLegend().mid(0, 5);
+                lines.append({u"Z"_s, u"3069"_s, u"120"_s});
+                renderLegend(lines).save(QDir(picturesHome()).filePath(u"legend.png"_s));
+                QImage kit(480, 360, QImage::Format_RGB32);
+                kit.fill(QColor(0x8a, 0x4f, 0x9e));
+                kit.save(QDir(picturesHome()).filePath(u"kit.png"_s));
+            }};
+}
+
+// Qt's own open dialog (the platform has none here).
+QFileDialog *fileDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Chooses the picture `name` in the file dialog, which must open in the user's pictures.
+Step pickPicture(const QString &name)
+{
+    return {"file dialog shown",
+            [] { return fileDialog() != nullptr; },
+            [name] {
+                QFileDialog *dialog = fileDialog();
+                const QString folder = dialog->directory().absolutePath();
+                if (folder != QDir(picturesHome()).absolutePath()) {
+                    findings().faults.append(pass() + u" file dialog: opens in "_s + folder
+                                             + u", not the pictures folder"_s);
+                }
+                // as typed: selectFile() leaves a focused name field as it is
+                auto *field = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                field->setText(QDir(picturesHome()).filePath(name));
+                static_cast<QDialog *>(dialog)->accept();
+            }};
+}
+
+// The inspector's tab `index`, once `name` shows in it.
+std::vector<Step> inspectorTabWith(int index, const QString &name)
+{
+    return joined(
+        {showInspectorTab(index),
+         {{"inspector tab shown", [name] { return shown(name, inspector()) != nullptr; }, [] {}}}});
+}
+
+std::vector<Step> photoTitleQuestion()
+{
+    return joined({inspectorTabWith(1, u"photoTiles"_s),
+                   {{"add photo",
+                     [] { return true; },
+                     [] {
+                         // the add tile comes first while the kit has no photos
+                         QWidget *tiles = shown(u"photoTiles"_s, inspector());
+                         QTest::mouseClick(tiles, Qt::LeftButton, {}, QPoint(30, 30));
+                     }},
+                    pickPicture(u"kit.png"_s),
+                    {"photo title question",
+                     [] { return shown<QAbstractButton>(u"imageTitleCancel"_s) != nullptr; },
+                     [] {}},
+                    pause("title question settled", 300),
+                    check("title question checked", u"photo_title"_s, [] { return true; }),
+                    // no photo, no title
+                    clickWhenShown("title question cancelled", u"imageTitleCancel"_s),
+                    {"title question closed",
+                     [] { return shown(u"imageTitleField"_s) == nullptr; },
+                     [] {}}}});
+}
+
+// The widths of the review's photo and rows, which a pick must not change.
+QSize legendReviewWidths()
+{
+    QWidget *photo = shown(u"legendPhotoSide"_s);
+    QWidget *rows = shown(u"legendRows"_s);
+    return {photo ? photo->width() : -1, rows ? rows->width() : -1};
+}
+
+std::vector<Step> legendScan()
+{
+    auto before = std::make_shared<QSize>();
+    return joined(
+        {inspectorTabWith(2, u"addColorsButton"_s),
+         {clickWhenShown("colours' add button", u"addColorsButton"_s),
+          clickWhenShown("ways to add colours", u"addColorsScanWay"_s),
+          {"legend scan's photo step",
+           [] { return shown<QAbstractButton>(u"legendChooseFile"_s) != nullptr; },
+           [] {}},
+          pause("photo step settled", 300),
+          check("photo step checked", u"legend_scan"_s, [] { return true; }),
+          clickWhenShown("choose a legend photo", u"legendChooseFile"_s),
+          pickPicture(u"legend.png"_s),
+          {"legend crop step",
+           [] { return shown<QAbstractButton>(u"legendReadColors"_s) != nullptr; },
+           [] {}},
+          pause("crop step settled", 300),
+          check("crop step checked", u"legend_scan_crop"_s, [] { return true; }),
+          clickWhenShown("read the legend", u"legendReadColors"_s),
+          // the stand-in reads the picture: as long as the machine needs
+          {"legend review", [] { return shown(u"legendCheck"_s) != nullptr; }, [] {}},
+          pause("review settled", 300),
+          check("review checked", u"legend_review"_s, [] { return true; }),
+          {"a row to check",
+           [] { return shown<QAbstractButton>(u"legendAddAsCustom"_s) != nullptr; },
+           [before] {
+               *before = legendReviewWidths();
+               click(u"legendAddAsCustom"_s);
+           }},
+          {"custom colour sheet",
+           [] { return shown<QAbstractButton>(u"legendCustomLeaveOut"_s) != nullptr; },
+           [] {}},
+          pause("sheet settled", 300),
+          check("sheet checked", u"legend_custom_sheet"_s, [] { return true; }),
+          // leaving the row out settles it: the review changes under the pointer
+          clickWhenShown("row left out", u"legendCustomLeaveOut"_s),
+          {"sheet closed", [] { return shown(u"legendCustomColorSheet"_s) == nullptr; }, [] {}},
+          pause("pick settled", 300),
+          {"picked",
+           [] { return true; },
+           [before] {
+               checkScreen(u"legend_review_picked"_s, pass());
+               if (legendReviewWidths() != *before) {
+                   findings().faults.append(
+                       pass()
+                       + u" legend_review_picked: the photo and rows went from %1 × %2 to %3 × %4 px wide"_s
+                             .arg(before->width())
+                             .arg(before->height())
+                             .arg(legendReviewWidths().width())
+                             .arg(legendReviewWidths().height()));
+               }
+           }},
+          clickWhenShown("review left", u"legendScanClose"_s),
+          {"scan left",
+           [] { return !shown(u"legendScanDialog"_s) || shown<QAbstractButton>(u"questionYes"_s); },
+           [] {
+               if (shown<QAbstractButton>(u"questionYes"_s))
+                   click(u"questionYes"_s);
+           }},
+          {"scan closed", [] { return shown(u"legendScanDialog"_s) == nullptr; }, [] {}}}});
+}
+
+// The screens a picture through the file dialog opens.
+std::vector<Step> pictureScreens()
+{
+    return joined(
+        {{picturesWritten(),
+          clickWhenShown("projects for the pictures", u"sidebarItem:projects"_s)},
+         selectFirstKit(u"projects"_s),
+         photoTitleQuestion(),
+         legendScan(),
+         {{"kit left",
+           [] { return shown<QAbstractButton>(u"closeButton"_s, inspector()) != nullptr; },
+           [] { click(u"closeButton"_s, inspector()); }},
+          {"inspector closed", [] { return inspector() == nullptr; }, [] {}}}});
+}
+
 // Everything once, in the language and theme shown.
 std::vector<Step> everyScreen(bool withKits)
 {
@@ -296,7 +472,8 @@ std::vector<Step> everyScreen(bool withKits)
                    buttonScreen(u"canvas_sizes"_s, u"canvasSizesButton"_s, u"canvasSizesDialog"_s),
                    selectFirstKit(u"wishlist"_s),
                    inspectorTabs(u"wishlist"_s),
-                   settingsDialogs()});
+                   settingsDialogs(),
+                   pictureScreens()});
 }
 
 // Picks the language (by its own name) in the settings' language menu.
