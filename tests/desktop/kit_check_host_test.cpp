@@ -648,12 +648,18 @@ TEST_F(KitCheckHostTest, ToolbarGivesUpLabelsBesideThePanel)
     };
     answerWith({match("k1", "strong", 0.8)});
 
-    // the page's share of a 1,244 and a 1,440 px wide window, beside the shell's sidebar
+    // the page's share of a 1,244, a 1,024 and a 1,440 px wide window, beside the shell's
+    // sidebar; in the smallest the panel lies over the page's right side, and goes back beside
+    // the page when the window grows
     const struct
     {
         int width;
         bool panel;
-    } cases[] = {{1244 - 237, true}, {1440 - 237, true}, {1440 - 237, false}, {1244 - 237, false}};
+    } cases[] = {{1244 - 237, true},
+                 {1024 - 237, true},
+                 {1440 - 237, true},
+                 {1440 - 237, false},
+                 {1244 - 237, false}};
 
     for (const QString &language : {u"en"_s, u"de"_s}) {
         m_locale.setLocale(language);
@@ -669,6 +675,15 @@ TEST_F(KitCheckHostTest, ToolbarGivesUpLabelsBesideThePanel)
             settle();
             ASSERT_EQ(panel() != nullptr, c.panel);
             expectNothingCut(*toolbar);
+            EXPECT_GE(m_page->width(), toolbar->minimumSizeHint().width());
+            if (panel()) {
+                const QRect shown(panel()->mapTo(m_window, QPoint(0, 0)), panel()->size());
+                EXPECT_TRUE(m_window->rect().contains(shown));
+                // with room beside the page the panel covers none of it
+                if (c.width > 1024 - 237) {
+                    EXPECT_LE(m_page->mapTo(m_window, QPoint(m_page->width(), 0)).x(), shown.x());
+                }
+            }
             // the add button keeps its words; what gives way goes in order
             EXPECT_EQ(add->text(), m_locale.localizations().newProject());
             // a window as wide as asked: the toolbar's tightest form leaves room for the panel
@@ -706,6 +721,9 @@ TEST_F(KitCheckHostTest, ToolbarGivesUpLabelsBesideThePanel)
         m_window->resize(1244 - 237, 760);
         settle();
         writeScreenshot(*m_window, u"kit_check_narrow_toolbar"_s, language);
+        m_window->resize(1024 - 237, 760);
+        settle();
+        writeScreenshot(*m_window, u"kit_check_smallest_window"_s, language);
         m_host->closePanel();
     }
     m_locale.setLocale(u"en"_s);

@@ -284,8 +284,8 @@ std::vector<Step> settingsDialogs()
     });
 }
 
-// The user's pictures folder of the run, where the file dialogs open: a short legend and a
-// kit photo.
+// The user's pictures folder of the run, where the file dialogs open: a short legend, a kit
+// photo and a picture for the canvas sizes.
 QString picturesHome()
 {
     return QDir(qEnvironmentVariable("HOME")).filePath(u"Pictures"_s);
@@ -306,6 +306,12 @@ Step picturesWritten()
                 QImage kit(480, 360, QImage::Format_RGB32);
                 kit.fill(QColor(0x8a, 0x4f, 0x9e));
                 kit.save(QDir(picturesHome()).filePath(u"kit.png"_s));
+                QImage canvas(600, 800, QImage::Format_RGB32);
+                for (int y = 0; y < canvas.height(); ++y) {
+                    for (int x = 0; x < canvas.width(); ++x)
+                        canvas.setPixel(x, y, qRgb(x * 255 / 600, y * 255 / 800, 160));
+                }
+                canvas.save(QDir(picturesHome()).filePath(u"canvas.png"_s));
             }};
 }
 
@@ -344,6 +350,16 @@ std::vector<Step> inspectorTabWith(int index, const QString &name)
     return joined(
         {showInspectorTab(index),
          {{"inspector tab shown", [name] { return shown(name, inspector()) != nullptr; }, [] {}}}});
+}
+
+// A shown widget of the application's class `className`, under `parent`.
+QWidget *shownOfClass(const char *className, const QWidget *parent)
+{
+    for (QWidget *widget : parent ? parent->findChildren<QWidget *>() : QList<QWidget *>()) {
+        if (widget->inherits(className) && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
 }
 
 std::vector<Step> photoTitleQuestion()
@@ -440,19 +456,98 @@ std::vector<Step> legendScan()
           {"scan closed", [] { return shown(u"legendScanDialog"_s) == nullptr; }, [] {}}}});
 }
 
+std::vector<Step> kitCheck()
+{
+    return {{"kit left for the check",
+             [] { return shown<QAbstractButton>(u"closeButton"_s, inspector()) != nullptr; },
+             [] { click(u"closeButton"_s, inspector()); }},
+            {"inspector closed", [] { return inspector() == nullptr; }, [] {}},
+            clickWhenShown("kit check's button", u"kitCheckButton"_s),
+            pickPicture(u"kit.png"_s),
+            {"kit check result",
+             [] { return shown(u"kitCheckAnswer"_s) || shown(u"kitCheckError"_s); },
+             [] {}},
+            pause("kit check settled", 300),
+            check("kit check checked", u"kit_check"_s, [] { return true; }),
+            clickWhenShown("kit check closed", u"kitCheckClose"_s),
+            {"kit check gone", [] { return shown(u"kitCheckPanel"_s) == nullptr; }, [] {}}};
+}
+
+QWidget *canvasOpener()
+{
+    return shown(u"canvasSizesButton"_s);
+}
+
+// The canvas sizes of a picture and one size's close-up; Esc leaves each, and the focus goes
+// back to the button that opened the dialog.
+std::vector<Step> canvasCloseup()
+{
+    return {
+        clickWhenShown("wishlist for the canvas sizes", u"sidebarItem:wishlist"_s),
+        {"canvas sizes' button",
+         [] { return shown<QAbstractButton>(u"canvasSizesButton"_s) != nullptr; },
+         [] {
+             canvasOpener()->setFocus(Qt::TabFocusReason);
+             click(u"canvasSizesButton"_s);
+         }},
+        clickWhenShown("choose a picture for the sizes", u"chooseFileButton"_s),
+        pickPicture(u"canvas.png"_s),
+        // the crop's button does nothing until the picture is in: every pixel of it is blue
+        {"picture in the crop",
+         [] {
+             QWidget *editor = shown(u"cropEditor"_s);
+             if (!editor)
+                 return false;
+             const QImage seen = editor->grab().toImage();
+             return seen.pixelColor(seen.rect().center()).blue() >= 120;
+         },
+         [] {}},
+        clickWhenShown("picture cropped", u"cropConfirmButton"_s),
+        {"canvas sizes shown",
+         [] { return shownOfClass("dazz::CanvasViewGestures", shown(u"canvasSizesDialog"_s)); },
+         [] {}},
+        pause("canvas sizes settled", 500),
+        check("canvas sizes checked", u"canvas_sizes_picture"_s, [] { return true; }),
+        {"canvas pane",
+         [] { return shownOfClass("dazz::CanvasViewGestures", shown(u"canvasSizesDialog"_s)); },
+         [] {
+             QWidget *pane =
+                 shownOfClass("dazz::CanvasViewGestures", shown(u"canvasSizesDialog"_s));
+             QTest::mouseClick(pane, Qt::LeftButton, {}, pane->rect().center());
+         }},
+        {"close-up shown", [] { return shown(u"canvasCloseupPage"_s) != nullptr; }, [] {}},
+        pause("close-up settled", 500),
+        check("close-up checked", u"canvas_closeup"_s, [] { return true; }),
+        inFront(),
+        {"close-up left", [] { return true; }, [] { pressKey(Qt::Key_Escape); }},
+        {"close-up closed by Esc",
+         [] { return !shown(u"canvasCloseupPage"_s) && shown(u"canvasSizesDialog"_s); },
+         [] { pressKey(Qt::Key_Escape); }},
+        {"canvas sizes closed by Esc",
+         [] { return shown(u"canvasSizesDialog"_s) == nullptr; },
+         [] {}},
+        pause("focus back", 100),
+        {"focus back at the opener",
+         [] { return true; },
+         [] {
+             if (QApplication::focusWidget() != canvasOpener()) {
+                 findings().faults.append(
+                     pass() + u" canvas sizes: the focus did not return to its button"_s);
+             }
+         }},
+    };
+}
+
 // The screens a picture through the file dialog opens.
 std::vector<Step> pictureScreens()
 {
-    return joined(
-        {{picturesWritten(),
-          clickWhenShown("projects for the pictures", u"sidebarItem:projects"_s)},
-         selectFirstKit(u"projects"_s),
-         photoTitleQuestion(),
-         legendScan(),
-         {{"kit left",
-           [] { return shown<QAbstractButton>(u"closeButton"_s, inspector()) != nullptr; },
-           [] { click(u"closeButton"_s, inspector()); }},
-          {"inspector closed", [] { return inspector() == nullptr; }, [] {}}}});
+    return joined({{picturesWritten(),
+                    clickWhenShown("projects for the pictures", u"sidebarItem:projects"_s)},
+                   selectFirstKit(u"projects"_s),
+                   photoTitleQuestion(),
+                   legendScan(),
+                   kitCheck(),
+                   canvasCloseup()});
 }
 
 // Everything once, in the language and theme shown.

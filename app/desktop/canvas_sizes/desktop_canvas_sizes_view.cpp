@@ -26,6 +26,7 @@
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
+#include "widgets/beside_or_above_layout.h"
 #include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
@@ -252,10 +253,11 @@ DesktopCanvasSizesView::DesktopCanvasSizesView(CanvasSizesController &controller
     panel->addWidget(m_chips);
     panel->addSpacing(6);
     panel->addWidget(m_drillsLabel);
-    auto *switches = new QHBoxLayout;
-    switches->addWidget(m_shape);
+    // one above the other where the labels are long (Spanish) for the side's fixed width
+    auto *switches = new BesideOrAboveLayout;
+    switches->addWidget(m_shape, 0, Qt::AlignLeft);
     switches->addStretch();
-    switches->addWidget(m_unit);
+    switches->addWidget(m_unit, 0, Qt::AlignLeft);
     m_shape->setObjectName(u"shapeSwitch"_s);
     m_unit->setObjectName(u"unitSwitch"_s);
     panel->addLayout(switches);

@@ -182,6 +182,8 @@ void CanvasSizesSegmented::render(const QStringList &labels, int selected)
         m_segments.at(i)->setText(labels.value(i));
         m_segments.at(i)->setAccessibleName(labels.value(i));
         m_segments.at(i)->setChecked(i == selected);
+        // a narrow row moves the switch, not cuts its label
+        m_segments.at(i)->setMinimumWidth(m_segments.at(i)->sizeHint().width());
     }
 }
 

@@ -192,7 +192,7 @@ DesktopKitCheckHost::DesktopKitCheckHost(KitCheckHostServices services,
     m_divider->setObjectName(u"kitCheckDivider"_s);
     m_divider->setFixedWidth(1);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_row->addWidget(m_divider);
+    m_divider->hide();
     m_selectionSubscription =
         m_services.selection.listen([this](const std::optional<DesktopSelection> &) { refresh(); });
     if (m_services.flagsChanged)
@@ -256,7 +256,7 @@ void DesktopKitCheckHost::refresh()
             this, m_services.pages, [this] { return m_cubit.get(); }, std::move(hooks));
         m_panel = new KitCheckPanel(
             *m_cubit, m_services.locale, m_services.images, std::move(actions), this);
-        m_row->addWidget(m_panel);
+        m_panel->show();
     } else if (!showPanel && m_panel) {
         m_panel->hide();
         m_panel->deleteLater();
@@ -264,6 +264,7 @@ void DesktopKitCheckHost::refresh()
     }
     m_divider->setVisible(m_panel != nullptr);
     m_divider->setStyleSheet(u"background: %1;"_s.arg(cssColor(KitCheckPalette::current().border)));
+    placePanel();
 
     DesktopKitCheck shown;
     shown.enabled = enabled();
@@ -358,10 +359,44 @@ void DesktopKitCheckHost::add(bool wishList)
     }
 }
 
+void DesktopKitCheckHost::placePanel()
+{
+    if (!m_panel)
+        return;
+    // beside the page while the page keeps its least width, else over the page's right side:
+    // a squeezed page would cut its toolbar
+    const int least = m_page->minimumSizeHint().expandedTo(m_page->minimumSize()).width();
+    const bool beside = width() >= least + m_divider->width() + KitCheckPanel::kWidth;
+    const bool inRow = m_row->indexOf(m_panel) >= 0;
+    if (beside && !inRow) {
+        m_row->removeWidget(m_divider);
+        m_row->addWidget(m_divider);
+        m_row->addWidget(m_panel);
+    } else if (!beside && inRow) {
+        m_row->removeWidget(m_divider);
+        m_row->removeWidget(m_panel);
+    }
+    if (!beside) {
+        const int left = width() - KitCheckPanel::kWidth;
+        m_divider->setGeometry(left - m_divider->width(), 0, m_divider->width(), height());
+        m_panel->setGeometry(left, 0, KitCheckPanel::kWidth, height());
+        m_divider->raise();
+        m_panel->raise();
+    }
+}
+
+QSize DesktopKitCheckHost::minimumSizeHint() const
+{
+    // the panel lies over the page when there is no room beside it, so it asks for no width
+    const int page = m_page->minimumSizeHint().expandedTo(m_page->minimumSize()).width();
+    return {page, QWidget::minimumSizeHint().height()};
+}
+
 void DesktopKitCheckHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_dropBorder->setGeometry(rect());
+    placePanel();
 }
 
 QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)

@@ -126,6 +126,8 @@ public:
     void check(QString file, KitCheckSource source);
     void closePanel();
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -135,6 +137,7 @@ private:
     bool enabled() const;
     void retireCheck();
     void refresh();
+    void placePanel();
     void pasteImage();
     QCoro::Task<> runPick();
     QCoro::Task<> runPaste();
