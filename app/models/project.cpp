@@ -142,19 +142,6 @@ Duration WorkLogRecord::pausedDuration() const
     return (m_timeEnded - m_timeStarted) - duration();
 }
 
-Duration SharedTimeCutter::cut(const WorkedSpan &span)
-{
-    Duration overlap{0};
-    if (m_covered && m_coveredUntil > span.start)
-        overlap = std::min(m_coveredUntil, span.end) - span.start;
-    if (!m_covered || span.end > m_coveredUntil) {
-        m_coveredUntil = span.end;
-        m_covered = true;
-    }
-    // a negative length stays as it is; the statistics' own rules leave it out
-    return span.worked <= Duration{0} ? span.worked : std::max(Duration{0}, span.worked - overlap);
-}
-
 void takeOffSharedTime(std::span<WorkedSpan> spans, std::vector<std::uint32_t> &order)
 {
     SharedTimeCutter cutter;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,7 +22,20 @@ struct WorkedSpan
 class SharedTimeCutter
 {
 public:
-    Duration cut(const WorkedSpan &span);
+    // inline: the statistics cut every session of every kit
+    Duration cut(const WorkedSpan &span)
+    {
+        Duration overlap{0};
+        if (m_covered && m_coveredUntil > span.start)
+            overlap = std::min(m_coveredUntil, span.end) - span.start;
+        if (!m_covered || span.end > m_coveredUntil) {
+            m_coveredUntil = span.end;
+            m_covered = true;
+        }
+        // a negative length stays as it is; the statistics' own rules leave it out
+        return span.worked <= Duration{0} ? span.worked
+                                          : std::max(Duration{0}, span.worked - overlap);
+    }
 
 private:
     bool m_covered = false;

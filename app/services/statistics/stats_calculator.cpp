@@ -27,9 +27,9 @@ bool isWaitingStatus(ProjectStatusTypes status)
            || status == ProjectStatusTypes::Started || status == ProjectStatusTypes::OnHold;
 }
 
-const std::optional<LocalDateTime> &orderedOrReceived(const Project &kit)
+Currency currencyOf(const StatsKitFacts &kit, const Currency &defaultCurrency)
 {
-    return kit.dateOrdered() ? kit.dateOrdered() : kit.dateReceived();
+    return kit.ownCurrency ? kitCurrency(*kit.kit, defaultCurrency) : defaultCurrency;
 }
 
 bool sameCurrency(const Currency &a, const Currency &b)
@@ -101,18 +101,15 @@ BucketItem bucketItemOf(const std::optional<LocalDateTime> &date, double value)
 std::optional<int> firstKitYearOf(const StatsFacts &facts, int currentYear)
 {
     std::optional<int> first;
-    const auto consider = [&](const std::optional<LocalDateTime> &date) {
-        if (!date)
-            return;
-        const int year = date->year();
-        if (year >= kFirstStatsYear && year <= currentYear && (!first || year < *first))
-            first = year;
+    const auto consider = [&](const std::optional<int> &year) {
+        if (year && *year >= kFirstStatsYear && *year <= currentYear && (!first || *year < *first))
+            first = *year;
     };
     for (const auto &kit : facts.kits()) {
-        consider(kit.kit->dateOrdered());
-        consider(kit.kit->dateReceived());
-        consider(kit.kit->dateStarted());
-        consider(kit.kit->dateFinished());
+        consider(kit.orderedYear);
+        consider(kit.receivedYear);
+        consider(kit.startedYear);
+        consider(kit.finishedYear);
     }
     return first;
 }
@@ -126,15 +123,15 @@ QList<int> yearsWithDataOf(const StatsFacts &facts, int currentYear)
         if (year >= kFirstStatsYear && year <= currentYear)
             seen[std::size_t(year - kFirstStatsYear)] = 1;
     };
-    const auto addDate = [&](const std::optional<LocalDateTime> &date) {
-        if (date)
-            add(date->year());
+    const auto addDate = [&](const std::optional<int> &year) {
+        if (year)
+            add(*year);
     };
     for (const auto &kit : facts.kits()) {
-        addDate(kit.kit->dateFinished());
-        if (kit.kit->status() == ProjectStatusTypes::Abandoned)
-            addDate(kit.kit->dateAbandoned());
-        addDate(orderedOrReceived(*kit.kit));
+        addDate(kit.finishedYear);
+        if (kit.status == ProjectStatusTypes::Abandoned)
+            addDate(kit.abandonedYear);
+        addDate(kit.orderedOrReceivedYear);
     }
     for (const auto &year : facts.years())
         add(year.year);
@@ -179,17 +176,16 @@ StatsStash stashOf(const StatsFacts &facts,
                       {ProjectStatusTypes::OnHold, 0}};
     Duration toFinish{0};
     for (const auto &facts_ : facts.kits()) {
-        const Project &kit = *facts_.kit;
-        if (kit.status() == ProjectStatusTypes::Abandoned)
+        if (facts_.status == ProjectStatusTypes::Abandoned)
             ++stash.abandoned;
-        if (!isWaitingStatus(kit.status()))
+        if (!isWaitingStatus(facts_.status))
             continue;
         for (auto &entry : stash.byStatus) {
-            if (entry.first == kit.status())
+            if (entry.first == facts_.status)
                 ++entry.second;
         }
         if (facts_.cost) {
-            const Currency currency = kitCurrency(kit, defaultCurrency);
+            const Currency currency = currencyOf(facts_, defaultCurrency);
             if (sameCurrency(currency, defaultCurrency)) {
                 stash.money += *facts_.cost;
             } else {
@@ -210,7 +206,8 @@ StatsStash stashOf(const StatsFacts &facts,
                 ++stash.estimatedKits;
             }
         }
-        if (kit.status() == ProjectStatusTypes::ReceivedNotStarted) {
+        if (facts_.status == ProjectStatusTypes::ReceivedNotStarted) {
+            const Project &kit = *facts_.kit;
             const auto &since = kit.dateReceived() ? kit.dateReceived() : kit.dateOrdered();
             if (since && (!stash.oldestSince || *since < *stash.oldestSince)) {
                 stash.oldestNotStarted = kit;
@@ -252,18 +249,20 @@ StatsMoney moneyOf(const StatsFacts &facts,
             found = money.otherCurrencies.insert(found, {currency, 0, 0, 0, 0});
         return *found;
     };
+    const StatsSessionPeriod inPeriod(period);
     for (const auto &facts_ : facts.kits()) {
         const Project &kit = *facts_.kit;
-        const auto &ordered = orderedOrReceived(kit);
-        if (liesIn(period, ordered)) {
+        if (inPeriod.holdsDate(facts_.orderedOrReceivedYear)) {
             ++money.orderedKits;
             if (facts_.cost) {
                 ++money.pricedKits;
-                const Currency currency = kitCurrency(kit, defaultCurrency);
+                const Currency currency = currencyOf(facts_, defaultCurrency);
                 if (sameCurrency(currency, defaultCurrency)) {
                     ++money.pricedInCurrency;
                     money.spent += *facts_.cost;
-                    bucketItems.push_back(bucketItemOf(ordered, *facts_.cost));
+                    bucketItems.push_back({facts_.orderedOrReceivedYear.value_or(0),
+                                           facts_.orderedOrReceivedMonth,
+                                           *facts_.cost});
                     shopItems.push_back({*facts_.cost, &kit.obtainedFrom()});
                 } else {
                     auto &total = totalOf(currency);
@@ -272,10 +271,10 @@ StatsMoney moneyOf(const StatsFacts &facts,
                 }
             }
         }
-        if (kit.status() == ProjectStatusTypes::CompletedSold
-            && liesIn(period, kit.dateFinished())) {
+        if (facts_.status == ProjectStatusTypes::CompletedSold
+            && inPeriod.holdsDate(facts_.finishedYear)) {
             const double price = kit.priceSold().value_or(0);
-            const Currency currency = kitCurrency(kit, defaultCurrency);
+            const Currency currency = currencyOf(facts_, defaultCurrency);
             if (sameCurrency(currency, defaultCurrency)) {
                 ++money.soldKits;
                 money.earned += price;
@@ -289,8 +288,8 @@ StatsMoney moneyOf(const StatsFacts &facts,
                 total.earned += price;
             }
         }
-        if (kit.status() == ProjectStatusTypes::CompletedGifted
-            && liesIn(period, kit.dateFinished()))
+        if (facts_.status == ProjectStatusTypes::CompletedGifted
+            && inPeriod.holdsDate(facts_.finishedYear))
             ++money.giftedKits;
     }
     if (money.soldWithCost > 0)
@@ -366,21 +365,30 @@ StatsTime timeOf(const StatsFacts &facts,
             bars.add(year.year, 0, year.hours);
         }
     }
+    // the kits are copied once at the end, not at every better one
+    const StatsKitFacts *longest = nullptr;
+    const StatsKitFacts *fastest = nullptr;
+    double fastestRate = 0;
     for (const auto &facts_ : facts.kits()) {
-        const Project &kit = *facts_.kit;
-        if (!isFinishedStatus(kit.status()) || !liesIn(period, kit.dateFinished()))
+        if (!isFinishedStatus(facts_.status) || !inPeriod.holdsDate(facts_.finishedYear))
             continue;
         const Duration t = facts_.counted;
         if (t == Duration{0})
             continue;
-        if (!time.longest || t > time.longest->time)
-            time.longest = StatsKitTime{kit, t, std::nullopt};
+        if (!longest || t > longest->counted)
+            longest = &facts_;
         if (facts_.drills && t >= 1h && !hasIncompleteLog(facts_)) {
             const double rate = facts_.drills->drills / hoursOf(t);
-            if (!time.fastest || rate > *time.fastest->drillsPerHour)
-                time.fastest = StatsKitTime{kit, t, rate};
+            if (!fastest || rate > fastestRate) {
+                fastest = &facts_;
+                fastestRate = rate;
+            }
         }
     }
+    if (longest)
+        time.longest = StatsKitTime{*longest->kit, longest->counted, std::nullopt};
+    if (fastest)
+        time.fastest = StatsKitTime{*fastest->kit, fastest->counted, fastestRate};
     // the per-month rate divides by the months since the first session, as the chart starts
     const int months = monthsSoFarOf(period, facts, now);
     if (months != 0)
@@ -404,8 +412,8 @@ StatsCollection collectionOf(const StatsFacts &facts)
     artistItems.reserve(facts.kits().size());
     for (const auto &facts_ : facts.kits()) {
         const Project &kit = *facts_.kit;
-        collection.shapes[std::size_t(drillShapeOf(kit.drillType()))].second += 1;
-        if (const auto area = canvasAreaCm2(kit)) {
+        collection.shapes[std::size_t(drillShapeOf(facts_.drillType))].second += 1;
+        if (const auto &area = facts_.area) {
             const auto group = *area <= kSmallCanvasCm2    ? StatsSizeGroup::Small
                                : *area <= kMediumCanvasCm2 ? StatsSizeGroup::Medium
                                                            : StatsSizeGroup::Large;
@@ -450,9 +458,9 @@ StatsHints hintsOf(const StatsFacts &facts, const StatsPeriod &period)
             hints.longSessions += longSessions;
             hints.longSessionKits.append(kit);
         }
-        if (isFinishedStatus(kit.status()) && !kit.dateFinished())
+        if (isFinishedStatus(facts_.status) && !facts_.finishedYear)
             hints.noFinishDate.append(kit);
-        if (!facts_.cost && liesIn(period, orderedOrReceived(kit)))
+        if (!facts_.cost && inPeriod.holdsDate(facts_.orderedOrReceivedYear))
             hints.noPrice.append(kit);
     }
     return hints;
@@ -465,11 +473,11 @@ StatsOverview statsOverview(const StatsFacts &facts, const StatsPeriod &period, 
     StatsOverview overview;
     const StatsSessionPeriod inPeriod(period);
     for (const auto &facts_ : facts.kits()) {
-        const Project &kit = *facts_.kit;
-        if (kit.status() == ProjectStatusTypes::Abandoned && liesIn(period, kit.dateAbandoned()))
+        if (facts_.status == ProjectStatusTypes::Abandoned
+            && inPeriod.holdsDate(facts_.abandonedYear))
             ++overview.abandoned;
-        if (isFinishedStatus(kit.status()) && liesIn(period, kit.dateFinished())) {
-            switch (kit.status()) {
+        if (isFinishedStatus(facts_.status) && inPeriod.holdsDate(facts_.finishedYear)) {
+            switch (facts_.status) {
             case ProjectStatusTypes::CompletedKept:
                 ++overview.kept;
                 break;
@@ -485,7 +493,7 @@ StatsOverview statsOverview(const StatsFacts &facts, const StatsPeriod &period, 
                 overview.drillsEstimated = overview.drillsEstimated || facts_.drills->estimated;
             }
         }
-        if (liesIn(period, orderedOrReceived(kit)))
+        if (inPeriod.holdsDate(facts_.orderedOrReceivedYear))
             ++overview.added;
     }
     for (const auto &year : facts.years()) {

@@ -46,6 +46,13 @@ void recutOutOfOrderSessions(const QList<WorkLogRecord> &log,
         sessions[i].worked = spans[i].worked;
 }
 
+std::optional<int> statsFactsYearOf(const std::optional<LocalDateTime> &date)
+{
+    if (!date)
+        return std::nullopt;
+    return date->year();
+}
+
 } // namespace
 
 StatsFacts::StatsFacts(const QList<Project> &kits)
@@ -63,6 +70,21 @@ StatsFacts::StatsFacts(const QList<Project> &kits)
             continue;
         StatsKitFacts facts;
         facts.kit = &kit;
+        facts.status = kit.status();
+        facts.drillType = kit.drillType();
+        facts.ownCurrency = kit.currency().has_value();
+        facts.orderedYear = statsFactsYearOf(kit.dateOrdered());
+        facts.receivedYear = statsFactsYearOf(kit.dateReceived());
+        facts.startedYear = statsFactsYearOf(kit.dateStarted());
+        facts.finishedYear = statsFactsYearOf(kit.dateFinished());
+        facts.abandonedYear = statsFactsYearOf(kit.dateAbandoned());
+        if (const auto &ordered = kit.dateOrdered() ? kit.dateOrdered() : kit.dateReceived()) {
+            facts.orderedOrReceivedYear = ordered->year();
+            facts.orderedOrReceivedMonth = ordered->month();
+        }
+        if (kit.dateFinished())
+            facts.finishedAt = kit.dateFinished()->instant();
+        facts.area = canvasAreaCm2(kit);
         facts.cost = kitCost(kit);
         facts.drills = drillsOf(kit);
         facts.firstSession = std::uint32_t(m_sessions.size());
@@ -121,14 +143,17 @@ void StatsFacts::addSessionsOf(StatsKitFacts &kit)
 {
     if (kit.firstSession == kit.endSession)
         return;
-    kit.earliestStart = kit.latestStart = m_sessions[kit.firstSession].start;
+    // kept in locals, as the stores into the year's sums could otherwise alias them
+    Duration counted{0};
+    Instant earliest = m_sessions[kit.firstSession].start;
+    Instant latest = earliest;
     // consecutive sessions mostly share their year
     StatsYearFacts *year = nullptr;
     for (std::uint32_t i = kit.firstSession; i < kit.endSession; ++i) {
         const StatsSessionFacts &session = m_sessions[i];
-        kit.counted += session.worked;
-        kit.earliestStart = std::min(kit.earliestStart, session.start);
-        kit.latestStart = std::max(kit.latestStart, session.start);
+        counted += session.worked;
+        earliest = std::min(earliest, session.start);
+        latest = std::max(latest, session.start);
         if (!year || year->year != session.year)
             year = &yearFacts(session.year);
         if (year->sessions == 0 || session.start < year->firstStart) {
@@ -142,6 +167,9 @@ void StatsFacts::addSessionsOf(StatsKitFacts &kit)
         year->hours += hours;
         year->monthHours[std::size_t(session.month - 1)] += hours;
     }
+    kit.counted = counted;
+    kit.earliestStart = earliest;
+    kit.latestStart = latest;
 }
 
 } // namespace dazz

@@ -38,10 +38,25 @@ struct StatsYearFacts
     std::uint32_t firstIndex = 0;
 };
 
-// What the figures read of one kit, measured once per computation.
+// What the figures read of one kit, measured once per computation. The walks read these in
+// place of the kit, whose record spans many cache lines.
 struct StatsKitFacts
 {
     const Project *kit = nullptr;
+    ProjectStatusTypes status = ProjectStatusTypes::NotReceived;
+    DrillType drillType = DrillType::Square;
+    // a currency of its own, else the default one
+    bool ownCurrency = false;
+    // the local years of the kit's dates; the ordered (else received) one with its month
+    std::optional<int> orderedYear;
+    std::optional<int> receivedYear;
+    std::optional<int> startedYear;
+    std::optional<int> finishedYear;
+    std::optional<int> abandonedYear;
+    std::optional<int> orderedOrReceivedYear;
+    int orderedOrReceivedMonth = 0;
+    Instant finishedAt{};
+    std::optional<double> area;
     std::optional<double> cost;
     std::optional<KitDrills> drills;
     Duration counted{0};
@@ -102,6 +117,12 @@ public:
     explicit StatsSessionPeriod(const StatsPeriod &period);
 
     bool holds(int year) const { return m_allTime || year == m_year; }
+
+    // a date's year as liesIn() tests the date: a missing one only for all time
+    bool holdsDate(const std::optional<int> &year) const
+    {
+        return m_allTime || (year && *year == m_year);
+    }
 
 private:
     bool m_allTime = true;

@@ -42,11 +42,9 @@ std::vector<const StatsKitFacts *> paceCandidates(const StatsFacts &facts, const
     const Instant windowStart = monthsBefore(now, 24).instant();
     std::vector<const StatsKitFacts *> candidates;
     for (const auto &kit : facts.kits()) {
-        const Project &project = *kit.kit;
-        const auto &finished = project.dateFinished();
-        if (!isFinishedStatus(project.status()) || !finished || !kit.drills || kit.counted < 1h)
+        if (!isFinishedStatus(kit.status) || !kit.finishedYear || !kit.drills || kit.counted < 1h)
             continue;
-        if (finished->instant() < windowStart || finished->instant() > now.instant())
+        if (kit.finishedAt < windowStart || kit.finishedAt > now.instant())
             continue;
         candidates.push_back(&kit);
     }
@@ -86,7 +84,7 @@ std::optional<Pace> paceFrom(const StatsFacts &facts, const LocalDateTime &now)
         // a kit whose log misses most of its sessions would make every estimate far too short
         if (hasIncompleteLog(*kit))
             continue;
-        for (Sum *sum : {&all, &byShape[std::size_t(drillShapeOf(kit->kit->drillType()))]}) {
+        for (Sum *sum : {&all, &byShape[std::size_t(drillShapeOf(kit->drillType))]}) {
             sum->drills += kit->drills->drills;
             sum->time += kit->counted;
             sum->kits += 1;
@@ -123,7 +121,7 @@ std::optional<Duration> remainingFor(const Project &kit, const Pace &pace)
 
 std::optional<Duration> remainingFor(const StatsKitFacts &kit, const Pace &pace)
 {
-    return remainingOf(estimateOf(kit.drills, kit.kit->drillType(), pace), kit.counted);
+    return remainingOf(estimateOf(kit.drills, kit.drillType, pace), kit.counted);
 }
 
 } // namespace dazz
