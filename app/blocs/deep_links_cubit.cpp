@@ -2,9 +2,9 @@
 
 #include <QUrl>
 
+#include "models/labels/formatting_helpers.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
-#include "utils/formatting_helpers.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;

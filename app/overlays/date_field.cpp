@@ -1,4 +1,4 @@
-#include "widgets/date_field.h"
+#include "overlays/date_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include "overlays/desktop_day_picker.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
-#include "widgets/desktop_day_picker.h"
 #include "widgets/elided_label.h"
 
 using namespace Qt::StringLiterals;

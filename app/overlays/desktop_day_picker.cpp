@@ -1,10 +1,10 @@
-#include "widgets/desktop_day_picker.h"
+#include "overlays/desktop_day_picker.h"
 
 #include <algorithm>
 
 #include <QCalendarWidget>
 
-#include "desktop/overlays/desktop_overlays.h"
+#include "overlays/desktop_overlays.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "desktop/overlays/desktop_overlays.h"
+#include "overlays/desktop_overlays.h"
 
 #include <algorithm>
 
@@ -8,13 +8,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/overlay_layer.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/snack_bar.h"
 #include "styles/desktop_theme.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QSize>
 
-#include "desktop/overlays/overlay_route.h"
-#include "desktop/overlays/popover_layout.h"
+#include "overlays/overlay_route.h"
+#include "overlays/popover_layout.h"
 
 namespace dazz {
 

@@ -1,11 +1,11 @@
-#include "widgets/desktop_question.h"
+#include "overlays/desktop_question.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
+#include "overlays/desktop_overlays.h"
 #include "styles/style_properties.h"
 
 using namespace Qt::StringLiterals;

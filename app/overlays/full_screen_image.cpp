@@ -1,4 +1,4 @@
-#include "widgets/full_screen_image.h"
+#include "overlays/full_screen_image.h"
 
 #include <cmath>
 
@@ -10,11 +10,11 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "styles/icons.h"
 #include "widgets/photo_image_cache.h"
 

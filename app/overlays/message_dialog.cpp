@@ -1,4 +1,4 @@
-#include "widgets/message_dialog.h"
+#include "overlays/message_dialog.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
-#include "desktop/overlays/overlay_layer.h"
+#include "overlays/overlay_layer.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPixmap>
 #include <QTimer>
 
-#include "desktop/overlays/overlay_route.h"
+#include "overlays/overlay_route.h"
 #include "widgets/opacity_fade.h"
 
 using namespace Qt::StringLiterals;

@@ -1,11 +1,11 @@
-#include "desktop/overlays/overlay_route.h"
+#include "overlays/overlay_route.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "desktop/overlays/overlay_layer.h"
+#include "overlays/overlay_layer.h"
 
 using namespace Qt::StringLiterals;
 

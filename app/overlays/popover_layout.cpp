@@ -1,4 +1,4 @@
-#include "desktop/overlays/popover_layout.h"
+#include "overlays/popover_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "widgets/snack_bar.h"
+#include "overlays/snack_bar.h"
 
 #include <algorithm>
 

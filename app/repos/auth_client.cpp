@@ -1,4 +1,4 @@
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "services/auth_token_source.h"
+#include "sync/auth_token_source.h"
 #include "utils/error.h"
 #include "utils/subscription.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/shell/desktop_shortcut.h"
+#include "widgets/desktop_shortcut.h"
 
 #include <QKeySequence>
 #include <QShortcut>

@@ -11,16 +11,16 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/popover_layout.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/popover_layout.h"
+#include "overlays/snack_bar.h"
 #include "styles/app_theme.h"
 #include "utils/fire_and_forget.h"
 #include "widget_helpers.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

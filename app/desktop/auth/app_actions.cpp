@@ -1,4 +1,4 @@
-#include "pages/auth/app_actions.h"
+#include "desktop/auth/app_actions.h"
 
 #include <memory>
 
@@ -11,17 +11,17 @@
 #include <QVBoxLayout>
 
 #include "blocs/start_up_actions.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/message_dialog.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "services/analytics_manager.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
-#include "widgets/message_dialog.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "pages/auth/auth_error_texts.h"
+#include "desktop/auth/auth_error_texts.h"
 
 #include "l10n/app_localizations.h"
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 #include "utils/error.h"
 #include "utils/http_client.h"
 

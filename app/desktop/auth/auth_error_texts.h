@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "pages/auth/desktop_auth_mode.h"
+#include "desktop/auth/desktop_auth_mode.h"
 
 namespace dazz {
 class AppLocalizations;

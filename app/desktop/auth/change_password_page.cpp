@@ -1,12 +1,13 @@
-#include "pages/auth/change_password_page.h"
+#include "desktop/auth/change_password_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "desktop/auth/auth_error_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/auth/auth_error_texts.h"
+#include "overlays/snack_bar.h"
 #include "repos/user_repository.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
@@ -15,7 +16,6 @@
 #include "widgets/busy_button.h"
 #include "widgets/desktop_toolbar.h"
 #include "widgets/form_field.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

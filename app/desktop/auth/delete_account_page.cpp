@@ -1,4 +1,4 @@
-#include "pages/auth/delete_account_page.h"
+#include "desktop/auth/delete_account_page.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -12,9 +12,10 @@
 #include <QVBoxLayout>
 
 #include "blocs/start_up_actions.h"
+#include "desktop/auth/auth_error_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/auth/auth_error_texts.h"
+#include "overlays/message_dialog.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository.h"
 #include "repos/user_repository.h"
@@ -25,7 +26,6 @@
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/desktop_toolbar.h"
 #include "widgets/form_field.h"
-#include "widgets/message_dialog.h"
 
 using namespace Qt::StringLiterals;
 

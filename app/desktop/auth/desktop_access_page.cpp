@@ -1,13 +1,13 @@
-#include "pages/auth/desktop_access_page.h"
+#include "desktop/auth/desktop_access_page.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "blocs/start_up_actions.h"
+#include "desktop/auth/desktop_gate_scaffold.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/auth/desktop_gate_scaffold.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"

@@ -1,4 +1,4 @@
-#include "pages/auth/desktop_gate_scaffold.h"
+#include "desktop/auth/desktop_gate_scaffold.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,15 +1,15 @@
-#include "pages/auth/desktop_sign_in_page.h"
+#include "desktop/auth/desktop_sign_in_page.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "blocs/start_up_actions.h"
+#include "desktop/auth/auth_error_texts.h"
+#include "desktop/auth/desktop_gate_scaffold.h"
+#include "desktop/auth/sign_in_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/auth/auth_error_texts.h"
-#include "pages/auth/desktop_gate_scaffold.h"
-#include "pages/auth/sign_in_parts.h"
 #include "repos/user_repository.h"
 #include "services/analytics_manager.h"
 #include "styles/style_properties.h"

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "pages/auth/auth_error_texts.h"
-#include "pages/auth/desktop_auth_mode.h"
+#include "desktop/auth/auth_error_texts.h"
+#include "desktop/auth/desktop_auth_mode.h"
 
 namespace dazz {
 class AnalyticsManager;

@@ -1,12 +1,12 @@
-#include "pages/auth/sign_in_parts.h"
+#include "desktop/auth/sign_in_parts.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
+#include "desktop/auth/desktop_gate_scaffold.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/auth/desktop_gate_scaffold.h"
 #include "styles/style_properties.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "pages/auth/desktop_auth_mode.h"
+#include "desktop/auth/desktop_auth_mode.h"
 
 class QBoxLayout;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/canvas_closeup_page.h"
+#include "desktop/canvas_sizes/canvas_closeup_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +17,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/canvas_sizes/canvas_view_gestures.h"
+#include "desktop/canvas_sizes/drill_grid_view.h"
+#include "desktop/canvas_sizes/drill_shader_program.h"
+#include "desktop/canvas_sizes/sparkling_drills.h"
+#include "desktop/canvas_sizes/tilt_light.h"
+#include "desktop/canvas_sizes/view_glide.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/canvas_sizes/canvas_view_gestures.h"
-#include "pages/canvas_sizes/drill_grid_view.h"
-#include "pages/canvas_sizes/drill_shader_program.h"
-#include "pages/canvas_sizes/sparkling_drills.h"
-#include "pages/canvas_sizes/tilt_light.h"
-#include "pages/canvas_sizes/view_glide.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "styles/canvas_sizes_colors.h"
 #include "styles/icons.h"

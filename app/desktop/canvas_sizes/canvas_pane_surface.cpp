@@ -1,9 +1,9 @@
-#include "pages/canvas_sizes/canvas_pane_surface.h"
+#include "desktop/canvas_sizes/canvas_pane_surface.h"
 
 #include <QPainter>
 
-#include "pages/canvas_sizes/canvas_view_gestures.h"
-#include "pages/canvas_sizes/drill_grid_view.h"
+#include "desktop/canvas_sizes/canvas_view_gestures.h"
+#include "desktop/canvas_sizes/drill_grid_view.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "styles/canvas_sizes_colors.h"
 #include "styles/icons.h"

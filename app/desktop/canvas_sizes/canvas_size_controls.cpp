@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/canvas_size_controls.h"
+#include "desktop/canvas_sizes/canvas_size_controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,13 +9,13 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "desktop/canvas_sizes/canvas_pane_surface.h"
 #include "l10n/app_localizations.h"
-#include "pages/canvas_sizes/canvas_pane_surface.h"
+#include "models/labels/formatting_helpers.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "styles/style_properties.h"
-#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/canvas_view_gestures.h"
+#include "desktop/canvas_sizes/canvas_view_gestures.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
-#include "pages/canvas_sizes/view_glide.h"
+#include "desktop/canvas_sizes/view_glide.h"
 
 namespace dazz {
 

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/canvas_zoom_control.h"
+#include "desktop/canvas_sizes/canvas_zoom_control.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/drill_grid_painter.h"
+#include "desktop/canvas_sizes/drill_grid_painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <QPen>
 #include <QTransform>
 
-#include "pages/canvas_sizes/drill_tiles.h"
+#include "desktop/canvas_sizes/drill_tiles.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 
 namespace dazz {

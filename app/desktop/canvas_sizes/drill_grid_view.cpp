@@ -1,11 +1,11 @@
-#include "pages/canvas_sizes/drill_grid_view.h"
+#include "desktop/canvas_sizes/drill_grid_view.h"
 
 #include <QPainter>
 #include <QPixmap>
 
-#include "pages/canvas_sizes/drill_grid_painter.h"
-#include "pages/canvas_sizes/drill_tiles.h"
-#include "pages/canvas_sizes/frame_clock.h"
+#include "desktop/canvas_sizes/drill_grid_painter.h"
+#include "desktop/canvas_sizes/drill_tiles.h"
+#include "desktop/canvas_sizes/frame_clock.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "styles/icons.h"
 

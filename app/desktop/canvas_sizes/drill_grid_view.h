@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "pages/canvas_sizes/drill_source.h"
+#include "desktop/canvas_sizes/drill_source.h"
 
 namespace dazz {
 

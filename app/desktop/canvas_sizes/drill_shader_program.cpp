@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/drill_shader_program.h"
+#include "desktop/canvas_sizes/drill_shader_program.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include <QSet>
 #include <QTransform>
 
-#include "pages/canvas_sizes/drill_grid_painter.h"
-#include "pages/canvas_sizes/drill_tiles.h"
+#include "desktop/canvas_sizes/drill_grid_painter.h"
+#include "desktop/canvas_sizes/drill_tiles.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/drill_tiles.h"
+#include "desktop/canvas_sizes/drill_tiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/frame_clock.h"
+#include "desktop/canvas_sizes/frame_clock.h"
 
 namespace dazz {
 

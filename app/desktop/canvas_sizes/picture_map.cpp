@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/picture_map.h"
+#include "desktop/canvas_sizes/picture_map.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/reduced_motion.h"
+#include "desktop/canvas_sizes/reduced_motion.h"
 
 namespace dazz {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "pages/canvas_sizes/reduced_motion.h"
+#include "desktop/canvas_sizes/reduced_motion.h"
 
 namespace dazz {
 

@@ -1,10 +1,10 @@
-#include "pages/canvas_sizes/sparkling_drills.h"
+#include "desktop/canvas_sizes/sparkling_drills.h"
 
 #include <QPainter>
 
-#include "pages/canvas_sizes/drill_tiles.h"
-#include "pages/canvas_sizes/frame_clock.h"
-#include "pages/canvas_sizes/tilt_light.h"
+#include "desktop/canvas_sizes/drill_tiles.h"
+#include "desktop/canvas_sizes/frame_clock.h"
+#include "desktop/canvas_sizes/tilt_light.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 
 namespace dazz {

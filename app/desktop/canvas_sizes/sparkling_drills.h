@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "pages/canvas_sizes/drill_shader_program.h"
-#include "pages/canvas_sizes/drill_source.h"
+#include "desktop/canvas_sizes/drill_shader_program.h"
+#include "desktop/canvas_sizes/drill_source.h"
 
 namespace dazz {
 

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/tilt_light.h"
+#include "desktop/canvas_sizes/tilt_light.h"
 
 namespace dazz {
 

@@ -1,8 +1,8 @@
-#include "pages/canvas_sizes/view_glide.h"
+#include "desktop/canvas_sizes/view_glide.h"
 
 #include <cmath>
 
-#include "pages/canvas_sizes/frame_clock.h"
+#include "desktop/canvas_sizes/frame_clock.h"
 
 namespace dazz {
 

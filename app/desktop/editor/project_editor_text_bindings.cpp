@@ -1,4 +1,4 @@
-#include "pages/editor/project_editor_text_bindings.h"
+#include "desktop/editor/project_editor_text_bindings.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "pages/kit_autofill/desktop_kit_autofill_bar.h"
+#include "desktop/kit_autofill/desktop_kit_autofill_bar.h"
 
 #include <cmath>
 
@@ -16,15 +16,15 @@
 
 #include "blocs/kit_autofill_controller.h"
 #include "blocs/project_editor_controller.h"
-#include "desktop/shell/desktop_shortcut.h"
+#include "desktop/kit_autofill/kit_autofill_marks.h"
+#include "desktop/kit_autofill/kit_autofill_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/kit_autofill/kit_autofill_marks.h"
-#include "pages/kit_autofill/kit_autofill_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_autofill_colors.h"
 #include "styles/style_properties.h"
 #include "utils/clock.h"
+#include "widgets/desktop_shortcut.h"
 
 using namespace Qt::StringLiterals;
 

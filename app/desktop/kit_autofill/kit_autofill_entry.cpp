@@ -1,10 +1,10 @@
-#include "pages/kit_autofill/kit_autofill_entry.h"
+#include "desktop/kit_autofill/kit_autofill_entry.h"
 
 #include <QDir>
 
 #include "blocs/kit_autofill_controller.h"
+#include "repos/auth_client.h"
 #include "services/analytics_manager.h"
-#include "services/auth_client.h"
 #include "services/event_collector.h"
 #include "services/feature_flags.h"
 #include "services/kit_autofill/kit_autofill_api.h"

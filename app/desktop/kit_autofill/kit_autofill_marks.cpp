@@ -1,4 +1,4 @@
-#include "pages/kit_autofill/kit_autofill_marks.h"
+#include "desktop/kit_autofill/kit_autofill_marks.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

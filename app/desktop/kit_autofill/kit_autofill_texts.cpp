@@ -1,9 +1,9 @@
-#include "pages/kit_autofill/kit_autofill_texts.h"
+#include "desktop/kit_autofill/kit_autofill_texts.h"
 
 #include "l10n/app_localizations.h"
 #include "models/currency.h"
-#include "utils/filter_localizations.h"
-#include "utils/formatting_helpers.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "pages/kit_check/desktop_kit_check_host.h"
+#include "desktop/kit_check/desktop_kit_check_host.h"
 
 #include <functional>
 
@@ -8,10 +8,11 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "desktop/kit_check/kit_check_panel.h"
+#include "desktop/kit_check/kit_check_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/kit_check/kit_check_panel.h"
-#include "pages/kit_check/kit_check_parts.h"
+#include "overlays/snack_bar.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/app_theme.h"
@@ -21,7 +22,6 @@
 #include "styles/theme_applier.h"
 #include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
-#include "widgets/snack_bar.h"
 #include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;

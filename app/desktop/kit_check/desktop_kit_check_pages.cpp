@@ -1,7 +1,7 @@
-#include "desktop/overlays/desktop_overlays.h"
-#include "pages/kit_check/desktop_kit_check_host.h"
-#include "pages/kit_check/kit_check_compare_page.h"
-#include "pages/kit_check/kit_check_crop_page.h"
+#include "desktop/kit_check/desktop_kit_check_host.h"
+#include "desktop/kit_check/kit_check_compare_page.h"
+#include "desktop/kit_check/kit_check_crop_page.h"
+#include "overlays/desktop_overlays.h"
 #include "services/projects_flow.h"
 
 using namespace Qt::StringLiterals;

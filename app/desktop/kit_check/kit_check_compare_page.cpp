@@ -1,4 +1,4 @@
-#include "pages/kit_check/kit_check_compare_page.h"
+#include "desktop/kit_check/kit_check_compare_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +17,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "desktop/kit_check/kit_check_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/kit_check/kit_check_parts.h"
 #include "repos/projects_repository.h"
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"

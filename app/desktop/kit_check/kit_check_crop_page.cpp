@@ -1,4 +1,4 @@
-#include "pages/kit_check/kit_check_crop_page.h"
+#include "desktop/kit_check/kit_check_crop_page.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/overlay_route.h"
 #include "services/photos/picture_crop.h"
 #include "styles/photo_viewer_colors.h"
 #include "styles/style_properties.h"

@@ -1,4 +1,4 @@
-#include "pages/kit_check/kit_check_panel.h"
+#include "desktop/kit_check/kit_check_panel.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/kit_check/kit_check_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/kit_check/kit_check_parts.h"
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
 #include "styles/kit_check_palette.h"

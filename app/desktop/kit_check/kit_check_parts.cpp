@@ -1,4 +1,4 @@
-#include "pages/kit_check/kit_check_parts.h"
+#include "desktop/kit_check/kit_check_parts.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>

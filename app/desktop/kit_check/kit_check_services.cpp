@@ -1,13 +1,13 @@
-#include "pages/kit_check/kit_check_services.h"
+#include "desktop/kit_check/kit_check_services.h"
 
 #include <QPushButton>
 
 #include "desktop/projects/kit_page_base.h"
 #include "desktop/shell/desktop_pages.h"
 #include "l10n/locale_service.h"
+#include "repos/auth_client.h"
 #include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
-#include "services/auth_client.h"
 #include "services/event_collector.h"
 #include "services/feature_flags.h"
 #include "services/kit_check/kit_cover_check.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "pages/kit_check/desktop_kit_check_host.h"
+#include "desktop/kit_check/desktop_kit_check_host.h"
 
 namespace dazz {
 

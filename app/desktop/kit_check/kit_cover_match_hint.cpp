@@ -1,4 +1,4 @@
-#include "pages/kit_check/kit_cover_match_hint.h"
+#include "desktop/kit_check/kit_cover_match_hint.h"
 
 #include <QAccessible>
 #include <QDate>
@@ -10,12 +10,12 @@
 #include <QVariantAnimation>
 
 #include "blocs/project_editor_controller.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "desktop/kit_check/kit_check_compare_page.h"
+#include "desktop/kit_check/kit_check_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/kit_check/kit_check_compare_page.h"
-#include "pages/kit_check/kit_check_parts.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "services/kit_check/kit_texts.h"
 #include "services/projects_flow.h"
 #include "styles/kit_check_palette.h"

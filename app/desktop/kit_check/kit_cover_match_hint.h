@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "blocs/kit_cover_checker.h"
+#include "services/kit_check/kit_cover_checker.h"
 #include "utils/subscription.h"
 
 class QVariantAnimation;

@@ -1,4 +1,4 @@
-#include "pages/legend_scan/desktop_add_colors_button.h"
+#include "desktop/legend_scan/desktop_add_colors_button.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
 #include "styles/icons.h"
 #include "styles/legend_scan_colors.h"
 #include "styles/project_colors_palette.h"

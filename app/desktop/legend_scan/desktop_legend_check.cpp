@@ -1,4 +1,4 @@
-#include "pages/legend_scan/desktop_legend_check.h"
+#include "desktop/legend_scan/desktop_legend_check.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "desktop/legend_scan/legend_scan_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/legend_scan/legend_scan_parts.h"
 #include "styles/legend_scan_colors.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"

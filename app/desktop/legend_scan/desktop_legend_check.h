@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "blocs/legend_scan_cubit.h"
-#include "pages/legend_scan/legend_row_sheets.h"
+#include "desktop/legend_scan/legend_row_sheets.h"
 
 class QBoxLayout;
 class QGridLayout;

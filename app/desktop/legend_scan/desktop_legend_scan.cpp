@@ -1,4 +1,4 @@
-#include "pages/legend_scan/desktop_legend_scan.h"
+#include "desktop/legend_scan/desktop_legend_scan.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "desktop/legend_scan/desktop_legend_check.h"
+#include "desktop/legend_scan/legend_scan_parts.h"
+#include "desktop/legend_scan/legend_scan_steps.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/legend_scan/desktop_legend_check.h"
-#include "pages/legend_scan/legend_scan_parts.h"
-#include "pages/legend_scan/legend_scan_steps.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "styles/icons.h"
 #include "styles/legend_scan_colors.h"
 #include "styles/project_colors_palette.h"

@@ -1,4 +1,4 @@
-#include "pages/legend_scan/legend_crop_view.h"
+#include "desktop/legend_scan/legend_crop_view.h"
 
 #include "utils/background_task.h"
 #include "utils/logger.h"

@@ -1,4 +1,4 @@
-#include "pages/legend_scan/legend_row_sheets.h"
+#include "desktop/legend_scan/legend_row_sheets.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 
 #include "desktop/kit_colours/custom_color_dialog.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "desktop/legend_scan/legend_scan_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/legend_scan/legend_scan_parts.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "styles/icons.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"

@@ -1,16 +1,17 @@
-#include "pages/legend_scan/legend_scan_entry.h"
+#include "desktop/legend_scan/legend_scan_entry.h"
 
 #include <QPointer>
 
 #include "blocs/legend_scan_cubit.h"
 #include "blocs/project_colors_controller.h"
+#include "desktop/legend_scan/desktop_add_colors_button.h"
+#include "desktop/legend_scan/desktop_legend_scan.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/legend_scan/desktop_add_colors_button.h"
-#include "pages/legend_scan/desktop_legend_scan.h"
+#include "overlays/snack_bar.h"
+#include "repos/auth_client.h"
 #include "repos/custom_colors_repository.h"
 #include "services/analytics_manager.h"
-#include "services/auth_client.h"
 #include "services/color_codes_service.h"
 #include "services/event_collector.h"
 #include "services/feature_flags.h"
@@ -24,7 +25,6 @@
 #include "utils/preferences_store.h"
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

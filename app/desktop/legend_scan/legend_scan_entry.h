@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "pages/legend_scan/desktop_legend_scan.h"
+#include "desktop/legend_scan/desktop_legend_scan.h"
 
 class QWidget;
 

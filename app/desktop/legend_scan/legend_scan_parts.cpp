@@ -1,4 +1,4 @@
-#include "pages/legend_scan/legend_scan_parts.h"
+#include "desktop/legend_scan/legend_scan_parts.h"
 
 #include <algorithm>
 

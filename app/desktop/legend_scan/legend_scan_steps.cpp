@@ -1,4 +1,4 @@
-#include "pages/legend_scan/legend_scan_steps.h"
+#include "desktop/legend_scan/legend_scan_steps.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,10 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/legend_scan/legend_crop_view.h"
+#include "desktop/legend_scan/legend_scan_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/legend_scan/legend_crop_view.h"
-#include "pages/legend_scan/legend_scan_parts.h"
 #include "styles/icons.h"
 #include "styles/legend_scan_colors.h"
 #include "styles/project_colors_palette.h"

@@ -1,19 +1,19 @@
-#include "pages/settings/change_default_currency.h"
+#include "desktop/settings/change_default_currency.h"
 
 #include <optional>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "desktop/settings/older_kits_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/settings/older_kits_dialog.h"
+#include "overlays/snack_bar.h"
 #include "services/account_preferences.h"
 #include "services/analytics_manager.h"
 #include "utils/crash_reporter.h"
 #include "utils/error.h"
 #include "utils/logger.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "pages/settings/currency_picker.h"
+#include "desktop/settings/currency_picker.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,11 +11,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
+#include "desktop/settings/currency_choices.h"
+#include "desktop/settings/settings_controls.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/settings/currency_choices.h"
-#include "pages/settings/settings_controls.h"
+#include "overlays/desktop_overlays.h"
 #include "styles/icons.h"
 #include "styles/settings_colors.h"
 #include "styles/style_properties.h"

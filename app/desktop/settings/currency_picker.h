@@ -8,8 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "desktop/settings/settings_controls.h"
 #include "models/currency.h"
-#include "pages/settings/settings_controls.h"
 
 class QLabel;
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "pages/settings/settings_services.h"
+#include "desktop/settings/settings_services.h"
 #include "utils/subscription.h"
 
 class QLabel;

@@ -1,10 +1,10 @@
-#include "pages/settings/export_opener.h"
+#include "desktop/settings/export_opener.h"
 
 #include <QSize>
 
-#include "desktop/overlays/desktop_overlays.h"
+#include "overlays/desktop_overlays.h"
+#include "repos/auth_client.h"
 #include "repos/user_repository.h"
-#include "services/auth_client.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"
 

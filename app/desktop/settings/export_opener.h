@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pages/settings/export_page.h"
-#include "pages/settings/settings_services.h"
+#include "desktop/settings/export_page.h"
+#include "desktop/settings/settings_services.h"
 
 namespace dazz {
 

@@ -1,4 +1,4 @@
-#include "pages/settings/export_page.h"
+#include "desktop/settings/export_page.h"
 
 #include <cmath>
 #include <filesystem>
@@ -21,10 +21,10 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include "desktop/settings/settings_controls.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
 #include "l10n/locale_service.h"
-#include "pages/settings/settings_controls.h"
 #include "services/analytics_manager.h"
 #include "services/collection_export/free_disk_space.h"
 #include "services/collection_export/os_file_error.h"

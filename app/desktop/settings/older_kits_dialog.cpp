@@ -1,4 +1,4 @@
-#include "pages/settings/older_kits_dialog.h"
+#include "desktop/settings/older_kits_dialog.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -9,12 +9,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
+#include "desktop/settings/settings_controls.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/settings/settings_controls.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "styles/settings_colors.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"

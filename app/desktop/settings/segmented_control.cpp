@@ -1,11 +1,11 @@
-#include "pages/settings/segmented_control.h"
+#include "desktop/settings/segmented_control.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "pages/settings/settings_controls.h"
+#include "desktop/settings/settings_controls.h"
 #include "styles/app_theme.h"
 #include "styles/icons.h"
 #include "styles/settings_colors.h"

@@ -1,4 +1,4 @@
-#include "pages/settings/settings_controls.h"
+#include "desktop/settings/settings_controls.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "pages/settings/settings_options.h"
+#include "desktop/settings/settings_options.h"
 
 #include "l10n/app_localizations.h"
 

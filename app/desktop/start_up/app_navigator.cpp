@@ -1,4 +1,4 @@
-#include "pages/initial/app_navigator.h"
+#include "desktop/start_up/app_navigator.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -6,9 +6,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/overlay_layer.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/overlay_layer.h"
 #include "utils/clock.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "pages/initial/app_theme_switch.h"
+#include "desktop/start_up/app_theme_switch.h"
 
 #include "blocs/theme_cubit.h"
 #include "styles/system_color_scheme.h"

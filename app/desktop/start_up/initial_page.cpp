@@ -1,11 +1,11 @@
-#include "pages/initial/initial_page.h"
+#include "desktop/start_up/initial_page.h"
 
 #include <QVBoxLayout>
 
 #include "blocs/initial_cubit.h"
-#include "pages/initial/signed_in_tree.h"
-#include "pages/initial/start_up_screens.h"
-#include "pages/initial/start_up_status_screens.h"
+#include "desktop/start_up/signed_in_tree.h"
+#include "desktop/start_up/start_up_screens.h"
+#include "desktop/start_up/start_up_status_screens.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "blocs/initial_state.h"
-#include "pages/initial/signed_in_objects.h"
+#include "desktop/start_up/signed_in_objects.h"
 #include "utils/subscription.h"
 
 namespace dazz {

@@ -1,4 +1,4 @@
-#include "pages/initial/signed_in_objects.h"
+#include "desktop/start_up/signed_in_objects.h"
 
 #include "blocs/desktop_selection_cubit.h"
 #include "blocs/projects_bloc.h"

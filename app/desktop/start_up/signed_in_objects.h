@@ -7,8 +7,8 @@
 
 class QWidget;
 
+#include "desktop/settings/settings_services.h"
 #include "desktop/shell/desktop_pages.h"
-#include "pages/settings/settings_services.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"
 

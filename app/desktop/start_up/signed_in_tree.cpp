@@ -1,9 +1,9 @@
-#include "pages/initial/signed_in_tree.h"
+#include "desktop/start_up/signed_in_tree.h"
 
 #include <QVBoxLayout>
 
-#include "pages/initial/app_navigator.h"
-#include "pages/initial/start_up_screens.h"
+#include "desktop/start_up/app_navigator.h"
+#include "desktop/start_up/start_up_screens.h"
 #include "services/account_preferences.h"
 #include "services/photos/photo_outbox.h"
 #include "utils/logger.h"

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "pages/initial/signed_in_objects.h"
+#include "desktop/start_up/signed_in_objects.h"
 #include "utils/user_scope.h"
 
 namespace dazz {

@@ -1,8 +1,8 @@
-#include "pages/initial/start_up_screens.h"
+#include "desktop/start_up/start_up_screens.h"
 
+#include "desktop/auth/desktop_access_page.h"
+#include "desktop/auth/desktop_sign_in_page.h"
 #include "desktop/shell/desktop_shell.h"
-#include "pages/auth/desktop_access_page.h"
-#include "pages/auth/desktop_sign_in_page.h"
 #include "repos/user_repository.h"
 
 namespace dazz {

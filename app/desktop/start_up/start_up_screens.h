@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "pages/initial/signed_in_objects.h"
+#include "desktop/start_up/signed_in_objects.h"
 #include "services/desktop_access_service.h"
 
 class QWidget;

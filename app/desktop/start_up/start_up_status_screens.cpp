@@ -1,4 +1,4 @@
-#include "pages/initial/start_up_status_screens.h"
+#include "desktop/start_up/start_up_status_screens.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "pages/initial/theme_seam.h"
+#include "desktop/start_up/theme_seam.h"
 
 #include <QApplication>
 #include <QPalette>

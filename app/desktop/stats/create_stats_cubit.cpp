@@ -1,4 +1,4 @@
-#include "pages/stats/create_stats_cubit.h"
+#include "desktop/stats/create_stats_cubit.h"
 
 #include "blocs/kit_list_source.h"
 #include "blocs/stats_cubit.h"

@@ -1,4 +1,4 @@
-#include "pages/stats/kit_estimate_block.h"
+#include "desktop/stats/kit_estimate_block.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "desktop/stats/stats_blocks.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/stats/stats_blocks.h"
 #include "services/feature_flags.h"
 #include "services/statistics/stats_kit_facts.h"
 #include "services/statistics/stats_measures.h"

@@ -1,4 +1,4 @@
-#include "pages/stats/recap_card.h"
+#include "desktop/stats/recap_card.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,11 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "desktop/canvas_sizes/drill_grid_painter.h"
+#include "desktop/stats/recap_paragraph.h"
+#include "desktop/stats/recap_style.h"
+#include "desktop/stats/recap_year_header.h"
 #include "l10n/app_localizations.h"
-#include "pages/canvas_sizes/drill_grid_painter.h"
-#include "pages/stats/recap_paragraph.h"
-#include "pages/stats/recap_style.h"
-#include "pages/stats/recap_year_header.h"
 #include "services/statistics/stats_format.h"
 #include "utils/background_task.h"
 

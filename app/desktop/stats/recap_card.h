@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "pages/stats/recap_paragraph.h"
+#include "desktop/stats/recap_paragraph.h"
 #include "services/statistics/stats_recap.h"
 #include "utils/error.h"
 

@@ -1,4 +1,4 @@
-#include "pages/stats/recap_card_controller.h"
+#include "desktop/stats/recap_card_controller.h"
 
 #include <cmath>
 #include <coroutine>
@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "desktop/stats/recap_cover_files.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
-#include "pages/stats/recap_cover_files.h"
 #include "utils/background_task.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"

@@ -14,7 +14,7 @@
 #ifndef Q_MOC_RUN
 #include <QCoroTask>
 
-#include "pages/stats/recap_card.h"
+#include "desktop/stats/recap_card.h"
 #include "services/statistics/stats_recap.h"
 #include "sync/async_once.h"
 #endif

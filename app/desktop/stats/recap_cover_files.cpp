@@ -1,4 +1,4 @@
-#include "pages/stats/recap_cover_files.h"
+#include "desktop/stats/recap_cover_files.h"
 
 #include "services/photos/app_image_cache.h"
 #include "services/photos/thumbnail_url.h"

@@ -1,4 +1,4 @@
-#include "pages/stats/recap_paragraph.h"
+#include "desktop/stats/recap_paragraph.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "pages/stats/recap_style.h"
+#include "desktop/stats/recap_style.h"
 
 namespace dazz {
 

@@ -1,4 +1,4 @@
-#include "pages/stats/recap_year_header.h"
+#include "desktop/stats/recap_year_header.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <QString>
 #include <QTextLayout>
 
-#include "pages/stats/recap_style.h"
+#include "desktop/stats/recap_style.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "pages/stats/stats_blocks.h"
+#include "desktop/stats/stats_blocks.h"
 #include "services/statistics/stats_format.h"
 
 namespace dazz {

@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "desktop/stats/stats_blocks.h"
 #include "l10n/app_localizations.h"
-#include "pages/stats/stats_blocks.h"
+#include "models/labels/status_localizations.h"
 #include "services/statistics/stats_format.h"
-#include "utils/status_localizations.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 

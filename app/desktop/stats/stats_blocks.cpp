@@ -1,4 +1,4 @@
-#include "pages/stats/stats_blocks.h"
+#include "desktop/stats/stats_blocks.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,9 +11,9 @@
 #include <QVariant>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/status_localizations.h"
 #include "services/statistics/stats_format.h"
 #include "styles/icons.h"
-#include "utils/status_localizations.h"
 
 using namespace Qt::StringLiterals;
 

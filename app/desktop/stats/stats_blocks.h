@@ -13,9 +13,9 @@
 
 // moc cannot parse the C++20 headers QCoro pulls in
 #ifndef Q_MOC_RUN
+#include "desktop/stats/stats_layout.h"
 #include "models/date_time.h"
 #include "models/project.h"
-#include "pages/stats/stats_layout.h"
 #include "services/statistics/stats_snapshot.h"
 #endif
 

@@ -1,4 +1,4 @@
-#include "pages/stats/stats_collection_section.h"
+#include "desktop/stats/stats_collection_section.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "desktop/stats/stats_locale_formats.h"
 #include "l10n/app_localizations.h"
-#include "pages/stats/stats_locale_formats.h"
+#include "models/labels/filter_localizations.h"
 #include "services/statistics/stats_format.h"
-#include "utils/filter_localizations.h"
 
 using namespace Qt::StringLiterals;
 

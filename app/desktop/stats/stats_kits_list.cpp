@@ -1,4 +1,4 @@
-#include "pages/stats/stats_kits_list.h"
+#include "desktop/stats/stats_kits_list.h"
 
 #include <functional>
 
@@ -10,16 +10,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/projects/image_source.h"
+#include "desktop/stats/stats_blocks.h"
+#include "desktop/stats/stats_locale_formats.h"
 #include "l10n/app_localizations.h"
-#include "pages/stats/stats_blocks.h"
-#include "pages/stats/stats_locale_formats.h"
+#include "models/labels/status_localizations.h"
+#include "overlays/desktop_overlays.h"
 #include "services/analytics_manager.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
 #include "styles/stats_look.h"
-#include "utils/status_localizations.h"
+#include "widgets/image_source.h"
 #include "widgets/photo_thumbnail.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "pages/stats/stats_layout.h"
+#include "desktop/stats/stats_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pages/stats/stats_locale_formats.h"
+#include "desktop/stats/stats_locale_formats.h"
 
 #include <cmath>
 

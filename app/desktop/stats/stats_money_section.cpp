@@ -1,4 +1,4 @@
-#include "pages/stats/stats_money_section.h"
+#include "desktop/stats/stats_money_section.h"
 
 #include <algorithm>
 

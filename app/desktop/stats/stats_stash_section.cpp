@@ -1,12 +1,12 @@
-#include "pages/stats/stats_stash_section.h"
+#include "desktop/stats/stats_stash_section.h"
 
 #include <array>
 
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/status_localizations.h"
 #include "services/statistics/stats_format.h"
-#include "utils/status_localizations.h"
 
 using namespace Qt::StringLiterals;
 

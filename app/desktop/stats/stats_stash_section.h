@@ -2,8 +2,8 @@
 
 // moc cannot parse the C++20 headers QCoro pulls in
 #ifndef Q_MOC_RUN
+#include "desktop/stats/stats_blocks.h"
 #include "models/date_time.h"
-#include "pages/stats/stats_blocks.h"
 #endif
 
 namespace dazz {

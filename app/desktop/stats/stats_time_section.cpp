@@ -1,13 +1,13 @@
-#include "pages/stats/stats_time_section.h"
+#include "desktop/stats/stats_time_section.h"
 
 #include <cmath>
 
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/filter_localizations.h"
 #include "services/statistics/stats_format.h"
 #include "services/statistics/stats_measures.h"
-#include "utils/filter_localizations.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -1,4 +1,4 @@
-#include "utils/abandoned_status.h"
+#include "models/labels/abandoned_status.h"
 
 #include <algorithm>
 

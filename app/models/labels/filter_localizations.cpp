@@ -1,4 +1,4 @@
-#include "utils/filter_localizations.h"
+#include "models/labels/filter_localizations.h"
 
 #include <algorithm>
 #include <cmath>

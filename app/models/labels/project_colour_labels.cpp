@@ -1,12 +1,12 @@
-#include "utils/project_colour_labels.h"
+#include "models/labels/project_colour_labels.h"
 
 #include <QDate>
 #include <QLocale>
 
 #include "l10n/app_localizations.h"
 #include "models/date_time.h"
+#include "models/labels/formatting_helpers.h"
 #include "models/project.h"
-#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

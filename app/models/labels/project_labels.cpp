@@ -1,13 +1,13 @@
-#include "utils/project_labels.h"
+#include "models/labels/project_labels.h"
 
 #include <cmath>
 
 #include <QStringList>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
 #include "models/project.h"
-#include "utils/filter_localizations.h"
-#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

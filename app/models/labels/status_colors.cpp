@@ -1,4 +1,4 @@
-#include "utils/status_colors.h"
+#include "models/labels/status_colors.h"
 
 namespace dazz {
 

@@ -1,4 +1,4 @@
-#include "utils/status_localizations.h"
+#include "models/labels/status_localizations.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "auth_page_fixture.h"
-#include "pages/auth/change_password_page.h"
-#include "pages/auth/delete_account_page.h"
+#include "desktop/auth/change_password_page.h"
+#include "desktop/auth/delete_account_page.h"
 #include "widget_helpers.h"
 #include "widgets/busy_button.h"
 

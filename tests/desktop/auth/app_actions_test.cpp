@@ -1,4 +1,4 @@
-#include "pages/auth/app_actions.h"
+#include "desktop/auth/app_actions.h"
 
 #include <gmock/gmock.h>
 
@@ -10,8 +10,8 @@
 #include <QUrlQuery>
 
 #include "auth_page_fixture.h"
-#include "desktop/overlays/overlay_layer.h"
 #include "l10n/app_localizations.h"
+#include "overlays/overlay_layer.h"
 #include "run_task.h"
 #include "widget_helpers.h"
 

@@ -6,10 +6,10 @@
 #include <QPixmap>
 
 #include "auth_page_fixture.h"
-#include "pages/auth/change_password_page.h"
-#include "pages/auth/delete_account_page.h"
-#include "pages/auth/desktop_access_page.h"
-#include "pages/auth/desktop_sign_in_page.h"
+#include "desktop/auth/change_password_page.h"
+#include "desktop/auth/delete_account_page.h"
+#include "desktop/auth/desktop_access_page.h"
+#include "desktop/auth/desktop_sign_in_page.h"
 
 using namespace dazz;
 using namespace Qt::StringLiterals;

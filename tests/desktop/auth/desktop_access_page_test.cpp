@@ -1,4 +1,4 @@
-#include "pages/auth/desktop_access_page.h"
+#include "desktop/auth/desktop_access_page.h"
 
 #include <gmock/gmock.h>
 

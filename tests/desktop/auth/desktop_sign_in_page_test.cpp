@@ -1,4 +1,4 @@
-#include "pages/auth/desktop_sign_in_page.h"
+#include "desktop/auth/desktop_sign_in_page.h"
 
 #include <functional>
 #include <stdexcept>
@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "auth_page_fixture.h"
+#include "desktop/auth/desktop_gate_scaffold.h"
 #include "l10n/app_localizations.h"
-#include "pages/auth/desktop_gate_scaffold.h"
 #include "utils/http_client.h"
 #include "widget_helpers.h"
 #include "widgets/busy_button.h"

@@ -1,4 +1,4 @@
-#include "pages/canvas_sizes/canvas_closeup_page.h"
+#include "desktop/canvas_sizes/canvas_closeup_page.h"
 
 #include <gmock/gmock.h>
 
@@ -8,12 +8,12 @@
 #include <QToolButton>
 
 #include "canvas_page_fixture.h"
+#include "desktop/canvas_sizes/canvas_view_gestures.h"
+#include "desktop/canvas_sizes/drill_grid_view.h"
+#include "desktop/canvas_sizes/drill_shader_program.h"
+#include "desktop/canvas_sizes/sparkling_drills.h"
+#include "desktop/canvas_sizes/tilt_light.h"
 #include "log_capture.h"
-#include "pages/canvas_sizes/canvas_view_gestures.h"
-#include "pages/canvas_sizes/drill_grid_view.h"
-#include "pages/canvas_sizes/drill_shader_program.h"
-#include "pages/canvas_sizes/sparkling_drills.h"
-#include "pages/canvas_sizes/tilt_light.h"
 #include "widget_helpers.h"
 
 using namespace Qt::StringLiterals;

@@ -9,10 +9,10 @@
 #include <QWheelEvent>
 
 #include "canvas_page_fixture.h"
-#include "pages/canvas_sizes/canvas_view_gestures.h"
-#include "pages/canvas_sizes/canvas_zoom_control.h"
-#include "pages/canvas_sizes/picture_map.h"
-#include "pages/canvas_sizes/view_glide.h"
+#include "desktop/canvas_sizes/canvas_view_gestures.h"
+#include "desktop/canvas_sizes/canvas_zoom_control.h"
+#include "desktop/canvas_sizes/picture_map.h"
+#include "desktop/canvas_sizes/view_glide.h"
 #include "widget_helpers.h"
 
 using namespace Qt::StringLiterals;

@@ -3,9 +3,9 @@
 #include <QDir>
 
 #include "canvas_pages_support.h"
-#include "pages/canvas_sizes/drill_grid_view.h"
-#include "pages/canvas_sizes/sparkling_drills.h"
-#include "pages/canvas_sizes/tilt_light.h"
+#include "desktop/canvas_sizes/drill_grid_view.h"
+#include "desktop/canvas_sizes/sparkling_drills.h"
+#include "desktop/canvas_sizes/tilt_light.h"
 #include "run_task.h"
 
 using namespace Qt::StringLiterals;

@@ -11,15 +11,15 @@
 #include <QTest>
 
 #include "canvas_page_fixture.h"
+#include "desktop/canvas_sizes/canvas_size_controls.h"
 #include "desktop/canvas_sizes/canvas_sizes_entry.h"
 #include "desktop/canvas_sizes/canvas_step_navigator.h"
 #include "desktop/canvas_sizes/desktop_canvas_sizes_dialog.h"
 #include "desktop/canvas_sizes/desktop_canvas_sizes_view.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "log_capture.h"
-#include "pages/canvas_sizes/canvas_size_controls.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "run_task.h"
 #include "widget_helpers.h"
 

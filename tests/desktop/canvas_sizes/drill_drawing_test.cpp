@@ -4,10 +4,10 @@
 #include <QPainter>
 
 #include "canvas_pages_support.h"
+#include "desktop/canvas_sizes/drill_grid_painter.h"
+#include "desktop/canvas_sizes/drill_shader_program.h"
+#include "desktop/canvas_sizes/drill_tiles.h"
 #include "log_capture.h"
-#include "pages/canvas_sizes/drill_grid_painter.h"
-#include "pages/canvas_sizes/drill_shader_program.h"
-#include "pages/canvas_sizes/drill_tiles.h"
 #include "run_task.h"
 #include "services/canvas_sizes/canvas_view.h"
 

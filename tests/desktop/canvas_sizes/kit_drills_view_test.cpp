@@ -7,13 +7,13 @@
 #include <QTest>
 
 #include "canvas_page_fixture.h"
+#include "desktop/canvas_sizes/canvas_closeup_page.h"
 #include "desktop/canvas_sizes/canvas_step_navigator.h"
 #include "desktop/canvas_sizes/desktop_canvas_sizes_dialog.h"
 #include "desktop/canvas_sizes/desktop_canvas_sizes_view.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "log_capture.h"
-#include "pages/canvas_sizes/canvas_closeup_page.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "widget_helpers.h"
 
 using namespace Qt::StringLiterals;

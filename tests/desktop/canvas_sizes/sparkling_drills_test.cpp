@@ -1,11 +1,11 @@
-#include "pages/canvas_sizes/sparkling_drills.h"
+#include "desktop/canvas_sizes/sparkling_drills.h"
 
 #include <gmock/gmock.h>
 
 #include "canvas_pages_support.h"
-#include "pages/canvas_sizes/drill_shader_program.h"
-#include "pages/canvas_sizes/frame_clock.h"
-#include "pages/canvas_sizes/tilt_light.h"
+#include "desktop/canvas_sizes/drill_shader_program.h"
+#include "desktop/canvas_sizes/frame_clock.h"
+#include "desktop/canvas_sizes/tilt_light.h"
 #include "run_task.h"
 #include "widget_helpers.h"
 

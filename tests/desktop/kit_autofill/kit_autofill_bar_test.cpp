@@ -12,11 +12,11 @@
 
 #include "blocs/kit_autofill_controller.h"
 #include "blocs/project_editor_controller.h"
+#include "desktop/kit_autofill/desktop_kit_autofill_bar.h"
+#include "desktop/kit_autofill/kit_autofill_marks.h"
 #include "editor_fakes.h"
 #include "editor_test_support.h"
 #include "fake_clock.h"
-#include "pages/kit_autofill/desktop_kit_autofill_bar.h"
-#include "pages/kit_autofill/kit_autofill_marks.h"
 #include "scripted_http_client.h"
 #include "services/kit_autofill/kit_autofill_api.h"
 #include "services/kit_autofill/kit_autofill_fetcher.h"

@@ -14,15 +14,15 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "desktop/kit_check/desktop_kit_check_host.h"
+#include "desktop/kit_check/kit_check_compare_page.h"
+#include "desktop/kit_check/kit_check_panel.h"
+#include "desktop/kit_check/kit_check_parts.h"
+#include "desktop/kit_check/kit_check_services.h"
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/kit_sections_view.h"
 #include "kit_pictures.h"
 #include "l10n/app_localizations.h"
-#include "pages/kit_check/desktop_kit_check_host.h"
-#include "pages/kit_check/kit_check_compare_page.h"
-#include "pages/kit_check/kit_check_panel.h"
-#include "pages/kit_check/kit_check_parts.h"
-#include "pages/kit_check/kit_check_services.h"
 #include "photos_test_support.h"
 #include "projects_page_fixture.h"
 #include "run_task.h"

@@ -24,13 +24,14 @@
 #include "desktop/kit_colours/kit_colour_dialog.h"
 #include "desktop/kit_colours/project_color_sheet.h"
 #include "desktop/kit_pane/kit_pane_model.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop_test_support.h"
 #include "in_memory_preferences.h"
 #include "kit_colours_database.h"
 #include "l10n/locale_service.h"
 #include "log_capture.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/projects_repository_powersync.h"
 #include "scripted_http_client.h"
@@ -42,7 +43,6 @@
 #include "widget_helpers.h"
 #include "widgets/photo_image_cache.h"
 #include "widgets/photo_thumbnail.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;

@@ -20,8 +20,6 @@
 #include "desktop/kit_pane/kit_pane_overview.h"
 #include "desktop/kit_pane/kit_pane_sessions.h"
 #include "desktop/kit_pane/kit_pane_tab_strip.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/projects/session_bars.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
@@ -30,6 +28,9 @@
 #include "l10n/locale_service.h"
 #include "models/currency.h"
 #include "models/time_entry_draft.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "run_task.h"
 #include "scripted_http_client.h"
 #include "services/color_codes_service.h"
@@ -40,7 +41,6 @@
 #include "utils/url_launcher.h"
 #include "utils/user_scope.h"
 #include "widget_helpers.h"
-#include "widgets/snack_bar.h"
 
 using namespace dazz;
 using namespace dazz::test;

@@ -20,12 +20,13 @@
 #include "desktop/leftovers/leftovers_parts.h"
 #include "desktop/leftovers/project_leftovers_page.h"
 #include "desktop/leftovers/spares_review.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
 #include "desktop_test_support.h"
 #include "in_memory_preferences.h"
 #include "kit_colours_database.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/snack_bar.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository_powersync.h"
@@ -33,7 +34,6 @@
 #include "time_tracking_fakes.h"
 #include "utils/dazz_shared_preferences.h"
 #include "widget_helpers.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,9 +6,9 @@
 #include <QBuffer>
 #include <QPainter>
 
-#include "pages/initial/theme_seam.h"
-#include "pages/legend_scan/legend_crop_view.h"
-#include "pages/legend_scan/legend_scan_parts.h"
+#include "desktop/legend_scan/legend_crop_view.h"
+#include "desktop/legend_scan/legend_scan_parts.h"
+#include "desktop/start_up/theme_seam.h"
 #include "run_task.h"
 #include "widgets/crop_editor.h"
 #include "widgets/kit_symbol_swatch.h"

@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "desktop/kit_check/kit_check_crop_page.h"
 #include "desktop_test_support.h"
 #include "l10n/locale_service.h"
-#include "pages/kit_check/kit_check_crop_page.h"
 #include "run_task.h"
 #include "services/photos/picture_crop.h"
 #include "stepping_animation_driver.h"

@@ -11,8 +11,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/photos/desktop_photos_pane.h"
 #include "desktop/photos/photo_dialogs.h"
 #include "desktop/photos/photo_gallery.h"
@@ -21,6 +19,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/date_time.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "photos_test_support.h"
 #include "run_task.h"
 #include "services/photos/app_image_cache.h"
@@ -28,7 +29,6 @@
 #include "stepping_animation_driver.h"
 #include "widget_helpers.h"
 #include "widgets/photo_image_cache.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;

@@ -8,16 +8,17 @@
 #include <QVBoxLayout>
 
 #include "blocs/running_timer_cubit.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/projects/desktop_timer_actions.h"
 #include "desktop/shell/desktop_running_timer_card.h"
 #include "desktop/shell/desktop_shell.h"
+#include "desktop/start_up/app_navigator.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "in_memory_preferences.h"
 #include "l10n/locale_service.h"
-#include "pages/initial/app_navigator.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "repo_test_database.h"
 #include "repos/projects_repository_powersync.h"
 #include "services/projects_flow.h"
@@ -27,7 +28,6 @@
 #include "utils/dazz_shared_preferences.h"
 #include "utils/user_scope.h"
 #include "widget_helpers.h"
-#include "widgets/snack_bar.h"
 #include "widgets/time_entry/time_entry_editor.h"
 
 using namespace Qt::StringLiterals;

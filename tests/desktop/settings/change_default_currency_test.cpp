@@ -1,12 +1,12 @@
-#include "pages/settings/change_default_currency.h"
+#include "desktop/settings/change_default_currency.h"
 
 #include <gmock/gmock.h>
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "desktop/overlays/overlay_route.h"
-#include "pages/settings/older_kits_dialog.h"
+#include "desktop/settings/older_kits_dialog.h"
+#include "overlays/overlay_route.h"
 #include "settings_test_support.h"
 
 using namespace dazz;

@@ -1,4 +1,4 @@
-#include "pages/settings/currency_choices.h"
+#include "desktop/settings/currency_choices.h"
 
 #include <gmock/gmock.h>
 

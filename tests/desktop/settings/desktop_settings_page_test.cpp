@@ -1,4 +1,4 @@
-#include "pages/settings/desktop_settings_page.h"
+#include "desktop/settings/desktop_settings_page.h"
 
 #include <gmock/gmock.h>
 
@@ -11,16 +11,17 @@
 #include <QTest>
 
 #include "blocs/theme_cubit.h"
-#include "desktop/overlays/overlay_route.h"
+#include "desktop/settings/currency_picker.h"
+#include "desktop/settings/older_kits_dialog.h"
+#include "desktop/settings/segmented_control.h"
+#include "desktop/settings/settings_controls.h"
+#include "desktop/settings/settings_options.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/shell/desktop_sidebar.h"
 #include "desktop/shell/sidebar_item.h"
 #include "l10n/app_localizations.h"
-#include "pages/settings/currency_picker.h"
-#include "pages/settings/older_kits_dialog.h"
-#include "pages/settings/segmented_control.h"
-#include "pages/settings/settings_controls.h"
-#include "pages/settings/settings_options.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository_powersync.h"
 #include "services/feature_flags.h"
@@ -28,7 +29,6 @@
 #include "styles/theme_applier.h"
 #include "utils/url_launcher.h"
 #include "utils/user_scope.h"
-#include "widgets/snack_bar.h"
 
 using namespace dazz;
 using namespace dazz::test;

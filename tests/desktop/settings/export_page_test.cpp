@@ -1,4 +1,4 @@
-#include "pages/settings/export_page.h"
+#include "desktop/settings/export_page.h"
 
 #include <atomic>
 #include <future>

@@ -10,15 +10,15 @@
 #include <QWidget>
 
 #include "auth_page_fixture.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "desktop/start_up/theme_seam.h"
 #include "in_memory_preferences.h"
 #include "l10n/app_localizations.h"
-#include "pages/initial/theme_seam.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/snack_bar.h"
 #include "repo_test_database.h"
 #include "services/account_preferences.h"
 #include "utils/dazz_shared_preferences.h"
 #include "widget_helpers.h"
-#include "widgets/snack_bar.h"
 
 namespace dazz::test {
 

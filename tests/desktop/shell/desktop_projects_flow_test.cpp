@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "blocs/desktop_selection_cubit.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "services/analytics_manager.h"
 #include "start_up_fakes.h"
 #include "utils/fire_and_forget.h"

@@ -1,4 +1,4 @@
-#include "pages/initial/initial_page.h"
+#include "desktop/start_up/initial_page.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,15 +18,15 @@
 #include "blocs/projects_bloc.h"
 #include "blocs/running_timer_cubit.h"
 #include "blocs/start_up_adapters.h"
+#include "desktop/start_up/app_navigator.h"
+#include "desktop/start_up/signed_in_tree.h"
+#include "desktop/start_up/theme_seam.h"
 #include "fake_auth_client.h"
 #include "fake_clock.h"
 #include "fake_connector.h"
 #include "in_memory_preferences.h"
 #include "l10n/locale_service.h"
 #include "log_capture.h"
-#include "pages/initial/app_navigator.h"
-#include "pages/initial/signed_in_tree.h"
-#include "pages/initial/theme_seam.h"
 #include "repos/user_repository.h"
 #include "run_task.h"
 #include "scripted_http_client.h"

@@ -10,4 +10,4 @@ target_compile_definitions(startup_pages_tests PRIVATE
     DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 target_sources(startup_pages_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app_theme_switch_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/desktop_update_prompts_test.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/desktop/updates/desktop_update_prompts_test.cpp)

@@ -1,4 +1,4 @@
-#include "pages/stats/kit_estimate_block.h"
+#include "desktop/stats/kit_estimate_block.h"
 
 #include <gtest/gtest.h>
 

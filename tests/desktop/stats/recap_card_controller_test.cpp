@@ -1,4 +1,4 @@
-#include "pages/stats/recap_card_controller.h"
+#include "desktop/stats/recap_card_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include "desktop/stats/recap_cover_files.h"
 #include "fake_clock.h"
-#include "pages/stats/recap_cover_files.h"
 #include "run_task.h"
 #include "stats_fixture.h"
 #include "utils/error.h"

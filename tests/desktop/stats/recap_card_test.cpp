@@ -1,4 +1,4 @@
-#include "pages/stats/recap_card.h"
+#include "desktop/stats/recap_card.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "desktop/stats/recap_style.h"
+#include "desktop/stats/recap_year_header.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
-#include "pages/stats/recap_style.h"
-#include "pages/stats/recap_year_header.h"
 #include "run_task.h"
 
 using namespace Qt::StringLiterals;

@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 
 #include "blocs/stats_cubit.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/stats/desktop_recap_card.h"
 #include "desktop/stats/desktop_stats_overview.h"
 #include "desktop/stats/desktop_stats_page.h"
 #include "desktop/stats/recap_actions.h"
+#include "desktop/stats/recap_card_controller.h"
+#include "desktop/stats/recap_cover_files.h"
 #include "desktop/stats/recap_mini_mosaic.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
@@ -25,8 +25,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "list_fakes.h"
-#include "pages/stats/recap_card_controller.h"
-#include "pages/stats/recap_cover_files.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "recording_sink.h"
 #include "run_task.h"
 #include "services/analytics_manager.h"
@@ -35,7 +36,6 @@
 #include "utils/crash_reporter.h"
 #include "utils/dazz_shared_preferences.h"
 #include "widget_helpers.h"
-#include "widgets/snack_bar.h"
 #include "widgets/switch_row.h"
 
 using namespace Qt::StringLiterals;

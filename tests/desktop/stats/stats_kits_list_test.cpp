@@ -1,4 +1,4 @@
-#include "pages/stats/stats_kits_list.h"
+#include "desktop/stats/stats_kits_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
-#include "desktop/projects/image_source.h"
+#include "desktop/stats/stats_locale_formats.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/stats/stats_locale_formats.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "recording_sink.h"
 #include "services/analytics_manager.h"
 #include "services/projects_flow.h"
@@ -23,6 +22,7 @@
 #include "time_zone.h"
 #include "utils/fire_and_forget.h"
 #include "widget_helpers.h"
+#include "widgets/image_source.h"
 
 using namespace Qt::StringLiterals;
 

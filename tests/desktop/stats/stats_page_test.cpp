@@ -9,8 +9,6 @@
 #include <QVBoxLayout>
 
 #include "blocs/stats_cubit.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/stats/desktop_stats_overview.h"
 #include "desktop/stats/desktop_stats_page.h"
 #include "desktop/stats/stats_period_control.h"
@@ -21,6 +19,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "list_fakes.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "recording_sink.h"
 #include "run_task.h"
 #include "services/analytics_manager.h"

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 
+#include "desktop/stats/stats_collection_section.h"
+#include "desktop/stats/stats_money_section.h"
+#include "desktop/stats/stats_stash_section.h"
+#include "desktop/stats/stats_time_section.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/stats/stats_collection_section.h"
-#include "pages/stats/stats_money_section.h"
-#include "pages/stats/stats_stash_section.h"
-#include "pages/stats/stats_time_section.h"
 #include "services/statistics/stats_format.h"
 #include "stats_fixture.h"
 #include "time_zone.h"

@@ -8,8 +8,8 @@
 
 #include "desktop/tags/tag_edit_card.h"
 #include "l10n/app_localizations.h"
+#include "overlays/snack_bar.h"
 #include "tags_desktop_fixture.h"
-#include "widgets/snack_bar.h"
 #include "widgets/tag_chips.h"
 
 using namespace Qt::StringLiterals;

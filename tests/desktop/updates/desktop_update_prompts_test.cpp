@@ -12,8 +12,6 @@
 
 #include "blocs/desktop_update_cubit.h"
 #include "blocs/desktop_update_policy_cubit.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/updates/desktop_force_update_dialog.h"
 #include "desktop/updates/desktop_restart_prompt.h"
 #include "desktop/updates/root_update_prompt_layer.h"
@@ -22,6 +20,8 @@
 #include "in_memory_preferences.h"
 #include "l10n/locale_service.h"
 #include "log_capture.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "run_task.h"
 #include "scripted_http_client.h"
 #include "services/analytics_manager.h"

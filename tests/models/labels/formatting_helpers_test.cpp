@@ -1,4 +1,4 @@
-#include "utils/formatting_helpers.h"
+#include "models/labels/formatting_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "english_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
+#include "models/labels/abandoned_status.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/status_colors.h"
+#include "models/labels/status_localizations.h"
 #include "models/project.h"
-#include "utils/abandoned_status.h"
 #include "utils/feature_flag_source.h"
-#include "utils/filter_localizations.h"
-#include "utils/status_colors.h"
-#include "utils/status_localizations.h"
 
 using namespace Qt::StringLiterals;
 

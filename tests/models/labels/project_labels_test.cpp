@@ -1,4 +1,4 @@
-#include "utils/project_labels.h"
+#include "models/labels/project_labels.h"
 
 #include <gtest/gtest.h>
 
