@@ -10,17 +10,17 @@
 #include "blocs/remote_configuration_cubit.h"
 #include "blocs/start_up_bundle_info.h"
 #include "blocs/theme_cubit.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "desktop/start_up/app_theme_switch.h"
+#include "desktop/start_up/initial_page.h"
 #include "desktop/updates/desktop_update_prompts.h"
 #include "desktop/updates/root_update_prompt_layer.h"
 #include "l10n/locale_service.h"
-#include "pages/initial/app_theme_switch.h"
-#include "pages/initial/initial_page.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/snack_bar.h"
 #include "repos/user_repository.h"
 #include "services/desktop_updater.h"
 #include "utils/fire_and_forget.h"
 #include "utils/url_launcher.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

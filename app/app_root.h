@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "blocs/initial_cubit.h"
-#include "pages/initial/signed_in_objects.h"
+#include "desktop/start_up/signed_in_objects.h"
 #include "repos/bundle_info_repository.h"
 
 class QApplication;

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "pages/canvas_sizes/drill_grid_painter.h"
-#include "pages/canvas_sizes/drill_shader_program.h"
-#include "pages/canvas_sizes/drill_tiles.h"
+#include "desktop/canvas_sizes/drill_grid_painter.h"
+#include "desktop/canvas_sizes/drill_shader_program.h"
+#include "desktop/canvas_sizes/drill_tiles.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 
 namespace {

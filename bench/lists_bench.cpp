@@ -2,11 +2,11 @@
 
 #include <QHash>
 
-#include "blocs/person_tags_view.h"
 #include "blocs/projects_bloc.h"
 #include "models/projects_filter_selections.h"
 #include "repos/projects_repository_powersync.h"
 #include "repos/projects_repository_rows.h"
+#include "services/person_tags_view.h"
 #include "sync/sql_value.h"
 
 using namespace Qt::StringLiterals;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "models/labels/formatting_helpers.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/projects_repository.h"
-#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,9 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include "models/color_code_item.h"
 #include "models/project.h"
 #include "repos/drills_stock_repository.h"
-#include "services/color_code_item.h"
 #include "utils/state_holder.h"
 
 namespace dazz {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 #include "utils/state_holder.h"
 
 namespace dazz {

@@ -8,9 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include "models/color_code_item.h"
 #include "models/project_enums.h"
 #include "repos/drills_stock_repository.h"
-#include "services/color_code_item.h"
 #include "utils/subject.h"
 
 namespace dazz {

@@ -2,10 +2,9 @@
 
 #include <QUrl>
 
-#include "runner/link_argument.h"
+#include "models/labels/formatting_helpers.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
-#include "utils/formatting_helpers.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;
@@ -83,21 +82,6 @@ void DeepLinksCubit::close()
 {
     m_links.cancel();
     StateHolder::close();
-}
-
-ArgumentDeepLinks::ArgumentDeepLinks(QStringList arguments)
-    : m_arguments(std::move(arguments))
-{}
-
-QCoro::Task<std::optional<QString>> ArgumentDeepLinks::initialLink()
-{
-    co_return runner::linkArgument(m_arguments);
-}
-
-Subscription ArgumentDeepLinks::listenLinks(std::function<void(const QString &)>,
-                                            std::function<void(const QString &)>)
-{
-    return {};
 }
 
 } // namespace dazz

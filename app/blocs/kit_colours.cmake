@@ -3,7 +3,7 @@
 target_sources(dazz_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/project_colors_controller.cpp
     ${CMAKE_CURRENT_LIST_DIR}/project_colors_state.cpp
-    ${PROJECT_SOURCE_DIR}/app/utils/project_colour_labels.cpp
+    ${PROJECT_SOURCE_DIR}/app/models/labels/project_colour_labels.cpp
 )
 target_sources(dazz_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/colors_picker_bloc.cpp)
 # The desktop colours page: every colour with its stock, and one colour's details.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "models/labels/formatting_helpers.h"
 #include "models/rounding.h"
 #include "repos/custom_colors_repository.h"
 #include "services/analytics_manager.h"
 #include "utils/clock.h"
-#include "utils/formatting_helpers.h"
 #include "utils/logger.h"
 #include "utils/natural_order.h"
 

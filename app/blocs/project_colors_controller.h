@@ -12,10 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "models/color_code_item.h"
 #include "models/project.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository.h"
-#include "services/color_code_item.h"
 #include "utils/subject.h"
 #include "utils/subscription.h"
 

@@ -8,12 +8,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "blocs/kit_cover_checker.h"
 #include "blocs/kit_tags_controller.h"
 #include "blocs/project_editor_fields.h"
 #include "models/currency.h"
 #include "models/project.h"
 #include "models/project_image_edit_state.h"
+#include "services/kit_check/kit_cover_checker.h"
 #include "services/project_editor_result.h"
 #include "utils/owner_guard.h"
 #include "utils/subject.h"

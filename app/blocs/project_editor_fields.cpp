@@ -5,9 +5,9 @@
 
 #include <QRegularExpression>
 
+#include "models/labels/formatting_helpers.h"
 #include "models/project.h"
 #include "models/rounding.h"
-#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

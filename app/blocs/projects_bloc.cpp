@@ -5,7 +5,7 @@
 
 #include "blocs/kit_list_source.h"
 #include "blocs/list_preferences.h"
-#include "blocs/person_tags_view.h"
+#include "services/person_tags_view.h"
 
 namespace dazz {
 

@@ -1,6 +1,6 @@
 #include "blocs/projects_state.h"
 
-#include "utils/status_localizations.h"
+#include "models/labels/status_localizations.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 #include "services/desktop_access_service.h"
 #include "utils/subject.h"
 

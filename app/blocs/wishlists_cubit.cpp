@@ -4,8 +4,8 @@
 
 #include "blocs/kit_list_source.h"
 #include "blocs/list_preferences.h"
-#include "blocs/person_tags_view.h"
 #include "blocs/projects_bloc.h"
+#include "services/person_tags_view.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "desktop/start_up/signed_in_objects.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/editor/mobile_editor_entry.h"
@@ -11,7 +12,6 @@
 #include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_tab_shell.h"
 #include "mobile/viewer/project_viewer_entry.h"
-#include "pages/initial/signed_in_objects.h"
 #include "repos/projects_repository.h"
 #include "repos/user_repository.h"
 #include "services/analytics_manager.h"

@@ -2,7 +2,6 @@
 
 #include "blocs/kit_list_source.h"
 #include "blocs/list_preferences.h"
-#include "blocs/person_tags_view.h"
 #include "blocs/projects_bloc.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
@@ -11,14 +10,15 @@
 #include "mobile/kit_check/mobile_kit_check.h"
 #include "mobile/projects/tab_projects.h"
 #include "mobile/wishlist/tab_wishlist.h"
+#include "overlays/desktop_day_picker.h"
 #include "repos/projects_repository.h"
 #include "services/feature_flags.h"
+#include "services/person_tags_view.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
 #include "utils/dazz_shared_preferences.h"
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
-#include "widgets/desktop_day_picker.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,11 +9,11 @@
 
 #include "l10n/app_localizations.h"
 #include "models/currency.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
+#include "models/labels/status_localizations.h"
 #include "models/project.h"
-#include "utils/filter_localizations.h"
-#include "utils/formatting_helpers.h"
 #include "utils/logger.h"
-#include "utils/status_localizations.h"
 
 using namespace Qt::StringLiterals;
 using nlohmann::ordered_json;

@@ -10,8 +10,8 @@
 #include <QStringList>
 
 #include "models/date_time.h"
+#include "models/labels/formatting_helpers.h"
 #include "models/project_enums.h"
-#include "utils/formatting_helpers.h"
 
 namespace dazz {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "utils/formatting_helpers.h"
+#include "models/labels/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QLocale>
 
-#include "utils/formatting_helpers.h"
+#include "models/labels/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

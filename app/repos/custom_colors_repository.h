@@ -10,7 +10,7 @@
 #include <QList>
 #include <QString>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 #include "utils/subject.h"
 
 namespace dazz {

@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 #include "utils/error.h"
 #include "utils/owner_guard.h"
 #include "utils/subject.h"

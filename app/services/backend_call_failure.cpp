@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <ios>
 
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 #include "services/photos/photo_encoder.h"
 #include "utils/error.h"
 #include "utils/http_client.h"

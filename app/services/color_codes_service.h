@@ -10,7 +10,7 @@
 #include <QFutureWatcher>
 #include <QHash>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 
 namespace dazz {
 

@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 #include "utils/error.h"
 
 namespace dazz {

@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-#include "services/auth_token_source.h"
+#include "sync/auth_token_source.h"
 #include "sync/client_identity.h"
 #include "utils/clock.h"
 #include "utils/error.h"

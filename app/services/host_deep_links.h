@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "blocs/deep_links_cubit.h"
+#include "services/deep_link_source.h"
 
 namespace dazz::engine {
 class BinaryMessenger;

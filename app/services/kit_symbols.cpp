@@ -6,7 +6,7 @@
 
 #include <QRegularExpression>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,7 +11,7 @@
 #include <QSet>
 #include <QString>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 #include "services/kit_symbols.h"
 #include "services/legend_scan_api.h"
 

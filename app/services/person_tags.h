@@ -6,8 +6,8 @@
 #include <QSet>
 #include <QString>
 
-#include "blocs/person_tags_view.h"
 #include "models/tag.h"
+#include "services/person_tags_view.h"
 
 namespace dazz {
 

@@ -4,10 +4,10 @@
 #include <QEvent>
 #include <QLabel>
 
+#include "models/labels/status_colors.h"
 #include "styles/app_theme.h"
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
-#include "utils/status_colors.h"
 
 using namespace Qt::StringLiterals;
 

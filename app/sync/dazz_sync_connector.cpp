@@ -1,6 +1,6 @@
 #include "sync/dazz_sync_connector.h"
 
-#include "services/auth_token_source.h"
+#include "sync/auth_token_source.h"
 #include "sync/client_identity.h"
 #include "sync/http_reply.h"
 #include "sync/sync_database.h"

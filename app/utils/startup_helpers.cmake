@@ -1,5 +1,4 @@
-# Shared display formats, parsers and the natural text order.
+# The natural text order.
 target_sources(dazz_core PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/formatting_helpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/natural_order.cpp
 )

@@ -9,8 +9,8 @@
 #include <QVariantAnimation>
 
 #include "blocs/running_timer_cubit.h"
+#include "models/labels/project_labels.h"
 #include "utils/clock.h"
-#include "utils/project_labels.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 #include "services/kit_symbols.h"
 
 class QPainter;

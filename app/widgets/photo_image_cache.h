@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-#include "desktop/projects/image_source.h"
+#include "widgets/image_source.h"
 
 namespace dazz {
 

@@ -26,9 +26,9 @@
 #include <QTextEdit>
 #include <QUrl>
 
-#include "desktop/shell/desktop_shortcut.h"
 #include "l10n/app_localizations.h"
 #include "utils/logger.h"
+#include "widgets/desktop_shortcut.h"
 #include "widgets/dialog_answer.h"
 
 using namespace Qt::StringLiterals;

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QWheelEvent>
 
-#include "utils/status_colors.h"
+#include "models/labels/status_colors.h"
 
 namespace dazz {
 

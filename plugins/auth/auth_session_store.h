@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 
 namespace dazz {
 

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 #include "utils/owner_guard.h"
 #include "utils/subject.h"
 

@@ -7,8 +7,8 @@
 
 #include <QStringList>
 
-#include "blocs/kit_cover_checker.h"
 #include "repos/projects_repository.h"
+#include "services/kit_check/kit_cover_checker.h"
 #include "services/photos/editor_photo_service.h"
 #include "services/photos/photos_api.h"
 

@@ -4,8 +4,8 @@
 
 #include "blocs/kit_list_source.h"
 #include "blocs/list_preferences.h"
-#include "blocs/person_tags_view.h"
 #include "models/project.h"
+#include "services/person_tags_view.h"
 #include "utils/subject.h"
 
 namespace dazz::test {

@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_lookup.h"
 #include "log_capture.h"
+#include "models/labels/project_colour_labels.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/projects_repository_powersync.h"
 #include "services/analytics_manager.h"
@@ -21,7 +22,6 @@
 #include "time_tracking_fakes.h"
 #include "utils/dazz_shared_preferences.h"
 #include "utils/error.h"
-#include "utils/project_colour_labels.h"
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;

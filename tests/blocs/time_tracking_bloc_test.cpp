@@ -4,8 +4,8 @@
 
 #include "../models/time_zone.h"
 #include "fake_clock.h"
+#include "models/labels/formatting_helpers.h"
 #include "time_tracking_fakes.h"
-#include "utils/formatting_helpers.h"
 
 using namespace dazz;
 using namespace Qt::StringLiterals;

@@ -12,7 +12,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "pages/initial/theme_seam.h"
+#include "desktop/start_up/theme_seam.h"
 #include "styles/theme_applier.h"
 
 namespace dazz::test {

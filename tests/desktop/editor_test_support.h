@@ -9,14 +9,14 @@
 
 #include "blocs/kit_autofill_controller.h"
 #include "desktop/editor/desktop_project_editor.h"
-#include "desktop/overlays/overlay_layer.h"
 #include "desktop_test_support.h"
 #include "editor_fakes.h"
 #include "l10n/locale_service.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/snack_bar.h"
 #include "services/analytics_manager.h"
 #include "services/projects_flow.h"
 #include "time_tracking_fakes.h"
-#include "widgets/snack_bar.h"
 
 namespace dazz::test {
 

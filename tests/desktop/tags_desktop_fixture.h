@@ -8,8 +8,6 @@
 #include <QTest>
 
 #include "blocs/kit_tags_controller.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/tags/kit_tags.h"
 #include "desktop/tags/tag_rows_view.h"
 #include "desktop/tags/tags_popover.h"
@@ -17,6 +15,8 @@
 #include "l10n/locale_service.h"
 #include "list_fakes.h"
 #include "models/project.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "repos/projects_repository_powersync.h"
 #include "services/analytics_manager.h"
 #include "services/analytics_sink.h"

@@ -10,7 +10,7 @@
 #include <QUrlQuery>
 
 #include "desktop/canvas_sizes/desktop_canvas_sizes_dialog.h"
-#include "desktop/overlays/overlay_route.h"
+#include "desktop/kit_check/kit_check_panel.h"
 #include "kit_pictures.h"
 #include "mobile/canvas_sizes/mobile_canvas_sizes.h"
 #include "mobile/kit_check/mobile_kit_check.h"
@@ -18,7 +18,7 @@
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
 #include "mobile/wishlist/tab_wishlist.h"
 #include "mobile_fixture.h"
-#include "pages/kit_check/kit_check_panel.h"
+#include "overlays/overlay_route.h"
 #include "run_task.h"
 #include "scripted_http_client.h"
 #include "services/feature_flags.h"

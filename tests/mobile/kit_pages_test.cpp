@@ -16,7 +16,7 @@
 
 #include "blocs/progress_photos_bloc.h"
 #include "colour_test_catalogue.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "desktop/legend_scan/desktop_add_colors_button.h"
 #include "desktop/photos/photo_dialogs.h"
 #include "desktop/photos/photo_tiles.h"
 #include "desktop_test_support.h"
@@ -26,14 +26,14 @@
 #include "mobile/colours/project_colors_page.h"
 #include "mobile/photos/progress_photos_page.h"
 #include "mobile/shell/mobile_navigator.h"
-#include "pages/legend_scan/desktop_add_colors_button.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/snack_bar.h"
 #include "photos_test_support.h"
 #include "run_task.h"
 #include "services/feature_flags.h"
 #include "started_task.h"
 #include "stepping_animation_driver.h"
 #include "widget_helpers.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

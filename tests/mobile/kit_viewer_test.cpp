@@ -17,9 +17,9 @@
 #include "mobile/viewer/viewer_header.h"
 #include "mobile/viewer/viewer_timer_panel.h"
 #include "mobile_fixture.h"
+#include "overlays/snack_bar.h"
 #include "stepping_animation_driver.h"
 #include "widget_helpers.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "desktop/overlays/overlay_route.h"
 #include "mobile/filters/projects_filters_page.h"
 #include "mobile/filters/tags_sheet.h"
 #include "mobile/projects/hint_bubble.h"
@@ -19,6 +18,7 @@
 #include "mobile/widgets/text_scale.h"
 #include "mobile/wishlist/tab_wishlist.h"
 #include "mobile_fixture.h"
+#include "overlays/overlay_route.h"
 #include "services/feature_flags.h"
 #include "started_task.h"
 

@@ -6,12 +6,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "desktop/overlays/overlay_route.h"
 #include "mobile/mobile_layout.h"
 #include "mobile/shell/mobile_bars.h"
 #include "mobile/shell/mobile_overlays.h"
 #include "mobile/shell/mobile_placeholder.h"
 #include "mobile_fixture.h"
+#include "overlays/overlay_route.h"
 #include "started_task.h"
 #include "utils/fire_and_forget.h"
 

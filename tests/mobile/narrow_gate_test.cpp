@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "desktop/auth/desktop_gate_scaffold.h"
 #include "desktop_test_support.h"
-#include "pages/auth/desktop_gate_scaffold.h"
 
 using namespace Qt::StringLiterals;
 

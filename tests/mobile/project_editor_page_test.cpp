@@ -17,19 +17,19 @@
 
 #include "blocs/project_editor_controller.h"
 #include "desktop/editor/editor_columns.h"
+#include "desktop/editor/project_editor_text_bindings.h"
 #include "desktop/leftovers/leftovers_flow.h"
-#include "desktop/overlays/overlay_route.h"
+#include "desktop/settings/currency_picker.h"
 #include "editor_fakes.h"
 #include "editor_test_support.h"
 #include "mobile/photos/mobile_camera.h"
 #include "mobile/shell/mobile_bars.h"
 #include "mobile_fixture.h"
-#include "pages/editor/project_editor_text_bindings.h"
-#include "pages/settings/currency_picker.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "services/feature_flags.h"
 #include "started_task.h"
 #include "widgets/photo_thumbnail.h"
-#include "widgets/snack_bar.h"
 #include "widgets/star_rating.h"
 
 using namespace Qt::StringLiterals;

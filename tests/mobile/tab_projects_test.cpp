@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "l10n/app_localizations.h"
 #include "mobile/projects/hint_bubble.h"
@@ -22,6 +21,7 @@
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
 #include "mobile_fixture.h"
 #include "models/filter_options.h"
+#include "overlays/overlay_route.h"
 #include "services/feature_flags.h"
 #include "started_task.h"
 #include "styles/tag_tones.h"

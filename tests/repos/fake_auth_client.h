@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "services/auth_client.h"
+#include "repos/auth_client.h"
 #include "utils/subject.h"
 
 namespace dazz::test {

@@ -1,4 +1,4 @@
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 
 namespace dazz {
 

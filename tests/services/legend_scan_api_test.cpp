@@ -13,9 +13,9 @@
 
 #include "fake_clock.h"
 #include "log_capture.h"
+#include "repos/auth_client.h"
 #include "run_task.h"
 #include "scripted_http_client.h"
-#include "services/auth_client.h"
 #include "services/backend_call_failure.h"
 #include "services/photos/photo_encoder.h"
 #include "utils/http_client.h"

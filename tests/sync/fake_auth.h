@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/auth_client.h"
-#include "services/auth_token_source.h"
+#include "repos/auth_client.h"
+#include "sync/auth_token_source.h"
 
 namespace dazz::test {
 

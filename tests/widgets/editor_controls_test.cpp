@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/overlay_layer.h"
 #include "l10n/locale_service.h"
 #include "layout_check.h"
+#include "overlays/date_field.h"
+#include "overlays/overlay_layer.h"
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"
-#include "widgets/date_field.h"
 #include "widgets/segmented_toggle.h"
 #include "widgets/star_rating.h"
 

@@ -13,11 +13,11 @@
 
 #include "fake_clock.h"
 #include "l10n/locale_service.h"
+#include "overlays/full_screen_image.h"
 #include "scripted_http_client.h"
 #include "services/photos/app_image_cache.h"
 #include "widgets/blurred_fill_image.h"
 #include "widgets/desktop_button_spinner.h"
-#include "widgets/full_screen_image.h"
 
 using namespace Qt::StringLiterals;
 

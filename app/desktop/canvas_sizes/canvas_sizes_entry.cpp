@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "desktop/overlays/overlay_route.h"
+#include "overlays/overlay_route.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "services/feature_flags.h"
 #include "utils/user_scope.h"

@@ -13,15 +13,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/canvas_sizes/canvas_closeup_page.h"
+#include "desktop/canvas_sizes/canvas_size_controls.h"
 #include "desktop/canvas_sizes/canvas_step_navigator.h"
+#include "desktop/canvas_sizes/canvas_view_gestures.h"
+#include "desktop/canvas_sizes/canvas_zoom_control.h"
+#include "desktop/canvas_sizes/picture_map.h"
+#include "desktop/canvas_sizes/view_glide.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/canvas_sizes/canvas_closeup_page.h"
-#include "pages/canvas_sizes/canvas_size_controls.h"
-#include "pages/canvas_sizes/canvas_view_gestures.h"
-#include "pages/canvas_sizes/canvas_zoom_control.h"
-#include "pages/canvas_sizes/picture_map.h"
-#include "pages/canvas_sizes/view_glide.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"

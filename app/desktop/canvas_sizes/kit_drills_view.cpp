@@ -9,15 +9,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/canvas_sizes/canvas_closeup_page.h"
+#include "desktop/canvas_sizes/canvas_size_controls.h"
 #include "desktop/canvas_sizes/canvas_step_navigator.h"
 #include "desktop/canvas_sizes/desktop_canvas_sizes_view.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/canvas_sizes/canvas_closeup_page.h"
-#include "pages/canvas_sizes/canvas_size_controls.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/message_dialog.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
 #include "services/canvas_sizes/canvas_picture.h"
@@ -32,7 +33,6 @@
 #include "utils/logger.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_button_spinner.h"
-#include "widgets/message_dialog.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "desktop/projects/image_source.h"
 #include "desktop/projects/kit_painting.h"
 #include "l10n/app_localizations.h"
 #include "styles/color_contrast.h"
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
+#include "widgets/image_source.h"
 
 using namespace Qt::StringLiterals;
 

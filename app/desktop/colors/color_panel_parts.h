@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "desktop/projects/kit_sections_model.h"
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 
 class QToolButton;
 

@@ -2,7 +2,7 @@
 
 #include "desktop/kit_colours/color_swatch_tile.h"
 #include "l10n/app_localizations.h"
-#include "utils/formatting_helpers.h"
+#include "models/labels/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,17 +16,17 @@
 #include "blocs/color_details_cubit.h"
 #include "desktop/colors/color_panel_parts.h"
 #include "desktop/kit_colours/custom_color_dialog.h"
-#include "desktop/projects/image_source.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
 #include "repos/projects_repository.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
-#include "utils/filter_localizations.h"
-#include "utils/formatting_helpers.h"
 #include "widgets/desktop_section_heading.h"
+#include "widgets/image_source.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
+#include "models/color_code_item.h"
 #include "models/project_enums.h"
-#include "services/color_code_item.h"
 #include "utils/subscription.h"
 
 class QLabel;

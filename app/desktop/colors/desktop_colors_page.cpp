@@ -13,13 +13,13 @@
 #include "desktop/colors/colors_wall_view.h"
 #include "desktop/kit_colours/custom_color_dialog.h"
 #include "desktop/projects/kit_page_parts.h"
-#include "desktop/shell/desktop_shortcut.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "repos/custom_colors_repository.h"
 #include "services/color_codes_service.h"
 #include "styles/style_properties.h"
 #include "widgets/desktop_search_field.h"
+#include "widgets/desktop_shortcut.h"
 #include "widgets/desktop_toolbar.h"
 
 using namespace Qt::StringLiterals;

@@ -2,10 +2,10 @@
 
 #include "blocs/kit_autofill_controller.h"
 #include "desktop/editor/desktop_project_editor.h"
+#include "desktop/kit_autofill/kit_autofill_entry.h"
+#include "desktop/kit_check/kit_check_services.h"
 #include "desktop/leftovers/leftovers_flow.h"
 #include "l10n/locale_service.h"
-#include "pages/kit_autofill/kit_autofill_entry.h"
-#include "pages/kit_check/kit_check_services.h"
 #include "repos/projects_repository.h"
 #include "repos/tags_repository_powersync.h"
 #include "services/analytics_manager.h"

@@ -15,19 +15,19 @@
 #include "desktop/editor/editor_controls.h"
 #include "desktop/editor/editor_header.h"
 #include "desktop/editor/editor_slots.h"
+#include "desktop/editor/project_editor_text_bindings.h"
 #include "desktop/photos/kit_photo_crop.h"
-#include "desktop/shell/desktop_shortcut.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/editor/project_editor_text_bindings.h"
+#include "overlays/desktop_question.h"
+#include "overlays/snack_bar.h"
 #include "services/feature_flags.h"
 #include "services/projects_flow.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
-#include "widgets/desktop_question.h"
+#include "widgets/desktop_shortcut.h"
 #include "widgets/reading_order.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

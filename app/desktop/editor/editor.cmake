@@ -9,3 +9,7 @@ target_sources(dazz_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor_image_slot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor_slots.cpp
 )
+# The kit editor's text boxes bound to its controller.
+target_sources(dazz_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/project_editor_text_bindings.cpp
+)

@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "desktop/shell/desktop_shortcut.h"
 #include "styles/app_theme.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "widgets/desktop_shortcut.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,12 +11,12 @@
 #include "blocs/project_colors_controller.h"
 #include "desktop/kit_colours/hover_tool_tip.h"
 #include "l10n/app_localizations.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
+#include "models/labels/project_colour_labels.h"
 #include "styles/color_contrast.h"
 #include "styles/project_colors_palette.h"
 #include "styles/theme_applier.h"
-#include "utils/filter_localizations.h"
-#include "utils/formatting_helpers.h"
-#include "utils/project_colour_labels.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 #include "styles/color_contrast.h"
 #include "styles/icons.h"
 #include "styles/theme_applier.h"

@@ -11,11 +11,12 @@
 #include "blocs/project_colors_controller.h"
 #include "desktop/kit_colours/colors_picker_view.h"
 #include "desktop/kit_colours/colour_sheet_parts.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "services/analytics_manager.h"
 #include "services/local_kit_symbols_store.h"
 #include "styles/icons.h"
@@ -25,7 +26,6 @@
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "utils/service_registry.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "overlays/snack_bar.h"
 #include "styles/icons.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
 #include "utils/error.h"
 #include "utils/logger.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,11 +9,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 #include "repos/custom_colors_repository.h"
 #include "styles/color_contrast.h"
 #include "styles/icons.h"

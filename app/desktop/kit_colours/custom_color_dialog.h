@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "desktop/kit_colours/project_color_sheet.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "styles/style_properties.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "utils/filter_localizations.h"
-#include "utils/project_labels.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/project_labels.h"
 
 using namespace Qt::StringLiterals;
 

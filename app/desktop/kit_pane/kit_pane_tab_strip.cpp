@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/project_labels.h"
 #include "models/project.h"
 #include "styles/theme_applier.h"
-#include "utils/project_labels.h"
 
 using namespace Qt::StringLiterals;
 

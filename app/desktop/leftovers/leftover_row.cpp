@@ -8,8 +8,8 @@
 
 #include "desktop/leftovers/leftovers_parts.h"
 #include "l10n/app_localizations.h"
+#include "models/labels/formatting_helpers.h"
 #include "styles/style_properties.h"
-#include "utils/formatting_helpers.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 

@@ -7,10 +7,11 @@
 
 #include "blocs/project_colors_controller.h"
 #include "desktop/leftovers/project_leftovers_page.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/desktop_question.h"
+#include "overlays/overlay_layer.h"
 #include "repos/custom_colors_repository.h"
 #include "repos/drills_stock_repository.h"
 #include "repos/projects_repository.h"
@@ -23,7 +24,6 @@
 #include "utils/logger.h"
 #include "utils/service_registry.h"
 #include "utils/user_scope.h"
-#include "widgets/desktop_question.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/filter_localizations.h"
 #include "models/project.h"
 #include "styles/icons.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
-#include "utils/filter_localizations.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 
 class QLabel;
 class QToolButton;

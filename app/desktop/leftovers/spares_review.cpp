@@ -12,21 +12,21 @@
 #include <QVBoxLayout>
 
 #include "desktop/leftovers/leftovers_parts.h"
-#include "desktop/overlays/desktop_overlays.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
+#include "models/labels/project_colour_labels.h"
 #include "models/rounding.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/snack_bar.h"
 #include "styles/app_theme.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
-#include "utils/filter_localizations.h"
 #include "utils/fire_and_forget.h"
-#include "utils/formatting_helpers.h"
 #include "utils/logger.h"
-#include "utils/project_colour_labels.h"
 #include "widgets/elided_label.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

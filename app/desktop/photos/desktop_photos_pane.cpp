@@ -14,16 +14,16 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/date_time.h"
+#include "models/labels/formatting_helpers.h"
+#include "overlays/snack_bar.h"
 #include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
 #include "services/photos/photo_outbox.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/fire_and_forget.h"
-#include "utils/formatting_helpers.h"
 #include "utils/user_scope.h"
 #include "widgets/photo_image_cache.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

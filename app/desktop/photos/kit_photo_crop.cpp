@@ -10,11 +10,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "desktop/kit_check/kit_check_crop_page.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/kit_check/kit_check_crop_page.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "styles/icons.h"
 #include "styles/photo_viewer_colors.h"
 #include "styles/style_properties.h"

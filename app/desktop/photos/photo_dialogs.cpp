@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
 #include "l10n/app_localizations.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "styles/style_properties.h"
 
 using namespace Qt::StringLiterals;

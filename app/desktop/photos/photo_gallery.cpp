@@ -15,12 +15,13 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/photos/photo_dialogs.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "services/analytics_manager.h"
 #include "services/photos/progress_photo_edits.h"
 #include "styles/icons.h"
@@ -31,7 +32,6 @@
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/photo_image_cache.h"
 #include "widgets/photo_thumbnail.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,13 +10,13 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_day_picker.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/desktop_question.h"
 #include "styles/style_properties.h"
 #include "utils/clock.h"
-#include "widgets/desktop_day_picker.h"
-#include "widgets/desktop_question.h"
 #include "widgets/time_entry/time_entry_editor.h"
 
 using namespace Qt::StringLiterals;

@@ -8,16 +8,16 @@
 #include "desktop/projects/desktop_hours_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/project_labels.h"
 #include "models/time_log_layout.h"
+#include "overlays/desktop_question.h"
+#include "overlays/snack_bar.h"
 #include "repos/projects_repository.h"
 #include "services/projects_flow.h"
 #include "utils/clock.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
-#include "utils/project_labels.h"
-#include "widgets/desktop_question.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

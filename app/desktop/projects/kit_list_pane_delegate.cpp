@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "desktop/projects/image_source.h"
 #include "desktop/projects/kit_painting.h"
 #include "desktop/projects/kit_sections_model.h"
+#include "widgets/image_source.h"
 
 using namespace Qt::StringLiterals;
 

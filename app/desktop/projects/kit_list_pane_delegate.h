@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include "desktop/projects/image_source.h"
+#include "widgets/image_source.h"
 
 namespace dazz {
 

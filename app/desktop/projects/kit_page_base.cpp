@@ -21,7 +21,6 @@
 #include "desktop/projects/kit_sections_view.h"
 #include "desktop/projects/kit_workspace.h"
 #include "desktop/projects/timer_chip_painter.h"
-#include "desktop/shell/desktop_shortcut.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "services/person_tags_scope.h"
@@ -30,6 +29,7 @@
 #include "utils/fire_and_forget.h"
 #include "utils/user_scope.h"
 #include "widgets/desktop_search_field.h"
+#include "widgets/desktop_shortcut.h"
 #include "widgets/desktop_toolbar.h"
 
 using namespace Qt::StringLiterals;

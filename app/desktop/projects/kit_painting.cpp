@@ -10,10 +10,10 @@
 #include "desktop/projects/kit_sections_model.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/status_colors.h"
 #include "styles/desktop_theme.h"
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
-#include "utils/status_colors.h"
 #include "widgets/tag_chips.h"
 
 namespace dazz::KitPainting {

@@ -6,9 +6,9 @@
 #include <QtConcurrent>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/project_labels.h"
+#include "models/labels/status_localizations.h"
 #include "models/project_sort_type.h"
-#include "utils/project_labels.h"
-#include "utils/status_localizations.h"
 
 namespace dazz {
 

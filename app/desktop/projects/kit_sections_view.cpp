@@ -10,10 +10,10 @@
 #include <QScrollBar>
 #include <QToolTip>
 
-#include "desktop/projects/image_source.h"
 #include "desktop/projects/kit_painting.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/timer_chip_painter.h"
+#include "widgets/image_source.h"
 
 namespace dazz {
 

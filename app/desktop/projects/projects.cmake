@@ -6,7 +6,6 @@ target_sources(dazz_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/desktop_time_log_pane.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_timer_actions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_wishlist_page.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/image_source.h
     ${CMAKE_CURRENT_LIST_DIR}/kit_list_pane_delegate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kit_page_base.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kit_page_parts.cpp

@@ -15,12 +15,12 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/formatting_helpers.h"
+#include "models/labels/project_labels.h"
 #include "models/time_log_layout.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
-#include "utils/formatting_helpers.h"
-#include "utils/project_labels.h"
 #include "widgets/elapsed_time.h"
 
 using namespace Qt::StringLiterals;

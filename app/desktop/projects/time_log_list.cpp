@@ -8,10 +8,10 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/project_labels.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
-#include "utils/project_labels.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -14,12 +14,12 @@
 #include "desktop/projects/kit_sections_model.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/project_labels.h"
 #include "models/time_log_layout.h"
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
-#include "utils/project_labels.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,11 +10,11 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/formatting_helpers.h"
 #include "models/time_log_layout.h"
 #include "styles/desktop_theme.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
-#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

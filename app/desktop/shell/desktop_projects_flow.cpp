@@ -3,8 +3,8 @@
 #include <QFrame>
 
 #include "blocs/desktop_selection_cubit.h"
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "services/analytics_manager.h"
 #include "utils/logger.h"
 

@@ -4,7 +4,6 @@ target_sources(dazz_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/desktop_registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_running_timer_card.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_shell.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/desktop_shortcut.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_sidebar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sidebar_item.cpp
 )

@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "desktop/overlays/desktop_overlays.h"
+#include "desktop/stats/recap_card_controller.h"
 #include "desktop/stats/recap_mini_mosaic.h"
+#include "desktop/stats/recap_style.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/stats/recap_card_controller.h"
-#include "pages/stats/recap_style.h"
+#include "overlays/desktop_overlays.h"
 #include "styles/icons.h"
 #include "styles/stats_look.h"
 #include "styles/style_properties.h"

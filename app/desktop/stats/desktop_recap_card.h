@@ -5,7 +5,7 @@
 // moc cannot parse the C++20 headers QCoro pulls in
 #ifndef Q_MOC_RUN
 #include "desktop/stats/recap_actions.h"
-#include "pages/stats/stats_blocks.h"
+#include "desktop/stats/stats_blocks.h"
 #endif
 
 class QLabel;

@@ -8,8 +8,8 @@
 
 // moc cannot parse the C++20 headers QCoro pulls in
 #ifndef Q_MOC_RUN
-#include "pages/stats/stats_blocks.h"
-#include "pages/stats/stats_layout.h"
+#include "desktop/stats/stats_blocks.h"
+#include "desktop/stats/stats_layout.h"
 #endif
 
 namespace dazz {

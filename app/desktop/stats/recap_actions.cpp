@@ -16,9 +16,10 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+#include "desktop/stats/recap_card_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
-#include "pages/stats/recap_card_controller.h"
+#include "overlays/snack_bar.h"
 #include "services/analytics_manager.h"
 #include "styles/style_properties.h"
 #include "utils/crash_reporter.h"
@@ -27,7 +28,6 @@
 #include "utils/logger.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/picture_input.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

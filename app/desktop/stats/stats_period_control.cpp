@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "desktop/stats/stats_blocks.h"
 #include "l10n/app_localizations.h"
-#include "pages/stats/stats_blocks.h"
 #include "styles/icons.h"
 #include "widgets/flow_layout.h"
 

@@ -9,15 +9,15 @@
 #include <QVBoxLayout>
 
 #include "blocs/kit_tags_controller.h"
-#include "desktop/overlays/desktop_overlays.h"
 #include "desktop/tags/tags_popover.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/snack_bar.h"
 #include "repos/tags_repository.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "widgets/flow_layout.h"
-#include "widgets/snack_bar.h"
 #include "widgets/tag_chips.h"
 
 using namespace Qt::StringLiterals;

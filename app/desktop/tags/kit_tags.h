@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "blocs/tags_manager_state.h"
-#include "desktop/overlays/overlay_route.h"
+#include "overlays/overlay_route.h"
 #include "utils/subscription.h"
 
 class QLabel;

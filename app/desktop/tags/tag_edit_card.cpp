@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "blocs/tags_manager_state.h"
-#include "desktop/overlays/desktop_overlays.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/tag_tones.h"

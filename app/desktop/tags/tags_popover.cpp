@@ -6,21 +6,21 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
 #include "desktop/tags/tag_edit_card.h"
 #include "desktop/tags/tag_rows_view.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/desktop_question.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/snack_bar.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "styles/themed_icon.h"
 #include "utils/error.h"
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
-#include "widgets/desktop_question.h"
 #include "widgets/flow_layout.h"
-#include "widgets/snack_bar.h"
 #include "widgets/tag_chips.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
 #include "desktop/updates/root_update_prompt_layer.h"
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_layer.h"
 #include "desktop/updates/desktop_force_update_dialog.h"
 #include "desktop/updates/desktop_restart_prompt.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
 #include "utils/fire_and_forget.h"
 
 using namespace Qt::StringLiterals;

@@ -7,15 +7,15 @@
 #include "blocs/project_colors_controller.h"
 #include "desktop/kit_colours/bag_tile_grid.h"
 #include "l10n/app_localizations.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
+#include "models/labels/project_colour_labels.h"
+#include "models/labels/status_colors.h"
 #include "styles/icons.h"
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "styles/themed_icon.h"
-#include "utils/filter_localizations.h"
-#include "utils/formatting_helpers.h"
-#include "utils/project_colour_labels.h"
-#include "utils/status_colors.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,9 +2,9 @@
 
 #include "blocs/kit_autofill_controller.h"
 #include "desktop/editor/desktop_editor_entry.h"
+#include "desktop/kit_autofill/kit_autofill_entry.h"
 #include "l10n/locale_service.h"
 #include "mobile/editor/project_editor_page.h"
-#include "pages/kit_autofill/kit_autofill_entry.h"
 #include "repos/projects_repository.h"
 #include "repos/tags_repository_powersync.h"
 #include "services/feature_flags.h"

@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "blocs/person_tags_view.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/filters/chip_rows.h"
@@ -23,12 +22,13 @@
 #include "mobile/shell/mobile_bars.h"
 #include "models/currency.h"
 #include "models/date_time.h"
+#include "models/labels/abandoned_status.h"
+#include "models/labels/formatting_helpers.h"
+#include "services/person_tags_view.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/themed_icon.h"
-#include "utils/abandoned_status.h"
 #include "utils/fire_and_forget.h"
-#include "utils/formatting_helpers.h"
 #include "utils/logger.h"
 #include "widgets/flow_layout.h"
 

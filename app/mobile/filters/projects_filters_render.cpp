@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "blocs/person_tags_view.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/filters/chip_rows.h"
@@ -14,11 +13,12 @@
 #include "mobile/filters/tags_sheet.h"
 #include "models/currency.h"
 #include "models/date_time.h"
+#include "models/labels/abandoned_status.h"
+#include "models/labels/formatting_helpers.h"
+#include "services/person_tags_view.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/themed_icon.h"
-#include "utils/abandoned_status.h"
-#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 

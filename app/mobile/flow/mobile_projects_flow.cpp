@@ -5,9 +5,9 @@
 
 #include "blocs/projects_bloc.h"
 #include "desktop/leftovers/leftovers_flow.h"
-#include "desktop/overlays/overlay_route.h"
 #include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_overlays.h"
+#include "overlays/overlay_route.h"
 #include "repos/projects_repository.h"
 #include "services/analytics_manager.h"
 #include "utils/fire_and_forget.h"

@@ -2,10 +2,10 @@
 
 #include <QVBoxLayout>
 
-#include "desktop/overlays/overlay_route.h"
+#include "desktop/kit_check/kit_check_panel.h"
+#include "desktop/kit_check/kit_check_services.h"
 #include "mobile/shell/mobile_overlays.h"
-#include "pages/kit_check/kit_check_panel.h"
-#include "pages/kit_check/kit_check_services.h"
+#include "overlays/overlay_route.h"
 #include "repos/projects_repository.h"
 #include "services/projects_flow.h"
 #include "utils/fire_and_forget.h"

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "pages/kit_check/desktop_kit_check_host.h"
+#include "desktop/kit_check/desktop_kit_check_host.h"
 #include "services/kit_check/kit_check_cubit.h"
 #include "utils/subscription.h"
 #include "widgets/picture_input.h"

@@ -3,11 +3,11 @@
 #include <QCameraDevice>
 #include <QMediaDevices>
 
-#include "desktop/overlays/desktop_overlays.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/photos/mobile_capture_page.h"
 #include "mobile/shell/mobile_overlays.h"
+#include "overlays/desktop_overlays.h"
 #include "utils/logger.h"
 
 using namespace Qt::StringLiterals;

@@ -14,9 +14,9 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/overlay_route.h"
 #include "styles/icons.h"
 #include "styles/kit_pane_style.h"
 #include "styles/style_properties.h"

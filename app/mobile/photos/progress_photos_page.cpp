@@ -13,7 +13,6 @@
 #include <QVariantAnimation>
 
 #include "blocs/progress_photos_bloc.h"
-#include "desktop/overlays/overlay_route.h"
 #include "desktop/photos/photo_dialogs.h"
 #include "desktop/photos/photo_gallery.h"
 #include "desktop/photos/photo_tiles.h"
@@ -21,6 +20,8 @@
 #include "l10n/locale_service.h"
 #include "mobile/shell/mobile_bars.h"
 #include "mobile/shell/mobile_overlays.h"
+#include "overlays/overlay_route.h"
+#include "overlays/snack_bar.h"
 #include "repos/projects_repository.h"
 #include "services/photos/photo_outbox.h"
 #include "styles/icons.h"
@@ -32,7 +33,6 @@
 #include "utils/logger.h"
 #include "utils/user_scope.h"
 #include "widgets/photo_image_cache.h"
-#include "widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 

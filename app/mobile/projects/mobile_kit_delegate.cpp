@@ -3,14 +3,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "desktop/projects/image_source.h"
 #include "desktop/projects/kit_sections_model.h"
+#include "models/labels/formatting_helpers.h"
 #include "styles/desktop_theme.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/tag_tones.h"
 #include "styles/theme_applier.h"
-#include "utils/formatting_helpers.h"
+#include "widgets/image_source.h"
 #include "widgets/photo_image_cache.h"
 #include "widgets/tag_chips.h"
 

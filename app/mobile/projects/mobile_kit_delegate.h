@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include "desktop/projects/image_source.h"
 #include "models/filter_options.h"
 #include "models/tag.h"
+#include "widgets/image_source.h"
 
 namespace dazz {
 

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "blocs/person_tags_view.h"
 #include "mobile/projects/mobile_kit_delegate.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
+#include "services/person_tags_view.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"

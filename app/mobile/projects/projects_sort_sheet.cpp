@@ -5,14 +5,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/overlay_route.h"
 #include "l10n/app_localizations.h"
 #include "mobile/shell/mobile_overlays.h"
+#include "models/labels/status_colors.h"
+#include "overlays/overlay_route.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "utils/clock.h"
-#include "utils/status_colors.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "blocs/list_preferences.h"
-#include "blocs/person_tags_view.h"
 #include "blocs/projects_bloc.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "l10n/app_localizations.h"
@@ -22,6 +21,7 @@
 #include "mobile/shell/mobile_tab_shell.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
 #include "services/feature_flags.h"
+#include "services/person_tags_view.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"

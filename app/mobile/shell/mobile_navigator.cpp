@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "desktop/overlays/overlay_layer.h"
-#include "desktop/overlays/overlay_route.h"
-#include "pages/initial/app_navigator.h"
+#include "desktop/start_up/app_navigator.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/overlay_route.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-#include "desktop/overlays/overlay_layer.h"
+#include "overlays/overlay_layer.h"
 #include "styles/desktop_theme.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"

@@ -3,8 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "desktop/overlays/desktop_overlays.h"
-#include "desktop/overlays/overlay_route.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_route.h"
 
 class QWidget;
 

@@ -6,12 +6,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "desktop/auth/app_actions.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/shell/mobile_bars.h"
 #include "mobile/shell/mobile_navigator.h"
 #include "mobile/shell/mobile_overlays.h"
-#include "pages/auth/app_actions.h"
 #include "services/analytics_manager.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"

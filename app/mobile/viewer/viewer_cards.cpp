@@ -14,6 +14,9 @@
 #include "desktop/kit_pane/kit_pane_cards.h"
 #include "l10n/app_localizations.h"
 #include "models/currency.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
+#include "models/labels/status_colors.h"
 #include "models/project.h"
 #include "services/canvas_sizes/canvas_size.h"
 #include "styles/icons.h"
@@ -21,9 +24,6 @@
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
 #include "styles/themed_icon.h"
-#include "utils/filter_localizations.h"
-#include "utils/formatting_helpers.h"
-#include "utils/status_colors.h"
 #include "widgets/star_rating.h"
 
 using namespace Qt::StringLiterals;

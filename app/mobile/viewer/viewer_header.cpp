@@ -8,15 +8,15 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/status_colors.h"
+#include "models/labels/status_localizations.h"
 #include "models/project.h"
+#include "overlays/full_screen_image.h"
 #include "styles/icons.h"
 #include "styles/kit_pane_style.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
-#include "utils/status_colors.h"
-#include "utils/status_localizations.h"
 #include "widgets/blurred_fill_image.h"
-#include "widgets/full_screen_image.h"
 
 using namespace Qt::StringLiterals;
 

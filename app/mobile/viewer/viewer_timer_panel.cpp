@@ -13,10 +13,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "mobile/widgets/share_motion.h"
+#include "models/labels/project_labels.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/fire_and_forget.h"
-#include "utils/project_labels.h"
 #include "widgets/elapsed_time.h"
 
 using namespace Qt::StringLiterals;

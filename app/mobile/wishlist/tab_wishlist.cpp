@@ -8,7 +8,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "blocs/person_tags_view.h"
 #include "blocs/wishlists_cubit.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "l10n/app_localizations.h"
@@ -22,6 +21,7 @@
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
 #include "mobile/widgets/text_scale.h"
 #include "services/feature_flags.h"
+#include "services/person_tags_view.h"
 #include "services/projects_flow.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 
-#include "services/color_code_item.h"
+#include "models/color_code_item.h"
 
 namespace dazz {
 

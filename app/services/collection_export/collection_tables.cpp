@@ -7,10 +7,10 @@
 
 #include "l10n/app_localizations.h"
 #include "models/date_time.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/status_localizations.h"
 #include "services/color_codes_service.h"
 #include "sync/sql_row_json.h"
-#include "utils/filter_localizations.h"
-#include "utils/status_localizations.h"
 
 using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;

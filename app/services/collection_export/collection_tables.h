@@ -12,11 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "models/color_code_item.h"
 #include "models/currency.h"
 #include "models/project.h"
 #include "models/tag.h"
 #include "repos/drills_stock_repository.h"
-#include "services/color_code_item.h"
 #include "sync/sql_value.h"
 #include "utils/clock.h"
 

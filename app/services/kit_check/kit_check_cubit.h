@@ -11,8 +11,8 @@
 #include <QList>
 #include <QString>
 
-#include "blocs/kit_cover_checker.h"
 #include "services/kit_check/kit_check_api.h"
+#include "services/kit_check/kit_cover_checker.h"
 #include "utils/state_holder.h"
 
 namespace dazz {

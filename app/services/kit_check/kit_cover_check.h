@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "blocs/kit_cover_checker.h"
 #include "services/kit_check/kit_check_cubit.h"
+#include "services/kit_check/kit_cover_checker.h"
 
 namespace dazz {
 

@@ -4,11 +4,11 @@
 #include <QStringList>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/filter_localizations.h"
+#include "models/labels/formatting_helpers.h"
+#include "models/labels/project_labels.h"
+#include "models/labels/status_localizations.h"
 #include "models/project.h"
-#include "utils/filter_localizations.h"
-#include "utils/formatting_helpers.h"
-#include "utils/project_labels.h"
-#include "utils/status_localizations.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "models/labels/formatting_helpers.h"
 #include "models/rounding.h"
-#include "utils/formatting_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -9,9 +9,9 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/formatting_helpers.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
-#include "utils/formatting_helpers.h"
 #include "widgets/time_entry/time_entry_timeline.h"
 
 using namespace Qt::StringLiterals;

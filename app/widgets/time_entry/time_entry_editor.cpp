@@ -12,11 +12,11 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "models/labels/formatting_helpers.h"
 #include "styles/icons.h"
 #include "styles/style_properties.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
-#include "utils/formatting_helpers.h"
 #include "widgets/time_entry/clock_format.h"
 #include "widgets/time_entry/time_entry_breaks_bar.h"
 #include "widgets/time_entry/time_entry_timeline.h"

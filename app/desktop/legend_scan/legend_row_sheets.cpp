@@ -1,0 +1,505 @@
+#include "desktop/legend_scan/legend_row_sheets.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "desktop/kit_colours/custom_color_dialog.h"
+#include "desktop/legend_scan/legend_scan_parts.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
+#include "overlays/overlay_layer.h"
+#include "styles/icons.h"
+#include "styles/project_colors_palette.h"
+#include "styles/style_properties.h"
+#include "styles/themed_icon.h"
+#include "widgets/kit_symbol_swatch.h"
+
+using namespace Qt::StringLiterals;
+
+namespace dazz {
+namespace {
+
+constexpr QSize kRowDialogMax{440, 760};
+constexpr QSize kColorDialogMax{420, 720};
+
+// The frame of a sheet: title with a close button, the content, the buttons below.
+QVBoxLayout *sheetFrame(QWidget *sheet, const QString &title, QWidget **buttonsOut)
+{
+    const AppLocalizations &l10n = currentLocalizations();
+    auto *outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(20, 14, 8, 0);
+    auto *titleLabel = new QLabel(title, sheet);
+    titleLabel->setObjectName(u"legendSheetTitle"_s);
+    titleLabel->setWordWrap(true);
+    setTextRole(titleLabel, TextRole::TitleLarge);
+    setFontWeight(titleLabel, 700);
+    head->addWidget(titleLabel, 1);
+    auto *close = new QToolButton(sheet);
+    close->setObjectName(u"legendSheetClose"_s);
+    setThemedIcon(close, u"close"_s, Tone::Default, 20);
+    close->setFixedSize(44, 44);
+    close->setAutoRaise(true);
+    close->setToolTip(l10n.close());
+    close->setAccessibleName(l10n.close());
+    QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { popRoute(sheet); });
+    head->addWidget(close, 0, Qt::AlignTop);
+    outer->addLayout(head);
+    auto *scroll = new QScrollArea(sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 8, 20, 0);
+    column->setSpacing(8);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    auto *buttons = new QWidget(sheet);
+    outer->addWidget(buttons);
+    *buttonsOut = buttons;
+    return column;
+}
+
+// Side by side when both labels fit half the width, else stacked with the primary on top.
+void buttonPair(QWidget *host, QPushButton *secondary, QPushButton *primary)
+{
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight, host);
+    row->setContentsMargins(20, 16, 20, 16);
+    row->setSpacing(12);
+    QFont bold = primary->font();
+    bold.setPixelSize(16);
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    const int half = (host->parentWidget() ? 440 : 440) / 2 - 26;
+    const bool fits = metrics.horizontalAdvance(secondary->text()) + 32 <= half
+                      && metrics.horizontalAdvance(primary->text()) + 32 <= half;
+    if (fits) {
+        row->addWidget(secondary, 1);
+        row->addWidget(primary, 1);
+    } else {
+        row->setDirection(QBoxLayout::TopToBottom);
+        row->setSpacing(10);
+        row->addWidget(primary);
+        row->addWidget(secondary);
+    }
+}
+
+QWidget *rowPiece(const LegendPicture &picture, const LegendRow &row, bool wide, QWidget *parent)
+{
+    const QRectF box = row.box;
+    if (!(box.left() < box.right() && box.top() < box.bottom()) || !picture.image)
+        return nullptr;
+    QRectF shown = box;
+    std::optional<std::pair<double, double>> band;
+    if (wide) {
+        const double h = box.height();
+        shown = QRectF(QPointF(box.left(), std::clamp(box.top() - h, 0.0, 1.0)),
+                       QPointF(box.right(), std::clamp(box.bottom() + h, 0.0, 1.0)));
+        band = std::pair((box.top() - shown.top()) / shown.height(),
+                         (box.bottom() - shown.top()) / shown.height());
+    }
+    auto *part = new LegendPicturePart(
+        picture, shown, PictureFit::Contain, Qt::AlignLeft | Qt::AlignVCenter, parent);
+    part->setObjectName(u"legendRowPiece"_s);
+    part->setBand(band);
+    part->setHeightLimit(wide ? 132 : 48);
+    return part;
+}
+
+QLabel *fieldLabel(const QString &label, const std::optional<QString> &note, QWidget *parent)
+{
+    QString html = u"<span style=\"font-weight:600\">%1</span>"_s.arg(label.toHtmlEscaped());
+    if (note)
+        html += u" (%1)"_s.arg(note->toHtmlEscaped());
+    auto *shown = new QLabel(html, parent);
+    shown->setTextFormat(Qt::RichText);
+    setTextRole(shown, TextRole::BodySmall);
+    setTone(shown, Tone::Muted);
+    return shown;
+}
+
+QWidget *colorLine(const ColorCodeItem &item,
+                   const std::optional<KitSymbol> &symbol,
+                   const QString &code,
+                   int side,
+                   QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new KitSymbolSwatch(item, symbol, side, line));
+    const auto &kit = ProjectColorsPalette::current();
+    QString html = u"<span style=\"font-weight:600;color:%1\">%2</span>"_s.arg(
+        kit.text.name(), code.toHtmlEscaped());
+    if (item.colorName && !item.colorName->isEmpty())
+        html += u" <span style=\"color:%1\">%2</span>"_s.arg(kit.secondaryText.name(),
+                                                             item.colorName->toHtmlEscaped());
+    auto *label = new QLabel(html, line);
+    label->setObjectName(u"legendColorLabel"_s);
+    label->setTextFormat(Qt::RichText);
+    setTextRole(label, TextRole::BodyLarge);
+    row->addWidget(label, 1);
+    return line;
+}
+
+void colourText(QLabel *label, const QColor &color)
+{
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
+
+} // namespace
+
+void openLegendRowDialog(QWidget *from, const QString &name, QWidget *sheet)
+{
+    OverlayLayer *layer = from ? OverlayLayer::nearest(from) : nullptr;
+    if (!layer) {
+        delete sheet;
+        return;
+    }
+    QFrame *frame = overlaySurface(u"legendRowDialog"_s, u"pageDialog"_s, sheet);
+    pushDialogOverlay(*layer, name, BarrierRule::Dismiss, frame, kRowDialogMax, kPageDialogInset);
+    sheet->setFocus();
+}
+
+LegendRowSheet::LegendRowSheet(LegendPicture picture,
+                               LegendReviewRow row,
+                               LegendReviewPtr review,
+                               LegendRowChosen chosen,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_row(std::move(row))
+    , m_review(std::move(review))
+    , m_chosen(std::move(chosen))
+    , m_code(new QLineEdit(this))
+    , m_options(new QVBoxLayout)
+    , m_found(new QWidget(this))
+    , m_notListed(new QLabel(this))
+    , m_primary(new QPushButton(this))
+    , m_leaveOut(new QPushButton(this))
+{
+    setObjectName(u"legendRowSheet"_s);
+    const AppLocalizations &l10n = currentLocalizations();
+    const auto &kit = ProjectColorsPalette::current();
+    if (!m_row.row.candidates.isEmpty())
+        m_selected = m_row.row.candidates.front();
+    QWidget *buttons = nullptr;
+    QVBoxLayout *column = sheetFrame(this, l10n.legendScanRowTitle(m_row.index + 1), &buttons);
+    if (QWidget *piece = rowPiece(picture, m_row.row, true, this))
+        column->addWidget(piece);
+    const QString intro = m_row.row.read ? l10n.legendScanRowReadsHere(*m_row.row.read)
+                                         : l10n.legendScanRowNotReadHere();
+    const QString hint = m_row.row.candidates.isEmpty() ? l10n.legendScanRowTypeHint()
+                                                        : l10n.legendScanRowOrderHint();
+    auto *introLabel = new QLabel(
+        legendBoldPart(intro + u" "_s + hint, m_row.row.read.value_or(QString()), kit.text), this);
+    introLabel->setObjectName(u"legendRowIntro"_s);
+    introLabel->setTextFormat(Qt::RichText);
+    introLabel->setWordWrap(true);
+    setTextRole(introLabel, TextRole::BodyMedium);
+    setTone(introLabel, Tone::Muted);
+    column->addWidget(introLabel);
+    m_options->setSpacing(8);
+    column->addLayout(m_options);
+    column->addWidget(fieldLabel(l10n.legendScanAnotherCode(), std::nullopt, this));
+    m_code->setObjectName(u"legendRowCode"_s);
+    m_code->setPlaceholderText(l10n.legendScanTypeCode());
+    column->addWidget(m_code);
+    column->addWidget(m_found);
+    m_notListed->setObjectName(u"legendRowNotListed"_s);
+    m_notListed->setWordWrap(true);
+    colourText(m_notListed, kit.issue);
+    column->addWidget(m_notListed);
+    column->addStretch(1);
+
+    m_primary->setObjectName(u"legendRowPrimary"_s);
+    setButtonVariant(m_primary, ButtonVariant::Primary);
+    m_leaveOut->setObjectName(u"legendRowLeaveOut"_s);
+    m_leaveOut->setText(l10n.legendScanLeaveOut());
+    setButtonVariant(m_leaveOut, ButtonVariant::Outlined);
+    connect(m_leaveOut, &QPushButton::clicked, this, [this] { choose(LegendRowLeaveOut{}); });
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        const QString typed = m_code->text().trimmed();
+        if (!typed.isEmpty()) {
+            if (const auto found = m_review->colorOfTyped(typed))
+                choose(LegendRowUseCode{found->colorCode.value_or(found->colorId)});
+            else
+                choose(LegendRowAskCustom{typed});
+        } else if (m_selected) {
+            choose(LegendRowUseCode{*m_selected});
+        }
+    });
+    connect(m_code, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(m_code, &QLineEdit::returnPressed, m_primary, &QPushButton::click);
+    render();
+    buttonPair(buttons, m_leaveOut, m_primary);
+}
+
+void LegendRowSheet::choose(const LegendRowChoice &choice)
+{
+    const LegendRowChosen chosen = m_chosen;
+    popRoute(this);
+    chosen(choice);
+}
+
+void LegendRowSheet::render()
+{
+    const AppLocalizations &l10n = currentLocalizations();
+    const auto &kit = ProjectColorsPalette::current();
+    const QString typed = m_code->text().trimmed();
+    const auto found = typed.isEmpty() ? std::nullopt : m_review->colorOfTyped(typed);
+    const bool notListed = !typed.isEmpty() && !found;
+    std::optional<QString> chosenCode;
+    if (!typed.isEmpty() && found)
+        chosenCode = found->colorCode.value_or(found->colorId);
+    else if (typed.isEmpty())
+        chosenCode = m_selected;
+
+    // an option may be the sender of this render: it goes once its click has ended
+    while (QLayoutItem *item = m_options->takeAt(0)) {
+        if (QWidget *option = item->widget()) {
+            option->hide();
+            option->deleteLater();
+        }
+        delete item;
+    }
+    for (const QString &candidate : m_row.row.candidates) {
+        const auto color = m_review->colorOfTyped(candidate);
+        const bool selected = typed.isEmpty() && m_selected == candidate;
+        auto *option = new QPushButton(this);
+        option->setObjectName(u"legendOption_"_s + candidate);
+        option->setCheckable(true);
+        option->setChecked(selected);
+        option->setMinimumHeight(56);
+        setSurface(option, u"legendOption"_s);
+        QString label = (selected ? u"◉  "_s : u"○  "_s) + candidate;
+        if (color && color->colorName && !color->colorName->isEmpty())
+            label += u"  "_s + *color->colorName;
+        option->setText(label);
+        if (color) {
+            QImage dot(36, 36, QImage::Format_ARGB32_Premultiplied);
+            dot.fill(Qt::transparent);
+            QPainter painter(&dot);
+            paintColorSwatch(painter, QRectF(0, 0, 36, 36), *color);
+            painter.end();
+            option->setIcon(QIcon(QPixmap::fromImage(dot)));
+            option->setIconSize(QSize(28, 28));
+        }
+        connect(option, &QPushButton::clicked, this, [this, candidate] {
+            m_code->clearFocus();
+            m_selected = candidate;
+            m_code->clear(); // renders
+            render();
+        });
+        m_options->addWidget(option);
+    }
+
+    delete m_found->layout();
+    qDeleteAll(m_found->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    auto *foundLayout = new QVBoxLayout(m_found);
+    foundLayout->setContentsMargins(0, 0, 0, 0);
+    if (found)
+        foundLayout->addWidget(colorLine(
+            *found, m_row.symbol(), found->colorCode.value_or(found->colorId), 36, m_found));
+    m_found->setVisible(found.has_value());
+    m_notListed->setVisible(notListed);
+    m_notListed->setText(notListed ? l10n.legendScanCodeNotInLists(typed) : QString());
+    (void)kit;
+
+    if (notListed) {
+        m_primary->setText(l10n.legendScanAddAsCustom());
+        m_primary->setEnabled(true);
+    } else if (chosenCode) {
+        m_primary->setText(l10n.legendScanUseCode(*chosenCode));
+        m_primary->setEnabled(true);
+    } else {
+        m_primary->setText(l10n.legendScanTypeCode());
+        m_primary->setEnabled(false);
+    }
+}
+
+LegendCustomColorSheet::LegendCustomColorSheet(LegendPicture picture,
+                                               LegendReviewRow row,
+                                               LegendReviewPtr review,
+                                               QString code,
+                                               LocaleService &locale,
+                                               LegendRowChosen chosen,
+                                               QWidget *parent)
+    : QWidget(parent)
+    , m_review(std::move(review))
+    , m_locale(locale)
+    , m_chosen(std::move(chosen))
+    , m_code(new QLineEdit(code, this))
+    , m_name(new QLineEdit(this))
+    , m_newFields(new QWidget(this))
+    , m_swatch(nullptr)
+    , m_known(new QWidget(this))
+    , m_knownLabel(new QLabel(this))
+    , m_primary(new QPushButton(this))
+{
+    setObjectName(u"legendCustomColorSheet"_s);
+    const AppLocalizations &l10n = currentLocalizations();
+    QWidget *buttons = nullptr;
+    QVBoxLayout *column = sheetFrame(this, l10n.legendScanCodeNotInListsTitle(code), &buttons);
+    if (QWidget *piece = rowPiece(picture, row.row, false, this))
+        column->addWidget(piece);
+    auto *text = new QLabel(l10n.legendScanCustomText(), this);
+    text->setWordWrap(true);
+    setTextRole(text, TextRole::BodyMedium);
+    setTone(text, Tone::Muted);
+    column->addWidget(text);
+    column->addWidget(fieldLabel(l10n.colorCode(), std::nullopt, this));
+    m_code->setObjectName(u"legendCustomCode"_s);
+    column->addWidget(m_code);
+
+    auto *fields = new QVBoxLayout(m_newFields);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(8);
+    fields->addWidget(fieldLabel(l10n.colorName(), l10n.legendScanOptional(), m_newFields));
+    m_name->setObjectName(u"legendCustomName"_s);
+    m_name->setPlaceholderText(l10n.legendScanNameExample());
+    fields->addWidget(m_name);
+    auto *swatchLine = new QHBoxLayout;
+    swatchLine->setSpacing(12);
+    m_swatch = new QLabel(m_newFields);
+    m_swatch->setObjectName(u"legendCustomSwatch"_s);
+    m_swatch->setFixedSize(44, 44);
+    swatchLine->addWidget(m_swatch);
+    auto *swatchText = new QVBoxLayout;
+    auto *swatchTitle = new QLabel(l10n.legendScanSwatchTitle(), m_newFields);
+    setTextRole(swatchTitle, TextRole::BodyLarge);
+    setFontWeight(swatchTitle, 600);
+    swatchText->addWidget(swatchTitle);
+    auto *swatchHint = new QLabel(l10n.legendScanSwatchHint(), m_newFields);
+    setTextRole(swatchHint, TextRole::BodySmall);
+    setTone(swatchHint, Tone::Muted);
+    swatchText->addWidget(swatchHint);
+    swatchLine->addLayout(swatchText, 1);
+    auto *choose = new QPushButton(l10n.legendScanChoose(), m_newFields);
+    choose->setObjectName(u"legendCustomChoose"_s);
+    choose->setMinimumHeight(44);
+    setButtonVariant(choose, ButtonVariant::Outlined);
+    connect(choose, &QPushButton::clicked, this, &LegendCustomColorSheet::pickColor);
+    swatchLine->addWidget(choose);
+    fields->addLayout(swatchLine);
+    column->addWidget(m_newFields);
+
+    auto *known = new QVBoxLayout(m_known);
+    known->setContentsMargins(0, 0, 0, 0);
+    m_knownLabel->setObjectName(u"legendCustomKnown"_s);
+    setTextRole(m_knownLabel, TextRole::BodySmall);
+    known->addWidget(m_knownLabel);
+    column->addWidget(m_known);
+    column->addStretch(1);
+
+    auto *leaveOut = new QPushButton(l10n.legendScanLeaveOut(), this);
+    leaveOut->setObjectName(u"legendCustomLeaveOut"_s);
+    setButtonVariant(leaveOut, ButtonVariant::Outlined);
+    m_primary->setObjectName(u"legendCustomPrimary"_s);
+    setButtonVariant(m_primary, ButtonVariant::Primary);
+    connect(leaveOut, &QPushButton::clicked, this, [this] {
+        const LegendRowChosen chosenNow = m_chosen;
+        popRoute(this);
+        chosenNow(LegendRowLeaveOut{});
+    });
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        const QString typed = m_code->text().trimmed();
+        if (typed.isEmpty())
+            return;
+        LegendRowChoice choice;
+        if (const auto found = m_review->colorOfTyped(typed)) {
+            choice = LegendRowUseCode{found->colorCode.value_or(found->colorId)};
+        } else {
+            const QString name = m_name->text().trimmed();
+            choice = LegendRowUseNewColor{
+                {typed, name.isEmpty() ? std::nullopt : std::optional(name), m_color}};
+        }
+        const LegendRowChosen chosenNow = m_chosen;
+        popRoute(this);
+        chosenNow(choice);
+    });
+    connect(m_code, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(m_name, &QLineEdit::textChanged, this, [this] { render(); });
+    render();
+    buttonPair(buttons, leaveOut, m_primary);
+}
+
+void LegendCustomColorSheet::chooseColor(std::uint32_t color)
+{
+    m_color = color;
+    render();
+}
+
+void LegendCustomColorSheet::pickColor()
+{
+    m_code->clearFocus();
+    m_name->clearFocus();
+    OverlayLayer *layer = OverlayLayer::nearest(this);
+    if (!layer)
+        return;
+    auto *picker = new MaterialPalettePicker(m_color.value_or(kDefaultPickedColor), m_locale);
+    QFrame *frame = overlaySurface(u"legendPaletteDialog"_s, u"pageDialog"_s, picker);
+    OverlayRoute *route = pushDialogOverlay(
+        *layer, u"Pick Color"_s, BarrierRule::Dismiss, frame, kColorDialogMax, 24);
+    const QPointer<LegendCustomColorSheet> self(this);
+    const QPointer<OverlayRoute> shown(route);
+    connect(picker, &MaterialPalettePicker::picked, picker, [self, shown](std::uint32_t color) {
+        if (self)
+            self->chooseColor(color);
+        if (shown)
+            shown->pop();
+    });
+    connect(picker, &MaterialPalettePicker::cancelled, picker, [shown] {
+        if (shown)
+            shown->pop();
+    });
+}
+
+void LegendCustomColorSheet::render()
+{
+    const AppLocalizations &l10n = currentLocalizations();
+    const auto &kit = ProjectColorsPalette::current();
+    const QString typed = m_code->text().trimmed();
+    const auto found = typed.isEmpty() ? std::nullopt : m_review->colorOfTyped(typed);
+    m_newFields->setVisible(!found);
+    m_known->setVisible(found.has_value());
+    if (found) {
+        const QString known = found->colorCode.value_or(found->colorId);
+        m_knownLabel->setText(l10n.legendScanCodeInLists(known));
+        m_primary->setText(l10n.legendScanUseCode(known));
+        m_primary->setEnabled(true);
+    } else {
+        m_primary->setText(l10n.legendScanAddCustomColor());
+        m_primary->setEnabled(!typed.isEmpty());
+    }
+    QImage swatch(88, 88, QImage::Format_ARGB32_Premultiplied);
+    swatch.setDevicePixelRatio(2);
+    swatch.fill(Qt::transparent);
+    {
+        QPainter painter(&swatch);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kit.swatchBorder, 1));
+        painter.setBrush(m_color ? QColor::fromRgba(*m_color) : kit.fill);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 43, 43), 10, 10);
+        if (!m_color) {
+            painter.drawPixmap(11, 11, iconPixmap(u"palette"_s, kit.secondaryText, 22, 2));
+        }
+    }
+    static_cast<QLabel *>(m_swatch)->setPixmap(QPixmap::fromImage(swatch));
+}
+
+} // namespace dazz
