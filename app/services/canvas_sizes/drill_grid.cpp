@@ -18,6 +18,10 @@
 #ifdef Q_OS_LINUX
 #include <sched.h>
 #endif
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define DAZZ_GRID_SSE2
+#endif
 
 #include <qcorofuture.h>
 
@@ -315,36 +319,57 @@ struct OverWhite
     }
 };
 
-// Weighted channel sums of one source row, three per output column. The sums add the pixels
-// left to right as the definition does; a weight of 1 only leaves out multiplications that
-// change nothing.
+// Weighted channel sums of one source row for output column c. The sums add the pixels left to
+// right as the definition does; a weight of 1 only leaves out multiplications that change
+// nothing.
+template <typename Values>
+std::array<double, 3>
+columnSumsOf(const uchar *row, const Spans &columns, std::size_t c, const Values &values)
+{
+    const std::int32_t first = columns.first[c];
+    const std::int32_t last = columns.last[c];
+    const uchar *pixel = row + static_cast<std::ptrdiff_t>(first) * 4;
+    const double firstWeight = columns.firstWeight[c];
+    double r = firstWeight * values.value(pixel, 0);
+    double g = firstWeight * values.value(pixel, 1);
+    double b = firstWeight * values.value(pixel, 2);
+    if (last != first) {
+        for (pixel += 4; pixel < row + static_cast<std::ptrdiff_t>(last) * 4; pixel += 4) {
+            r += values.value(pixel, 0);
+            g += values.value(pixel, 1);
+            b += values.value(pixel, 2);
+        }
+        const double lastWeight = columns.lastWeight[c];
+        r += lastWeight * values.value(pixel, 0);
+        g += lastWeight * values.value(pixel, 1);
+        b += lastWeight * values.value(pixel, 2);
+    }
+    return {r, g, b};
+}
+
+// The same for every output column, three sums each.
 template <typename Values>
 void lineSumsOf(const uchar *row, const Spans &columns, const Values &values, double *out)
 {
     const std::size_t n = columns.first.size();
     for (std::size_t c = 0; c < n; ++c) {
-        const std::int32_t first = columns.first[c];
-        const std::int32_t last = columns.last[c];
-        const uchar *pixel = row + static_cast<std::ptrdiff_t>(first) * 4;
-        const double firstWeight = columns.firstWeight[c];
-        double r = firstWeight * values.value(pixel, 0);
-        double g = firstWeight * values.value(pixel, 1);
-        double b = firstWeight * values.value(pixel, 2);
-        if (last != first) {
-            for (pixel += 4; pixel < row + static_cast<std::ptrdiff_t>(last) * 4; pixel += 4) {
-                r += values.value(pixel, 0);
-                g += values.value(pixel, 1);
-                b += values.value(pixel, 2);
-            }
-            const double lastWeight = columns.lastWeight[c];
-            r += lastWeight * values.value(pixel, 0);
-            g += lastWeight * values.value(pixel, 1);
-            b += lastWeight * values.value(pixel, 2);
-        }
-        out[c * 3] = r;
-        out[c * 3 + 1] = g;
-        out[c * 3 + 2] = b;
+        const std::array<double, 3> sums = columnSumsOf(row, columns, c, values);
+        std::copy(sums.begin(), sums.end(), out + c * 3);
     }
+}
+
+bool isOpaque(const uchar *row, std::size_t bytes)
+{
+    // all pixels at once, so that the check vectorises
+    std::uint32_t together = 0xFFFFFFFF;
+    for (std::size_t offset = 0; offset < bytes; offset += 4) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, row + offset, 4);
+        together &= pixel;
+    }
+    uchar alphas[4];
+    std::memcpy(alphas, &together, 4);
+    return alphas[3] == 255;
 }
 
 // Most pictures have no transparency: their rows skip the table.
@@ -354,16 +379,7 @@ void lineSums(const uchar *row,
               const std::vector<double> &overWhite,
               double *out)
 {
-    // all pixels at once, so that the check vectorises
-    std::uint32_t together = 0xFFFFFFFF;
-    for (std::size_t offset = 0; offset < rowBytes; offset += 4) {
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel, row + offset, 4);
-        together &= pixel;
-    }
-    uchar alphas[4];
-    std::memcpy(alphas, &together, 4);
-    if (alphas[3] == 255)
+    if (isOpaque(row, rowBytes))
         lineSumsOf(row, columns, Opaque{overWhite.data() + std::size_t{255} * 256}, out);
     else
         lineSumsOf(row, columns, OverWhite{overWhite.data()}, out);
@@ -373,6 +389,180 @@ std::uint32_t channelOf(double sum, double area)
 {
     return static_cast<std::uint32_t>(std::clamp(roundToInt(sum / area), 0, 255));
 }
+
+// One output row of opaque pixels by a quicker way than the defined one: the cell sums
+// gathered from integer sums of the whole pixels (exact in any order) and the edges' weights.
+// They differ from the defined double sums by well under 1e-9 of them, so a channel's average
+// rounds the same unless it lies within 1e-6 of a half; such a cell is worked out the defined
+// way.
+class OpaqueRowShrink
+{
+public:
+    OpaqueRowShrink(const PicturePixels &pixels, const Spans &columns, const Spans &rows)
+        : m_bytes(reinterpret_cast<const uchar *>(pixels.rgba().constData()))
+        , m_stride(static_cast<std::ptrdiff_t>(pixels.width()) * 4)
+        , m_columns(columns)
+        , m_rows(rows)
+        , m_left(static_cast<std::size_t>(columns.first.front()))
+        , m_width(static_cast<std::size_t>(columns.last.back()) + 1 - m_left)
+        , m_totals(m_width * 4)
+    {}
+
+    // false, and nothing written, when a pixel of the row's cells is not opaque
+    bool shrink(std::size_t r, std::uint32_t *out)
+    {
+        const std::int32_t top = m_rows.first[r];
+        const std::int32_t bottom = m_rows.last[r];
+        const std::size_t bytes = m_width * 4;
+        if (!isOpaque(rowAt(top), bytes) || !isOpaque(rowAt(bottom), bytes))
+            return false;
+        const auto inner = static_cast<std::size_t>(std::max(0, bottom - top - 1));
+        if (inner > 0 && !sumRows(rowAt(top + 1), inner, bytes))
+            return false;
+        const double topWeight = m_rows.firstWeight[r];
+        const double bottomWeight = m_rows.lastWeight[r];
+        const std::size_t n = m_columns.first.size();
+        for (std::size_t c = 0; c < n; ++c) {
+            const std::array<double, 3> upper = across(rowAt(top), c);
+            std::array<double, 3> sums{};
+            if (top == bottom) {
+                for (std::size_t channel = 0; channel < 3; ++channel)
+                    sums[channel] = topWeight * upper[channel];
+            } else {
+                const std::array<double, 3> lower = across(rowAt(bottom), c);
+                const std::array<double, 3> middle =
+                    inner > 0 ? across(m_totals.data(), c) : std::array<double, 3>{};
+                for (std::size_t channel = 0; channel < 3; ++channel) {
+                    sums[channel] = middle[channel] + topWeight * upper[channel]
+                                    + bottomWeight * lower[channel];
+                }
+            }
+            const double area = m_columns.total[c] * m_rows.total[r];
+            std::uint32_t color = 0;
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                const double average = sums[channel] / area;
+                const double fraction = average - static_cast<double>(static_cast<int>(average));
+                if (std::abs(fraction - 0.5) < 1e-6) {
+                    color = definedCell(r, c);
+                    break;
+                }
+                color = color * 256
+                        + static_cast<std::uint32_t>(std::clamp(roundToInt(average), 0, 255));
+            }
+            out[c] = color;
+        }
+        return true;
+    }
+
+private:
+    const uchar *rowAt(std::int32_t y) const
+    {
+        return m_bytes + m_stride * y + static_cast<std::ptrdiff_t>(m_left) * 4;
+    }
+
+    // Per byte of the cells' columns, its sum over `count` rows from `row` into m_totals;
+    // false when an alpha among them is not 255.
+    bool sumRows(const uchar *row, std::size_t count, std::size_t bytes)
+    {
+        std::uint32_t *totals = m_totals.data();
+        std::size_t i = 0;
+        bool opaque = true;
+#ifdef DAZZ_GRID_SSE2
+        const __m128i zero = _mm_setzero_si128();
+        __m128i together = _mm_set1_epi8(-1);
+        for (; i + 16 <= bytes; i += 16) {
+            __m128i sums[4] = {zero, zero, zero, zero};
+            for (std::size_t done = 0; done < count;) {
+                // 16-bit lanes hold up to 257 times 255
+                const std::size_t chunk = std::min<std::size_t>(count - done, 257);
+                __m128i low = zero;
+                __m128i high = zero;
+                const uchar *pixels = row + m_stride * static_cast<std::ptrdiff_t>(done) + i;
+                for (std::size_t k = 0; k < chunk; ++k, pixels += m_stride) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
+                    together = _mm_and_si128(together, v);
+                    low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+                    high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+                }
+                sums[0] = _mm_add_epi32(sums[0], _mm_unpacklo_epi16(low, zero));
+                sums[1] = _mm_add_epi32(sums[1], _mm_unpackhi_epi16(low, zero));
+                sums[2] = _mm_add_epi32(sums[2], _mm_unpacklo_epi16(high, zero));
+                sums[3] = _mm_add_epi32(sums[3], _mm_unpackhi_epi16(high, zero));
+                done += chunk;
+            }
+            for (int part = 0; part < 4; ++part)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(totals + i + part * 4), sums[part]);
+        }
+        const int alphas = _mm_movemask_epi8(_mm_cmpeq_epi8(together, _mm_set1_epi8(-1)));
+        opaque = (alphas & 0x8888) == 0x8888;
+#endif
+        for (; i < bytes; ++i) {
+            std::uint32_t sum = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                const uchar value = row[m_stride * static_cast<std::ptrdiff_t>(k) + i];
+                sum += value;
+                opaque = opaque && (i % 4 != 3 || value == 255);
+            }
+            totals[i] = sum;
+        }
+        return opaque;
+    }
+
+    // Column c's weighted sums across one line of channel values (four per pixel).
+    template <typename T>
+    std::array<double, 3> across(const T *line, std::size_t c) const
+    {
+        const std::size_t first = static_cast<std::size_t>(m_columns.first[c]) - m_left;
+        const std::size_t last = static_cast<std::size_t>(m_columns.last[c]) - m_left;
+        std::array<double, 3> sums{};
+        const double firstWeight = m_columns.firstWeight[c];
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            sums[channel] = firstWeight * line[first * 4 + channel];
+        if (last == first)
+            return sums;
+        // at most 255 × the picture's pixels: within 32 bits
+        std::uint32_t red = 0;
+        std::uint32_t green = 0;
+        std::uint32_t blue = 0;
+        for (const T *pixel = line + (first + 1) * 4; pixel < line + last * 4; pixel += 4) {
+            red += pixel[0];
+            green += pixel[1];
+            blue += pixel[2];
+        }
+        const double lastWeight = m_columns.lastWeight[c];
+        const std::array<std::uint32_t, 3> whole{red, green, blue};
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            sums[channel] +=
+                static_cast<double>(whole[channel]) + lastWeight * line[last * 4 + channel];
+        }
+        return sums;
+    }
+
+    // The cell as the definition sums it.
+    std::uint32_t definedCell(std::size_t r, std::size_t c) const
+    {
+        const Opaque levels{overWhiteTable().data() + std::size_t{255} * 256};
+        std::array<double, 3> sums{};
+        for (std::int32_t y = m_rows.first[r]; y <= m_rows.last[r]; ++y) {
+            const std::array<double, 3> line =
+                columnSumsOf(m_bytes + m_stride * y, m_columns, c, levels);
+            const double weight = m_rows.weightOf(r, y);
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                sums[channel] += weight * line[channel];
+        }
+        const double area = m_columns.total[c] * m_rows.total[r];
+        return channelOf(sums[0], area) * 65536 + channelOf(sums[1], area) * 256
+               + channelOf(sums[2], area);
+    }
+
+    const uchar *m_bytes;
+    std::ptrdiff_t m_stride;
+    const Spans &m_columns;
+    const Spans &m_rows;
+    std::size_t m_left;  // the first picture column any cell covers
+    std::size_t m_width; // the picture columns the cells cover
+    std::vector<std::uint32_t> m_totals;
+};
 
 void shrink(const PicturePixels &pixels,
             const Spans &columns,
@@ -387,11 +577,14 @@ void shrink(const PicturePixels &pixels,
     const auto stride = static_cast<std::ptrdiff_t>(pixels.width()) * 4;
     const std::vector<double> &overWhite = overWhiteTable();
     parallelFor(threadCountOf(options), rowCount, 8, [&](std::size_t from, std::size_t to, auto) {
+        OpaqueRowShrink quick(pixels, columns, rows);
         std::vector<double> line(columnCount * 3);
         std::vector<double> sums(columnCount * 3);
         std::int32_t lineRow = -1; // the source row whose sums `line` holds
         for (std::size_t r = from; r < to; ++r) {
             throwIfCancelled(options);
+            if (quick.shrink(r, cells.begin() + r * columnCount))
+                continue;
             std::fill(sums.begin(), sums.end(), 0.0);
             for (std::int32_t y = rows.first[r]; y <= rows.last[r]; ++y) {
                 if (y != lineRow) {
@@ -460,6 +653,7 @@ struct Lab
     std::int32_t l = 0;
     std::int32_t a = 0;
     std::int32_t b = 0;
+    bool operator==(const Lab &) const = default;
 };
 
 const std::array<double, 256> &linearLight()
@@ -1151,6 +1345,7 @@ std::vector<Lab> pickColors(const Shades &shades,
                 }
             });
         std::fill(weights.begin(), weights.end(), 0);
+        bool moved = false;
         for (std::size_t k = 0; k < centres.size(); ++k) {
             std::array<std::int64_t, 3> sums{};
             for (const Accumulator &acc : parts) {
@@ -1160,11 +1355,16 @@ std::vector<Lab> pickColors(const Shades &shades,
             }
             if (weights[k] > 0) {
                 const auto weight = static_cast<double>(weights[k]);
-                centres[k] = {roundToInt(static_cast<double>(sums[0]) / weight),
-                              roundToInt(static_cast<double>(sums[1]) / weight),
-                              roundToInt(static_cast<double>(sums[2]) / weight)};
+                const Lab centre{roundToInt(static_cast<double>(sums[0]) / weight),
+                                 roundToInt(static_cast<double>(sums[1]) / weight),
+                                 roundToInt(static_cast<double>(sums[2]) / weight)};
+                moved = moved || centre != centres[k];
+                centres[k] = centre;
             }
         }
+        // centres that stay put give the same pass again
+        if (!moved)
+            break;
     }
     std::vector<Lab> palette;
     for (std::size_t k = 0; k < centres.size(); ++k) {

@@ -86,12 +86,26 @@ quint32 patches(int x, int y, Lcg &)
     return colours[((x + y) / 13 + (x - y + 100) / 17) % 4];
 }
 
+// The patches with a few translucent lines, inside some cells and on the edge of others.
+quint32 patchesWithVeils(int x, int y, Lcg &random)
+{
+    return (patches(x, y, random) & 0xFFFFFF00) | (y % 11 == 5 ? 128 : 255);
+}
+
 // Greens of nearly one lightness: the search cannot tell them apart by L alone.
 quint32 narrowLightness(int x, int y, Lcg &random)
 {
     const int shift = (x * 3 + y * 5) % 60;
     return rgba(
         60 + shift + random.next(9), 150 - shift / 2 + random.next(9), 90 + random.next(40));
+}
+
+// Two levels per channel in blocks that cells of 4.8 pixels cut unevenly: many cells average to
+// a half, where the last bit of a sum decides how the channel rounds.
+quint32 levelHalves(int x, int y, Lcg &)
+{
+    const bool odd = ((x / 3) + (y / 2)) % 2 == 1;
+    return rgba(odd ? 10 : 11, odd ? 200 : 101, (x * 7 + y) % 2 == 1 ? 0 : 255);
 }
 
 // A set with repeats and near-equals, so ties between equally near colours decide.
@@ -205,6 +219,22 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          "020d0c0c16050505051a0d0c0c1914120e0c0c0c072005051a02000d19141410020d0c071414201a"
          "0202020a0614140202000b14141420090202180d0c061102020e0c131420050509180c0c0c190502"
          "0e0c0c0c200505051e180c0c1d061f"},
+        {"patches with veils, 16 x 16",
+         [] { return generated(50, 50, 2, patchesWithVeils); },
+         40,
+         40,
+         DrillShape::Square,
+         test::shippedDmcColours,
+         "16x16 c0c840,835b8b,b71f33,fded54,c72b3b,5a8fb8,253b73,bf2d2d,984436,94ab4f,539"
+         "76a,875539,056517,07731b,3f8f29,7bb547,bcb34c,c7c077,13477d,970b23,bb051f,4781a5"
+         ",7e6b42,835e39,557822,7fb335,1b9d6b,6dab77,8da675,a6a75d,8e9078,406a3a,a14b51,78"
+         "5762,a06c50,ab3357,e0e868,b32f48,6c3a6e, 120003000e0d0b25060606150e0d0d0d1205101"
+         "a1a1a0a0112120511001a1a220615000e0d0c071426121003030008141503030018071414021e030"
+         "3030f1f07030303001807140206061c030f0d0d1f1e03241b1a0a2012121212091a1a1a22061c0e0"
+         "d0d0d200606061d030f0d0b141200190d0d131425061d03030316141410030309080404042124030"
+         "3091a22040303030e16141406061200190d0d0d2110030e0d0d17060606061c0e0d0d1614120f0d0"
+         "d0d082606061c03000e16141411240f1a220404011c030303090804040303000b141414261e03031"
+         "90e0c072303030f0d13142606061e190d0d0d1606030f1a1a0a0112121205091a1a0a0423"},
         {"noise one pixel per drill, 20 x 15",
          [] { return noise(20, 15, 3); },
          50,
@@ -257,6 +287,13 @@ TEST(DrillGridFixturesTest, KeepsTheStoredCellsAndColours)
          "e02102611030303272712121b1b1b1b050d080e181111030327272712121b1b1b1b1b050d1602181"
          "1110312120b0b191b1b1b211b051d01090f25251919250f0f1f1b1b21211b051d2316091f0909161"
          "61601161b1b1b13051d0d230101010d1d05051d1d06141d05051d0d011601230513000c001b221c"},
+        {"level halves, 4 x 6",
+         [] { return generated(20, 28, 10, levelHalves); },
+         10,
+         15,
+         DrillShape::Square,
+         test::shippedDmcColours,
+         "4x6 189065,3d9384, 010101010101010101010101010001010101010101010001"},
         {"noisy field, 160 x 120",
          [] {
              return generated(
