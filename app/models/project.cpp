@@ -167,7 +167,21 @@ namespace {
 
 WorkedSpan workedSpanOf(const WorkLogRecord &record)
 {
-    return {record.timeStarted().instant(), record.timeEnded().instant(), record.duration()};
+    const LocalDateTime &start = record.timeStarted();
+    return {start.instant(),
+            record.timeEnded().instant(),
+            record.duration(),
+            start.year(),
+            std::int8_t(start.month())};
+}
+
+QList<WorkedSpan> workedSpansOf(const QList<WorkLogRecord> &records)
+{
+    QList<WorkedSpan> spans;
+    spans.reserve(records.size());
+    for (const WorkLogRecord &record : records)
+        spans.append(workedSpanOf(record));
+    return spans;
 }
 
 QList<Duration> distinctWorkedTimesOf(std::vector<WorkedSpan> &spans)
@@ -446,6 +460,8 @@ Project Project::copyWith(const Changes &c) const
     f->notes = c.notes.applyTo(o.notes);
     f->rating = applyChange(c.rating, o.rating);
     f->workLogRecords = applyChange(c.workLogRecords, o.workLogRecords);
+    f->workedSpans =
+        c.workLogRecords ? DerivedSpans{workedSpansOf(f->workLogRecords)} : o.workedSpans;
     f->bagsRequired = applyChange(c.bagsRequired, o.bagsRequired);
     f->bagsLeft = applyChange(c.bagsLeft, o.bagsLeft);
     f->progressImages = applyChange(c.progressImages, o.progressImages);

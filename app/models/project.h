@@ -13,6 +13,7 @@
 
 #include "models/date_time.h"
 #include "models/project_enums.h"
+#include "models/worked_spans.h"
 
 namespace dazz {
 
@@ -455,6 +456,10 @@ public:
 
     const QList<WorkLogRecord> &workLogRecords() const { return m_d->workLogRecords; }
 
+    // The work log as compact spans in log order, time worked not yet cut; made once with the
+    // log, for walks over every session of many kits.
+    const QList<WorkedSpan> &workedSpans() const { return m_d->workedSpans.spans; }
+
     const QList<BagsRequiredRecord> &bagsRequired() const { return m_d->bagsRequired; }
 
     // Never stored in the local database: a kit read from there has none.
@@ -494,6 +499,14 @@ public:
     bool operator==(const Project &other) const { return m_d == other.m_d || *m_d == *other.m_d; }
 
 private:
+    // Made from workLogRecords, so it takes no part in equality.
+    struct DerivedSpans
+    {
+        QList<WorkedSpan> spans;
+
+        bool operator==(const DerivedSpans &) const { return true; }
+    };
+
     // Shared by every copy, so lists of kits copy a pointer per kit instead of some 30
     // fields. Never changed once a Project holds it; copies are not moved from, so a kit
     // always has its fields.
@@ -531,6 +544,7 @@ private:
         std::optional<ProjectLeftovers> leftovers;
         QStringList tags;
         std::optional<QString> currency;
+        DerivedSpans workedSpans;
 
         bool operator==(const Fields &) const = default;
     };

@@ -9,12 +9,17 @@
 
 namespace dazz {
 
-// One logged stretch of work: its bounds and the time worked in it.
+// One logged stretch of work: its bounds, the time worked in it and the local year and month
+// it started in. 32 bytes, so a kit's log can be walked as one small block.
 struct WorkedSpan
 {
     Instant start;
     Instant end;
     Duration worked{0};
+    std::int32_t startYear = 0;
+    std::int8_t startMonth = 0;
+
+    bool operator==(const WorkedSpan &) const = default;
 };
 
 // Given a log's spans in the order they start (ties in log order), gives each one's time

@@ -271,6 +271,31 @@ TEST(ProjectOperationsTest, TimeTwoSessionsShareCountsOnce)
     EXPECT_FALSE(overlappingSession(log, at(9, 30), at(10), u"a"_s));
 }
 
+// The statistics read the compact spans in place of the log: stale ones would count an old log.
+TEST(ProjectOperationsTest, WorkedSpansFollowTheLog)
+{
+    const LocalDateTime newYearsEve = LocalDateTime::fromFields(2023, 12, 31, 23, 30);
+    const QList<WorkLogRecord> log{WorkLogRecord(u"a"_s, at(9), at(10), 40min),
+                                   WorkLogRecord(u"b"_s, newYearsEve, newYearsEve + 1h)};
+    const Project kit = startedKit().copyWith({.workLogRecords = log});
+    const QList<WorkedSpan> spans{
+        {at(9).instant(), at(10).instant(), 40min, 2024, 5},
+        {newYearsEve.instant(), (newYearsEve + 1h).instant(), 1h, 2023, 12},
+    };
+    EXPECT_EQ(kit.workedSpans(), spans);
+    EXPECT_EQ(kit.copyWith({.notes = u"x"_s}).workedSpans(), spans);
+
+    const QList<WorkLogRecord> shorter{log[1]};
+    EXPECT_EQ(kit.copyWith({.workLogRecords = shorter}).workedSpans(), QList{spans[1]});
+    EXPECT_TRUE(kit.copyWith({.workLogRecords = QList<WorkLogRecord>{}}).workedSpans().isEmpty());
+    EXPECT_TRUE(startedKit().workedSpans().isEmpty());
+    const Project built(DrillType::Round,
+                        FullOrPartialDrillType::Full,
+                        ProjectStatusTypes::Started,
+                        {.workLogRecords = log});
+    EXPECT_EQ(built.workedSpans(), spans);
+}
+
 TEST(ProjectOperationsTest, ActiveDurationSplitsWorkedAndPausedTime)
 {
     const WorkLogRecord paused(u"w"_s, at(9), at(10), 40min);

@@ -149,14 +149,15 @@ QList<int> yearsWithDataOf(const StatsFacts &facts, int currentYear)
 Duration workedBetween(const StatsFacts &facts, Instant from, Instant to)
 {
     Duration worked{0};
+    StatsSessionScratch scratch;
     for (const auto &kit : facts.kits()) {
-        if (kit.firstSession == kit.endSession || kit.latestStart <= from || kit.earliestStart > to)
+        if (kit.sessions == 0 || kit.latestStart <= from || kit.earliestStart > to)
             continue;
         if (kit.earliestStart > from && kit.latestStart <= to) {
             worked += kit.counted;
             continue;
         }
-        for (const auto &session : facts.sessionsOf(kit)) {
+        for (const auto &session : StatsFacts::sessionsOf(kit, scratch)) {
             if (session.start > from && session.start <= to)
                 worked += session.worked;
         }

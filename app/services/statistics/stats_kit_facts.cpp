@@ -29,21 +29,107 @@ StatsSessionPeriod::StatsSessionPeriod(const StatsPeriod &period)
 
 namespace {
 
-// A log kept out of order: its counted sessions' worked times again, cut in the order they
-// started.
-void recutOutOfOrderSessions(const QList<WorkLogRecord> &log,
-                             std::span<StatsSessionFacts> sessions,
-                             std::vector<WorkedSpan> &spans,
-                             std::vector<std::uint32_t> &order)
+// The log's counted sessions into `scratch.spans` in log order, shared time cut. Sessions the
+// statistics leave out cover nothing.
+void collectCountedSessions(const QList<WorkedSpan> &log, StatsSessionScratch &scratch)
 {
-    spans.clear();
-    for (const WorkLogRecord &record : log) {
-        if (const Duration worked = record.duration(); isCountedDuration(worked))
-            spans.push_back({record.timeStarted().instant(), record.timeEnded().instant(), worked});
+    scratch.spans.clear();
+    for (const WorkedSpan &span : log) {
+        if (isCountedDuration(span.worked))
+            scratch.spans.push_back(span);
     }
-    takeOffSharedTime(spans, order);
-    for (std::size_t i = 0; i < sessions.size(); ++i)
-        sessions[i].worked = spans[i].worked;
+    takeOffSharedTime(scratch.spans, scratch.order);
+}
+
+StatsYearFacts &statsYearFactsOf(std::vector<StatsYearFacts> &years, int year)
+{
+    auto found =
+        std::lower_bound(years.begin(), years.end(), year, [](const StatsYearFacts &entry, int y) {
+            return entry.year < y;
+        });
+    if (found == years.end() || found->year != year) {
+        StatsYearFacts entry;
+        entry.year = year;
+        found = years.insert(found, entry);
+    }
+    return *found;
+}
+
+// Adds a kit's counted sessions, in log order, to the kit's figures and to the sums of their
+// years; `take` gives a span's worked time, or false for a span that is not counted. `index`
+// is the first session's place among all kits' sessions; gives the place after the last. The
+// sums of the year and month the sessions are in stay in locals while the sessions run on
+// (the same additions in the same order), so no addition waits for the store of the one
+// before.
+template <typename Take>
+std::uint32_t addCountedSessions(std::vector<StatsYearFacts> &years,
+                                 std::span<const WorkedSpan> log,
+                                 Take take,
+                                 StatsKitFacts &kit,
+                                 std::uint32_t index)
+{
+    const std::uint32_t firstIndex = index;
+    Duration counted{0};
+    Instant earliest{};
+    Instant latest{};
+    StatsYearFacts *year = nullptr;
+    int sessions = 0;
+    Duration worked{0};
+    double hours = 0;
+    int month = 0;
+    double monthHours = 0;
+    const auto leaveYear = [&] {
+        year->monthHours[std::size_t(month - 1)] = monthHours;
+        year->sessions = sessions;
+        year->worked = worked;
+        year->hours = hours;
+    };
+    for (const WorkedSpan &span : log) {
+        Duration sessionWorked{0};
+        if (!take(span, sessionWorked))
+            continue;
+        if (!year || span.startYear != year->year) {
+            if (year)
+                leaveYear();
+            year = &statsYearFactsOf(years, span.startYear);
+            sessions = year->sessions;
+            worked = year->worked;
+            hours = year->hours;
+            month = 0;
+        }
+        if (span.startMonth != month) {
+            if (month != 0)
+                year->monthHours[std::size_t(month - 1)] = monthHours;
+            month = span.startMonth;
+            monthHours = year->monthHours[std::size_t(month - 1)];
+        }
+        if (index == firstIndex) {
+            earliest = span.start;
+            latest = span.start;
+        }
+        counted += sessionWorked;
+        earliest = std::min(earliest, span.start);
+        latest = std::max(latest, span.start);
+        if (sessions == 0 || span.start < year->firstStart) {
+            year->firstStart = span.start;
+            year->firstMonth = span.startMonth;
+            year->firstIndex = index;
+        }
+        ++index;
+        const double sessionHours = hoursOf(sessionWorked);
+        ++sessions;
+        worked += sessionWorked;
+        hours += sessionHours;
+        monthHours += sessionHours;
+    }
+    if (!year)
+        return index;
+    leaveYear();
+    kit.sessions = index - firstIndex;
+    kit.counted = counted;
+    kit.earliestStart = earliest;
+    kit.latestStart = latest;
+    return index;
 }
 
 std::optional<int> statsFactsYearOf(const std::optional<LocalDateTime> &date)
@@ -58,13 +144,7 @@ std::optional<int> statsFactsYearOf(const std::optional<LocalDateTime> &date)
 StatsFacts::StatsFacts(const QList<Project> &kits)
 {
     m_kits.reserve(std::size_t(kits.size()));
-    std::size_t sessionCount = 0;
-    for (const auto &kit : kits)
-        sessionCount += std::size_t(kit.workLogRecords().size());
-    m_sessions.reserve(sessionCount);
-    // scratch space for logs kept out of order
-    std::vector<WorkedSpan> spans;
-    std::vector<std::uint32_t> order;
+    StatsSessionScratch scratch;
     for (const auto &kit : kits) {
         if (!isStatsKit(kit))
             continue;
@@ -87,89 +167,51 @@ StatsFacts::StatsFacts(const QList<Project> &kits)
         facts.area = canvasAreaCm2(kit);
         facts.cost = kitCost(kit);
         facts.drills = drillsOf(kit);
-        facts.firstSession = std::uint32_t(m_sessions.size());
-        facts.firstLong = std::uint32_t(m_longYears.size());
-        // time two counted sessions share is counted with the earlier one only; sessions the
-        // statistics leave out cover nothing
-        SharedTimeCutter cutter;
-        bool inOrder = true;
-        Instant lastStart = Instant::min();
-        for (const WorkLogRecord &session : kit.workLogRecords()) {
-            Duration worked = session.duration();
-            const LocalDateTime &start = session.timeStarted();
-            if (isLongDuration(worked)) {
-                m_longYears.push_back(start.year());
-                continue;
-            }
-            // sessions of no length are not kept
-            if (!isCountedDuration(worked))
-                continue;
-            inOrder = inOrder && start.instant() >= lastStart;
-            lastStart = start.instant();
-            if (inOrder)
-                worked = cutter.cut({start.instant(), session.timeEnded().instant(), worked});
-            m_sessions.push_back(
-                {start.instant(), worked, start.year(), std::int8_t(start.month())});
-        }
-        facts.endSession = std::uint32_t(m_sessions.size());
-        facts.endLong = std::uint32_t(m_longYears.size());
-        if (!inOrder) {
-            recutOutOfOrderSessions(
-                kit.workLogRecords(),
-                {m_sessions.data() + facts.firstSession, m_sessions.data() + facts.endSession},
-                spans,
-                order);
-        }
-        addSessionsOf(facts);
+        addSessionsOf(facts, scratch);
         m_kits.push_back(facts);
     }
 }
 
-StatsYearFacts &StatsFacts::yearFacts(int year)
+std::span<const WorkedSpan> StatsFacts::sessionsOf(const StatsKitFacts &kit,
+                                                   StatsSessionScratch &scratch)
 {
-    auto found = std::lower_bound(
-        m_years.begin(), m_years.end(), year, [](const StatsYearFacts &entry, int y) {
-            return entry.year < y;
-        });
-    if (found == m_years.end() || found->year != year) {
-        StatsYearFacts entry;
-        entry.year = year;
-        found = m_years.insert(found, entry);
-    }
-    return *found;
+    collectCountedSessions(kit.kit->workedSpans(), scratch);
+    return scratch.spans;
 }
 
-void StatsFacts::addSessionsOf(StatsKitFacts &kit)
+void StatsFacts::addSessionsOf(StatsKitFacts &kit, StatsSessionScratch &scratch)
 {
-    if (kit.firstSession == kit.endSession)
-        return;
-    // kept in locals, as the stores into the year's sums could otherwise alias them
-    Duration counted{0};
-    Instant earliest = m_sessions[kit.firstSession].start;
-    Instant latest = earliest;
-    // consecutive sessions mostly share their year
-    StatsYearFacts *year = nullptr;
-    for (std::uint32_t i = kit.firstSession; i < kit.endSession; ++i) {
-        const StatsSessionFacts &session = m_sessions[i];
-        counted += session.worked;
-        earliest = std::min(earliest, session.start);
-        latest = std::max(latest, session.start);
-        if (!year || year->year != session.year)
-            year = &yearFacts(session.year);
-        if (year->sessions == 0 || session.start < year->firstStart) {
-            year->firstStart = session.start;
-            year->firstMonth = session.month;
-            year->firstIndex = i;
+    const QList<WorkedSpan> &log = kit.kit->workedSpans();
+    kit.firstLong = std::uint32_t(m_longYears.size());
+    bool inOrder = true;
+    Instant lastStart = Instant::min();
+    for (const WorkedSpan &span : log) {
+        if (isLongDuration(span.worked)) {
+            m_longYears.push_back(span.startYear);
+        } else if (isCountedDuration(span.worked)) {
+            inOrder = inOrder && span.start >= lastStart;
+            lastStart = span.start;
         }
-        const double hours = hoursOf(session.worked);
-        ++year->sessions;
-        year->worked += session.worked;
-        year->hours += hours;
-        year->monthHours[std::size_t(session.month - 1)] += hours;
     }
-    kit.counted = counted;
-    kit.earliestStart = earliest;
-    kit.latestStart = latest;
+    kit.endLong = std::uint32_t(m_longYears.size());
+    if (inOrder) {
+        // a log is mostly kept in the order it was worked: cut as the sessions are added
+        SharedTimeCutter cutter;
+        const auto cut = [&cutter](const WorkedSpan &span, Duration &worked) {
+            if (!isCountedDuration(span.worked))
+                return false;
+            worked = cutter.cut(span);
+            return true;
+        };
+        m_sessionCount = addCountedSessions(m_years, log, cut, kit, m_sessionCount);
+        return;
+    }
+    collectCountedSessions(log, scratch);
+    const auto asCut = [](const WorkedSpan &span, Duration &worked) {
+        worked = span.worked;
+        return true;
+    };
+    m_sessionCount = addCountedSessions(m_years, scratch.spans, asCut, kit, m_sessionCount);
 }
 
 } // namespace dazz

@@ -9,19 +9,10 @@
 #include <QList>
 
 #include "models/project.h"
+#include "models/worked_spans.h"
 #include "services/statistics/stats_snapshot.h"
 
 namespace dazz {
-
-// One counted session (1 µs to 12 h), its worked time less what the kit's earlier sessions
-// already cover, with its local calendar month worked out once.
-struct StatsSessionFacts
-{
-    Instant start;
-    Duration worked{0};
-    std::int32_t year = 0;
-    std::int8_t month = 0;
-};
 
 // The counted sessions of one local calendar year. The hours are added up in the order the
 // kits and their logs list the sessions, so a bar's sum is the same as session by session.
@@ -63,16 +54,21 @@ struct StatsKitFacts
     // the earliest and latest start of the counted sessions, when there are any
     Instant earliestStart{};
     Instant latestStart{};
-    std::uint32_t firstSession = 0;
-    std::uint32_t endSession = 0;
+    std::uint32_t sessions = 0;
     std::uint32_t firstLong = 0;
     std::uint32_t endLong = 0;
 };
 
-// The kits of one computation (wishlist items dropped), each measured once, so the sections
-// do not take every session's local date apart again, and their counted sessions summed per
-// year, so a period's totals need no walk over the sessions. Points into `kits`, which must
-// outlive it.
+// Space a walk over kits' sessions reuses from kit to kit, so it allocates once.
+struct StatsSessionScratch
+{
+    std::vector<WorkedSpan> spans;
+    std::vector<std::uint32_t> order;
+};
+
+// The kits of one computation (wishlist items dropped), each measured once, and their counted
+// sessions summed per year in one pass over the kits' compact logs, so a period's totals need
+// no walk over the sessions. Points into `kits`, which must outlive it.
 class StatsFacts
 {
 public:
@@ -80,11 +76,11 @@ public:
 
     const std::vector<StatsKitFacts> &kits() const { return m_kits; }
 
-    // The kit's counted sessions, in log order.
-    std::span<const StatsSessionFacts> sessionsOf(const StatsKitFacts &kit) const
-    {
-        return {m_sessions.data() + kit.firstSession, m_sessions.data() + kit.endSession};
-    }
+    // The kit's counted sessions (1 µs to 12 h) in log order, each one's time worked less what
+    // the kit's earlier sessions already cover; worked out again into `scratch`, for the few
+    // kits a walk needs session by session.
+    static std::span<const WorkedSpan> sessionsOf(const StatsKitFacts &kit,
+                                                  StatsSessionScratch &scratch);
 
     // The years of the kit's long sessions (over 12 h), in log order.
     std::span<const int> longSessionYearsOf(const StatsKitFacts &kit) const
@@ -96,11 +92,11 @@ public:
     const std::vector<StatsYearFacts> &years() const { return m_years; }
 
 private:
-    StatsYearFacts &yearFacts(int year);
-    void addSessionsOf(StatsKitFacts &kit);
+    void addSessionsOf(StatsKitFacts &kit, StatsSessionScratch &scratch);
 
     std::vector<StatsKitFacts> m_kits;
-    std::vector<StatsSessionFacts> m_sessions;
+    // counted sessions so far, in the kits' and their logs' order
+    std::uint32_t m_sessionCount = 0;
     std::vector<int> m_longYears;
     std::vector<StatsYearFacts> m_years;
 };
