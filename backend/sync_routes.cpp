@@ -7,10 +7,12 @@
 //     {"checkpoint": <m>, "changes": [{"op": "PUT", "table": t, "id": i, "data": {...}},
 //                                      {"op": "DELETE", "table": t, "id": i}, ...]}
 // after which the response ends. For checkpoint 0 (a fresh client) or one the server never
-// issued, the changes are the full state: a PUT per live row. Otherwise they are the rows
-// changed after <n>, oldest first, deletions included. When nothing changed since <n> the
-// server holds the request until a change arrives or about 25 s pass, then answers with no
-// changes (a long poll); the heartbeats let it notice a client that went away. The client
+// issued, the changes are the whole history: a PUT per live row and a DELETE per deleted one,
+// so that a client which holds rows already (sent up before its first download) drops those
+// deleted elsewhere meanwhile. Otherwise they are the rows changed after <n>. Either way they
+// come oldest first, and <m> covers exactly the changes sent. When nothing changed since <n>
+// the server holds the request until a change arrives or about 25 s pass, then answers with
+// no changes (a long poll); the heartbeats let it notice a client that went away. The client
 // applies the changes in one transaction, stores <m> and asks again from there. With
 // &wait=0 the server answers at once, changed or not: the client looks at the server's rows
 // before it uploads changes of list columns, to merge them.
@@ -29,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <httplib.h>
 
@@ -194,14 +197,16 @@ std::string applyEntry(Storage &storage, const std::string &user, const Json &en
 
 Json changesSince(Storage &storage, const std::string &user, std::int64_t checkpoint)
 {
-    const std::int64_t current = currentCheckpoint(storage, user);
-    const bool full = checkpoint <= 0 || checkpoint > current;
-    const auto rows = full ? storage.query("SELECT tbl, row_id, data, deleted FROM sync_rows "
-                                           "WHERE user_id = ? AND deleted = 0 ORDER BY op_id",
-                                           {user})
-                           : storage.query("SELECT tbl, row_id, data, deleted FROM sync_rows "
-                                           "WHERE user_id = ? AND op_id > ? ORDER BY op_id",
-                                           {user, checkpoint});
+    // one read of counter and rows: an upload committed in between would otherwise come with
+    // an older checkpoint than its rows
+    const auto [current, rows] = storage.transaction([&] {
+        const std::int64_t last = currentCheckpoint(storage, user);
+        const std::int64_t after = checkpoint > last ? 0 : std::max<std::int64_t>(checkpoint, 0);
+        return std::pair(last,
+                         storage.query("SELECT tbl, row_id, data, deleted FROM sync_rows "
+                                       "WHERE user_id = ? AND op_id > ? ORDER BY op_id",
+                                       {user, after}));
+    });
     Json changes = Json::array();
     for (const auto &row : rows) {
         Json change{{"op", row.integer("deleted") ? "DELETE" : "PUT"},

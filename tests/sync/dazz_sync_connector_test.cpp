@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <httplib.h>
@@ -33,6 +34,17 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 namespace {
+
+// The stand-in takes FakeAuth's tokens, "token-<uid>-<n>", as signed in as <uid>.
+void acceptFakeAuthTokens(backend::BackendContext &context)
+{
+    context.setTokenVerifier([](std::string_view token) -> std::optional<std::string> {
+        if (!token.starts_with("token-"))
+            return std::nullopt;
+        const std::string rest(token.substr(6));
+        return rest.substr(0, rest.rfind('-'));
+    });
+}
 
 // Answers /scripted/api/sync/upload from a list of canned answers and records each request.
 struct ScriptedUpload
@@ -68,13 +80,7 @@ struct ScriptedUpload
                               });
         // large enough for the connector's 4 MB batches
         context.limitBody("/scripted", std::size_t{16} << 20);
-        // tokens are "token-<uid>-<n>"
-        context.setTokenVerifier([](std::string_view token) -> std::optional<std::string> {
-            if (!token.starts_with("token-"))
-                return std::nullopt;
-            const std::string rest(token.substr(6));
-            return rest.substr(0, rest.rfind('-'));
-        });
+        acceptFakeAuthTokens(context);
     }
 
     std::size_t requests()
@@ -155,6 +161,8 @@ protected:
     QTemporaryDir m_dir;
     ScriptedUpload m_script;
     BackendFixture m_backend;
+    // Deadlines and retry delays. Tests move it on purpose only: moved while they wait for the
+    // stand-in, it runs out the downloads' and uploads' deadlines on a busy machine.
     FakeClock m_clock;
     QNetworkAccessManager m_network;
     NetworkHttpClient m_http;
@@ -433,11 +441,16 @@ TEST_F(DazzSyncConnectorTest, TwoDatabasesOfOneUserConvergeThroughTheService)
         });
     runTask(m_db->execute(
         u"INSERT OR REPLACE INTO projects (id, projectName, isWishList, cost) VALUES ('k1', 'Owl', 0, 3)"_s));
-    // the throttle of the watch runs on the fake clock
-    pumpUntil([&] {
+    // The fake clock moves only for the watch's throttle, once the row is there: moved while
+    // the row travels, it would run out the sync's deadlines on a busy machine.
+    ASSERT_TRUE(pumpUntil([&] {
+        return runTask(m_other->getOptional(u"SELECT id FROM projects WHERE id = 'k1'"_s))
+            .has_value();
+    }));
+    ASSERT_TRUE(pumpUntil([&] {
         m_clock.advance(30ms);
         return seenInOther.has_value();
-    });
+    }));
     EXPECT_EQ(seenInOther, u"Owl"_s);
     EXPECT_EQ(runTask(m_other->uploadQueueCount()), 0) << "a downloaded row was queued";
     const auto row = runTask(m_other->getOptional(u"SELECT cost FROM projects WHERE id = 'k1'"_s));
@@ -456,20 +469,16 @@ TEST_F(DazzSyncConnectorTest, AnOfflineEditOfAKitDeletedElsewhereIsKeptAsRefused
     };
     runTask(m_db->execute(
         u"INSERT INTO projects (id, projectName, isWishList, cost) VALUES ('k1', 'Owl', 0, 3)"_s));
-    pumpUntil([&] {
-        m_clock.advance(30ms);
-        return kitIn(m_other).has_value();
-    });
+    ASSERT_TRUE(pumpUntil([&] { return kitIn(m_other).has_value(); }));
     // B goes offline and edits the kit while A deletes it
     runTask(m_other->disconnect());
     runTask(m_other->execute(u"UPDATE projects SET projectName = 'Edited' WHERE id = 'k1'"_s));
     runTask(m_db->execute(u"DELETE FROM projects WHERE id = 'k1'"_s));
-    pumpUntil([&] { return runTask(m_db->uploadQueueCount()) == 0; });
+    ASSERT_TRUE(pumpUntil([&] { return runTask(m_db->uploadQueueCount()) == 0; }));
     runTask(m_other->connect(second, 5s));
-    pumpUntil([&] {
-        m_clock.advance(30ms);
+    ASSERT_TRUE(pumpUntil([&] {
         return m_other->currentStatus().refusedWrites == 1 && !kitIn(m_other).has_value();
-    });
+    }));
     const auto refused = runTask(m_other->refusedWrites());
     ASSERT_EQ(refused.size(), 1U);
     EXPECT_EQ(refused[0].op, u"PATCH"_s);
@@ -478,13 +487,38 @@ TEST_F(DazzSyncConnectorTest, AnOfflineEditOfAKitDeletedElsewhereIsKeptAsRefused
     EXPECT_TRUE(refused[0].data.value_or(QString()).contains(u"Edited"_s));
     // and A, downloading again, gets no partial row back
     runTask(m_db->execute(u"INSERT INTO tags (id, label) VALUES ('later', 'x')"_s));
-    pumpUntil([&] {
-        m_clock.advance(30ms);
+    ASSERT_TRUE(pumpUntil([&] {
         return runTask(m_other->getOptional(u"SELECT id FROM tags WHERE id = 'later'"_s))
             .has_value();
-    });
+    }));
     EXPECT_FALSE(kitIn(m_db).has_value());
     EXPECT_FALSE(kitIn(m_other).has_value());
+}
+
+// A device that sent a kit up but had not downloaded yet gets the whole history on its first
+// download, deletions included: a kit deleted elsewhere meanwhile goes from it too.
+TEST_F(DazzSyncConnectorTest, AKitDeletedBeforeTheFirstDownloadGoesFromTheDeviceThatMadeIt)
+{
+    const auto kitIn = [](const std::shared_ptr<SyncDatabase> &db) {
+        return runTask(db->getOptional(u"SELECT id FROM projects WHERE id = 'k1'"_s));
+    };
+    runTask(m_db->execute(
+        u"INSERT INTO projects (id, projectName, isWishList) VALUES ('k1', 'Owl', 0)"_s));
+    runTask(makeConnector(m_backend.baseUrl())->uploadData(*m_db));
+    ASSERT_EQ(runTask(m_db->uploadQueueCount()), 0);
+    ASSERT_EQ(m_db->checkpoint(), 0);
+
+    m_other = openDatabase(u"b"_s);
+    runTask(m_other->connect(makeConnector(m_backend.baseUrl()), 5s));
+    ASSERT_TRUE(pumpUntil([&] { return kitIn(m_other).has_value(); }));
+    runTask(m_other->execute(u"DELETE FROM projects WHERE id = 'k1'"_s));
+    ASSERT_TRUE(pumpUntil([&] { return runTask(m_other->uploadQueueCount()) == 0; }));
+
+    runTask(m_db->connect(makeConnector(m_backend.baseUrl()), 5s));
+    ASSERT_TRUE(pumpUntil([&] { return m_db->currentStatus().hasSynced; }));
+    EXPECT_FALSE(kitIn(m_db).has_value());
+    EXPECT_GT(m_db->checkpoint(), 0);
+    EXPECT_EQ(runTask(m_db->uploadQueueCount()), 0) << "the downloaded deletion was queued";
 }
 
 // The work log and the tags are one column each: each device adds a session and a tag to the
@@ -508,10 +542,7 @@ TEST_F(DazzSyncConnectorTest, OfflineAdditionsToOneKitsWorkLogAndTagsAreAllKept)
     runTask(m_db->execute(u"INSERT INTO projects (id, projectName, isWishList, workLogRecords, "
                           u"tags) VALUES ('k1', 'Owl', 0, ?, ?)"_s,
                           created));
-    pumpUntil([&] {
-        m_clock.advance(30ms);
-        return kitIn(m_other).has_value();
-    });
+    ASSERT_TRUE(pumpUntil([&] { return kitIn(m_other).has_value(); }));
 
     runTask(m_db->disconnect());
     runTask(m_other->disconnect());
@@ -534,7 +565,7 @@ TEST_F(DazzSyncConnectorTest, OfflineAdditionsToOneKitsWorkLogAndTagsAreAllKept)
                                    added));
     }
     runTask(m_db->connect(first, 5s));
-    pumpUntil([&] { return runTask(m_db->uploadQueueCount()) == 0; });
+    ASSERT_TRUE(pumpUntil([&] { return runTask(m_db->uploadQueueCount()) == 0; }));
     runTask(m_other->connect(second, 5s));
 
     const auto hasEverything = [&](const std::shared_ptr<SyncDatabase> &db) {
@@ -544,12 +575,11 @@ TEST_F(DazzSyncConnectorTest, OfflineAdditionsToOneKitsWorkLogAndTagsAreAllKept)
         return log.count(u"recordId"_s) == 3 && log.contains(u"\"a\""_s) && log.contains(u"\"b\""_s)
                && tags.contains(u"ta"_s) && tags.contains(u"tb"_s);
     };
-    pumpUntil([&] {
-        m_clock.advance(30ms);
+    ASSERT_TRUE(pumpUntil([&] {
         return runTask(m_other->uploadQueueCount()) == 0 && hasEverything(m_other)
                && hasEverything(m_db)
                && kitIn(m_db)->value(u"projectName"_s) == SqlValue(u"Owl B"_s);
-    });
+    }));
     EXPECT_TRUE(hasEverything(m_db));
     EXPECT_TRUE(hasEverything(m_other));
     EXPECT_EQ(kitIn(m_db)->value(u"tags"_s), kitIn(m_other)->value(u"tags"_s));
@@ -559,13 +589,13 @@ TEST_F(DazzSyncConnectorTest, OfflineAdditionsToOneKitsWorkLogAndTagsAreAllKept)
     // and the server holds it all: a fresh device downloads it
     auto third = openDatabase(u"c"_s);
     runTask(third->connect(makeConnector(m_backend.baseUrl()), 5s));
-    pumpUntil([&] { return third->currentStatus().hasSynced; });
+    ASSERT_TRUE(pumpUntil([&] { return third->currentStatus().hasSynced; }));
     EXPECT_TRUE(hasEverything(third));
     EXPECT_EQ(kitIn(third)->value(u"projectName"_s), SqlValue(u"Owl B"_s));
     runTask(third->close());
     const std::weak_ptr<SyncDatabase> weak = third;
     third.reset();
-    pumpUntil([&] { return weak.expired(); });
+    ASSERT_TRUE(pumpUntil([&] { return weak.expired(); }));
 }
 
 TEST(ClientIdentityTest, HeadersAndVersionFollowThePackageInformation)
@@ -614,6 +644,52 @@ TEST(ClientIdentityTest, HeadersAndVersionFollowThePackageInformation)
     EXPECT_EQ(clientPlatform(), u"windows"_s);
 }
 
+// Full downloads while uploads commit, one new row per upload and so one change each: every
+// answer's checkpoint counts exactly the changes it carries. A checkpoint older than its rows
+// would send a later download back over them (and, before, past the deletions among them).
+TEST(SyncStreamTest, ADownloadsCheckpointCoversExactlyItsChangesWhileUploadsCommit)
+{
+    BackendFixture backend(&acceptFakeAuthTokens);
+    const httplib::Headers auth{{"authorization", "Bearer token-u1-1"}};
+    constexpr int kRows = 300;
+    std::atomic<bool> uploading = true;
+    std::atomic<int> failedUploads = 0;
+    std::thread uploader([&] {
+        httplib::Client client("127.0.0.1", backend.port());
+        for (int i = 0; i < kRows; ++i) {
+            const ordered_json entry{{"op", "PUT"},
+                                     {"table", "tags"},
+                                     {"id", "t" + std::to_string(i)},
+                                     {"data", {{"label", "x"}}}};
+            const ordered_json body{{"batch", ordered_json::array({entry})}};
+            const auto result =
+                client.Post("/api/sync/upload", auth, body.dump(), "application/json");
+            if (!result || result->status != 200)
+                ++failedUploads;
+        }
+        uploading = false;
+    });
+    httplib::Client client("127.0.0.1", backend.port());
+    int downloads = 0;
+    std::vector<std::string> mismatches;
+    do {
+        const auto result = client.Get("/api/sync/stream?checkpoint=0", auth);
+        if (!result || result->status != 200) {
+            mismatches.push_back("no answer");
+            break;
+        }
+        const auto answer = ordered_json::parse(result->body);
+        ++downloads;
+        const auto checkpoint = answer["checkpoint"].get<std::size_t>();
+        if (answer["changes"].size() != checkpoint)
+            mismatches.push_back(std::to_string(answer["changes"].size())
+                                 + " changes at checkpoint " + std::to_string(checkpoint));
+    } while (uploading);
+    uploader.join();
+    EXPECT_EQ(failedUploads, 0);
+    EXPECT_THAT(mismatches, testing::IsEmpty()) << "of " << downloads << " downloads";
+}
+
 // Holds every upload at the stand-in until the test lets go, as a backend slow to answer.
 class StalledUploads
 {
@@ -630,12 +706,7 @@ public:
                                   m_changed.wait(lock, [this] { return m_open; });
                                   response.set_content(R"({"errors":[]})", "application/json");
                               });
-        context.setTokenVerifier([](std::string_view token) -> std::optional<std::string> {
-            if (!token.starts_with("token-"))
-                return std::nullopt;
-            const std::string rest(token.substr(6));
-            return rest.substr(0, rest.rfind('-'));
-        });
+        acceptFakeAuthTokens(context);
     }
 
     void open()
