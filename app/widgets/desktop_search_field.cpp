@@ -1,6 +1,9 @@
 #include "widgets/desktop_search_field.h"
 
+#include <cmath>
+
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -69,6 +72,13 @@ protected:
     }
 };
 
+// The whole pixels `text` takes: QLineEdit elides a hint that is a fraction of a pixel wider
+// than its room, which the rounded QFontMetrics::horizontalAdvance() would let pass.
+int searchHintAdvance(const QFont &font, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
 } // namespace
 
 DesktopSearchField::DesktopSearchField(int width, QWidget *parent)
@@ -136,7 +146,7 @@ int DesktopSearchField::widthShowing(const QString &hint) const
     const int border = width() - contentsRect().width();
     const QMargins row = layout()->contentsMargins();
     return border + row.left() + kIconSize + layout()->spacing() + editAround
-           + m_edit->fontMetrics().horizontalAdvance(hint) + row.right();
+           + searchHintAdvance(m_edit->font(), hint) + row.right();
 }
 
 void DesktopSearchField::showFittingHint()

@@ -141,23 +141,26 @@ std::vector<Step> buttonScreen(const QString &name,
         });
 }
 
-std::vector<Step> tabPage(const QString &tab)
+// The page of `tab`, checked as the screen `tab` + `suffix`.
+std::vector<Step> tabPage(const QString &tab, const QString &suffix)
 {
     const QString item = u"sidebarItem:"_s + tab;
     const QString pageName = u"page:"_s + tab;
     return {clickWhenShown("sidebar item shown", item),
             pause("page settled", 300),
-            check("page shown", tab, [pageName] { return shown(pageName) != nullptr; })};
+            check("page shown", tab + suffix, [pageName] { return shown(pageName) != nullptr; })};
 }
 
-std::vector<Step> emptyPages()
+// Every tab's page; `suffix` tells the screens of the empty collection ("_empty") from those
+// with kits, so that neither pass writes over the other's screenshots.
+std::vector<Step> tabPages(const QString &suffix)
 {
     return joined({
-        tabPage(u"projects"_s),
-        tabPage(u"colors"_s),
-        tabPage(u"wishlist"_s),
-        tabPage(u"stats"_s),
-        tabPage(u"settings"_s),
+        tabPage(u"projects"_s, suffix),
+        tabPage(u"colors"_s, suffix),
+        tabPage(u"wishlist"_s, suffix),
+        tabPage(u"stats"_s, suffix),
+        tabPage(u"settings"_s, suffix),
     });
 }
 
@@ -553,7 +556,7 @@ std::vector<Step> pictureScreens()
 // Everything once, in the language and theme shown.
 std::vector<Step> everyScreen(bool withKits)
 {
-    std::vector<Step> steps = emptyPages();
+    std::vector<Step> steps = tabPages(withKits ? QString() : u"_empty"_s);
     if (!withKits)
         return steps;
     return joined({steps,

@@ -110,11 +110,13 @@ inline int textWidth(const QLineEdit &edit)
 }
 
 // Whether the placeholder of `edit` shows cut short (QLineEdit elides it) once the field is
-// empty; a field that holds text now would cut it as soon as it is cleared.
+// empty; a field that holds text now would cut it as soon as it is cleared. Asked as QLineEdit
+// asks: horizontalAdvance() rounds, so a hint a fraction of a pixel too wide would pass it.
 inline bool isPlaceholderCutShort(const QLineEdit &edit)
 {
     const QString hint = edit.placeholderText();
-    return !hint.isEmpty() && edit.fontMetrics().horizontalAdvance(hint) > textWidth(edit);
+    return !hint.isEmpty()
+           && edit.fontMetrics().elidedText(hint, Qt::ElideRight, textWidth(edit)) != hint;
 }
 
 // The visible labels, buttons and line edits under `root` that show their text cut, one line

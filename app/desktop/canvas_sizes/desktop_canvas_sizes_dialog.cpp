@@ -33,6 +33,7 @@
 #include "utils/fire_and_forget.h"
 #include "utils/logger.h"
 #include "widgets/desktop_button_spinner.h"
+#include "widgets/follow_theme_and_language.h"
 #include "widgets/picture_input.h"
 
 using namespace Qt::StringLiterals;
@@ -455,11 +456,15 @@ QToolButton *desktopCanvasSizesButton(const LocaleService &locale, QWidget *pare
     button->setObjectName(u"canvasSizesButton"_s);
     button->setFixedSize(32, 32);
     button->setProperty("canvasPart", u"entry"_s);
-    const CanvasSizesColors colors = CanvasSizesColors::current();
-    button->setIcon(QIcon(iconPixmap(
-        u"photo_size_select_large"_s, colors.palette.accent, 18, button->devicePixelRatioF())));
-    button->setToolTip(locale.localizations().canvasSizesButton());
-    button->setAccessibleName(button->toolTip());
+    // the page is built once: the icon's colour and the tooltip follow the switches
+    followThemeAndLanguage(button, locale, [button, &locale] {
+        button->setIcon(QIcon(iconPixmap(u"photo_size_select_large"_s,
+                                         CanvasSizesColors::current().palette.accent,
+                                         18,
+                                         button->devicePixelRatioF())));
+        button->setToolTip(locale.localizations().canvasSizesButton());
+        button->setAccessibleName(button->toolTip());
+    });
     return button;
 }
 

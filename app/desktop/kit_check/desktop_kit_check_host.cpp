@@ -22,49 +22,12 @@
 #include "styles/theme_applier.h"
 #include "utils/feature_flag_source.h"
 #include "utils/fire_and_forget.h"
-#include "widgets/theme_rebuild.h"
+#include "widgets/follow_theme_and_language.h"
 
 using namespace Qt::StringLiterals;
 
 namespace dazz {
 namespace {
-
-// Runs `apply` now, after each theme switch (once for the whole switch) and after each
-// language change, while `widget` lives. For the toolbar parts the page owns.
-class FollowThemeAndLanguage final : public QObject
-{
-public:
-    FollowThemeAndLanguage(QWidget *widget, LocaleService &locale, std::function<void()> apply)
-        : QObject(widget)
-        , m_widget(widget)
-        , m_apply(std::move(apply))
-    {
-        widget->installEventFilter(this);
-        connect(&locale, &LocaleService::changed, this, [this] { m_apply(); });
-        m_apply();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // its own style sheet sends the widget palette changes too: only a new theme counts
-        if (watched == m_widget) {
-            rebuildOnPaletteChange(m_widget, event, m_queued, [this] {
-                if (appliedTheme().colors == m_scheme)
-                    return;
-                m_scheme = appliedTheme().colors;
-                m_apply();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_widget;
-    std::function<void()> m_apply;
-    ColorScheme m_scheme = appliedTheme().colors;
-    bool m_queued = false;
-};
 
 // What the panel's actions share: the screen they open their pages over, the pages and the
 // check shown now.
@@ -406,7 +369,7 @@ QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(17, 17));
-    new FollowThemeAndLanguage(button, locale, [button, &locale] {
+    followThemeAndLanguage(button, locale, [button, &locale] {
         const KitCheckPalette &palette = KitCheckPalette::current();
         const QString tooltip = locale.localizations().kitCheckTooltip();
         button->setToolTip(tooltip);
@@ -434,7 +397,7 @@ QWidget *desktopKitCheckHintLine(LocaleService &locale, QWidget *parent)
     QLabel *text = kitcheck::label({}, 12, QFont::Normal, Qt::transparent, line);
     text->setObjectName(u"kitCheckHintText"_s);
     row->addWidget(text, 1);
-    new FollowThemeAndLanguage(line, locale, [line, icon, text, &locale] {
+    followThemeAndLanguage(line, locale, [line, icon, text, &locale] {
         const ColorScheme &colors = appliedTheme().colors;
         line->setStyleSheet(u"#kitCheckHintLine { border-bottom: 1px solid %1; }"_s.arg(
             cssColor(colors.outlineVariant)));

@@ -1,5 +1,7 @@
 #include "desktop/legend_scan/legend_row_sheets.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include "overlays/overlay_layer.h"
 #include "styles/icons.h"
 #include "styles/project_colors_palette.h"
+#include "styles/sheet_spacing.h"
 #include "styles/style_properties.h"
 #include "styles/themed_icon.h"
 #include "widgets/kit_symbol_swatch.h"
@@ -40,7 +43,8 @@ QVBoxLayout *sheetFrame(QWidget *sheet, const QString &title, QWidget **buttonsO
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *head = new QHBoxLayout;
-    head->setContentsMargins(20, 14, 8, 0);
+    // the close button's own room stands in for the margin on its side
+    head->setContentsMargins(SheetSpacing::kSide, SheetSpacing::kTitleTop, 8, 0);
     auto *titleLabel = new QLabel(title, sheet);
     titleLabel->setObjectName(u"legendSheetTitle"_s);
     titleLabel->setWordWrap(true);
@@ -57,13 +61,16 @@ QVBoxLayout *sheetFrame(QWidget *sheet, const QString &title, QWidget **buttonsO
     QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { popRoute(sheet); });
     head->addWidget(close, 0, Qt::AlignTop);
     outer->addLayout(head);
+    outer->addSpacing(SheetSpacing::kTitleBelow);
     auto *scroll = new QScrollArea(sheet);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // the content wraps to the sheet's width; what does not fit is a fault, not a scroll
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 8, 20, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(SheetSpacing::kSide, 0, SheetSpacing::kSide, 0);
+    column->setSpacing(SheetSpacing::kItemGap);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     auto *buttons = new QWidget(sheet);
@@ -171,6 +178,8 @@ void openLegendRowDialog(QWidget *from, const QString &name, QWidget *sheet)
         delete sheet;
         return;
     }
+    // as wide as the dialog may be: wrapped texts would narrow it to their guess of a width
+    sheet->setMinimumWidth(std::min(kRowDialogMax.width(), layer->width() - 2 * kPageDialogInset));
     QFrame *frame = overlaySurface(u"legendRowDialog"_s, u"pageDialog"_s, sheet);
     pushDialogOverlay(*layer, name, BarrierRule::Dismiss, frame, kRowDialogMax, kPageDialogInset);
     sheet->setFocus();
@@ -199,8 +208,10 @@ LegendRowSheet::LegendRowSheet(LegendPicture picture,
         m_selected = m_row.row.candidates.front();
     QWidget *buttons = nullptr;
     QVBoxLayout *column = sheetFrame(this, l10n.legendScanRowTitle(m_row.index + 1), &buttons);
-    if (QWidget *piece = rowPiece(picture, m_row.row, true, this))
+    if (QWidget *piece = rowPiece(picture, m_row.row, true, this)) {
         column->addWidget(piece);
+        column->addSpacing(SheetSpacing::kPictureBelow - SheetSpacing::kItemGap);
+    }
     const QString intro = m_row.row.read ? l10n.legendScanRowReadsHere(*m_row.row.read)
                                          : l10n.legendScanRowNotReadHere();
     const QString hint = m_row.row.candidates.isEmpty() ? l10n.legendScanRowTypeHint()
@@ -355,8 +366,10 @@ LegendCustomColorSheet::LegendCustomColorSheet(LegendPicture picture,
     const AppLocalizations &l10n = currentLocalizations();
     QWidget *buttons = nullptr;
     QVBoxLayout *column = sheetFrame(this, l10n.legendScanCodeNotInListsTitle(code), &buttons);
-    if (QWidget *piece = rowPiece(picture, row.row, false, this))
+    if (QWidget *piece = rowPiece(picture, row.row, false, this)) {
         column->addWidget(piece);
+        column->addSpacing(SheetSpacing::kPictureBelow - SheetSpacing::kItemGap);
+    }
     auto *text = new QLabel(l10n.legendScanCustomText(), this);
     text->setWordWrap(true);
     setTextRole(text, TextRole::BodyMedium);
@@ -385,6 +398,7 @@ LegendCustomColorSheet::LegendCustomColorSheet(LegendPicture picture,
     setFontWeight(swatchTitle, 600);
     swatchText->addWidget(swatchTitle);
     auto *swatchHint = new QLabel(l10n.legendScanSwatchHint(), m_newFields);
+    swatchHint->setWordWrap(true); // German needs two lines beside the button
     setTextRole(swatchHint, TextRole::BodySmall);
     setTone(swatchHint, Tone::Muted);
     swatchText->addWidget(swatchHint);

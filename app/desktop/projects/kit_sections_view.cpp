@@ -123,7 +123,7 @@ const KitRowValues *KitSectionsView::chipAt(const QPoint &point, QModelIndex *fo
 {
     if (!m_grid || !m_model || !m_timerChipShown)
         return nullptr;
-    if (point.y() < KitPainting::kSectionHeaderHeight && verticalOffset() != 0)
+    if (point.y() < stuckHeaderHeight() && verticalOffset() != 0)
         return nullptr;
     const QModelIndex index = indexAt(point);
     const auto *kit = index.isValid() ? m_model->kitAt(index) : nullptr;
@@ -194,8 +194,12 @@ void KitSectionsView::ensureLayout() const
     for (int s = 0; s < count; ++s) {
         SectionGeometry section;
         section.top = y;
-        section.count = int(model->sections()[std::size_t(s)].rows.size());
-        y += KitPainting::kSectionHeaderHeight;
+        const KitSectionValues &values = model->sections()[std::size_t(s)];
+        section.count = int(values.rows.size());
+        // a header reading only the count would say nothing
+        const bool titled = values.status || !values.name.isEmpty();
+        section.header = titled ? KitPainting::kSectionHeaderHeight : 0;
+        y += section.header;
         if (m_grid) {
             section.itemsTop = y + int(G::kPaddingTop);
             const int rows = (section.count + m_rule.columns - 1) / m_rule.columns;
@@ -209,6 +213,17 @@ void KitSectionsView::ensureLayout() const
         m_sections.push_back(section);
     }
     m_contentHeight = count > 0 ? y + kTailSpace : 0;
+}
+
+int KitSectionsView::stuckHeaderHeight() const
+{
+    ensureLayout();
+    const int y = verticalOffset();
+    for (const SectionGeometry &section : m_sections) {
+        if (section.top <= y && y < section.bottom)
+            return section.header;
+    }
+    return 0;
 }
 
 int KitSectionsView::contentHeight() const
@@ -247,10 +262,8 @@ QRect KitSectionsView::visualRect(const QModelIndex &index) const
         ensureLayout();
         if (index.row() >= int(m_sections.size()))
             return {};
-        rect = {0,
-                m_sections[std::size_t(index.row())].top,
-                viewport()->width(),
-                KitPainting::kSectionHeaderHeight};
+        const auto &geometry = m_sections[std::size_t(index.row())];
+        rect = {0, geometry.top, viewport()->width(), geometry.header};
     }
     return rect.translated(0, -verticalOffset());
 }
@@ -260,7 +273,7 @@ void KitSectionsView::scrollTo(const QModelIndex &index, ScrollHint hint)
     const QRect rect = visualRect(index);
     if (!rect.isValid())
         return;
-    const int header = KitPainting::kSectionHeaderHeight;
+    const int header = stuckHeaderHeight();
     int value = verticalOffset();
     if (hint == PositionAtTop || (hint == EnsureVisible && rect.top() < header))
         value += rect.top() - header;
@@ -392,7 +405,7 @@ void KitSectionsView::keepAnchor()
         return;
     ensureLayout();
     // the first kit whose top is at or below the header line, else the one under it
-    const int top = verticalOffset() + KitPainting::kSectionHeaderHeight;
+    const int top = verticalOffset() + stuckHeaderHeight();
     for (int s = 0; s < int(m_sections.size()); ++s) {
         const auto &geometry = m_sections[std::size_t(s)];
         if (geometry.bottom <= top || geometry.count == 0)
@@ -445,7 +458,7 @@ void KitSectionsView::paintEvent(QPaintEvent *)
         const auto &geometry = m_sections[std::size_t(s)];
         if (geometry.bottom <= viewTop || geometry.top >= viewBottom)
             continue;
-        if (geometry.top <= viewTop)
+        if (geometry.top <= viewTop && geometry.header > 0)
             stuck = s;
         const auto &rows = sections[std::size_t(s)].rows;
         int first = 0;
@@ -486,16 +499,16 @@ void KitSectionsView::paintEvent(QPaintEvent *)
                 KitPainting::paintRow(painter, rect, painted, match, picture, m_model->tagsOf(kit));
             }
         }
-        if (s != stuck)
+        if (s != stuck && geometry.header > 0)
             KitPainting::paintSectionHeader(
                 painter,
-                {0, geometry.top - offset, viewport()->width(), KitPainting::kSectionHeaderHeight},
+                {0, geometry.top - offset, viewport()->width(), geometry.header},
                 sections[std::size_t(s)]);
     }
     if (stuck >= 0) {
         // the stuck header is pushed up by the next section's header
         const auto &geometry = m_sections[std::size_t(stuck)];
-        const int height = KitPainting::kSectionHeaderHeight;
+        const int height = geometry.header;
         const int y = std::min(0, geometry.bottom - offset - height);
         KitPainting::paintSectionHeader(
             painter, {0, y, viewport()->width(), height}, sections[std::size_t(stuck)]);
@@ -507,7 +520,7 @@ void KitSectionsView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const QPoint point = event->position().toPoint();
         // a click on the stuck header belongs to the header, not to the kit under it
-        if (point.y() >= KitPainting::kSectionHeaderHeight || verticalOffset() == 0) {
+        if (point.y() >= stuckHeaderHeight() || verticalOffset() == 0) {
             const QModelIndex index = indexAt(point);
             if (index.isValid()) {
                 if (chipAt(point))

@@ -18,7 +18,8 @@ class KitSectionsModel;
 struct KitRowValues;
 
 // The library body of the desktop kit pages: the sections of a KitSectionsModel one under
-// the other, each under a header that sticks to the top while its section scrolls under it,
+// the other, each under a header that sticks to the top while its section scrolls under it
+// (an untitled section, the wishlist's one, has none),
 // with the kits as grid cards (the card grid at the live width) or full-width rows. Layout
 // is arithmetic per section and only the visible kits are painted, so 5,000 kits cost what
 // is on screen. Keeps its first visible kit in place when the model applies a new state.
@@ -76,12 +77,15 @@ private:
     struct SectionGeometry
     {
         int top = 0;      // header top, in content coordinates
+        int header = 0;   // the header's height; none for an untitled section
         int itemsTop = 0; // first row of kits
         int bottom = 0;   // end of the section, padding included
         int count = 0;
     };
 
     void invalidateLayout();
+    // The height of the header stuck at the top: the header of the section scrolled under it.
+    int stuckHeaderHeight() const;
     // The kit's rect in content coordinates.
     QRect itemRect(int section, int row) const;
     void keepAnchor();

@@ -45,6 +45,7 @@
 #include "services/color_codes_service.h"
 #include "services/local_kit_symbols_store.h"
 #include "styles/icons.h"
+#include "styles/sheet_spacing.h"
 #include "time_tracking_fakes.h"
 #include "utils/clock.h"
 #include "utils/fire_and_forget.h"
@@ -518,6 +519,44 @@ TEST_F(LegendScanDialogTest, RowSheetTypesOrLeavesOut)
     press(sheet, u"legendRowLeaveOut"_s);
     dialog = m_window.findChild<LegendScanDialog *>();
     EXPECT_EQ(std::get<LegendScanChecking>(dialog->cubit().state()).review->openCount(), 2);
+}
+
+// Both row sheets in the smallest window: the title, of two lines in German, stands clear of
+// the row's picture under it, and the content wraps to the sheet's width rather than needing
+// a sideways scroll (German's swatch hint did).
+TEST_F(LegendScanDialogTest, RowSheetsKeepTheirTitleClearAndFitTheirWidth)
+{
+    m_window.resize(kDesktopMinimumWindowSize);
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        m_locale.setLocale(language);
+        test::settle();
+        LegendScanDialog *dialog = open(200, checkAnswer());
+        readTo(dialog);
+        const auto &checking = std::get<LegendScanChecking>(dialog->cubit().state());
+        auto *check = dialog->findChild<DesktopLegendCheck *>();
+        for (const QString &name : {u"legendRowSheet"_s, u"legendCustomColorSheet"_s}) {
+            SCOPED_TRACE(name.toStdString());
+            if (name == u"legendRowSheet"_s)
+                check->openRow(checking.review->rows()[3]);
+            else
+                check->openCustomColor(checking.review->rows()[4], std::nullopt);
+            test::settle();
+            auto *sheet = m_window.findChild<QWidget *>(name);
+            ASSERT_NE(sheet, nullptr);
+            const auto *title = test::child<QLabel>(*sheet, u"legendSheetTitle"_s);
+            const auto *piece = test::child<QWidget>(*sheet, u"legendRowPiece"_s);
+            const int titleBottom = title->mapTo(sheet, QPoint(0, title->height())).y();
+            EXPECT_GE(piece->mapTo(sheet, QPoint()).y() - titleBottom, SheetSpacing::kTitleBelow);
+            EXPECT_EQ(test::layoutFaultReport(*sheet), "");
+            EXPECT_EQ(test::textFaults(*sheet).join(u'\n').toStdString(), "");
+            popRoute(sheet);
+            test::settle();
+        }
+        m_layer->popAll();
+        test::settle();
+    }
+    m_locale.setLocale(u"en"_s);
 }
 
 TEST_F(LegendScanDialogTest, CheckStacksBelow760Pixels)

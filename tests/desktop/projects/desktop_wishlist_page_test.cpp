@@ -12,10 +12,13 @@
 #include "desktop/projects/desktop_projects_page.h"
 #include "desktop/projects/kit_sections_model.h"
 #include "desktop/projects/kit_sections_view.h"
+#include "desktop/start_up/theme_seam.h"
+#include "desktop_test_support.h"
 #include "projects_page_fixture.h"
 #include "scripted_http_client.h"
 #include "services/canvas_sizes/canvas_picture.h"
 #include "services/feature_flags.h"
+#include "styles/canvas_sizes_colors.h"
 #include "widget_helpers.h"
 #include "widgets/desktop_search_field.h"
 
@@ -143,6 +146,23 @@ TEST_F(DesktopWishlistPageTest, OffersCanvasSizesBesideTheSearchWhenTheyAreOn)
     EXPECT_EQ(button->toolTip(), u"Try canvas sizes"_s);
     EXPECT_EQ(m_page->canvasSizesSlot()->indexOf(button), 0);
     EXPECT_EQ(child<DesktopSearchField>(*m_page, u"wishlistSearch"_s)->width(), 208);
+
+    // the page is built once: the icon's colour and the tooltip follow later switches
+    const auto iconColor = [button] { return glyphColor(button->icon().pixmap(18).toImage()); };
+    EXPECT_TRUE(nearColor(iconColor(), CanvasSizesColors::current().palette.accent));
+    const QColor lightAccent = CanvasSizesColors::current().palette.accent;
+    applyAppTheme(*qApp, true);
+    settle();
+    ASSERT_FALSE(nearColor(CanvasSizesColors::current().palette.accent, lightAccent));
+    EXPECT_TRUE(nearColor(iconColor(), CanvasSizesColors::current().palette.accent));
+    applyAppTheme(*qApp, false);
+    settle();
+    EXPECT_TRUE(nearColor(iconColor(), lightAccent));
+    m_locale.setLocale(u"de"_s);
+    EXPECT_EQ(button->toolTip(), m_locale.localizations().canvasSizesButton());
+    EXPECT_EQ(button->accessibleName(), button->toolTip());
+    m_locale.setLocale(u"en"_s);
+    EXPECT_EQ(button->toolTip(), u"Try canvas sizes"_s);
 
     QTest::mouseClick(button, Qt::LeftButton);
     settle();

@@ -234,5 +234,35 @@ TEST_F(KitSectionsModelTest, ViewHitsTheKitUnderThePointerInBothLayouts)
     }
 }
 
+// The wishlist's one untitled section shows its kits from the top, under no header that
+// would read only their count, and no stuck header hides the kit at the top when scrolled.
+TEST_F(KitSectionsModelTest, ViewShowsNoHeaderOverAnUntitledSection)
+{
+    const auto kits = collection(60);
+    for (const bool grid : {true, false}) {
+        SCOPED_TRACE(grid ? "grid" : "list");
+        m_view.setGridMode(grid);
+        m_view.verticalScrollBar()->setValue(0);
+        apply(sectionsOf(kits, nullptr, {}, ProjectSortType::nameAZ));
+        const auto firstTop = [this] {
+            return m_view.visualRect(m_model.index(0, 0, m_model.index(0, 0))).top();
+        };
+        const int titled = firstTop();
+        m_model.setKits(kits, english());
+        settle();
+        ASSERT_EQ(m_model.sections().size(), 1u);
+        EXPECT_EQ(firstTop(), titled - KitPainting::kSectionHeaderHeight);
+        EXPECT_FALSE(m_view.visualRect(m_model.index(0, 0)).isValid());
+
+        if (!grid) {
+            m_view.verticalScrollBar()->setValue(400);
+            const QModelIndex atTop = m_view.indexAt(QPoint(50, 2));
+            ASSERT_TRUE(atTop.isValid());
+            m_view.scrollTo(atTop, QAbstractItemView::PositionAtTop);
+            EXPECT_EQ(m_view.visualRect(atTop).top(), 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace dazz::test
