@@ -15,8 +15,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -26,9 +31,11 @@
 #include <QMenu>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "fake_update_framework.h"
 #include "layout_check.h"
 #include "legend_pictures.h"
 #include "walk_steps.h"
@@ -641,9 +648,456 @@ std::vector<Step> inLanguages(HWND window, const QStringList &languages)
          {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
 }
 
+// The yearly recap: the statistics page's day is in December (DAZZ_STATS_TODAY), so a kit
+// finished today with a cover and an hour of work makes one.
+
+QWidget *recapCard()
+{
+    return shown(u"desktopRecapCard"_s);
+}
+
+// The first kit finished today, with a cover and an hour of logged time.
+std::vector<Step> finishedKitForTheRecap()
+{
+    return joined(
+        {{clickWhenShown("projects for the recap's kit", u"sidebarItem:projects"_s)},
+         selectFirstKit(u"projects"_s),
+         {{"kit's editor",
+           [] { return shown<QAbstractButton>(u"editButton"_s, inspector()) != nullptr; },
+           [] { click(u"editButton"_s, inspector()); }},
+          {"kit finished",
+           [] { return editor() && shown(u"statusDropdown"_s, editor()); },
+           [] {
+               auto *status = shown(u"statusDropdown"_s, editor())->findChild<QComboBox *>();
+               // the statuses in their order: wish, not received, received, started, on
+               // hold, completed (kept), …
+               status->setCurrentIndex(5);
+               Q_EMIT status->activated(5);
+               QImage cover(300, 400, QImage::Format_RGB32);
+               cover.fill(QColor(0x9f, 0x2f, 0x6f));
+               QApplication::clipboard()->setImage(cover);
+               // outside the text fields Ctrl+V pastes the picture as the cover
+               editor()->setFocus();
+               QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+           }},
+          {"cover pasted",
+           [] { return editor() && shown(u"changeButton"_s, shown(u"imageSlot"_s, editor())); },
+           [] {
+               QWidget *field = shownOfClass("dazz::DateField", shown(u"dateFinished"_s, editor()));
+               field->setFocus(Qt::TabFocusReason);
+               QTest::keyClick(field, Qt::Key_Space);
+           }},
+          {"finish day picked",
+           [] { return shown<QCalendarWidget>(u"dayPicker"_s) != nullptr; },
+           [] {
+               // the picker opens on today; a click on its day is the calendar's own signal
+               auto *days = shown<QCalendarWidget>(u"dayPicker"_s);
+               Q_EMIT days->clicked(days->selectedDate());
+           }},
+          {"finished kit saved",
+           [] { return !shown(u"dayPicker"_s) && editor(); },
+           [] { click(u"saveButton"_s, editor()); }},
+          {"editor closed", [] { return editor() == nullptr; }, [] {}},
+          pause("leftovers offer", 500),
+          {"no leftovers recorded",
+           [] { return true; },
+           [] {
+               if (shown<QAbstractButton>(u"questionNo"_s))
+                   click(u"questionNo"_s);
+           }},
+          {"inspector back", [] { return inspector() != nullptr; }, [] {}}},
+         inspectorTabWith(3, u"addPastTime"_s),
+         {clickWhenShown("an hour's work", u"addPastTime"_s),
+          {"hour added",
+           [] {
+               auto *add = shown<QAbstractButton>(u"hoursConfirm"_s);
+               return add && add->isEnabled();
+           },
+           [] { click(u"hoursConfirm"_s); }},
+          {"hours dialog closed", [] { return shown(u"hoursDialog"_s) == nullptr; }, [] {}}}});
+}
+
+void noteFault(const QString &screen, const QString &fault)
+{
+    const QString line = pass() + u' ' + screen + u": "_s + fault;
+    if (!findings().faults.contains(line))
+        findings().faults.append(line);
+}
+
+bool recapPictureReady()
+{
+    QWidget *picture = shown(u"recapPicture"_s);
+    return picture && !shownOfClass("dazz::DesktopButtonSpinner", picture);
+}
+
+// The recap card and its preview in the theme and language shown: Enter on the card opens
+// the preview, Space flips its switches, Esc closes it and the card has the focus again.
+std::vector<Step> recapScreens()
+{
+    return {
+        clickWhenShown("statistics for the recap", u"sidebarItem:stats"_s),
+        {"recap card shown", [] { return recapCard() != nullptr; }, [] {}},
+        pause("recap card settled", 300),
+        check("recap card checked", u"stats_recap"_s, [] { return true; }),
+        inFront(),
+        {"recap card from the keyboard",
+         [] { return recapCard() != nullptr; },
+         [] {
+             QWidget *card = recapCard();
+             if (!(card->focusPolicy() & Qt::TabFocus))
+                 noteFault(u"stats_recap"_s, u"Tab does not reach the recap card"_s);
+             card->setFocus(Qt::TabFocusReason);
+             pressKey(Qt::Key_Return);
+         }},
+        {"recap preview shown",
+         [] { return shown(u"recapPreview"_s) && recapPictureReady(); },
+         [] {
+             if (!shown(u"recapShowCovers"_s) || !shown(u"recapShowHours"_s))
+                 noteFault(u"recap_preview"_s, u"the covers or hours switch is missing"_s);
+         }},
+        pause("recap preview settled", 300),
+        check("recap preview checked", u"recap_preview"_s, [] { return true; }),
+        inFront(),
+        {"recap switches from the keyboard",
+         [] { return shown<QAbstractButton>(u"recapShowCovers"_s) != nullptr; },
+         [] {
+             for (const QString &name : {u"recapShowCovers"_s, u"recapShowHours"_s}) {
+                 auto *row = shown<QAbstractButton>(name);
+                 if (!row)
+                     continue;
+                 const bool before = row->isChecked();
+                 row->setFocus(Qt::TabFocusReason);
+                 pressKey(Qt::Key_Space);
+                 if (row->isChecked() == before)
+                     noteFault(u"recap_preview"_s, name + u" does not take Space"_s);
+             }
+         }},
+        pause("recap switched", 300),
+        check("recap switched checked", u"recap_preview_switched"_s, [] { return true; }),
+        {"recap switches back",
+         [] { return true; },
+         [] {
+             for (const QString &name : {u"recapShowCovers"_s, u"recapShowHours"_s}) {
+                 if (auto *row = shown<QAbstractButton>(name); row && !row->isChecked())
+                     row->click();
+             }
+         }},
+        inFront(),
+        {"recap preview left", [] { return true; }, [] { pressKey(Qt::Key_Escape); }},
+        {"recap preview closed by Esc", [] { return shown(u"recapPreview"_s) == nullptr; }, [] {}},
+        pause("focus back", 100),
+        {"focus back at the card",
+         [] { return true; },
+         [] {
+             if (QApplication::focusWidget() != recapCard())
+                 noteFault(u"recap_preview"_s, u"the focus did not return to the recap card"_s);
+         }},
+    };
+}
+
+// The recap in dark and light German, then light English: the walk's last language.
+std::vector<Step> recapInEveryLook()
+{
+    return joined({finishedKitForTheRecap(),
+                   recapScreens(),
+                   theme(u"segment1"_s),
+                   {passStep(u"light_de"_s)},
+                   recapScreens(),
+                   language(u"English"_s),
+                   {passStep(u"light_en"_s)},
+                   recapScreens()});
+}
+
+// The update prompts, each in a run of its own (DAZZ_WALK_UPDATE): "required" shows the
+// forced-update dialog over the sign-in page, "recommended" the restart prompt over the
+// projects page once the update is in. The update framework is scripted.
+
+std::shared_ptr<FakeUpdateFramework> &updateFramework()
+{
+    static std::shared_ptr<FakeUpdateFramework> framework;
+    return framework;
+}
+
+dazz::updates::CheckResult updateOffered()
+{
+    return {dazz::updates::CheckOutcome::UpdateAvailable,
+            dazz::updates::UpdateInfo{"2.0.0+200", "http://127.0.0.1:9/update.zip", 1, "00"}};
+}
+
+QWidget *forceDialog()
+{
+    return shown(u"desktopForceUpdateDialog"_s);
+}
+
+// The route (with its barrier) that holds the overlay content `content`.
+QWidget *routeOf(QWidget *content)
+{
+    QWidget *route = content;
+    while (route && !route->objectName().startsWith(u"overlayRoute:"_s))
+        route = route->parentWidget();
+    return route;
+}
+
+// check() before the shell exists: the screen's faults, and the window as its screenshot.
+Step checkWithoutShell(const char *what, const QString &screen)
+{
+    return {what,
+            [] { return true; },
+            [screen] {
+                checkScreen(screen, pass());
+                QWidget *main = forceDialog() ? forceDialog()->window() : nullptr;
+                if (main && !shell() && everyScreenshot()) {
+                    QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+                    main->grab().save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/walk_"_s + screen
+                                      + u'_' + pass() + u".png"_s);
+                }
+            }};
+}
+
+// The focus in the dialog `dialog` (or its route), else a fault.
+void expectFocusIn(QWidget *dialog, const QString &screen)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *route = routeOf(dialog);
+    if (!focus || !route || (focus != route && !route->isAncestorOf(focus)))
+        noteFault(screen,
+                  u"the focus is outside the dialog, on "_s
+                      + (focus ? focus->objectName() : u"nothing"_s));
+}
+
+// Keys and clicks that must leave the forced-update dialog open and reach nothing behind it.
+std::vector<Step> forcedDialogHolds(const QString &screen)
+{
+    return {inFront(),
+            {"nothing closes the dialog",
+             [] { return forceDialog() != nullptr; },
+             [screen] {
+                 expectFocusIn(forceDialog(), screen);
+                 pressKey(Qt::Key_Escape);
+                 for (int i = 0; i < 4; ++i)
+                     pressKey(Qt::Key_Tab);
+                 expectFocusIn(forceDialog(), screen);
+                 pressKey(Qt::Key_A);
+                 // a click on the barrier beside the dialog
+                 QWidget *route = routeOf(forceDialog());
+                 QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(4, 4));
+                 auto *email = shown<QLineEdit>(u"emailEdit"_s);
+                 if (email && !email->text().isEmpty())
+                     noteFault(screen, u"a key reached the sign-in page behind the dialog"_s);
+             }},
+            pause("dialog held", 200),
+            {"dialog still open",
+             [] { return true; },
+             [screen] {
+                 if (!forceDialog())
+                     noteFault(screen, u"Esc or a click outside closed the dialog"_s);
+             }}};
+}
+
+// The button `name` has the focus, so that Enter is it.
+void expectFocusOn(const QString &name, const QString &screen)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->objectName() != name)
+        noteFault(screen,
+                  u"Enter is not "_s + name + u": the focus is on "_s
+                      + (focus ? focus->objectName() : u"nothing"_s));
+}
+
+std::vector<Step> signInPageInTheSmallestWindow(HWND window)
+{
+    return {{"sign-in page shown",
+             [] { return shown<QLineEdit>(u"emailEdit"_s) != nullptr; },
+             [window] {
+                 SetForegroundWindow(window);
+                 shown(u"emailEdit"_s)->window()->resize(kSmallest);
+             }},
+            {"window at its smallest",
+             [] { return shown(u"emailEdit"_s)->window()->size() == kSmallest; },
+             [] {}}};
+}
+
+// The forced-update dialog through a failed check, Retry by Enter, the download and Restart
+// now by Enter, which closes the program.
+std::vector<Step> forcedUpdate(HWND window)
+{
+    return joined(
+        {signInPageInTheSmallestWindow(window),
+         {{"failed check shown",
+           [] { return forceDialog() && shown<QAbstractButton>(u"retryButton"_s, forceDialog()); },
+           [] {}},
+          pause("failed check settled", 300),
+          checkWithoutShell("failed check checked", u"forced_update_failed"_s)},
+         forcedDialogHolds(u"forced_update_failed"_s),
+         {inFront(),
+          {"retried by Enter",
+           [] { return shown<QAbstractButton>(u"retryButton"_s, forceDialog()) != nullptr; },
+           [] {
+               expectFocusOn(u"retryButton"_s, u"forced_update_failed"_s);
+               // Enter elsewhere would open the website: never from a test
+               if (QApplication::focusWidget() != shown(u"retryButton"_s, forceDialog()))
+                   return;
+               updateFramework()->setNextCheck(updateOffered());
+               updateFramework()->holdDownloads();
+               pressKey(Qt::Key_Return);
+           }},
+          {"download shown",
+           [] { return shown(u"forceUpdateProgressBar"_s, forceDialog()) != nullptr; },
+           [] {}},
+          pause("download settled", 300),
+          checkWithoutShell("download checked", u"forced_update_downloading"_s)},
+         forcedDialogHolds(u"forced_update_downloading"_s),
+         {{"download finished", [] { return true; }, [] { updateFramework()->releaseDownloads(); }},
+          {"update ready",
+           [] { return shown<QAbstractButton>(u"restartNowButton"_s, forceDialog()) != nullptr; },
+           [] {}},
+          pause("update ready settled", 300),
+          checkWithoutShell("update ready checked", u"forced_update_ready"_s)},
+         forcedDialogHolds(u"forced_update_ready"_s),
+         {inFront(),
+          {"restarted by Enter",
+           [] { return true; },
+           [] {
+               expectFocusOn(u"restartNowButton"_s, u"forced_update_ready"_s);
+               // the host closes the window once the update is handed over; should it not,
+               // the run ends all the same and fails on the missing handover
+               pressKey(Qt::Key_Return);
+               QTimer::singleShot(60000, [] { PostMessageW(mainWindow(), WM_CLOSE, 0, 0); });
+           }}}});
+}
+
+QWidget *restartPrompt()
+{
+    return shown(u"desktopRestartPrompt"_s);
+}
+
+QWidget *projectsSearch()
+{
+    return shown(u"searchEdit"_s, shown(u"page:projects"_s));
+}
+
+// The restart prompt over the projects page while its search field has the focus: Later has
+// the focus, Esc closes it like Later and the field has the focus again; it does not come
+// back for that version, and the sidebar's entry restarts.
+std::vector<Step> restartPromptRun(HWND window)
+{
+    const bool darkGerman = qEnvironmentVariable("DAZZ_WALK_UPDATE_PASS") == u"dark_de"_s;
+    std::vector<Step> before = joined(
+        {signUpSteps(u"update.walk@example.com"_s, u"Secret-12345"_s), smallestWindow(window)});
+    if (darkGerman) {
+        before = joined(
+            {before, language(u"Deutsch"_s), theme(u"segment2"_s), {passStep(u"dark_de"_s)}});
+    }
+    return joined(
+        {before,
+         {clickWhenShown("projects for the prompt", u"sidebarItem:projects"_s),
+          {"search field focused",
+           [] { return projectsSearch() != nullptr; },
+           [] {
+               projectsSearch()->setFocus(Qt::TabFocusReason);
+               updateFramework()->releaseDownloads();
+           }},
+          {"restart prompt shown", [] { return restartPrompt() != nullptr; }, [] {}},
+          pause("restart prompt settled", 300),
+          check("restart prompt checked", u"restart_prompt"_s, [] { return true; }),
+          inFront(),
+          {"restart prompt's keys",
+           [] { return true; },
+           [] {
+               // it comes unasked: an Enter meant for the page must not restart the program
+               expectFocusOn(u"laterButton"_s, u"restart_prompt"_s);
+               expectFocusIn(restartPrompt(), u"restart_prompt"_s);
+               pressKey(Qt::Key_Tab);
+               expectFocusOn(u"restartNowButton"_s, u"restart_prompt"_s);
+               pressKey(Qt::Key_Tab);
+               expectFocusIn(restartPrompt(), u"restart_prompt"_s);
+               pressKey(Qt::Key_Escape);
+           }},
+          {"restart prompt closed by Esc", [] { return restartPrompt() == nullptr; }, [] {}},
+          pause("focus back", 100),
+          {"focus back in the search field",
+           [] { return true; },
+           [] {
+               if (QApplication::focusWidget() != projectsSearch())
+                   noteFault(u"restart_prompt"_s,
+                             u"the focus did not return to the search field"_s);
+           }},
+          {"sidebar's restart entry",
+           [] { return shown<QAbstractButton>(u"restartToUpdateItem"_s) != nullptr; },
+           [] {}},
+          pause("sidebar settled", 1000),
+          check("sidebar checked", u"restart_to_update"_s, [] { return true; }),
+          {"restart entry's label whole",
+           [] { return true; },
+           [] {
+               // the entry paints its own label: cut, it would want more room than it has
+               QWidget *entry = shown(u"restartToUpdateItem"_s);
+               const bool cut = entry->hasHeightForWidth()
+                                    ? entry->height() < entry->heightForWidth(entry->width())
+                                    : entry->sizeHint().width() > entry->width();
+               if (cut)
+                   noteFault(u"restart_to_update"_s, u"the restart entry's label is cut"_s);
+           }},
+          {"restart prompt not again",
+           [] { return true; },
+           [] {
+               if (restartPrompt())
+                   noteFault(u"restart_to_update"_s, u"the prompt came back for its version"_s);
+           }},
+          inFront(),
+          {"restarted from the sidebar",
+           [] { return true; },
+           [] {
+               // sidebar entries never take the focus: a click, as for the tabs
+               click(u"restartToUpdateItem"_s);
+               // as with the forced-update dialog's Restart now
+               QTimer::singleShot(60000, [] { PostMessageW(mainWindow(), WM_CLOSE, 0, 0); });
+           }}}});
+}
+
+// What the scripted framework was handed: one install with a restart, shown.
+bool restartedOnce()
+{
+    const auto handovers = updateFramework()->handovers();
+    if (handovers.size() == 1 && handovers.front().restart && !handovers.front().silent)
+        return true;
+    findings().faults.append(
+        pass()
+        + u": the update was handed over %1 times, not once with a restart"_s.arg(
+            handovers.size()));
+    return false;
+}
+
+// The run's update policy and framework: `urgency` for every version, an update offered.
+void scriptUpdates(dazz::runner::RunnerOptions &options,
+                   const QString &home,
+                   const QString &urgency)
+{
+    updateFramework() = std::make_shared<FakeUpdateFramework>();
+    if (urgency == u"required"_s) {
+        // the first check fails: the dialog offers Retry
+        updateFramework()->setNextCheck({dazz::updates::CheckOutcome::Error, std::nullopt});
+    } else {
+        updateFramework()->setNextCheck(updateOffered());
+        updateFramework()->holdDownloads();
+    }
+    options.updateManagers = updateFramework()->factory();
+    const QString folder = home + u"/backend/desktop-updates/windows"_s;
+    QDir().mkpath(folder);
+    QFile policy(folder + u"/policy.json"_s);
+    policy.open(QIODevice::WriteOnly);
+    policy.write(QByteArray(R"({"default": ")") + urgency.toUtf8() + "\"}");
+}
+
 std::vector<Step> walk(HWND window, const QString &)
 {
     mainWindow() = window;
+    const QString update = qEnvironmentVariable("DAZZ_WALK_UPDATE");
+    if (!update.isEmpty()) {
+        if (qEnvironmentVariable("LANG").startsWith(u"de"_s))
+            pass() = u"light_de"_s;
+        return update == u"required"_s ? forcedUpdate(window) : restartPromptRun(window);
+    }
     const QStringList languages =
         qEnvironmentVariable("DAZZ_WALK_LANGUAGES").split(u',', Qt::SkipEmptyParts);
     if (!languages.isEmpty()) {
@@ -663,6 +1117,7 @@ std::vector<Step> walk(HWND window, const QString &)
          theme(u"segment2"_s),
          {passStep(u"dark_de"_s)},
          everyScreen(true),
+         recapInEveryLook(),
          {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
 }
 
@@ -670,12 +1125,23 @@ std::vector<Step> walk(HWND window, const QString &)
 
 int main(int argc, char **argv)
 {
-    const int status = runProgramThrough(argc, argv, "layout walk", walk);
+    // the statistics page's day in December of this year: the recap's season
+    qputenv("DAZZ_STATS_TODAY",
+            QDate(QDate::currentDate().year(), 12, 31).toString(Qt::ISODate).toUtf8());
+    const QString update = qEnvironmentVariable("DAZZ_WALK_UPDATE");
+    AdjustRun adjust;
+    if (!update.isEmpty()) {
+        adjust = [update](dazz::runner::RunnerOptions &options, const QString &home) {
+            scriptUpdates(options, home, update);
+        };
+    }
+    const int status = runProgramThrough(argc, argv, "layout walk", walk, adjust);
+    const bool handedOver = update.isEmpty() || restartedOnce();
     for (const QString &fault : std::as_const(findings().faults))
         std::fprintf(stderr, "layout walk: fault: %s\n", qPrintable(fault));
     std::fprintf(stderr,
                  "layout walk: %d screens, %d faults\n",
                  findings().screens,
                  int(findings().faults.size()));
-    return status != 0 || !findings().faults.isEmpty() ? 1 : 0;
+    return status != 0 || !handedOver || !findings().faults.isEmpty() ? 1 : 0;
 }

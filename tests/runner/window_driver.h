@@ -192,10 +192,13 @@ inline QString startBackend(QProcess &backend, const QString &dataFolder)
 }
 
 using StepsFor = std::function<std::vector<Driver::Step>(HWND window, const QString &home)>;
+// Changes the program's options once the backend runs, its data in `home` + "/backend".
+using AdjustRun = std::function<void(runner::RunnerOptions &options, const QString &home)>;
 
 // The whole run: the program's folders in a temporary home, the backend, the program with
 // `steps` driving its window; 0 when every step came about and the program ended with 0.
-inline int runProgramThrough(int argc, char **argv, const char *run, const StepsFor &steps)
+inline int runProgramThrough(
+    int argc, char **argv, const char *run, const StepsFor &steps, const AdjustRun &adjust = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -224,6 +227,8 @@ inline int runProgramThrough(int argc, char **argv, const char *run, const Steps
         driver = std::make_unique<Driver>(
             run, window.GetHandle(), steps(window.GetHandle(), home.path()));
     };
+    if (adjust)
+        adjust(options, home.path());
     const int status = runner::RunnerMain(options);
     const bool finished = driver && driver->finished();
     const char *failed = driver ? driver->failedStep() : "window created";

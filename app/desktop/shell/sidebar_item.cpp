@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 #include "styles/icons.h"
@@ -68,6 +69,16 @@ void SidebarItem::setHighlighted(bool highlighted)
     update();
 }
 
+void SidebarItem::setLabelWraps(bool wraps)
+{
+    m_wraps = wraps;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
 QFont SidebarItem::labelFont() const
 {
     QFont f = font();
@@ -82,7 +93,22 @@ QSize SidebarItem::sizeHint() const
     const int content = std::max(kIconSize, metrics.height());
     const int width =
         2 * (kOuterH + kInnerH) + kIconSize + kSidebarItemGap + metrics.horizontalAdvance(text());
+    // the sidebar's layout asks no height for a width: the lines at the width it gave
+    if (m_wraps && this->width() > 0)
+        return {width, heightForWidth(this->width())};
     return {width, content + 2 * (kOuterV + kInnerV)};
+}
+
+int SidebarItem::heightForWidth(int width) const
+{
+    if (!m_wraps)
+        return QAbstractButton::heightForWidth(width);
+    const QFontMetrics metrics(labelFont());
+    const int textWidth =
+        std::max(1, width - 2 * (kOuterH + kInnerH) - kIconSize - kSidebarItemGap);
+    const int textHeight =
+        metrics.boundingRect(QRect(0, 0, textWidth, 1 << 16), Qt::TextWordWrap, text()).height();
+    return std::max(kIconSize, textHeight) + 2 * (kOuterV + kInnerV);
 }
 
 QSize SidebarItem::minimumSizeHint() const
@@ -119,9 +145,20 @@ void SidebarItem::paintEvent(QPaintEvent *)
     painter.setFont(f);
     painter.setPen(foreground);
     const QRectF textBox = content.adjusted(kIconSize + kSidebarItemGap, 0, 0, 0);
+    if (m_wraps) {
+        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
+        return;
+    }
     const QString shown =
         QFontMetrics(f).elidedText(text(), Qt::ElideRight, static_cast<int>(textBox.width()));
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+}
+
+void SidebarItem::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_wraps && event->size().width() != event->oldSize().width())
+        updateGeometry();
 }
 
 void SidebarItem::changeEvent(QEvent *event)

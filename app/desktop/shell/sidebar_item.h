@@ -29,12 +29,20 @@ public:
 
     bool isHighlighted() const { return m_highlighted; }
 
+    // A label too long for one line goes on to the next at a word's end, and the entry grows.
+    void setLabelWraps(bool wraps);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    bool hasHeightForWidth() const override { return m_wraps; }
+
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QFont labelFont() const;
@@ -42,6 +50,7 @@ private:
     QString m_iconName;
     bool m_selected = false;
     bool m_highlighted = false;
+    bool m_wraps = false;
     double m_selection = 0; // the background's share, animated
     QVariantAnimation *m_animation;
 };

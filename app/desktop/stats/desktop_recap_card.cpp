@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -215,6 +216,8 @@ DesktopRecapCard::DesktopRecapCard(RecapCardController &controller,
     setObjectName(u"desktopRecapCard"_s);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // the preview opens from the keyboard too; Tab reaches the card before its buttons
+    setFocusPolicy(Qt::StrongFocus);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -271,6 +274,29 @@ void DesktopRecapCard::enterEvent(QEnterEvent *event)
     StatsCard::enterEvent(event);
 }
 
+void DesktopRecapCard::focusInEvent(QFocusEvent *event)
+{
+    StatsCard::focusInEvent(event);
+    update();
+}
+
+void DesktopRecapCard::focusOutEvent(QFocusEvent *event)
+{
+    StatsCard::focusOutEvent(event);
+    update();
+}
+
+void DesktopRecapCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+        || event->key() == Qt::Key_Space) {
+        event->accept();
+        openPreview();
+        return;
+    }
+    StatsCard::keyPressEvent(event);
+}
+
 void DesktopRecapCard::leaveEvent(QEvent *event)
 {
     m_hovered = false;
@@ -313,17 +339,26 @@ void DesktopRecapCard::paintEvent(QPaintEvent *event)
 {
     StatsCard::paintEvent(event);
     const double strength = m_wash->currentValue().toDouble();
-    if (strength <= 0)
+    const bool ringed = hasFocus();
+    if (strength <= 0 && !ringed)
         return;
-    // hover and press feedback over the card's fill, in its text colour
     const StatsLook look = StatsLook::computer();
-    QColor wash = look.text;
-    wash.setAlphaF(strength);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(path, wash);
+    if (strength > 0) {
+        // hover and press feedback over the card's fill, in its text colour
+        QColor wash = look.text;
+        wash.setAlphaF(strength);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(path, wash);
+    }
+    if (ringed) {
+        // the keyboard's place: the card has no outline of its own to change
+        painter.setPen(QPen(look.accent, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7.5, 7.5);
+    }
 }
 
 } // namespace dazz

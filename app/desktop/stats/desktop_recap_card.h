@@ -70,7 +70,7 @@ private:
 };
 
 // The recap's card in the statistics overview: the mini mosaic, the title and the actions;
-// a click elsewhere on it opens the preview.
+// a click elsewhere on it, or Enter or Space while it has the focus, opens the preview.
 class DesktopRecapCard final : public StatsCard
 {
     Q_OBJECT
@@ -89,6 +89,9 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -1,8 +1,12 @@
 #include "desktop/stats/desktop_stats_page.h"
 
 #include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
 
 #include <QApplication>
+#include <QDate>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -52,6 +56,40 @@ namespace {
 
 constexpr int kMaxContentWidth = 1100;
 constexpr int kDesktopStatsPageGap = 16;
+
+// The system clock moved to another day, so that a run can see what the page shows in other
+// seasons (the recap in December and January) on any day; the timers are the system's.
+class StatsDayShiftedClock final : public Clock
+{
+public:
+    explicit StatsDayShiftedClock(std::chrono::microseconds shift)
+        : m_shift(shift)
+    {}
+
+    Instant now() const override { return systemClock().now() + m_shift; }
+
+    std::chrono::nanoseconds elapsed() const override { return systemClock().elapsed(); }
+
+    std::unique_ptr<TimerHandle> startTimer(std::chrono::milliseconds delay,
+                                            std::function<void()> callback) override
+    {
+        return systemClock().startTimer(delay, std::move(callback));
+    }
+
+private:
+    std::chrono::microseconds m_shift;
+};
+
+// The page's clock: the system's, or with DAZZ_STATS_TODAY (yyyy-mm-dd) a day's shift of it to
+// that day; the time of day stays.
+Clock &statsPageClock()
+{
+    const QDate day = QDate::fromString(qEnvironmentVariable("DAZZ_STATS_TODAY"), Qt::ISODate);
+    if (!day.isValid())
+        return systemClock();
+    static StatsDayShiftedClock shifted(std::chrono::days(QDate::currentDate().daysTo(day)));
+    return shifted;
+}
 
 // The four sections two by two from 776 on (both of a row as high as the taller), else in
 // one column; 16 apart.
@@ -363,7 +401,7 @@ DesktopPage desktopStatsPageEntry()
                 // the composition root's services: the page itself takes them injected
                 DazzSharedPreferences &preferences = serviceRegistry().get<DazzSharedPreferences>();
                 AnalyticsManager &analytics = AnalyticsManager::instance();
-                Clock &clock = systemClock();
+                Clock &clock = statsPageClock();
                 UserScope &scope = context.scope;
                 DesktopStatsPageServices services;
                 services.locale = &context.locale;

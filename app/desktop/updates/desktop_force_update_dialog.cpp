@@ -1,5 +1,6 @@
 #include "desktop/updates/desktop_force_update_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,6 +56,8 @@ DesktopForceUpdateDialog::DesktopForceUpdateDialog(DesktopUpdateCubit &updates,
     setButtonVariant(m_restartButton, ButtonVariant::Primary);
     for (QPushButton *button : {m_openWebsiteButton, m_retryButton, m_restartButton})
         button->setAutoDefault(true);
+    // holds the focus while no button shows, so that no key reaches the page behind
+    setFocusPolicy(Qt::ClickFocus);
 
     auto *progressColumn = new QVBoxLayout(m_progress);
     progressColumn->setContentsMargins(0, 0, 0, 0);
@@ -109,6 +112,41 @@ void DesktopForceUpdateDialog::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void DesktopForceUpdateDialog::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // the dialog itself only holds the focus while there is no button to take it
+    placeFocus();
+}
+
+void DesktopForceUpdateDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeFocus();
+}
+
+void DesktopForceUpdateDialog::placeFocus()
+{
+    if (!isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool onShownButton =
+        focus != nullptr && isAncestorOf(focus) && focus->isVisible() && focus != this;
+    if (onShownButton)
+        return;
+    QPushButton *action = nullptr;
+    for (QPushButton *button : {m_restartButton, m_retryButton, m_openWebsiteButton}) {
+        if (button->isVisibleTo(this)) {
+            action = button;
+            break;
+        }
+    }
+    if (action != nullptr)
+        action->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 void DesktopForceUpdateDialog::render()
 {
     const AppLocalizations &texts = currentLocalizations();
@@ -147,6 +185,7 @@ void DesktopForceUpdateDialog::render()
         m_restartButton->setDefault(true);
     else if (m_retryButton->isVisibleTo(this))
         m_retryButton->setDefault(true);
+    placeFocus();
 }
 
 } // namespace dazz

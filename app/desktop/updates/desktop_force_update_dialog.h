@@ -16,8 +16,8 @@ class DesktopUpdateCubit;
 
 // The forced-update dialog's card, for the shell's root layer: the "Update required" text and
 // a part and buttons that follow the update state (manual download, progress, Restart now,
-// Retry). It asks for a check once when made. The user cannot close it: Escape does nothing,
-// and the layer removes it. UI thread.
+// Retry), the focus on Restart now or Retry where shown. It asks for a check once when made.
+// The user cannot close it: Escape does nothing, and the layer removes it. UI thread.
 class DesktopForceUpdateDialog final : public QWidget
 {
     Q_OBJECT
@@ -29,10 +29,15 @@ public:
     ~DesktopForceUpdateDialog() override;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render();
+    // Enter goes to the one action there is: the focus moves to it unless it is on a shown
+    // button already, and to the dialog while there is none, never to the page behind.
+    void placeFocus();
 
     DesktopUpdateCubit &m_updates;
     std::function<void()> m_openWebsite;

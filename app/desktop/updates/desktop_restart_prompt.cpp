@@ -94,6 +94,8 @@ RestartToUpdateItem::RestartToUpdateItem(DesktopUpdateCubit &updates, QWidget *p
 {
     setObjectName(u"restartToUpdateItem"_s);
     setHighlighted(true);
+    // "Zum Aktualisieren neu starten" is wider than the sidebar
+    setLabelWraps(true);
     connect(this, &QPushButton::clicked, this, [this] {
         fireAndForget(m_updates.restartToUpdate(false), u"restart to update from the sidebar"_s);
     });

@@ -48,6 +48,8 @@ void RootUpdatePromptLayer::openForceDialog(std::function<void()> ended)
                                             dialog,
                                             kPageDialogMaxSize,
                                             kPageDialogInset);
+    // a click on the barrier leaves the keys with the dialog: Enter stays its action
+    route->setFocusProxy(dialog);
     m_forceDialog = route;
     whenEnded(route, std::move(ended));
 }
