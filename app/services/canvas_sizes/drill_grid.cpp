@@ -319,50 +319,56 @@ struct OverWhite
     }
 };
 
-// Weighted channel sums of one source row for output column c. The sums add the pixels left to
-// right as the definition does; a weight of 1 only leaves out multiplications that change
-// nothing.
+// Weighted channel sums of one source row, three per output column from `from` to `to`. The
+// sums add the pixels left to right as the definition does; a weight of 1 only leaves out
+// multiplications that change nothing.
 template <typename Values>
-std::array<double, 3>
-columnSumsOf(const uchar *row, const Spans &columns, std::size_t c, const Values &values)
+void lineSumsOf(const uchar *row,
+                const Spans &columns,
+                const Values &values,
+                double *out,
+                std::size_t from,
+                std::size_t to)
 {
-    const std::int32_t first = columns.first[c];
-    const std::int32_t last = columns.last[c];
-    const uchar *pixel = row + static_cast<std::ptrdiff_t>(first) * 4;
-    const double firstWeight = columns.firstWeight[c];
-    double r = firstWeight * values.value(pixel, 0);
-    double g = firstWeight * values.value(pixel, 1);
-    double b = firstWeight * values.value(pixel, 2);
-    if (last != first) {
-        for (pixel += 4; pixel < row + static_cast<std::ptrdiff_t>(last) * 4; pixel += 4) {
-            r += values.value(pixel, 0);
-            g += values.value(pixel, 1);
-            b += values.value(pixel, 2);
+    for (std::size_t c = from; c < to; ++c) {
+        const std::int32_t first = columns.first[c];
+        const std::int32_t last = columns.last[c];
+        const uchar *pixel = row + static_cast<std::ptrdiff_t>(first) * 4;
+        const double firstWeight = columns.firstWeight[c];
+        double r = firstWeight * values.value(pixel, 0);
+        double g = firstWeight * values.value(pixel, 1);
+        double b = firstWeight * values.value(pixel, 2);
+        if (last != first) {
+            for (pixel += 4; pixel < row + static_cast<std::ptrdiff_t>(last) * 4; pixel += 4) {
+                r += values.value(pixel, 0);
+                g += values.value(pixel, 1);
+                b += values.value(pixel, 2);
+            }
+            const double lastWeight = columns.lastWeight[c];
+            r += lastWeight * values.value(pixel, 0);
+            g += lastWeight * values.value(pixel, 1);
+            b += lastWeight * values.value(pixel, 2);
         }
-        const double lastWeight = columns.lastWeight[c];
-        r += lastWeight * values.value(pixel, 0);
-        g += lastWeight * values.value(pixel, 1);
-        b += lastWeight * values.value(pixel, 2);
-    }
-    return {r, g, b};
-}
-
-// The same for every output column, three sums each.
-template <typename Values>
-void lineSumsOf(const uchar *row, const Spans &columns, const Values &values, double *out)
-{
-    const std::size_t n = columns.first.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        const std::array<double, 3> sums = columnSumsOf(row, columns, c, values);
-        std::copy(sums.begin(), sums.end(), out + c * 3);
+        out[(c - from) * 3] = r;
+        out[(c - from) * 3 + 1] = g;
+        out[(c - from) * 3 + 2] = b;
     }
 }
 
 bool isOpaque(const uchar *row, std::size_t bytes)
 {
+    std::size_t offset = 0;
+#ifdef DAZZ_GRID_SSE2
+    const __m128i opaque = _mm_set1_epi8(-1);
+    __m128i all = opaque;
+    for (; offset + 16 <= bytes; offset += 16)
+        all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + offset)));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(all, opaque)) & 0x8888) != 0x8888)
+        return false;
+#endif
     // all pixels at once, so that the check vectorises
     std::uint32_t together = 0xFFFFFFFF;
-    for (std::size_t offset = 0; offset < bytes; offset += 4) {
+    for (; offset < bytes; offset += 4) {
         std::uint32_t pixel = 0;
         std::memcpy(&pixel, row + offset, 4);
         together &= pixel;
@@ -380,9 +386,14 @@ void lineSums(const uchar *row,
               double *out)
 {
     if (isOpaque(row, rowBytes))
-        lineSumsOf(row, columns, Opaque{overWhite.data() + std::size_t{255} * 256}, out);
+        lineSumsOf(row,
+                   columns,
+                   Opaque{overWhite.data() + std::size_t{255} * 256},
+                   out,
+                   0,
+                   columns.first.size());
     else
-        lineSumsOf(row, columns, OverWhite{overWhite.data()}, out);
+        lineSumsOf(row, columns, OverWhite{overWhite.data()}, out, 0, columns.first.size());
 }
 
 std::uint32_t channelOf(double sum, double area)
@@ -520,17 +531,16 @@ private:
             sums[channel] = firstWeight * line[first * 4 + channel];
         if (last == first)
             return sums;
-        // at most 255 × the picture's pixels: within 32 bits
-        std::uint32_t red = 0;
-        std::uint32_t green = 0;
-        std::uint32_t blue = 0;
+        std::uint64_t red = 0;
+        std::uint64_t green = 0;
+        std::uint64_t blue = 0;
         for (const T *pixel = line + (first + 1) * 4; pixel < line + last * 4; pixel += 4) {
             red += pixel[0];
             green += pixel[1];
             blue += pixel[2];
         }
         const double lastWeight = m_columns.lastWeight[c];
-        const std::array<std::uint32_t, 3> whole{red, green, blue};
+        const std::array<std::uint64_t, 3> whole{red, green, blue};
         for (std::size_t channel = 0; channel < 3; ++channel) {
             sums[channel] +=
                 static_cast<double>(whole[channel]) + lastWeight * line[last * 4 + channel];
@@ -544,8 +554,8 @@ private:
         const Opaque levels{overWhiteTable().data() + std::size_t{255} * 256};
         std::array<double, 3> sums{};
         for (std::int32_t y = m_rows.first[r]; y <= m_rows.last[r]; ++y) {
-            const std::array<double, 3> line =
-                columnSumsOf(m_bytes + m_stride * y, m_columns, c, levels);
+            std::array<double, 3> line{};
+            lineSumsOf(m_bytes + m_stride * y, m_columns, levels, line.data(), c, c + 1);
             const double weight = m_rows.weightOf(r, y);
             for (std::size_t channel = 0; channel < 3; ++channel)
                 sums[channel] += weight * line[channel];
@@ -576,6 +586,13 @@ void shrink(const PicturePixels &pixels,
     const auto *bytes = reinterpret_cast<const uchar *>(pixels.rgba().constData());
     const auto stride = static_cast<std::ptrdiff_t>(pixels.width()) * 4;
     const std::vector<double> &overWhite = overWhiteTable();
+    // the quick way's work per cell pays off from about 20 pixels a cell
+    const double cellPixels = static_cast<double>(columns.last.back() + 1 - columns.first.front())
+                              / static_cast<double>(columnCount)
+                              * static_cast<double>(rows.last.back() + 1 - rows.first.front())
+                              / static_cast<double>(rowCount);
+    // (and its 32-bit column totals hold any picture up to 2^24 rows)
+    const bool quickly = cellPixels >= 20 && pixels.height() < (1 << 24);
     parallelFor(threadCountOf(options), rowCount, 8, [&](std::size_t from, std::size_t to, auto) {
         OpaqueRowShrink quick(pixels, columns, rows);
         std::vector<double> line(columnCount * 3);
@@ -583,7 +600,7 @@ void shrink(const PicturePixels &pixels,
         std::int32_t lineRow = -1; // the source row whose sums `line` holds
         for (std::size_t r = from; r < to; ++r) {
             throwIfCancelled(options);
-            if (quick.shrink(r, cells.begin() + r * columnCount))
+            if (quickly && quick.shrink(r, cells.begin() + r * columnCount))
                 continue;
             std::fill(sums.begin(), sums.end(), 0.0);
             for (std::int32_t y = rows.first[r]; y <= rows.last[r]; ++y) {
