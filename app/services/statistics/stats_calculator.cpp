@@ -411,7 +411,13 @@ StatsCollection collectionOf(const StatsFacts &facts)
     std::vector<StatsNamedAmount> artistItems;
     shopItems.reserve(facts.kits().size());
     artistItems.reserve(facts.kits().size());
-    for (const auto &facts_ : facts.kits()) {
+    const auto &kits = facts.kits();
+    for (std::size_t k = 0; k < kits.size(); ++k) {
+        if (k + kStatsPrefetchAhead < kits.size())
+            prefetchStatsRead(&kits[k + kStatsPrefetchAhead].kit->tags());
+        if (k + kStatsPrefetchAhead / 2 < kits.size())
+            prefetchStatsRead(kits[k + kStatsPrefetchAhead / 2].kit->tags().constData());
+        const StatsKitFacts &facts_ = kits[k];
         const Project &kit = *facts_.kit;
         collection.shapes[std::size_t(drillShapeOf(facts_.drillType))].second += 1;
         if (const auto &area = facts_.area) {

@@ -132,6 +132,15 @@ std::uint32_t addCountedSessions(std::vector<StatsYearFacts> &years,
     return index;
 }
 
+// The cache lines of a kit's record, its first field to its last.
+void prefetchKitRecord(const Project &kit)
+{
+    const auto *line = reinterpret_cast<const char *>(&kit.documentID());
+    const auto *last = reinterpret_cast<const char *>(&kit.workedSpans());
+    for (; line <= last; line += 64)
+        prefetchStatsRead(line);
+}
+
 std::optional<int> statsFactsYearOf(const std::optional<LocalDateTime> &date)
 {
     if (!date)
@@ -145,7 +154,15 @@ StatsFacts::StatsFacts(const QList<Project> &kits)
 {
     m_kits.reserve(std::size_t(kits.size()));
     StatsSessionScratch scratch;
-    for (const auto &kit : kits) {
+    const auto count = std::size_t(kits.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kStatsPrefetchAhead < count)
+            prefetchKitRecord(kits[qsizetype(i + kStatsPrefetchAhead)]);
+        // its record asked for earlier, a kit nearer ahead can say where its log lies
+        if (i + kStatsPrefetchAhead / 2 < count)
+            prefetchStatsRead(
+                kits[qsizetype(i + kStatsPrefetchAhead / 2)].workedSpans().constData());
+        const Project &kit = kits[qsizetype(i)];
         if (!isStatsKit(kit))
             continue;
         StatsKitFacts facts;

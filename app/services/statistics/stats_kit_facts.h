@@ -101,6 +101,21 @@ private:
     std::vector<StatsYearFacts> m_years;
 };
 
+// Asks for the memory at `address` ahead of its use. A walk over the kits goes from one kit
+// record to the next, each far from the last, and waiting for each one's memory in turn
+// would take most of the walk.
+inline void prefetchStatsRead(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// How many kits ahead a walk asks for their records.
+inline constexpr std::size_t kStatsPrefetchAhead = 8;
+
 // Neither the wishlist flag nor the wishlist status.
 bool isStatsKit(const Project &kit);
 // CompletedKept, CompletedSold, CompletedGifted.

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include "services/statistics/stats_kit_facts.h"
 #include "utils/natural_order.h"
 
 using namespace Qt::StringLiterals;
@@ -211,7 +212,15 @@ QList<StatsNameTotal> groupNames(const std::vector<StatsNamedAmount> &items, boo
         return Slot{*found, spellings.size() - 1};
     };
     const QString noName;
-    for (const auto &item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i + kStatsPrefetchAhead < items.size())
+            prefetchStatsRead(items[i + kStatsPrefetchAhead].name);
+        if (i + kStatsPrefetchAhead / 2 < items.size()) {
+            const std::optional<QString> *ahead = items[i + kStatsPrefetchAhead / 2].name;
+            if (ahead && *ahead)
+                prefetchStatsRead((*ahead)->constData());
+        }
+        const StatsNamedAmount &item = items[i];
         // a reference either way: a copy of each kit's name showed in profiles
         const QString &raw = item.name && *item.name ? **item.name : noName;
         auto known = slotOfName.constFind(raw);
