@@ -844,9 +844,10 @@ Step checkWithoutShell(const char *what, const QString &screen)
     return {what,
             [] { return true; },
             [screen] {
+                const qsizetype before = findings().faults.size();
                 checkScreen(screen, pass());
                 QWidget *main = forceDialog() ? forceDialog()->window() : nullptr;
-                if (main && !shell() && everyScreenshot()) {
+                if (main && !shell() && (everyScreenshot() || findings().faults.size() > before)) {
                     QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
                     main->grab().save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/walk_"_s + screen
                                       + u'_' + pass() + u".png"_s);
@@ -1094,8 +1095,13 @@ std::vector<Step> walk(HWND window, const QString &)
     mainWindow() = window;
     const QString update = qEnvironmentVariable("DAZZ_WALK_UPDATE");
     if (!update.isEmpty()) {
-        if (qEnvironmentVariable("LANG").startsWith(u"de"_s))
-            pass() = u"light_de"_s;
+        // the program follows the system's language; English and German are looked at, the
+        // other languages' screenshots are written only of screens with a fault
+        const QString code = qEnvironmentVariable("LANGUAGE").left(2);
+        if (!code.isEmpty())
+            pass() = u"light_"_s + code;
+        everyScreenshot() = code.isEmpty() || code == u"en"_s || code == u"de"_s
+                            || qEnvironmentVariableIsSet("DAZZ_WALK_SCREENSHOTS");
         return update == u"required"_s ? forcedUpdate(window) : restartPromptRun(window);
     }
     const QStringList languages =
