@@ -294,64 +294,11 @@ std::vector<Step> settingsDialogs()
     });
 }
 
-// The user's pictures folder of the run, where the file dialogs open: a short legend, a kit
-// photo and a picture for the canvas sizes.
-QString picturesHome()
-{
-    return QDir(qEnvironmentVariable("HOME")).filePath(u"Pictures"_s);
-}
-
-Step picturesWritten()
-{
-    return {"pictures written",
-            [] { return true; },
-            [] {
-                if (QFileInfo::exists(QDir(picturesHome()).filePath(u"legend.png"_s)))
-                    return;
-                QDir().mkpath(picturesHome());
-                // a code no catalogue holds, one digit off 3064: a row to check, with a choice
-                QList<LegendLine> lines = sampleLegend().mid(0, 5);
-                lines.append({u"Z"_s, u"3069"_s, u"120"_s});
-                renderLegend(lines).save(QDir(picturesHome()).filePath(u"legend.png"_s));
-                QImage kit(480, 360, QImage::Format_RGB32);
-                kit.fill(QColor(0x8a, 0x4f, 0x9e));
-                kit.save(QDir(picturesHome()).filePath(u"kit.png"_s));
-                QImage canvas(600, 800, QImage::Format_RGB32);
-                for (int y = 0; y < canvas.height(); ++y) {
-                    for (int x = 0; x < canvas.width(); ++x)
-                        canvas.setPixel(x, y, qRgb(x * 255 / 600, y * 255 / 800, 160));
-                }
-                canvas.save(QDir(picturesHome()).filePath(u"canvas.png"_s));
-            }};
-}
-
-// Qt's own open dialog (the platform has none here).
-QFileDialog *fileDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-// Chooses the picture `name` in the file dialog, which must open in the user's pictures.
+// The shared pick, its fault among this walk's findings.
 Step pickPicture(const QString &name)
 {
-    return {"file dialog shown",
-            [] { return fileDialog() != nullptr; },
-            [name] {
-                QFileDialog *dialog = fileDialog();
-                const QString folder = dialog->directory().absolutePath();
-                if (folder != QDir(picturesHome()).absolutePath()) {
-                    findings().faults.append(pass() + u" file dialog: opens in "_s + folder
-                                             + u", not the pictures folder"_s);
-                }
-                // as typed: selectFile() leaves a focused name field as it is
-                auto *field = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-                field->setText(QDir(picturesHome()).filePath(name));
-                static_cast<QDialog *>(dialog)->accept();
-            }};
+    return pickPictureFile(
+        name, [](const QString &fault) { findings().faults.append(pass() + u' ' + fault); });
 }
 
 // The inspector's tab `index`, once `name` shows in it.

@@ -1,6 +1,7 @@
 #include "desktop/canvas_sizes/canvas_size_controls.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -197,8 +198,10 @@ CanvasSizePicture::CanvasSizePicture(CanvasSizesController &controller,
     , m_controller(controller)
     , m_size(size)
     , m_highlight(std::move(highlight))
-    , m_surface(new CanvasPaneSurface(controller, glide, size, std::move(open), this))
+    , m_open(std::move(open))
+    , m_surface(new CanvasPaneSurface(controller, glide, size, m_open, this))
 {
+    setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kFrame, kFrame, kFrame, kFrame);
     layout->addWidget(m_surface);
@@ -215,14 +218,33 @@ void CanvasSizePicture::render(const AppLocalizations &texts)
 
 void CanvasSizePicture::paintEvent(QPaintEvent *)
 {
-    if (m_controller.picked() != m_size)
+    const bool picked = m_controller.picked() == m_size;
+    if (!picked && !hasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_highlight, kFrame));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(
-        QRectF(rect()).adjusted(1, 1, -1, -1), kSizeControlCorner, kSizeControlCorner);
+    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (picked) {
+        painter.setPen(QPen(m_highlight, kFrame));
+        painter.drawRoundedRect(frame, kSizeControlCorner, kSizeControlCorner);
+    }
+    if (hasFocus()) {
+        QPen dashes(palette().color(QPalette::WindowText), kFrame, Qt::DashLine);
+        painter.setPen(dashes);
+        painter.drawRoundedRect(frame, kSizeControlCorner, kSizeControlCorner);
+    }
+}
+
+void CanvasSizePicture::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && !event->isAutoRepeat() && m_open) {
+        m_open();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 QPushButton *canvasSizeUseButton(QWidget *parent)

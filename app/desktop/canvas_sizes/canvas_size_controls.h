@@ -83,7 +83,8 @@ private:
 };
 
 // The framed pane of one size: its drills with the pane's gestures inside a 2-pixel frame in
-// the highlight colour while it is the picked size.
+// the highlight colour while it is the picked size. It takes the focus from Tab, marked by a
+// dashed frame; Enter or Space opens it as a click does.
 class CanvasSizePicture final : public QFrame
 {
     Q_OBJECT
@@ -102,11 +103,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     CanvasSizesController &m_controller;
     CanvasSize m_size;
     QColor m_highlight;
+    std::function<void()> m_open;
     CanvasPaneSurface *m_surface;
 };
 

@@ -1,5 +1,6 @@
 #include "desktop/canvas_sizes/canvas_step_navigator.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QStackedLayout>
@@ -90,7 +91,10 @@ QWidget *CanvasStepNavigator::top() const
 void CanvasStepNavigator::push(const QString &name, QWidget *step)
 {
     QWidget *old = top();
-    m_steps.append({name, step});
+    QWidget *focus = QApplication::focusWidget();
+    if (old && focus && old->isAncestorOf(focus))
+        m_steps.last().focus = focus;
+    m_steps.append({name, step, {}});
     m_stack->addWidget(step);
     fadeFrom(old);
     showTop();
@@ -116,7 +120,7 @@ void CanvasStepNavigator::replaceAll(const QString &name, QWidget *step)
     QWidget *old = top();
     fadeFrom(old);
     const QList<Step> gone = m_steps;
-    m_steps = {{name, step}};
+    m_steps = {{name, step, {}}};
     m_stack->addWidget(step);
     showTop();
     for (const Step &left : gone) {
@@ -144,7 +148,11 @@ void CanvasStepNavigator::showTop()
 {
     if (QWidget *step = top()) {
         m_stack->setCurrentWidget(step);
-        step->setFocus();
+        QWidget *back = m_steps.last().focus;
+        if (back && step->isAncestorOf(back) && back->isVisible() && back->isEnabled())
+            back->setFocus(Qt::OtherFocusReason);
+        else
+            step->setFocus();
     }
     m_snapshot->raise();
     Q_EMIT changed();

@@ -12,7 +12,8 @@ namespace dazz {
 
 // The canvas sizes dialog's own navigator: named steps pushed, popped or replaced, the top
 // one shown. A change fades a snapshot of the old step out over 150 ms (a picture, so no
-// opacity effect sits on live drills). Owns its steps; UI thread.
+// opacity effect sits on live drills). A step shown again gets the focus back where it was
+// when the next one went over it. Owns its steps; UI thread.
 class CanvasStepNavigator final : public QWidget
 {
     Q_OBJECT
@@ -43,6 +44,7 @@ private:
     {
         QString name;
         QPointer<QWidget> widget;
+        QPointer<QWidget> focus; // what had the focus when a step went over this one
     };
 
     void fadeFrom(QWidget *old);

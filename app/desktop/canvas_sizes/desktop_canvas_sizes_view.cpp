@@ -1,6 +1,7 @@
 #include "desktop/canvas_sizes/desktop_canvas_sizes_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QFrame>
@@ -237,6 +238,8 @@ DesktopCanvasSizesView::DesktopCanvasSizesView(CanvasSizesController &controller
     body->addWidget(divider(Qt::Vertical, this));
 
     auto *scroll = new QScrollArea(this);
+    // its controls take the focus (and scroll into view), not the area itself
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFixedWidth(kSideWidth);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -260,6 +263,10 @@ DesktopCanvasSizesView::DesktopCanvasSizesView(CanvasSizesController &controller
     switches->addWidget(m_unit, 0, Qt::AlignLeft);
     m_shape->setObjectName(u"shapeSwitch"_s);
     m_unit->setObjectName(u"unitSwitch"_s);
+    m_shape->segment(0)->setObjectName(u"squareSegment"_s);
+    m_shape->segment(1)->setObjectName(u"roundSegment"_s);
+    m_unit->segment(0)->setObjectName(u"cmSegment"_s);
+    m_unit->segment(1)->setObjectName(u"inchSegment"_s);
     panel->addLayout(switches);
     m_note->setWordWrap(true);
     m_note->setProperty("canvasText", u"secondary"_s);
@@ -322,6 +329,35 @@ void DesktopCanvasSizesView::render()
     m_note->setText(texts.canvasSizesNote());
     if (m_useButton)
         renderCanvasSizeUseButton(*m_useButton, m_controller, texts);
+    orderTabs();
+}
+
+void DesktopCanvasSizesView::orderTabs()
+{
+    // panes and chips are made anew as the sizes change, at the end of the window's chain
+    QList<QWidget *> order;
+    for (const QString &name : {u"stepBackButton"_s, u"stepCloseButton"_s}) {
+        if (auto *button = m_header->findChild<QWidget *>(name))
+            order.append(button);
+    }
+    for (CanvasSizePicture *picture : std::as_const(m_pictures))
+        order.append(picture);
+    for (CanvasSizeRadio *radio : std::as_const(m_radios))
+        order.append(radio);
+    for (const QString &name : {u"zoomOutButton"_s, u"zoomSlider"_s, u"zoomInButton"_s}) {
+        if (auto *control = m_zoom->findChild<QWidget *>(name))
+            order.append(control);
+    }
+    for (QWidget *chip : m_chips->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        order.append(chip);
+    for (CanvasSizesSegmented *segments : {m_shape, m_unit}) {
+        order.append(segments->segment(0));
+        order.append(segments->segment(1));
+    }
+    if (m_useButton)
+        order.append(m_useButton);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void DesktopCanvasSizesView::rebuildPanes()
@@ -332,6 +368,16 @@ void DesktopCanvasSizesView::rebuildPanes()
         old->setParent(nullptr);
         old->deleteLater();
     };
+    // the focus stays on the pane or size in the same place, as the user left it
+    const QWidget *focus = QApplication::focusWidget();
+    qsizetype focusedPicture = -1;
+    qsizetype focusedRadio = -1;
+    for (qsizetype i = 0; focus && i < m_pictures.size(); ++i) {
+        if (m_pictures[i] == focus || m_pictures[i]->isAncestorOf(focus))
+            focusedPicture = i;
+        if (m_radios.value(i) == focus)
+            focusedRadio = i;
+    }
     for (QWidget *old : std::as_const(m_pictures))
         drop(old);
     for (QWidget *old : std::as_const(m_radios))
@@ -347,42 +393,84 @@ void DesktopCanvasSizesView::rebuildPanes()
             m_colors.palette.accent,
             [this, size] { openCloseup(size); },
             m_picturesArea);
+        picture->setObjectName(u"canvasSizePicture"_s);
         m_picturesRow->addWidget(picture, 1);
         m_pictures.append(picture);
         auto *radio = new CanvasSizeRadio(m_controller, size, m_colors, m_picturesArea);
+        radio->setObjectName(u"canvasSizeRadio"_s);
         m_radiosRow->addWidget(radio, 1);
         m_radios.append(radio);
     }
+    if (focusedPicture >= 0 && !m_pictures.isEmpty())
+        m_pictures.value(focusedPicture, m_pictures.last())->setFocus(Qt::OtherFocusReason);
+    if (focusedRadio >= 0 && !m_radios.isEmpty())
+        m_radios.value(focusedRadio, m_radios.last())->setFocus(Qt::OtherFocusReason);
 }
 
 void DesktopCanvasSizesView::rebuildChips()
 {
     const AppLocalizations &texts = m_locale.localizations();
-    for (QPushButton *old :
-         m_chips->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater(); // the clicked chip is still in its signal
-    }
     const QList<CanvasSize> chips = m_controller.chips();
+    QStringList labels;
+    QList<bool> selected;
     for (const CanvasSize &size : chips) {
         QString label = canvasSizeLabel(texts, size);
         if (m_controller.kitSize() == size)
             label = texts.canvasSizesYourKit() + u" · "_s + label;
-        QPushButton *chip = canvasSizeChip(label, m_controller.shown().contains(size), m_chips);
+        labels.append(label);
+        selected.append(m_controller.shown().contains(size));
+    }
+    labels.append(texts.canvasSizesOtherSize());
+    const QList<QPushButton *> olds =
+        m_chips->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+    // the controller also changes as grids get built: chips that stay as they are stay, with
+    // the focus on them and under an overlay that one of them opened
+    if (!olds.isEmpty() && chips == m_chipSizes && labels == m_chipLabels
+        && selected == m_chipSelected)
+        return;
+    // a chip chosen with the keyboard keeps the focus through its rebuild: the same size's,
+    // else the one in its place
+    const qsizetype focused = olds.indexOf(QApplication::focusWidget());
+    const bool otherFocused = focused >= 0 && olds[focused]->objectName() == u"otherSizeChip"_s;
+    const std::optional<CanvasSize> focusedSize =
+        focused >= 0 && focused < m_chipSizes.size() && !otherFocused
+            ? std::optional(m_chipSizes[focused])
+            : std::nullopt;
+    for (QPushButton *old : olds) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater(); // the clicked chip is still in its signal
+    }
+    m_chipSizes = chips;
+    m_chipLabels = labels;
+    m_chipSelected = selected;
+    QList<QPushButton *> made;
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        const CanvasSize size = chips[i];
+        QPushButton *chip = canvasSizeChip(labels[i], selected[i], m_chips);
+        chip->setObjectName(u"sizeChip"_s);
         connect(chip, &QPushButton::clicked, this, [this, size] {
             m_controller.selectChip(size);
             render();
         });
         chip->show();
+        made.append(chip);
     }
-    QPushButton *other = canvasSizeChip(texts.canvasSizesOtherSize(), false, m_chips);
+    QPushButton *other = canvasSizeChip(labels.last(), false, m_chips);
     other->setObjectName(u"otherSizeChip"_s);
     connect(other, &QPushButton::clicked, this, [this] {
         render();
         fireAndForget(askOtherSize(), u"Asking for another canvas size"_s);
     });
     other->show();
+    made.append(other);
+    if (focused >= 0) {
+        const qsizetype same = focusedSize ? chips.indexOf(*focusedSize) : -1;
+        QPushButton *next = otherFocused ? other
+                            : same >= 0  ? made[same]
+                                         : made.value(focused, other);
+        next->setFocus(Qt::OtherFocusReason);
+    }
     m_chips->updateGeometry();
     QResizeEvent relayout(m_chips->size(), m_chips->size());
     QCoreApplication::sendEvent(m_chips, &relayout);

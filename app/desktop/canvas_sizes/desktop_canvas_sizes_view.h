@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include "services/canvas_sizes/canvas_size.h"
@@ -89,6 +90,8 @@ protected:
 private:
     void rebuildPanes();
     void rebuildChips();
+    // Tab in reading order: the header, the panes, their sizes, then the side from the top.
+    void orderTabs();
     void openCloseup(const CanvasSize &size);
     QCoro::Task<> askOtherSize();
     QCoro::Task<> useSize();
@@ -112,6 +115,10 @@ private:
     CanvasZoomControl *m_zoom;
     QLabel *m_sizesLabel;
     QWidget *m_chips;
+    // the chips shown: their sizes in order, their labels (the other size's last), selection
+    QList<CanvasSize> m_chipSizes;
+    QStringList m_chipLabels;
+    QList<bool> m_chipSelected;
     QLabel *m_drillsLabel;
     CanvasSizesSegmented *m_shape;
     CanvasSizesSegmented *m_unit;

@@ -1,5 +1,6 @@
 #include "desktop/canvas_sizes/kit_drills_view.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -173,6 +174,10 @@ QCoro::Task<> KitDrillsView::show(std::optional<QString> file)
 
 void KitDrillsView::rebuild()
 {
+    // the view or its old content had the focus: the new content takes it, so that Tab starts
+    // in it
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == this || isAncestorOf(focus));
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -255,6 +260,12 @@ void KitDrillsView::rebuild()
         }
     }
     layout()->addWidget(m_content);
+    // shown at once, not after the layout's turn: a hidden widget takes no focus
+    m_content->show();
+    // the focus given to the view (when its dialog opens) goes to what it shows
+    setFocusProxy(m_content);
+    if (focused)
+        m_content->setFocus(Qt::OtherFocusReason);
 }
 
 void KitDrillsView::compare()

@@ -1,5 +1,6 @@
 #include "desktop/legend_scan/desktop_legend_check.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 #include "desktop/legend_scan/legend_scan_parts.h"
@@ -214,6 +216,8 @@ void DesktopLegendCheck::build()
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(u"legendRows"_s);
+    // the rows take the focus from Tab, not the area around them
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget(scroll);
@@ -458,6 +462,77 @@ void DesktopLegendCheck::resizeEvent(QResizeEvent *event)
     }
     const int listWidth = (wide ? width() - 381 : width()) - 40;
     layoutReady(readyColumnsFor(listWidth));
+}
+
+namespace {
+
+const QRegularExpression &legendRowName()
+{
+    static const QRegularExpression name(u"^legend(Open|Settled|Ready)Row(\\d+)$"_s);
+    return name;
+}
+
+} // namespace
+
+std::optional<LegendCheckFocus> DesktopLegendCheck::focusIn(const QWidget *step)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!step || !focus || !step->isAncestorOf(focus))
+        return std::nullopt;
+    LegendCheckFocus kept{std::nullopt, focus->objectName()};
+    for (const QWidget *w = focus; w && w != step; w = w->parentWidget()) {
+        const QRegularExpressionMatch row = legendRowName().match(w->objectName());
+        if (row.hasMatch()) {
+            kept.row = row.captured(2).toInt();
+            break;
+        }
+    }
+    return kept;
+}
+
+void DesktopLegendCheck::restoreFocus(const LegendCheckFocus &focus)
+{
+    QWidget *row = nullptr;
+    if (focus.row) {
+        for (QWidget *w : findChildren<QWidget *>()) {
+            const QRegularExpressionMatch name = legendRowName().match(w->objectName());
+            if (name.hasMatch() && name.captured(2).toInt() == *focus.row) {
+                row = w;
+                break;
+            }
+        }
+    }
+    QWidget *scope = row ? row : this;
+    QWidget *target = nullptr;
+    if (!focus.control.isEmpty()) {
+        for (QWidget *w : scope->findChildren<QWidget *>(focus.control)) {
+            if (w->isVisibleTo(this) && w->isEnabled())
+                target = w;
+        }
+        if (scope->objectName() == focus.control)
+            target = scope;
+    }
+    if (!target && row) {
+        if (row->focusPolicy() & Qt::TabFocus) {
+            target = row;
+        } else {
+            for (QWidget *w : row->findChildren<QWidget *>()) {
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+                    target = w;
+                    break;
+                }
+            }
+        }
+    }
+    if (!target)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    for (QWidget *w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(target);
+            break;
+        }
+    }
 }
 
 void DesktopLegendCheck::openRow(const LegendReviewRow &row)

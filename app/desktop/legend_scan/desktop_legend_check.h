@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QWidget>
 
@@ -15,6 +16,14 @@ namespace dazz {
 
 class LegendPicturePart;
 class LocaleService;
+
+// Where the focus is in a check step: the row (by index) and the control's name, so that the
+// check built for the next review can give it back.
+struct LegendCheckFocus
+{
+    std::optional<int> row;
+    QString control;
+};
 
 // What the check step sends to the scan.
 struct LegendCheckActions
@@ -50,6 +59,11 @@ public:
 
     void openRow(const LegendReviewRow &row);
     void openCustomColor(const LegendReviewRow &row, std::optional<QString> code);
+
+    // The focus inside `step`, or none when it is elsewhere.
+    static std::optional<LegendCheckFocus> focusIn(const QWidget *step);
+    // Gives the focus to that control of that row here, else to the row's first control.
+    void restoreFocus(const LegendCheckFocus &focus);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

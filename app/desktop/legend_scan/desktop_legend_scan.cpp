@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -177,7 +179,8 @@ LegendScanDialog::LegendScanDialog(std::unique_ptr<LegendScanCubit> cubit,
         m_pickers.chooseFile = defaults.chooseFile;
     if (!m_pickers.pastedFiles)
         m_pickers.pastedFiles = defaults.pastedFiles;
-    setFocusPolicy(Qt::StrongFocus);
+    // it takes the focus when it opens and after a step, but Tab goes to its controls only
+    setFocusPolicy(Qt::ClickFocus);
     m_title->setObjectName(u"legendScanTitle"_s);
     m_subtitle->setObjectName(u"legendScanSubtitle"_s);
     m_cancel->setObjectName(u"legendScanCancel"_s);
@@ -295,6 +298,8 @@ void LegendScanDialog::render(const LegendScanState &state)
 {
     renderHeader(state);
     if (!m_built || !sameStep(m_shown, state)) {
+        // a pick rebuilds the check: the focus goes back to the row it was on
+        const std::optional<LegendCheckFocus> kept = DesktopLegendCheck::focusIn(m_step);
         if (m_step) {
             m_step->hide();
             m_step->deleteLater();
@@ -313,6 +318,15 @@ void LegendScanDialog::render(const LegendScanState &state)
         watchKeys(m_step);
         if (OverlayRoute *route = OverlayRoute::of(this))
             route->relayout();
+        auto *check = qobject_cast<DesktopLegendCheck *>(m_step);
+        if (kept && check) {
+            // once the new check is shown: a hidden control takes no focus
+            const QPointer<DesktopLegendCheck> built(check);
+            QTimer::singleShot(0, check, [built, focus = *kept] {
+                if (built)
+                    built->restoreFocus(focus);
+            });
+        }
         if (!m_step->hasFocus() && isVisible())
             setFocus();
     }

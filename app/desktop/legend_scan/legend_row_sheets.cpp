@@ -63,6 +63,8 @@ QVBoxLayout *sheetFrame(QWidget *sheet, const QString &title, QWidget **buttonsO
     outer->addLayout(head);
     outer->addSpacing(SheetSpacing::kTitleBelow);
     auto *scroll = new QScrollArea(sheet);
+    // the fields and options take the focus from Tab, not the area around them
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // the content wraps to the sheet's width; what does not fit is a fault, not a scroll
@@ -79,8 +81,10 @@ QVBoxLayout *sheetFrame(QWidget *sheet, const QString &title, QWidget **buttonsO
     return column;
 }
 
-// Side by side when both labels fit half the width, else stacked with the primary on top.
-void buttonPair(QWidget *host, QPushButton *secondary, QPushButton *primary)
+// Side by side when both labels fit half the width, else stacked with the primary on top;
+// the two in their reading order.
+std::pair<QPushButton *, QPushButton *>
+buttonPair(QWidget *host, QPushButton *secondary, QPushButton *primary)
 {
     auto *row = new QBoxLayout(QBoxLayout::LeftToRight, host);
     row->setContentsMargins(20, 16, 20, 16);
@@ -95,12 +99,21 @@ void buttonPair(QWidget *host, QPushButton *secondary, QPushButton *primary)
     if (fits) {
         row->addWidget(secondary, 1);
         row->addWidget(primary, 1);
-    } else {
-        row->setDirection(QBoxLayout::TopToBottom);
-        row->setSpacing(10);
-        row->addWidget(primary);
-        row->addWidget(secondary);
+        return {secondary, primary};
     }
+    row->setDirection(QBoxLayout::TopToBottom);
+    row->setSpacing(10);
+    row->addWidget(primary);
+    row->addWidget(secondary);
+    return {primary, secondary};
+}
+
+// Tab in reading order: the close button at the top, then `controls` as the sheet shows them.
+void orderSheetTabs(const QWidget *sheet, QList<QWidget *> controls)
+{
+    controls.prepend(sheet->findChild<QWidget *>(u"legendSheetClose"_s));
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
 }
 
 QWidget *rowPiece(const LegendPicture &picture, const LegendRow &row, bool wide, QWidget *parent)
@@ -182,7 +195,11 @@ void openLegendRowDialog(QWidget *from, const QString &name, QWidget *sheet)
     sheet->setMinimumWidth(std::min(kRowDialogMax.width(), layer->width() - 2 * kPageDialogInset));
     QFrame *frame = overlaySurface(u"legendRowDialog"_s, u"pageDialog"_s, sheet);
     pushDialogOverlay(*layer, name, BarrierRule::Dismiss, frame, kRowDialogMax, kPageDialogInset);
-    sheet->setFocus();
+    // the code field: what the user types goes there, and Enter answers from it
+    if (auto *field = sheet->findChild<QLineEdit *>())
+        field->setFocus(Qt::PopupFocusReason);
+    else
+        sheet->setFocus();
 }
 
 LegendRowSheet::LegendRowSheet(LegendPicture picture,
@@ -226,6 +243,31 @@ LegendRowSheet::LegendRowSheet(LegendPicture picture,
     column->addWidget(introLabel);
     m_options->setSpacing(8);
     column->addLayout(m_options);
+    // made once, so that an option chosen with the keyboard keeps the focus
+    for (const QString &candidate : m_row.row.candidates) {
+        auto *option = new QPushButton(this);
+        option->setObjectName(u"legendOption_"_s + candidate);
+        option->setCheckable(true);
+        option->setMinimumHeight(56);
+        setSurface(option, u"legendOption"_s);
+        if (const auto color = m_review->colorOfTyped(candidate)) {
+            QImage dot(36, 36, QImage::Format_ARGB32_Premultiplied);
+            dot.fill(Qt::transparent);
+            QPainter painter(&dot);
+            paintColorSwatch(painter, QRectF(0, 0, 36, 36), *color);
+            painter.end();
+            option->setIcon(QIcon(QPixmap::fromImage(dot)));
+            option->setIconSize(QSize(28, 28));
+        }
+        connect(option, &QPushButton::clicked, this, [this, candidate] {
+            m_code->clearFocus();
+            m_selected = candidate;
+            m_code->clear(); // renders
+            render();
+        });
+        m_options->addWidget(option);
+        m_optionButtons.append(option);
+    }
     column->addWidget(fieldLabel(l10n.legendScanAnotherCode(), std::nullopt, this));
     m_code->setObjectName(u"legendRowCode"_s);
     m_code->setPlaceholderText(l10n.legendScanTypeCode());
@@ -257,7 +299,10 @@ LegendRowSheet::LegendRowSheet(LegendPicture picture,
     connect(m_code, &QLineEdit::textChanged, this, [this] { render(); });
     connect(m_code, &QLineEdit::returnPressed, m_primary, &QPushButton::click);
     render();
-    buttonPair(buttons, m_leaveOut, m_primary);
+    const auto [first, second] = buttonPair(buttons, m_leaveOut, m_primary);
+    QList<QWidget *> controls(m_optionButtons.begin(), m_optionButtons.end());
+    controls << m_code << first << second;
+    orderSheetTabs(this, controls);
 }
 
 void LegendRowSheet::choose(const LegendRowChoice &choice)
@@ -280,43 +325,16 @@ void LegendRowSheet::render()
     else if (typed.isEmpty())
         chosenCode = m_selected;
 
-    // an option may be the sender of this render: it goes once its click has ended
-    while (QLayoutItem *item = m_options->takeAt(0)) {
-        if (QWidget *option = item->widget()) {
-            option->hide();
-            option->deleteLater();
-        }
-        delete item;
-    }
-    for (const QString &candidate : m_row.row.candidates) {
+    for (qsizetype i = 0; i < m_optionButtons.size(); ++i) {
+        const QString &candidate = m_row.row.candidates.at(i);
         const auto color = m_review->colorOfTyped(candidate);
         const bool selected = typed.isEmpty() && m_selected == candidate;
-        auto *option = new QPushButton(this);
-        option->setObjectName(u"legendOption_"_s + candidate);
-        option->setCheckable(true);
+        QPushButton *option = m_optionButtons.at(i);
         option->setChecked(selected);
-        option->setMinimumHeight(56);
-        setSurface(option, u"legendOption"_s);
         QString label = (selected ? u"◉  "_s : u"○  "_s) + candidate;
         if (color && color->colorName && !color->colorName->isEmpty())
             label += u"  "_s + *color->colorName;
         option->setText(label);
-        if (color) {
-            QImage dot(36, 36, QImage::Format_ARGB32_Premultiplied);
-            dot.fill(Qt::transparent);
-            QPainter painter(&dot);
-            paintColorSwatch(painter, QRectF(0, 0, 36, 36), *color);
-            painter.end();
-            option->setIcon(QIcon(QPixmap::fromImage(dot)));
-            option->setIconSize(QSize(28, 28));
-        }
-        connect(option, &QPushButton::clicked, this, [this, candidate] {
-            m_code->clearFocus();
-            m_selected = candidate;
-            m_code->clear(); // renders
-            render();
-        });
-        m_options->addWidget(option);
     }
 
     delete m_found->layout();
@@ -449,7 +467,8 @@ LegendCustomColorSheet::LegendCustomColorSheet(LegendPicture picture,
     connect(m_code, &QLineEdit::textChanged, this, [this] { render(); });
     connect(m_name, &QLineEdit::textChanged, this, [this] { render(); });
     render();
-    buttonPair(buttons, leaveOut, m_primary);
+    const auto [first, second] = buttonPair(buttons, leaveOut, m_primary);
+    orderSheetTabs(this, {m_code, m_name, choose, first, second});
 }
 
 void LegendCustomColorSheet::chooseColor(std::uint32_t color)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include <QList>
 #include <QWidget>
 
 #include "blocs/legend_scan_cubit.h"
@@ -65,6 +66,7 @@ private:
     std::optional<QString> m_selected;
     QLineEdit *m_code;
     QVBoxLayout *m_options;
+    QList<QPushButton *> m_optionButtons; // one per candidate, in the answer's order
     QWidget *m_found;
     QLabel *m_notListed;
     QPushButton *m_primary;
