@@ -68,7 +68,8 @@ void drawPicture(
     QPainterPath clip;
     clip.addRoundedRect(rect, radius, radius);
     painter.save();
-    painter.setClipPath(clip);
+    // within the card's own rounded clip: replacing it squared the card's top corners
+    painter.setClipPath(clip, Qt::IntersectClip);
     painter.fillRect(rect, colors().surfaceContainerHighest);
     if (picture && !picture->isNull()) {
         // cropped to fill
