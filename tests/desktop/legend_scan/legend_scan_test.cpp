@@ -521,6 +521,44 @@ TEST_F(LegendScanDialogTest, RowSheetTypesOrLeavesOut)
     EXPECT_EQ(std::get<LegendScanChecking>(dialog->cubit().state()).review->openCount(), 2);
 }
 
+TEST_F(LegendScanDialogTest, EnterInTheCustomCodeMovesOnWithoutChoosing)
+{
+    LegendScanDialog *dialog = open(200, checkAnswer());
+    readTo(dialog);
+    const auto &checking = std::get<LegendScanChecking>(dialog->cubit().state());
+    const int open = checking.review->openCount();
+    auto *check = dialog->findChild<DesktopLegendCheck *>();
+
+    struct Case
+    {
+        const char *typed;
+        const char *focused; // the control Enter moves to; the name is hidden for a known code
+    };
+
+    const Case cases[] = {{"Q77", "legendCustomName"}, {"310", "legendCustomLeaveOut"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        check->openCustomColor(checking.review->rows()[4], std::nullopt);
+        test::settle();
+        auto *sheet = m_window.findChild<QWidget *>(u"legendCustomColorSheet"_s);
+        ASSERT_NE(sheet, nullptr);
+        auto *code = test::child<QLineEdit>(*sheet, u"legendCustomCode"_s);
+        code->setFocus();
+        code->clear();
+        QTest::keyClicks(code, QString::fromLatin1(c.typed));
+        QTest::keyClick(code, Qt::Key_Return);
+        test::settle();
+        ASSERT_EQ(m_window.findChild<QWidget *>(u"legendCustomColorSheet"_s), sheet)
+            << "the sheet stays open";
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.focused);
+        popRoute(sheet);
+        test::settle();
+    }
+    dialog = m_window.findChild<LegendScanDialog *>();
+    EXPECT_EQ(std::get<LegendScanChecking>(dialog->cubit().state()).review->openCount(), open);
+}
+
 // Both row sheets in the smallest window: the title, of two lines in German, stands clear of
 // the row's picture under it, and the content wraps to the sheet's width rather than needing
 // a sideways scroll (German's swatch hint did).
