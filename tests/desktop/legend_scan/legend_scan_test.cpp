@@ -653,6 +653,37 @@ TEST_F(LegendScanDialogTest, TheCheckKeepsItsWidthsAfterAPickInTheSmallestWindow
     EXPECT_EQ(after.rows, before.rows) << "the rows keep their width";
 }
 
+// A pick builds a new check; a mouse user keeps their place in the rows.
+TEST_F(LegendScanDialogTest, APickKeepsTheRowsWhereTheyWereScrolled)
+{
+    m_window.resize(kDesktopMinimumWindowSize);
+    Json answer = checkAnswer();
+    for (const char *code : {"Q70", "Q71", "Q72", "Q73", "Q74", "Q75"})
+        answer["rows"].push_back(rowOf(code, "unknown"));
+    LegendScanDialog *dialog = open(200, answer);
+    readTo(dialog);
+    const auto bar = [this] {
+        auto *check = m_window.findChild<DesktopLegendCheck *>();
+        return test::child<QScrollArea>(*check, u"legendRows"_s)->verticalScrollBar();
+    };
+    ASSERT_GT(bar()->maximum(), 0) << "the rows need scrolling";
+    bar()->setValue(bar()->maximum());
+    test::settle();
+    const int before = bar()->value();
+    const QPointer<DesktopLegendCheck> old(m_window.findChild<DesktopLegendCheck *>());
+    QWidget *inView = nullptr;
+    for (QWidget *row : old->findChildren<QWidget *>()) {
+        if (row->objectName().startsWith(u"legendReadyRow"_s) && !row->visibleRegion().isEmpty())
+            inView = row;
+    }
+    ASSERT_NE(inView, nullptr);
+    QTest::mouseClick(inView, Qt::LeftButton);
+    test::settle();
+    ASSERT_TRUE(old.isNull()) << "the pick built a new check";
+    EXPECT_GT(bar()->value(), 0);
+    EXPECT_EQ(bar()->value(), std::min(before, bar()->maximum()));
+}
+
 TEST_F(LegendScanDialogTest, AddColorsButtonOffersTheScanWhenOn)
 {
     DesktopAddColorsButton button(m_page);
