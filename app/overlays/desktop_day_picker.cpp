@@ -9,18 +9,48 @@
 using namespace Qt::StringLiterals;
 
 namespace dazz {
+namespace {
+
+// Takes the focus when shown, so arrows move the day and Enter picks it at once.
+class DayPickerCalendar final : public QCalendarWidget
+{
+public:
+    DayPickerCalendar()
+    {
+        // a double-click is a click then an activation: the route closes on the first only
+        connect(this, &QCalendarWidget::clicked, this, &DayPickerCalendar::pick);
+        connect(this, &QCalendarWidget::activated, this, &DayPickerCalendar::pick);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QCalendarWidget::showEvent(event);
+        setFocus(Qt::PopupFocusReason);
+    }
+
+private:
+    void pick(QDate date)
+    {
+        if (m_picked)
+            return;
+        m_picked = true;
+        popRoute(this, date);
+    }
+
+    bool m_picked = false;
+};
+
+} // namespace
 
 QCoro::Task<std::optional<QDate>>
 pickDesktopDay(QWidget *anchor, QDate initial, QDate first, QDate last)
 {
     auto builder = [initial, first, last]() -> QWidget * {
-        auto *calendar = new QCalendarWidget;
+        auto *calendar = new DayPickerCalendar;
         calendar->setObjectName(u"dayPicker"_s);
         calendar->setDateRange(first, last);
         calendar->setSelectedDate(std::clamp(initial, first, last));
-        QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](QDate date) {
-            popRoute(calendar, date);
-        });
         return calendar;
     };
     co_return co_await showDesktopPopover<QDate>(anchor, builder);

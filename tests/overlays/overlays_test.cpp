@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -14,6 +16,7 @@
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_day_picker.h"
 #include "overlays/desktop_overlays.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/popover_layout.h"
@@ -192,6 +195,64 @@ TEST_F(OverlayTest, PopoverReturnsWhatItsContentPopsWith)
     EXPECT_EQ(*picked, std::optional<QString>(u"EUR"_s));
     EXPECT_TRUE(m_rootLayer->isEmpty());
     EXPECT_FALSE(m_rootLayer->isVisible()); // the page gets its clicks again
+}
+
+TEST_F(OverlayTest, DayPickerTakesTheKeysAndPicksOnceOnADoubleClick)
+{
+    const QDate first(2024, 1, 1);
+    const QDate last(2024, 12, 31);
+    {
+        SCOPED_TRACE("arrows then Enter");
+        std::optional<std::optional<QDate>> picked;
+        fireAndForget(
+            keepResult(pickDesktopDay(m_anchor, QDate(2024, 5, 10), first, last), &picked),
+            u"day"_s);
+        auto *calendar = m_window.findChild<QCalendarWidget *>(u"dayPicker"_s);
+        ASSERT_NE(calendar, nullptr);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused == calendar || calendar->isAncestorOf(focused)) << focused;
+        QTest::keyClick(focused, Qt::Key_Right);
+        QTest::keyClick(focused, Qt::Key_Down);
+        EXPECT_FALSE(picked.has_value());
+        QTest::keyClick(focused, Qt::Key_Return);
+        ASSERT_TRUE(picked.has_value());
+        EXPECT_EQ(*picked, std::optional<QDate>(QDate(2024, 5, 18)));
+        EXPECT_TRUE(m_rootLayer->isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        SCOPED_TRACE("double-click over a dialog beneath");
+        openDesktopPageDialog(
+            m_anchor, [] { return new QPushButton(u"In a dialog"_s); }, u"Dialog"_s);
+        ASSERT_EQ(m_navigatorLayer->routes().size(), 1);
+        std::optional<std::optional<QDate>> picked;
+        fireAndForget(
+            keepResult(pickDesktopDay(m_anchor, QDate(2024, 5, 10), first, last), &picked),
+            u"day"_s);
+        ASSERT_EQ(m_rootLayer->routes().size(), 1);
+        auto *calendar = m_window.findChild<QCalendarWidget *>(u"dayPicker"_s);
+        ASSERT_NE(calendar, nullptr);
+        auto *days = calendar->findChild<QTableView *>();
+        ASSERT_NE(days, nullptr);
+        // the selected day's cell: the 10th in the month's second week
+        QModelIndex cell;
+        for (int row = 1; row < 4 && !cell.isValid(); ++row) {
+            for (int column = 0; column < days->model()->columnCount(); ++column) {
+                const QModelIndex at = days->model()->index(row, column);
+                if (at.data().toString() == u"10"_s)
+                    cell = at;
+            }
+        }
+        ASSERT_TRUE(cell.isValid());
+        const QPoint at = days->visualRect(cell).center();
+        QTest::mouseDClick(days->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(picked.has_value());
+        EXPECT_EQ(*picked, std::optional<QDate>(QDate(2024, 5, 10)));
+        EXPECT_TRUE(m_rootLayer->isEmpty());
+        EXPECT_EQ(m_navigatorLayer->routes().size(), 1) << "only the day picker closes";
+        m_navigatorLayer->popAll();
+    }
 }
 
 TEST_F(OverlayTest, BarrierClickAndEscCloseWithoutResultUnlessTheRouteBlocks)

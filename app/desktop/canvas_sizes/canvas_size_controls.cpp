@@ -79,7 +79,9 @@ CanvasSizeRadio::CanvasSizeRadio(CanvasSizesController &controller,
     setAutoExclusive(false);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(kRadioHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(this, &QAbstractButton::clicked, this, [this] {
         m_controller.pick(m_size);
         setChecked(m_controller.picked() == m_size);
@@ -94,12 +96,75 @@ void CanvasSizeRadio::render(const AppLocalizations &texts)
     m_count = canvasDrillCountText(texts, static_cast<long long>(grid.columns) * grid.rows);
     setChecked(m_controller.picked() == m_size);
     setAccessibleName(m_label + u", "_s + m_count);
+    fitHeight(); // a longer text may need another line
     update();
 }
 
+namespace {
+
+QFont radioMarkFont(const QFont &base)
+{
+    QFont mark = base;
+    mark.setWeight(QFont::DemiBold);
+    if (base.pointSizeF() > 0)
+        mark.setPointSizeF(base.pointSizeF() * 0.88);
+    else
+        mark.setPixelSize(std::max(1, qRound(base.pixelSize() * 0.88)));
+    return mark;
+}
+
+QFont radioBoldFont(const QFont &base)
+{
+    QFont bold = base;
+    bold.setBold(true);
+    return bold;
+}
+
+// The rectangle `text` takes wrapped at `width`; one line while it fits.
+QRect radioWrappedRect(const QFontMetrics &metrics, int width, const QString &text)
+{
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000),
+                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                text);
+}
+
+} // namespace
+
 QSize CanvasSizeRadio::sizeHint() const
 {
-    return {200, std::max(kRadioHeight, fontMetrics().height() * 2 + 12)};
+    return {200, std::max({kRadioHeight, fontMetrics().height() * 2 + 12, minimumHeight()})};
+}
+
+void CanvasSizeRadio::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    fitHeight();
+}
+
+// Nested box layouts do not ask a row for its height at its width: it asks for it itself.
+void CanvasSizeRadio::fitHeight()
+{
+    const int needed = heightForWidth(width());
+    if (needed != minimumHeight()) {
+        setMinimumHeight(needed);
+        updateGeometry();
+    }
+}
+
+// The size and its mark on one line while both fit, the mark under it otherwise; the drill
+// count wraps below them: a narrow row keeps its whole text.
+int CanvasSizeRadio::heightForWidth(int width) const
+{
+    const int room = width - kTextLeft;
+    const QFontMetrics bold(radioBoldFont(font()));
+    int lines = radioWrappedRect(bold, room, m_label).height();
+    if (!m_kitMark.isEmpty()) {
+        const QFontMetrics mark(radioMarkFont(font()));
+        if (bold.horizontalAdvance(m_label + u"  "_s) + mark.horizontalAdvance(m_kitMark) > room)
+            lines += radioWrappedRect(mark, room, m_kitMark).height();
+    }
+    lines += 2 + radioWrappedRect(fontMetrics(), room, m_count).height();
+    return std::max({kRadioHeight, fontMetrics().height() * 2 + 12, lines + 12});
 }
 
 void CanvasSizeRadio::paintEvent(QPaintEvent *)
@@ -116,30 +181,40 @@ void CanvasSizeRadio::paintEvent(QPaintEvent *)
         painter.setBrush(m_colors.palette.accent);
         painter.drawEllipse(QRectF(1 + (kRing - kDot) / 2.0, middle - kDot / 2.0, kDot, kDot));
     }
-    const int left = kRing + 12;
-    QFont bold = font();
-    bold.setBold(true);
+    const int room = width() - kTextLeft;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QFont bold = radioBoldFont(font());
+    const QFont mark = radioMarkFont(font());
     const QFontMetrics boldMetrics(bold);
-    const int lineTop = static_cast<int>(middle) - boldMetrics.height();
+    const QFontMetrics markMetrics(mark);
+    const QRect label = radioWrappedRect(boldMetrics, room, m_label);
+    const int labelWidth = boldMetrics.horizontalAdvance(m_label + u"  "_s);
+    const bool markBeside =
+        m_kitMark.isEmpty() || labelWidth + markMetrics.horizontalAdvance(m_kitMark) <= room;
+    const QRect markRect =
+        m_kitMark.isEmpty() ? QRect() : radioWrappedRect(markMetrics, room, m_kitMark);
+    const QRect count = radioWrappedRect(fontMetrics(), room, m_count);
+    const int total = label.height() + (markBeside ? 0 : markRect.height()) + 2 + count.height();
+    const int top = std::max(0, (height() - total) / 2);
+    int below = top + label.height();
+
     painter.setFont(bold);
     painter.setPen(m_colors.palette.text);
-    painter.drawText(QPoint(left, lineTop + boldMetrics.ascent()), m_label);
+    painter.drawText(QRect(kTextLeft, top, room, label.height()), flags, m_label);
     if (!m_kitMark.isEmpty()) {
-        QFont mark = font();
-        mark.setWeight(QFont::DemiBold);
-        if (font().pointSizeF() > 0)
-            mark.setPointSizeF(font().pointSizeF() * 0.88);
-        else
-            mark.setPixelSize(std::max(1, qRound(font().pixelSize() * 0.88)));
         painter.setFont(mark);
         painter.setPen(m_colors.kitMark());
-        painter.drawText(QPoint(left + boldMetrics.horizontalAdvance(m_label + u"  "_s),
-                                lineTop + boldMetrics.ascent()),
-                         m_kitMark);
+        if (markBeside) {
+            // on the size's baseline
+            painter.drawText(QPoint(kTextLeft + labelWidth, top + boldMetrics.ascent()), m_kitMark);
+        } else {
+            painter.drawText(QRect(kTextLeft, below, room, markRect.height()), flags, m_kitMark);
+            below += markRect.height();
+        }
     }
     painter.setFont(font());
     painter.setPen(m_colors.palette.secondaryText);
-    painter.drawText(QPoint(left, static_cast<int>(middle) + 2 + fontMetrics().ascent()), m_count);
+    painter.drawText(QRect(kTextLeft, below + 2, room, count.height()), flags, m_count);
 }
 
 QPushButton *canvasSizeChip(const QString &label, bool selected, QWidget *parent)

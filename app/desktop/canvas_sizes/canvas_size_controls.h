@@ -50,12 +50,22 @@ public:
 
     QString countText() const { return m_count; }
 
+    // Where the texts start, right of the ring.
+    static constexpr int kTextLeft = 32;
+
     QSize sizeHint() const override;
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitHeight();
+
     CanvasSizesController &m_controller;
     CanvasSize m_size;
     CanvasSizesColors m_colors;

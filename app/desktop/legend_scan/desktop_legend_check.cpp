@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "desktop/legend_scan/legend_scan_parts.h"
 #include "l10n/app_localizations.h"
@@ -533,6 +534,26 @@ void DesktopLegendCheck::restoreFocus(const LegendCheckFocus &focus)
             break;
         }
     }
+}
+
+int DesktopLegendCheck::rowsScroll() const
+{
+    const auto *rows = findChild<QScrollArea *>(u"legendRows"_s);
+    return rows ? rows->verticalScrollBar()->value() : 0;
+}
+
+void DesktopLegendCheck::restoreRowsScroll(int value)
+{
+    auto *rows = findChild<QScrollArea *>(u"legendRows"_s);
+    if (!rows)
+        return;
+    // the new rows are laid out first, or the range would still be the empty one
+    if (layout())
+        layout()->activate();
+    if (rows->widget() && rows->widget()->layout())
+        rows->widget()->layout()->activate();
+    QScrollBar *bar = rows->verticalScrollBar();
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
 void DesktopLegendCheck::openRow(const LegendReviewRow &row)

@@ -64,6 +64,9 @@ public:
     static std::optional<LegendCheckFocus> focusIn(const QWidget *step);
     // Gives the focus to that control of that row here, else to the row's first control.
     void restoreFocus(const LegendCheckFocus &focus);
+    // How far the rows are scrolled down, and the same for the check built after a pick.
+    int rowsScroll() const;
+    void restoreRowsScroll(int value);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -300,6 +300,9 @@ void LegendScanDialog::render(const LegendScanState &state)
     if (!m_built || !sameStep(m_shown, state)) {
         // a pick rebuilds the check: the focus goes back to the row it was on
         const std::optional<LegendCheckFocus> kept = DesktopLegendCheck::focusIn(m_step);
+        // and the rows stay where they were scrolled to, for the mouse
+        const auto *before = qobject_cast<const DesktopLegendCheck *>(m_step);
+        const int scrolled = before ? before->rowsScroll() : 0;
         if (m_step) {
             m_step->hide();
             m_step->deleteLater();
@@ -319,12 +322,15 @@ void LegendScanDialog::render(const LegendScanState &state)
         if (OverlayRoute *route = OverlayRoute::of(this))
             route->relayout();
         auto *check = qobject_cast<DesktopLegendCheck *>(m_step);
-        if (kept && check) {
+        if (check && (kept || scrolled > 0)) {
             // once the new check is shown: a hidden control takes no focus
             const QPointer<DesktopLegendCheck> built(check);
-            QTimer::singleShot(0, check, [built, focus = *kept] {
-                if (built)
-                    built->restoreFocus(focus);
+            QTimer::singleShot(0, check, [built, kept, scrolled] {
+                if (!built)
+                    return;
+                built->restoreRowsScroll(scrolled);
+                if (kept)
+                    built->restoreFocus(*kept);
             });
         }
         if (!m_step->hasFocus() && isVisible())

@@ -466,6 +466,8 @@ LegendCustomColorSheet::LegendCustomColorSheet(LegendPicture picture,
     });
     connect(m_code, &QLineEdit::textChanged, this, [this] { render(); });
     connect(m_name, &QLineEdit::textChanged, this, [this] { render(); });
+    // Enter in the code moves on, to the name while the code is new; it chooses nothing
+    connect(m_code, &QLineEdit::returnPressed, this, [this] { focusNextPrevChild(true); });
     render();
     const auto [first, second] = buttonPair(buttons, leaveOut, m_primary);
     orderSheetTabs(this, {m_code, m_name, choose, first, second});

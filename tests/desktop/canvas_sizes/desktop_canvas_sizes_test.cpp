@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "canvas_page_fixture.h"
 #include "desktop/canvas_sizes/canvas_size_controls.h"
@@ -77,6 +78,47 @@ TEST_F(CanvasSizesTextsTest, LabelsSizesAndDrillCounts)
     EXPECT_EQ(canvasSizeLabel(texts, CanvasSize(16, 12.5, SizeMeasureUnit::Inch)), u"12.5×16 in"_s);
     EXPECT_EQ(canvasDrillCountText(texts, 100 * 120), u"About 12,000 drills"_s);
     EXPECT_EQ(canvasDrillCountText(texts, 30 * 33), u"About 990 drills"_s);
+}
+
+// At the view's default width, with a large kit in larger text, a size row is narrower than
+// "About 129,600 drills" on one line: its texts wrap in the row's height rather than being cut
+// at its edge.
+TEST_F(CanvasSizesTextsTest, SizeRowsShowTheirWholeTextsAtTheDefaultWidth)
+{
+    CanvasSizesController &controller = makeController(CanvasSize(90, 90, SizeMeasureUnit::Cm));
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        setLanguage(language);
+        settle();
+        QWidget window;
+        QFont larger = window.font();
+        larger.setPixelSize(18);
+        window.setFont(larger);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new DesktopCanvasSizesView(
+            controller, [] {}, false, {}, m_locale, true));
+        new OverlayLayer(&window);
+        window.resize(796, 640);
+        window.show();
+        settle();
+        const auto radios = window.findChildren<CanvasSizeRadio *>();
+        ASSERT_FALSE(radios.isEmpty());
+        bool wrapped = false;
+        for (const CanvasSizeRadio *radio : radios) {
+            SCOPED_TRACE(radio->countText().toStdString());
+            const int room = radio->width() - CanvasSizeRadio::kTextLeft;
+            const QFontMetrics metrics = radio->fontMetrics();
+            const QRect count = metrics.boundingRect(
+                QRect(0, 0, room, 10000), Qt::AlignLeft | Qt::TextWordWrap, radio->countText());
+            EXPECT_LE(count.width(), room);
+            QFont bold = radio->font();
+            bold.setBold(true);
+            EXPECT_LE(QFontMetrics(bold).height() + 2 + count.height(), radio->height());
+            wrapped = wrapped || metrics.horizontalAdvance(radio->countText()) > room;
+        }
+        EXPECT_TRUE(wrapped) << "a count longer than its row, as this test is about";
+    }
 }
 
 TEST_F(CanvasSizesTextsTest, TheOtherSizeFormShowsErrorsOnlyAfterAUse)

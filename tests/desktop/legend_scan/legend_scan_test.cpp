@@ -521,6 +521,44 @@ TEST_F(LegendScanDialogTest, RowSheetTypesOrLeavesOut)
     EXPECT_EQ(std::get<LegendScanChecking>(dialog->cubit().state()).review->openCount(), 2);
 }
 
+TEST_F(LegendScanDialogTest, EnterInTheCustomCodeMovesOnWithoutChoosing)
+{
+    LegendScanDialog *dialog = open(200, checkAnswer());
+    readTo(dialog);
+    const auto &checking = std::get<LegendScanChecking>(dialog->cubit().state());
+    const int open = checking.review->openCount();
+    auto *check = dialog->findChild<DesktopLegendCheck *>();
+
+    struct Case
+    {
+        const char *typed;
+        const char *focused; // the control Enter moves to; the name is hidden for a known code
+    };
+
+    const Case cases[] = {{"Q77", "legendCustomName"}, {"310", "legendCustomLeaveOut"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        check->openCustomColor(checking.review->rows()[4], std::nullopt);
+        test::settle();
+        auto *sheet = m_window.findChild<QWidget *>(u"legendCustomColorSheet"_s);
+        ASSERT_NE(sheet, nullptr);
+        auto *code = test::child<QLineEdit>(*sheet, u"legendCustomCode"_s);
+        code->setFocus();
+        code->clear();
+        QTest::keyClicks(code, QString::fromLatin1(c.typed));
+        QTest::keyClick(code, Qt::Key_Return);
+        test::settle();
+        ASSERT_EQ(m_window.findChild<QWidget *>(u"legendCustomColorSheet"_s), sheet)
+            << "the sheet stays open";
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.focused);
+        popRoute(sheet);
+        test::settle();
+    }
+    dialog = m_window.findChild<LegendScanDialog *>();
+    EXPECT_EQ(std::get<LegendScanChecking>(dialog->cubit().state()).review->openCount(), open);
+}
+
 // Both row sheets in the smallest window: the title, of two lines in German, stands clear of
 // the row's picture under it, and the content wraps to the sheet's width rather than needing
 // a sideways scroll (German's swatch hint did).
@@ -613,6 +651,37 @@ TEST_F(LegendScanDialogTest, TheCheckKeepsItsWidthsAfterAPickInTheSmallestWindow
     const Widths after = shown();
     EXPECT_EQ(after.photo, before.photo) << "the photo keeps its side";
     EXPECT_EQ(after.rows, before.rows) << "the rows keep their width";
+}
+
+// A pick builds a new check; a mouse user keeps their place in the rows.
+TEST_F(LegendScanDialogTest, APickKeepsTheRowsWhereTheyWereScrolled)
+{
+    m_window.resize(kDesktopMinimumWindowSize);
+    Json answer = checkAnswer();
+    for (const char *code : {"Q70", "Q71", "Q72", "Q73", "Q74", "Q75"})
+        answer["rows"].push_back(rowOf(code, "unknown"));
+    LegendScanDialog *dialog = open(200, answer);
+    readTo(dialog);
+    const auto bar = [this] {
+        auto *check = m_window.findChild<DesktopLegendCheck *>();
+        return test::child<QScrollArea>(*check, u"legendRows"_s)->verticalScrollBar();
+    };
+    ASSERT_GT(bar()->maximum(), 0) << "the rows need scrolling";
+    bar()->setValue(bar()->maximum());
+    test::settle();
+    const int before = bar()->value();
+    const QPointer<DesktopLegendCheck> old(m_window.findChild<DesktopLegendCheck *>());
+    QWidget *inView = nullptr;
+    for (QWidget *row : old->findChildren<QWidget *>()) {
+        if (row->objectName().startsWith(u"legendReadyRow"_s) && !row->visibleRegion().isEmpty())
+            inView = row;
+    }
+    ASSERT_NE(inView, nullptr);
+    QTest::mouseClick(inView, Qt::LeftButton);
+    test::settle();
+    ASSERT_TRUE(old.isNull()) << "the pick built a new check";
+    EXPECT_GT(bar()->value(), 0);
+    EXPECT_EQ(bar()->value(), std::min(before, bar()->maximum()));
 }
 
 TEST_F(LegendScanDialogTest, AddColorsButtonOffersTheScanWhenOn)
