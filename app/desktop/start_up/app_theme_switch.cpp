@@ -1,5 +1,7 @@
 #include "desktop/start_up/app_theme_switch.h"
 
+#include <QWidget>
+
 #include "blocs/theme_cubit.h"
 #include "styles/system_color_scheme.h"
 
