@@ -17,6 +17,7 @@
 #include "overlays/overlay_layer.h"
 #include "services/canvas_sizes/canvas_sizes_controller.h"
 #include "styles/style_properties.h"
+#include "widgets/wrapped_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,9 +124,7 @@ QFont radioBoldFont(const QFont &base)
 // The rectangle `text` takes wrapped at `width`; one line while it fits.
 QRect radioWrappedRect(const QFontMetrics &metrics, int width, const QString &text)
 {
-    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000),
-                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                text);
+    return wrappedTextRect(metrics, std::max(1, width), text);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
+#include "widgets/wrapped_text.h"
 
 namespace dazz {
 
@@ -106,8 +107,7 @@ int SidebarItem::heightForWidth(int width) const
     const QFontMetrics metrics(labelFont());
     const int textWidth =
         std::max(1, width - 2 * (kOuterH + kInnerH) - kIconSize - kSidebarItemGap);
-    const int textHeight =
-        metrics.boundingRect(QRect(0, 0, textWidth, 1 << 16), Qt::TextWordWrap, text()).height();
+    const int textHeight = wrappedTextRect(metrics, textWidth, text()).height();
     return std::max(kIconSize, textHeight) + 2 * (kOuterV + kInnerV);
 }
 

@@ -14,6 +14,7 @@
 #include "models/labels/status_localizations.h"
 #include "services/statistics/stats_format.h"
 #include "styles/icons.h"
+#include "widgets/wrapped_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -277,9 +278,7 @@ QFont StatsHintLink::textFont() const
 int StatsHintLink::heightForWidth(int width) const
 {
     const int textWidth = std::max(1, width - 2 * kLinkPaddingH - kChevronSize - 4);
-    const QRect bounds =
-        QFontMetrics(textFont())
-            .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text());
+    const QRect bounds = wrappedTextRect(QFontMetrics(textFont()), textWidth, text());
     return std::max(bounds.height(), kChevronSize) + 2 * kLinkPaddingV;
 }
 

@@ -8,6 +8,7 @@
 #include "styles/app_theme.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "widgets/wrapped_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -85,16 +86,12 @@ QFont HintBubble::textFont() const
 
 int HintBubble::titleHeight(int width) const
 {
-    return QFontMetrics(titleFont())
-        .boundingRect(QRect(0, 0, width - 2 * kPadding, 10000), Qt::TextWordWrap, m_title)
-        .height();
+    return wrappedTextRect(QFontMetrics(titleFont()), width - 2 * kPadding, m_title).height();
 }
 
 int HintBubble::textHeight(int width) const
 {
-    return QFontMetrics(textFont())
-        .boundingRect(QRect(0, 0, width - 2 * kPadding, 10000), Qt::TextWordWrap, m_text)
-        .height();
+    return wrappedTextRect(QFontMetrics(textFont()), width - 2 * kPadding, m_text).height();
 }
 
 int HintBubble::heightForWidth(int width) const
