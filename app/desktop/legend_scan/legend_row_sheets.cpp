@@ -24,8 +24,10 @@
 #include "styles/project_colors_palette.h"
 #include "styles/sheet_spacing.h"
 #include "styles/style_properties.h"
+#include "styles/theme_applier.h"
 #include "styles/themed_icon.h"
 #include "widgets/kit_symbol_swatch.h"
+#include "widgets/theme_rebuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,21 @@ namespace {
 
 constexpr QSize kRowDialogMax{440, 760};
 constexpr QSize kColorDialogMax{420, 720};
+
+// A candidate option's look: selection is the primary border on the selected fill; the keyboard
+// focus is a border in the text colour, so that a focused option that is also selected still
+// shows where the focus is.
+QString optionStyle(bool selected)
+{
+    const auto &kit = ProjectColorsPalette::current();
+    const QColor &primary = appliedTheme().colors.primary;
+    return uR"(QPushButton { text-align: left; padding: 6px 14px; border-radius: 14px;
+    border: 2px solid %1; background: %2; color: %3; }
+QPushButton:focus { border-color: %3; })"_s.arg(cssColor(selected ? primary : kit.outline),
+                                                selected ? cssColor(kit.highlight)
+                                                         : u"transparent"_s,
+                                                cssColor(kit.text));
+}
 
 // The frame of a sheet: title with a close button, the content, the buttons below.
 QVBoxLayout *sheetFrame(QWidget *sheet, const QString &title, QWidget **buttonsOut)
@@ -211,6 +228,7 @@ LegendRowSheet::LegendRowSheet(LegendPicture picture,
     , m_row(std::move(row))
     , m_review(std::move(review))
     , m_chosen(std::move(chosen))
+    , m_intro(new QLabel(this))
     , m_code(new QLineEdit(this))
     , m_options(new QVBoxLayout)
     , m_found(new QWidget(this))
@@ -220,7 +238,6 @@ LegendRowSheet::LegendRowSheet(LegendPicture picture,
 {
     setObjectName(u"legendRowSheet"_s);
     const AppLocalizations &l10n = currentLocalizations();
-    const auto &kit = ProjectColorsPalette::current();
     if (!m_row.row.candidates.isEmpty())
         m_selected = m_row.row.candidates.front();
     QWidget *buttons = nullptr;
@@ -233,14 +250,13 @@ LegendRowSheet::LegendRowSheet(LegendPicture picture,
                                          : l10n.legendScanRowNotReadHere();
     const QString hint = m_row.row.candidates.isEmpty() ? l10n.legendScanRowTypeHint()
                                                         : l10n.legendScanRowOrderHint();
-    auto *introLabel = new QLabel(
-        legendBoldPart(intro + u" "_s + hint, m_row.row.read.value_or(QString()), kit.text), this);
-    introLabel->setObjectName(u"legendRowIntro"_s);
-    introLabel->setTextFormat(Qt::RichText);
-    introLabel->setWordWrap(true);
-    setTextRole(introLabel, TextRole::BodyMedium);
-    setTone(introLabel, Tone::Muted);
-    column->addWidget(introLabel);
+    m_introText = intro + u" "_s + hint;
+    m_intro->setObjectName(u"legendRowIntro"_s);
+    m_intro->setTextFormat(Qt::RichText);
+    m_intro->setWordWrap(true);
+    setTextRole(m_intro, TextRole::BodyMedium);
+    setTone(m_intro, Tone::Muted);
+    column->addWidget(m_intro);
     m_options->setSpacing(8);
     column->addLayout(m_options);
     // made once, so that an option chosen with the keyboard keeps the focus
@@ -275,7 +291,6 @@ LegendRowSheet::LegendRowSheet(LegendPicture picture,
     column->addWidget(m_found);
     m_notListed->setObjectName(u"legendRowNotListed"_s);
     m_notListed->setWordWrap(true);
-    colourText(m_notListed, kit.issue);
     column->addWidget(m_notListed);
     column->addStretch(1);
 
@@ -312,10 +327,19 @@ void LegendRowSheet::choose(const LegendRowChoice &choice)
     chosen(choice);
 }
 
+void LegendRowSheet::changeEvent(QEvent *event)
+{
+    // the options and the bold code take their colours from the theme
+    rebuildOnPaletteChange(this, event, m_themeQueued, [this] { render(); });
+    QWidget::changeEvent(event);
+}
+
 void LegendRowSheet::render()
 {
     const AppLocalizations &l10n = currentLocalizations();
     const auto &kit = ProjectColorsPalette::current();
+    m_intro->setText(legendBoldPart(m_introText, m_row.row.read.value_or(QString()), kit.text));
+    colourText(m_notListed, kit.issue);
     const QString typed = m_code->text().trimmed();
     const auto found = typed.isEmpty() ? std::nullopt : m_review->colorOfTyped(typed);
     const bool notListed = !typed.isEmpty() && !found;
@@ -330,6 +354,8 @@ void LegendRowSheet::render()
         const auto color = m_review->colorOfTyped(candidate);
         const bool selected = typed.isEmpty() && m_selected == candidate;
         QPushButton *option = m_optionButtons.at(i);
+        if (const QString style = optionStyle(selected); option->styleSheet() != style)
+            option->setStyleSheet(style);
         option->setChecked(selected);
         QString label = (selected ? u"◉  "_s : u"○  "_s) + candidate;
         if (color && color->colorName && !color->colorName->isEmpty())
@@ -347,7 +373,6 @@ void LegendRowSheet::render()
     m_found->setVisible(found.has_value());
     m_notListed->setVisible(notListed);
     m_notListed->setText(notListed ? l10n.legendScanCodeNotInLists(typed) : QString());
-    (void)kit;
 
     if (notListed) {
         m_primary->setText(l10n.legendScanAddAsCustom());

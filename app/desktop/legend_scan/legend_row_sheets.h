@@ -56,6 +56,9 @@ public:
 
     std::optional<QString> selectedCandidate() const { return m_selected; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void render();
     void choose(const LegendRowChoice &choice);
@@ -64,6 +67,9 @@ private:
     LegendReviewPtr m_review;
     LegendRowChosen m_chosen;
     std::optional<QString> m_selected;
+    QLabel *m_intro;
+    QString m_introText;
+    bool m_themeQueued = false;
     QLineEdit *m_code;
     QVBoxLayout *m_options;
     QList<QPushButton *> m_optionButtons; // one per candidate, in the answer's order

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -519,6 +521,45 @@ TEST_F(LegendScanDialogTest, RowSheetTypesOrLeavesOut)
     press(sheet, u"legendRowLeaveOut"_s);
     dialog = m_window.findChild<LegendScanDialog *>();
     EXPECT_EQ(std::get<LegendScanChecking>(dialog->cubit().state()).review->openCount(), 2);
+}
+
+// The selected option and the focused one each show: a keyboard user tabbing onto the
+// selected option sees the focus arrive, and the selection stays told apart from the rest.
+TEST_F(LegendScanDialogTest, RowSheetOptionsShowTheFocusAndTheSelectionApart)
+{
+    LegendScanDialog *dialog = open(200, checkAnswer());
+    readTo(dialog);
+    dialog->findChild<DesktopLegendCheck *>()->openRow(
+        std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[3]);
+    test::settle();
+    auto *sheet = m_window.findChild<QWidget *>(u"legendRowSheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    const QList<QPushButton *> options =
+        sheet->findChildren<QPushButton *>(QRegularExpression(u"^legendOption_"_s));
+    ASSERT_GE(options.size(), 2);
+    QPushButton *selected = options.front();
+    ASSERT_TRUE(selected->isChecked());
+    // the same text on both, so that only the look differs
+    const auto look = [](QPushButton *option) {
+        const QString text = option->text();
+        option->setText(u"3064"_s);
+        const QImage image = option->grab().toImage();
+        option->setText(text);
+        return image;
+    };
+    auto *code = test::child<QLineEdit>(*sheet, u"legendRowCode"_s);
+    code->setFocus(Qt::OtherFocusReason);
+    test::settle();
+    const QImage selectedUnfocused = look(selected);
+    const QImage otherUnfocused = look(options.at(1));
+    EXPECT_NE(selectedUnfocused, otherUnfocused) << "the selection shows";
+    selected->setFocus(Qt::TabFocusReason);
+    test::settle();
+    ASSERT_TRUE(selected->hasFocus());
+    EXPECT_NE(look(selected), selectedUnfocused) << "the focus shows on the selected option";
+    options.at(1)->setFocus(Qt::TabFocusReason);
+    test::settle();
+    EXPECT_NE(look(options.at(1)), otherUnfocused) << "the focus shows on another option";
 }
 
 TEST_F(LegendScanDialogTest, EnterInTheCustomCodeMovesOnWithoutChoosing)
