@@ -253,6 +253,15 @@ protected:
         test::settle();
     }
 
+    // The sheet of the review's row `index`, opened as a click on the row opens it.
+    QWidget *openRowSheet(LegendScanDialog *dialog, int index)
+    {
+        dialog->findChild<DesktopLegendCheck *>()->openRow(
+            std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[index]);
+        test::settle();
+        return m_window.findChild<QWidget *>(u"legendRowSheet"_s);
+    }
+
     QStringList kitColors() const
     {
         QStringList ids;
@@ -503,10 +512,7 @@ TEST_F(LegendScanDialogTest, RowSheetTypesOrLeavesOut)
 {
     LegendScanDialog *dialog = open(200, checkAnswer());
     readTo(dialog);
-    dialog->findChild<DesktopLegendCheck *>()->openRow(
-        std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[3]);
-    test::settle();
-    auto *sheet = m_window.findChild<QWidget *>(u"legendRowSheet"_s);
+    QWidget *sheet = openRowSheet(dialog, 3);
     ASSERT_NE(sheet, nullptr);
     auto *primary = test::child<QPushButton>(*sheet, u"legendRowPrimary"_s);
     EXPECT_EQ(primary->text(), u"Use 335"_s);
@@ -529,10 +535,7 @@ TEST_F(LegendScanDialogTest, RowSheetOptionsShowTheFocusAndTheSelectionApart)
 {
     LegendScanDialog *dialog = open(200, checkAnswer());
     readTo(dialog);
-    dialog->findChild<DesktopLegendCheck *>()->openRow(
-        std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[3]);
-    test::settle();
-    auto *sheet = m_window.findChild<QWidget *>(u"legendRowSheet"_s);
+    QWidget *sheet = openRowSheet(dialog, 3);
     ASSERT_NE(sheet, nullptr);
     const QList<QPushButton *> options =
         sheet->findChildren<QPushButton *>(QRegularExpression(u"^legendOption_"_s));
