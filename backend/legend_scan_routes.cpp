@@ -392,6 +392,22 @@ void readSymbols(tesseract::TessBaseAPI &engine,
     engine.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
 }
 
+// The row's box as the answer gives it: the word's own box with a margin of a quarter of its
+// height all round, so that the outline the app draws on the photo frames the code rather than
+// running over the tops and bottoms of its digits. Fractions of the page, within it.
+Json answeredBox(const LegendReadRow &row, PIX *page)
+{
+    const double width = pixGetWidth(page);
+    const double height = pixGetHeight(page);
+    if (width <= 0 || height <= 0 || row.box[2] <= row.box[0] || row.box[3] <= row.box[1])
+        return Json::array({row.box[0], row.box[1], row.box[2], row.box[3]});
+    const double margin = (row.box[3] - row.box[1]) * height / 4;
+    return Json::array({std::max(0.0, row.box[0] - margin / width),
+                        std::max(0.0, row.box[1] - margin / height),
+                        std::min(1.0, row.box[2] + margin / width),
+                        std::min(1.0, row.box[3] + margin / height)});
+}
+
 Json rowJson(const LegendReadRow &row, PIX *page)
 {
     Json json = Json::object();
@@ -399,7 +415,7 @@ Json rowJson(const LegendReadRow &row, PIX *page)
     json["read"] = row.read ? Json(*row.read) : Json(nullptr);
     json["mark"] = row.mark.empty() ? Json(nullptr) : Json(row.mark);
     json["candidates"] = row.candidates;
-    json["box"] = Json::array({row.box[0], row.box[1], row.box[2], row.box[3]});
+    json["box"] = answeredBox(row, page);
     if (row.symbol) {
         Json symbol = Json::object();
         if (!row.symbol->character.empty())

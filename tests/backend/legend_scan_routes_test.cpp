@@ -196,6 +196,39 @@ TEST_F(LegendScanRoutesTest, ReadsACleanLegendRowByRow)
     EXPECT_GE(symbols, 14);
 }
 
+// The box of a row frames its code: the outline the app draws 1 px inside it, 2 px wide,
+// leaves the code's ink clear on every side.
+TEST_F(LegendScanRoutesTest, ARowsBoxFramesItsCodeWithRoomAround)
+{
+    const QList<LegendLine> lines = sampleLegend().mid(0, 6);
+    const QImage legend = renderLegend(lines);
+    const Json answer = read(legend);
+    ASSERT_EQ(answer["rows"].size(), lines.size()) << answer.dump();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Json &box = answer["rows"][static_cast<std::size_t>(i)]["box"];
+        SCOPED_TRACE(box.dump());
+        const QRect frame(QPoint(qRound(box[0].get<double>() * legend.width()),
+                                 qRound(box[1].get<double>() * legend.height())),
+                          QPoint(qRound(box[2].get<double>() * legend.width()) - 1,
+                                 qRound(box[3].get<double>() * legend.height()) - 1));
+        // the code's ink on its line, found in the picture
+        const int lineTop = kLegendTop + static_cast<int>(i) * kLegendRowHeight;
+        QRect ink;
+        for (int y = lineTop; y < lineTop + kLegendRowHeight; ++y) {
+            for (int x = 180; x < 460; ++x) {
+                if (qGray(legend.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(ink.isEmpty());
+        // the outline covers the frame's outer 3 px
+        EXPECT_TRUE(frame.adjusted(3, 3, -3, -3).contains(ink))
+            << "ink " << ink.top() << ".." << ink.bottom() << ", " << ink.left() << ".."
+            << ink.right() << "; frame " << frame.top() << ".." << frame.bottom() << ", "
+            << frame.left() << ".." << frame.right();
+    }
+}
+
 TEST_F(LegendScanRoutesTest, MarksWhatAPoorPhotoMisreads)
 {
     const QList<LegendLine> lines = sampleLegend();
