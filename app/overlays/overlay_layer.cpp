@@ -154,6 +154,10 @@ OverlayRoute *OverlayLayer::topmostRoute(const QWidget *window)
 
 OverlayRoute *OverlayLayer::push(OverlayRoute *route)
 {
+    // a route opened while another window was in front (a file dialog that just closed) gives
+    // the focus back to what had it in this window
+    if (!route->m_focusBefore || route->m_focusBefore->window() != window())
+        route->m_focusBefore = window()->focusWidget();
     route->setParent(this);
     route->setGeometry(rect());
     route->noteSize(window()->size());

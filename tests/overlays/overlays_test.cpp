@@ -352,6 +352,36 @@ TEST_F(OverlayTest, ClosingAnOverlayGivesTheFocusBackToWhatHadIt)
     }
 }
 
+// A dialog opened right after another window closed (a file dialog, before this window is
+// active again): the focus goes back to what had it in this window.
+TEST_F(OverlayTest, AnOverlayOpenedFromAnotherWindowGivesTheFocusBackHere)
+{
+    auto *pageField = new QLineEdit(m_navigator);
+    m_navigator->layout()->addWidget(pageField);
+    settle();
+    pageField->setFocus();
+    ASSERT_TRUE(pageField->hasFocus());
+    {
+        QWidget other;
+        auto *otherField = new QLineEdit(&other);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        otherField->setFocus();
+        ASSERT_TRUE(otherField->hasFocus());
+        auto *inside = new QPushButton(u"Close"_s);
+        ASSERT_NE(openDesktopPageDialog(
+                      m_anchor, [inside] { return inside; }, u"Dialog"_s),
+                  nullptr);
+        other.hide();
+        settle();
+    }
+    QApplication::setActiveWindow(&m_window);
+    settle();
+    m_navigatorLayer->pop();
+    settle();
+    EXPECT_TRUE(pageField->hasFocus()) << QApplication::focusWidget();
+}
+
 TEST_F(OverlayTest, ContentThatFocusesItselfKeepsItsChoice)
 {
     // an editor puts the cursor in its name field, below its header's buttons
