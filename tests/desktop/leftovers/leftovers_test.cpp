@@ -427,6 +427,16 @@ TEST_F(LeftoversTest, ReviewMovesSparesWithUndoAndKeepLasts)
     auto *page = m_window.findChild<ProjectSparesReviewPage *>();
     ASSERT_NE(page, nullptr);
     test::writeScreenshot(m_window, u"spares_review"_s, u"en"_s);
+    // Tab reads the page: the close button, the rows, the two buttons; nothing unseen
+    QStringList tabbed;
+    QWidget *close = page->findChild<QWidget *>(u"closeButton"_s);
+    close->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12 && tabbed.size() < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        tabbed.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(tabbed.join(u' ').toStdString(),
+              "reviewRow:310 reviewRow:321 reviewRow:797 changeSpares keepSpares");
     QTest::mouseClick(page->row(u"797"_s), Qt::LeftButton);
     EXPECT_FALSE(page->row(u"797"_s)->isTicked());
     EXPECT_EQ(page->changeButton()->text(), u"Change 3½ bags to Square"_s);
