@@ -10,6 +10,7 @@
 
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
+#include "widgets/grid_keys.h"
 #include "widgets/photo_image_cache.h"
 #include "widgets/photo_thumbnail.h"
 
@@ -227,27 +228,12 @@ void PhotoTilesView::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const int columns = gridLayout().columns;
-    int next = m_current;
+    if (const std::optional<int> next =
+            gridCellAfterKey(event->key(), m_current, count, gridLayout().columns)) {
+        setCurrent(*next);
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Left:
-        next -= 1;
-        break;
-    case Qt::Key_Right:
-        next += 1;
-        break;
-    case Qt::Key_Up:
-        next -= columns;
-        break;
-    case Qt::Key_Down:
-        next += columns;
-        break;
-    case Qt::Key_Home:
-        next = 0;
-        break;
-    case Qt::Key_End:
-        next = count - 1;
-        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -260,10 +246,7 @@ void PhotoTilesView::keyPressEvent(QKeyEvent *event)
         return;
     default:
         QWidget::keyPressEvent(event);
-        return;
     }
-    if (next >= 0 && next < count)
-        setCurrent(next);
 }
 
 void PhotoTilesView::focusInEvent(QFocusEvent *event)
