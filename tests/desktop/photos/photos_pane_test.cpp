@@ -241,6 +241,7 @@ TEST_F(PhotosPaneTest, TheTilesTakeTheKeys)
     QTest::keyClick(tiles, Qt::Key_Right);
     QTest::keyClick(tiles, Qt::Key_Right);
     EXPECT_EQ(tiles->currentRow(), 2);
+    test::writeScreenshot(m_window, u"photos_pane_keys"_s, u"en"_s);
     QTest::keyClick(tiles, Qt::Key_Return);
     settle();
     ASSERT_NE(gallery(), nullptr);
