@@ -28,10 +28,28 @@ QWidget *firstFocusable(QWidget *content)
     return nullptr;
 }
 
+// The control that stands in for `gone` (hidden or disabled while a route was open): the next
+// one after it in the focus chain within its nearest shown ancestor, else that ancestor, when it
+// takes the focus. Null when there is none.
+QWidget *standInFor(QWidget *gone)
+{
+    QWidget *area = gone->parentWidget();
+    while (area && !area->isVisible())
+        area = area->parentWidget();
+    if (!area)
+        return nullptr;
+    for (QWidget *w = gone->nextInFocusChain(); w && w != gone; w = w->nextInFocusChain()) {
+        if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && w->isVisible() && w->isEnabled())
+            return w;
+    }
+    return area->focusPolicy() & Qt::TabFocus ? area : nullptr;
+}
+
 // After a route closed: the focus goes back to what had it when the route opened, so the keys
-// of the page or the overlay below (Esc, Ctrl+S, Ctrl+F) work at once. Where that is gone or
-// lies under the route below, that route's last focused control takes it, else its first one,
-// else the route itself.
+// of the page or the overlay below (Esc, Ctrl+S, Ctrl+F) work at once. Where that lies under
+// the route below, or is gone, that route's last focused control takes it, else its first one,
+// else the route itself; with no route below, the control after a hidden one in its area does.
 void returnFocusAfterRoute(OverlayRoute *below, QWidget *before)
 {
     const bool canReturn = before && before->isVisible() && before->isEnabled();
@@ -39,8 +57,12 @@ void returnFocusAfterRoute(OverlayRoute *below, QWidget *before)
         before->setFocus(Qt::PopupFocusReason);
         return;
     }
-    if (!below)
+    if (!below) {
+        // a banner that went away with what the route did (the spares review's)
+        if (QWidget *standIn = before ? standInFor(before) : nullptr)
+            standIn->setFocus(Qt::PopupFocusReason);
         return;
+    }
     QWidget *content = below->content();
     QWidget *last = below->focusWidget();
     if (last && last->isVisible() && content && content->isAncestorOf(last))
@@ -154,6 +176,10 @@ OverlayRoute *OverlayLayer::topmostRoute(const QWidget *window)
 
 OverlayRoute *OverlayLayer::push(OverlayRoute *route)
 {
+    // a route opened while another window was in front (a file dialog that just closed) gives
+    // the focus back to what had it in this window
+    if (!route->m_focusBefore || route->m_focusBefore->window() != window())
+        route->m_focusBefore = window()->focusWidget();
     route->setParent(this);
     route->setGeometry(rect());
     route->noteSize(window()->size());

@@ -63,14 +63,18 @@ QString heroButtonStyleSheet()
 {
     return u"QPushButton { background: %1; border: 1px solid %2; border-radius: 7px;"
            " color: %3; font-size: 13px; font-weight: 500; padding: 0px 13px; }"
-           " QPushButton:hover { background: %4; }"_s.arg(
+           " QPushButton:hover { background: %4; }"
+           " QPushButton:focus { border-color: %3; }"_s.arg(
                rgba(whiteAt(0.10)), rgba(whiteAt(0.16)), rgba(heroText()), rgba(whiteAt(0.18)));
 }
 
+// the focus shows as a ring: these buttons take it only from Tab
 QString heroCloseStyleSheet()
 {
     return u"QToolButton { background: transparent; border: none; border-radius: 6px; }"
-           " QToolButton:hover { background: %1; }"_s.arg(rgba(whiteAt(0.14)));
+           " QToolButton:hover { background: %1; }"
+           " QToolButton:focus { border: 1px solid %2; }"_s.arg(rgba(whiteAt(0.14)),
+                                                                rgba(whiteAt(0.7)));
 }
 
 QString compactFilledStyleSheet()

@@ -352,6 +352,61 @@ TEST_F(OverlayTest, ClosingAnOverlayGivesTheFocusBackToWhatHadIt)
     }
 }
 
+// A dialog opened right after another window closed (a file dialog, before this window is
+// active again): the focus goes back to what had it in this window.
+TEST_F(OverlayTest, AnOverlayOpenedFromAnotherWindowGivesTheFocusBackHere)
+{
+    auto *pageField = new QLineEdit(m_navigator);
+    m_navigator->layout()->addWidget(pageField);
+    settle();
+    pageField->setFocus();
+    ASSERT_TRUE(pageField->hasFocus());
+    {
+        QWidget other;
+        auto *otherField = new QLineEdit(&other);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        otherField->setFocus();
+        ASSERT_TRUE(otherField->hasFocus());
+        auto *inside = new QPushButton(u"Close"_s);
+        ASSERT_NE(openDesktopPageDialog(
+                      m_anchor, [inside] { return inside; }, u"Dialog"_s),
+                  nullptr);
+        other.hide();
+        settle();
+    }
+    QApplication::setActiveWindow(&m_window);
+    settle();
+    m_navigatorLayer->pop();
+    settle();
+    EXPECT_TRUE(pageField->hasFocus()) << QApplication::focusWidget();
+}
+
+// What opened a dialog went away with what the dialog did (a banner whose review was
+// settled): the control after it in its area takes the focus, not the window at large.
+TEST_F(OverlayTest, AControlHiddenMeanwhileHandsTheFocusToTheNextInItsArea)
+{
+    auto *area = new QWidget(m_navigator);
+    auto *column = new QVBoxLayout(area);
+    auto *banner = new QPushButton(u"Review"_s, area);
+    auto *next = new QLineEdit(area);
+    column->addWidget(banner);
+    column->addWidget(next);
+    auto *elsewhere = new QLineEdit(m_navigator);
+    m_navigator->layout()->addWidget(elsewhere);
+    m_navigator->layout()->addWidget(area);
+    settle();
+    banner->setFocus();
+    auto *inside = new QPushButton(u"Change"_s);
+    ASSERT_NE(openDesktopPageDialog(
+                  m_anchor, [inside] { return inside; }, u"Dialog"_s),
+              nullptr);
+    banner->hide();
+    m_navigatorLayer->pop();
+    settle();
+    EXPECT_TRUE(next->hasFocus()) << QApplication::focusWidget();
+}
+
 TEST_F(OverlayTest, ContentThatFocusesItselfKeepsItsChoice)
 {
     // an editor puts the cursor in its name field, below its header's buttons

@@ -94,6 +94,9 @@ KitCheckCropPage::KitCheckCropPage(KitCheckCropRequest request,
     row->addWidget(m_cancel, 1);
     row->addWidget(m_confirm, 1);
     layout->addLayout(row);
+    // Tab as the page reads: the bar's Reset, then Cancel and the confirming button
+    setTabOrder(reset, m_cancel);
+    setTabOrder(m_cancel, m_confirm);
 
     connect(reset, &QPushButton::clicked, m_editor, &CropEditor::reset);
     connect(m_cancel, &QPushButton::clicked, this, &KitCheckCropPage::cancel);

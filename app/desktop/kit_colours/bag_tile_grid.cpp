@@ -17,6 +17,7 @@
 #include "styles/color_contrast.h"
 #include "styles/project_colors_palette.h"
 #include "styles/theme_applier.h"
+#include "widgets/grid_keys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -169,21 +170,14 @@ void BagTileGrid::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const int columns = bagTileColumns(width());
-    int next = m_current;
+    if (const std::optional<int> next = gridCellAfterKey(
+            event->key(), m_current, int(m_tiles.size()), bagTileColumns(width()))) {
+        m_current = *next;
+        setAccessibleName(m_tiles[m_current].toolTip);
+        update();
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Left:
-        next -= 1;
-        break;
-    case Qt::Key_Right:
-        next += 1;
-        break;
-    case Qt::Key_Up:
-        next -= columns;
-        break;
-    case Qt::Key_Down:
-        next += columns;
-        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -191,12 +185,6 @@ void BagTileGrid::keyPressEvent(QKeyEvent *event)
         return;
     default:
         QWidget::keyPressEvent(event);
-        return;
-    }
-    if (next >= 0 && next < m_tiles.size()) {
-        m_current = next;
-        setAccessibleName(m_tiles[m_current].toolTip);
-        update();
     }
 }
 

@@ -71,7 +71,6 @@ QWidget *promptContent(const Project &kit, const AppLocalizations &l10n)
     column->addWidget(text);
     column->addSpacing(12);
     column->addLayout(buttons);
-    add->setFocus();
     return content;
 }
 
@@ -87,6 +86,10 @@ QCoro::Task<bool> showFinishLeftoversPrompt(QWidget *from, Project kit, LocaleSe
     const AppLocalizations &l10n = locale.localizations();
     OverlayRoute *route = openDesktopPageDialog(
         from, [&kit, &l10n] { return promptContent(kit, l10n); }, u"Finish Leftovers Prompt"_s);
+    // the offered action has the focus, so Enter adds the leftovers and Esc is "Not now"; set
+    // once the prompt is in the window, as a focus set while it is built is lost on the way
+    if (auto *add = route ? route->findChild<QPushButton *>(u"addLeftovers"_s) : nullptr)
+        add->setFocus(Qt::PopupFocusReason);
     const std::optional<bool> answer = co_await resultOf<bool>(route);
     co_return answer.value_or(false);
 }

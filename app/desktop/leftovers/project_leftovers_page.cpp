@@ -151,6 +151,10 @@ ProjectLeftoversPage::ProjectLeftoversPage(std::shared_ptr<ProjectColorsControll
         chip->setObjectName(u"setAll%1"_s.arg(i));
         setAllRow->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, bags] { setAll(bags); });
+        // made after the list and the bottom bar: Tab takes them first, as they read
+        setTabOrder(m_setAllChips.isEmpty() ? static_cast<QWidget *>(m_bar->closeButton())
+                                            : m_setAllChips.last(),
+                    chip);
         m_setAllChips.append(chip);
     }
     setAllRow->addStretch(1);
@@ -160,6 +164,8 @@ ProjectLeftoversPage::ProjectLeftoversPage(std::shared_ptr<ProjectColorsControll
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes through the rows' chips, and the list scrolls to each one
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(m_list);
     m_scroll->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
@@ -289,6 +295,7 @@ void ProjectLeftoversPage::buildVisibleRows()
     const int top = m_scroll->verticalScrollBar()->value();
     const int bottom = top + std::max(m_scroll->viewport()->height(), 400);
     const AppLocalizations &l10n = m_locale.localizations();
+    bool built = false;
     for (Placeholder &placeholder : m_rows) {
         if (placeholder.row)
             continue;
@@ -311,7 +318,24 @@ void ProjectLeftoversPage::buildVisibleRows()
         row->render(l10n, *color, m_picks.amountOf(id), m_picks.typedOf(id));
         row->show();
         placeholder.row = row;
+        built = true;
     }
+    if (built)
+        keepAddLast();
+}
+
+void ProjectLeftoversPage::keepAddLast()
+{
+    // a row made as it scrolls into view joins the window's focus chain at its end: the
+    // bottom bar's button goes after the page's last control again, counted from its first
+    QWidget *first = m_bar->closeButton();
+    QWidget *last = nullptr;
+    for (QWidget *w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
+        if (w != m_add && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    }
+    if (last)
+        setTabOrder(last, m_add);
 }
 
 void ProjectLeftoversPage::placePinned()
@@ -440,8 +464,9 @@ QCoro::Task<> ProjectLeftoversPage::add()
         renderPicks();
         co_return;
     }
-    if (QWidget *focused = focusWidget())
-        focused->clearFocus();
+    // out of a typed field that is about to close, and off the button that is about to be
+    // disabled; the keys stay in the page, where Esc closes it
+    m_bar->closeButton()->setFocus(Qt::OtherFocusReason);
     show(LeftoverPicks{});
     if (SnackBarHost *host = SnackBarHost::nearest(this))
         host->hideMessage();

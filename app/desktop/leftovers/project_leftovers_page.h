@@ -125,6 +125,7 @@ private:
     void rebuildList(const ProjectColorsState &state);
     void renderPicks();
     void buildVisibleRows();
+    void keepAddLast();
     void placePinned();
     void show(const LeftoverPicks &picks);
     QCoro::Task<> add();

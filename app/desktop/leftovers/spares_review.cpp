@@ -255,6 +255,8 @@ ProjectSparesReviewPage::ProjectSparesReviewPage(
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from row to row, and the list scrolls to each one
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(list);
 
     auto *bottom = new QWidget(this);

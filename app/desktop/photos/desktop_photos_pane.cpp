@@ -109,6 +109,8 @@ DesktopPhotosPane::DesktopPhotosPane(PhotosPaneServices services,
             update();
         });
     m_tiles->installEventFilter(this);
+    // the pane's focus is its tiles': the keys reach a tile, Ctrl+V bubbles up to the pane
+    setFocusProxy(m_tiles);
     connect(m_tiles, &PhotoTilesView::addClicked, this, [this] {
         fireAndForget(addPhoto(), u"choose a progress photo"_s);
     });

@@ -53,7 +53,8 @@ KitPhotoCropPage::KitPhotoCropPage(QString url,
     , m_spinner(new DesktopButtonSpinner(m_waiting))
 {
     setObjectName(u"kitPhotoCropPage"_s);
-    setFocusPolicy(Qt::StrongFocus);
+    // it holds the focus for Esc while the photo loads, but is no stop of Tab's
+    setFocusPolicy(Qt::ClickFocus);
     const AppLocalizations &l10n = locale.localizations();
     m_waiting->setObjectName(u"kitPhotoCropWaiting"_s);
     m_waiting->setAttribute(Qt::WA_StyledBackground);

@@ -72,15 +72,16 @@ QCoro::Task<std::optional<QString>> askTitle(QWidget *from,
         field->setObjectName(u"imageTitleField"_s);
         field->setPlaceholderText(hint);
         content->layout()->addWidget(field);
-        auto *ok = new QPushButton(okLabel, content);
-        ok->setObjectName(u"imageTitleOk"_s);
-        setButtonVariant(ok, ButtonVariant::Primary);
-        ok->setAutoDefault(false);
-        // a way out for the mouse as well as Esc: no photo, no new title
+        // a way out for the mouse as well as Esc: no photo, no new title; made before OK, as
+        // Tab follows the order of making
         auto *cancel = new QPushButton(cancelLabel, content);
         cancel->setObjectName(u"imageTitleCancel"_s);
         setButtonVariant(cancel, ButtonVariant::Text);
         cancel->setAutoDefault(false);
+        auto *ok = new QPushButton(okLabel, content);
+        ok->setObjectName(u"imageTitleOk"_s);
+        setButtonVariant(ok, ButtonVariant::Primary);
+        ok->setAutoDefault(false);
         QHBoxLayout *actions = actionRow(content);
         actions->addWidget(cancel);
         actions->addWidget(ok);

@@ -60,7 +60,9 @@ QToolButton *barButton(const QString &iconName, const QString &objectName, QWidg
         QIcon(iconPixmap(iconName, QColor(kViewerText), 22, parent->devicePixelRatioF())));
     button->setIconSize({22, 22});
     button->setFixedSize(40, 40);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it (the photo menu has no key of its own); a click leaves the keys with the
+    // gallery
+    button->setFocusPolicy(Qt::TabFocus);
     // the app's sheet would give it the theme's light hover on the black bar
     useViewerBarButton(button);
     return button;
@@ -101,6 +103,7 @@ GalleryPhotoViewWrapper::GalleryPhotoViewWrapper(GalleryServices services,
     bar->addWidget(m_back);
     bar->addWidget(m_title, 1);
     bar->addWidget(m_edit);
+    setTabOrder(m_back, m_edit); // as they read, not as they were made
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);

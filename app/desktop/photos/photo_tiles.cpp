@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "styles/icons.h"
 #include "styles/theme_applier.h"
+#include "widgets/grid_keys.h"
 #include "widgets/photo_image_cache.h"
 #include "widgets/photo_thumbnail.h"
 
@@ -84,11 +86,18 @@ PhotoTilesView::PhotoTilesView(PhotoTilesModel *model, PhotoImageCache *images, 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    const auto changed = [this] { relayout(); };
+    setFocusPolicy(Qt::StrongFocus);
+    const auto changed = [this] {
+        setCurrent(m_current);
+        relayout();
+    };
     connect(model, &QAbstractItemModel::rowsInserted, this, changed);
     connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(model, &QAbstractItemModel::modelReset, this, changed);
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] { update(); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        setCurrent(m_current);
+        update();
+    });
     if (images) {
         connect(images, &ImageSource::ready, this, [this] { update(); });
         connect(images, &PhotoImageCache::failed, this, [this] { update(); });
@@ -98,7 +107,7 @@ PhotoTilesView::PhotoTilesView(PhotoTilesModel *model, PhotoImageCache *images, 
 void PhotoTilesView::setAddLabel(const QString &label)
 {
     m_addLabel = label;
-    update();
+    setCurrent(m_current);
 }
 
 void PhotoTilesView::setRemoveLabel(const QString &label)
@@ -176,6 +185,14 @@ void PhotoTilesView::mouseReleaseEvent(QMouseEvent *event)
     const int row = rowAt(event->position());
     if (row < 0)
         return;
+    setCurrent(row);
+    activate(row, removeRect(row).contains(event->position()));
+}
+
+void PhotoTilesView::activate(int row, bool remove)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
     const PhotoTileItem &item = m_model->items()[row];
     switch (item.kind) {
     case PhotoTileItem::Kind::Add:
@@ -183,13 +200,65 @@ void PhotoTilesView::mouseReleaseEvent(QMouseEvent *event)
             Q_EMIT addClicked();
         break;
     case PhotoTileItem::Kind::Pending:
-        if (removeRect(row).contains(event->position()))
+        if (remove)
             Q_EMIT removeClicked(item.id);
         break;
     case PhotoTileItem::Kind::Photo:
         Q_EMIT photoClicked(item.storedIndex);
         break;
     }
+}
+
+void PhotoTilesView::setCurrent(int row)
+{
+    const int count = m_model ? m_model->rowCount() : 0;
+    m_current = std::clamp(row, 0, std::max(0, count - 1));
+    if (count > 0) {
+        const PhotoTileItem &item = m_model->items()[m_current];
+        setAccessibleName(item.kind == PhotoTileItem::Kind::Add ? m_addLabel : item.title);
+    }
+    update();
+}
+
+void PhotoTilesView::keyPressEvent(QKeyEvent *event)
+{
+    const int count = m_model ? m_model->rowCount() : 0;
+    // a modifier leaves the key to the pane: Ctrl+V pastes
+    if (count == 0 || (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (const std::optional<int> next =
+            gridCellAfterKey(event->key(), m_current, count, gridLayout().columns)) {
+        setCurrent(*next);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activate(m_current, false);
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (m_model->items()[m_current].kind == PhotoTileItem::Kind::Pending)
+            activate(m_current, true);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void PhotoTilesView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PhotoTilesView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void PhotoTilesView::paintEvent(QPaintEvent *event)
@@ -203,6 +272,11 @@ void PhotoTilesView::paintEvent(QPaintEvent *event)
         const QRectF rect = tileRect(row);
         if (rect.intersects(event->rect()))
             paintTile(painter, row, items[row], rect);
+    }
+    if (hasFocus() && m_current < items.size()) {
+        painter.setPen(QPen(appliedTheme().colors.primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(tileRect(m_current).adjusted(1, 1, -1, -1), 8, 8);
     }
 }
 

@@ -63,8 +63,10 @@ inline constexpr int kPhotoTileGap = 12;
 inline constexpr int kPhotoTileCaption = 30;
 
 // Paints the model's tiles in the grid and turns clicks into the tile's action: a card with
-// the picture cropped to 4 : 3 over a caption row, the add tile with its icon and label.
-// UI thread; the model and cache must outlive it (a null cache paints placeholders).
+// the picture cropped to 4 : 3 over a caption row, the add tile with its icon and label. With
+// the focus, one tile is current (ringed): the arrows, Home and End move it, Enter and Space
+// run its action, Delete removes a photo still waiting. UI thread; the model and cache must
+// outlive it (a null cache paints placeholders).
 class PhotoTilesView final : public QWidget
 {
     Q_OBJECT
@@ -81,6 +83,9 @@ public:
 
     PhotoGridLayout gridLayout() const { return photoGridLayout(width()); }
 
+    // The row the keys act on.
+    int currentRow() const { return m_current; }
+
     bool hasHeightForWidth() const override { return true; }
 
     int heightForWidth(int width) const override;
@@ -94,16 +99,23 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void paintTile(QPainter &painter, int row, const PhotoTileItem &item, const QRectF &rect) const;
     void relayout();
+    // The tile's action: the add tile's, a photo's, or a waiting photo's Remove (`remove`).
+    void activate(int row, bool remove);
+    void setCurrent(int row);
 
     QPointer<PhotoTilesModel> m_model;
     QPointer<PhotoImageCache> m_images;
     QString m_addLabel;
     QString m_removeLabel;
+    int m_current = 0;
 };
 
 } // namespace dazz

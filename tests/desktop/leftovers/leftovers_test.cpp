@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,6 +196,8 @@ TEST_F(LeftoversTest, ChipsSummaryAddAndUndo)
 
     page->addButton()->click();
     finish();
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()))
+        << "the keys stay in the page: " << QApplication::focusWidget();
     EXPECT_EQ(message()->text(), u"Added 1½ bags to 2 Square colors"_s);
     EXPECT_DOUBLE_EQ(stock(u"310"_s, DrillType::Square), 2.5);
     EXPECT_DOUBLE_EQ(stock(u"321"_s, DrillType::Square), 1);
@@ -212,6 +215,32 @@ TEST_F(LeftoversTest, ChipsSummaryAddAndUndo)
     EXPECT_TRUE(page->row(u"310"_s)->chip(1)->isSelected());
     EXPECT_EQ(page->row(u"321"_s)->typedField()->text(), u"1"_s);
     EXPECT_EQ(m_projects->projectByDocumentId(kit)->leftovers(), std::nullopt);
+}
+
+// Tab reads the page from the top: the close button, the "Set every color to" chips, each
+// row's chips, and the bottom bar's button once there is something to add.
+TEST_F(LeftoversTest, TabReadsThePageInOrder)
+{
+    ProjectLeftoversPage *page = openPage(store({u"310"_s, u"321"_s}));
+    ASSERT_NE(page, nullptr);
+    const auto round = [page] {
+        QStringList names;
+        QWidget *start = page->findChild<QWidget *>(u"closeButton"_s);
+        start->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == start)
+                break;
+            names.append(QApplication::focusWidget()->objectName());
+        }
+        return names.join(u' ').toStdString();
+    };
+    const QString rows = u"chip0 chip1 chip2 chip3 chipOther chip0 chip1 chip2 chip3 chipOther"_s;
+    const QString chips = u"setAll0 setAll1 setAll2 "_s + rows;
+    EXPECT_EQ(round(), chips.toStdString());
+    page->row(u"310"_s)->chip(1)->click();
+    const QString withAdd = chips + u" addToSpares"_s;
+    EXPECT_EQ(round(), withAdd.toStdString());
 }
 
 TEST_F(LeftoversTest, ClosingWithPicksAsksFirst)
@@ -295,6 +324,8 @@ TEST_F(LeftoversTest, FinishPromptTitlesAndAnswers)
         finish();
         EXPECT_EQ(child<QLabel>(m_window, u"promptTitle"_s)->text(), c.title);
         EXPECT_TRUE(child<QLabel>(m_window, u"promptText"_s)->text().startsWith(c.question));
+        EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(m_window, u"addLeftovers"_s))
+            << "Enter takes the offered action";
         if (c.colours == 12)
             test::writeScreenshot(m_window, u"finish_prompt"_s, u"en"_s);
         m_layer->top()->barrierTapped(); // a click outside answers "Not now"
@@ -396,6 +427,16 @@ TEST_F(LeftoversTest, ReviewMovesSparesWithUndoAndKeepLasts)
     auto *page = m_window.findChild<ProjectSparesReviewPage *>();
     ASSERT_NE(page, nullptr);
     test::writeScreenshot(m_window, u"spares_review"_s, u"en"_s);
+    // Tab reads the page: the close button, the rows, the two buttons; nothing unseen
+    QStringList tabbed;
+    QWidget *close = page->findChild<QWidget *>(u"closeButton"_s);
+    close->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12 && tabbed.size() < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        tabbed.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(tabbed.join(u' ').toStdString(),
+              "reviewRow:310 reviewRow:321 reviewRow:797 changeSpares keepSpares");
     QTest::mouseClick(page->row(u"797"_s), Qt::LeftButton);
     EXPECT_FALSE(page->row(u"797"_s)->isTicked());
     EXPECT_EQ(page->changeButton()->text(), u"Change 3½ bags to Square"_s);

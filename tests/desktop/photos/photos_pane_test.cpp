@@ -215,6 +215,96 @@ TEST_F(PhotosPaneTest, TilesReadAddThenNewestFirstAndOpenTheGalleryThere)
     EXPECT_EQ(gallery(), nullptr);
 }
 
+// The keyboard's way through the same tiles: the pane's focus is on its tiles, the arrows move
+// the ringed tile in reading order, Enter opens the gallery there, Space on the add tile picks a
+// file, and Esc brings the focus back to the tiles.
+TEST_F(PhotosPaneTest, TheTilesTakeTheKeys)
+{
+    int picks = 0;
+    PhotosPaneServices keyed = services();
+    keyed.pickFile = [&picks](QWidget *) {
+        ++picks;
+        return readyTask(ImagePickResult{});
+    };
+    m_pane = new DesktopPhotosPane(keyed, *m_repository.projectByDocumentId(u"kit-1"_s));
+    m_column->insertWidget(0, m_pane);
+    settle();
+    PhotoTilesView *tiles = pane().tiles();
+    pane().setFocus();
+    EXPECT_TRUE(tiles->hasFocus()) << "the pane's focus goes to its tiles";
+    EXPECT_EQ(tiles->currentRow(), 0);
+
+    QTest::keyClick(tiles, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(picks, 1) << "Space on the add tile chooses a file";
+
+    QTest::keyClick(tiles, Qt::Key_Right);
+    QTest::keyClick(tiles, Qt::Key_Right);
+    EXPECT_EQ(tiles->currentRow(), 2);
+    test::writeScreenshot(m_window, u"photos_pane_keys"_s, u"en"_s);
+    QTest::keyClick(tiles, Qt::Key_Return);
+    settle();
+    ASSERT_NE(gallery(), nullptr);
+    EXPECT_EQ(gallery()->shownTitle(), u"B"_s);
+    // the bar's buttons are Tab's way to the photo menu
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(*gallery(), u"galleryBack"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *edit = child<QWidget>(*gallery(), u"galleryEdit"_s);
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Space);
+    settle();
+    auto *editTitle = m_window.findChild<QPushButton *>(u"galleryMenu_edit"_s);
+    ASSERT_NE(editTitle, nullptr);
+    EXPECT_TRUE(editTitle->hasFocus());
+    QTest::keyClick(editTitle, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(edit->hasFocus()) << "the menu gives the focus back to its button";
+    QTest::keyClick(edit, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(gallery(), nullptr);
+    EXPECT_TRUE(tiles->hasFocus()) << "the focus is back where the gallery was opened";
+
+    QTest::keyClick(tiles, Qt::Key_End);
+    EXPECT_EQ(tiles->currentRow(), 3);
+    QTest::keyClick(tiles, Qt::Key_Right);
+    EXPECT_EQ(tiles->currentRow(), 3) << "nothing past the last tile";
+    QTest::keyClick(tiles, Qt::Key_Up);
+    EXPECT_EQ(tiles->currentRow(), 3) << "no row above: four tiles a row";
+    QTest::keyClick(tiles, Qt::Key_Home);
+    EXPECT_EQ(tiles->currentRow(), 0);
+    QTest::keyClick(tiles, Qt::Key_Delete);
+    EXPECT_EQ(picks, 1) << "Delete does nothing on the add tile";
+}
+
+// The title question from the add tile, answered with Enter: the one photo is queued, the
+// focus is back on the tiles, and the Enter goes no further (no second file dialog).
+TEST_F(PhotosPaneTest, EnterInTheTitleQuestionAddsThePhotoOnce)
+{
+    int picks = 0;
+    const QString file = picture(u"1.png"_s, QDateTime(QDate(2024, 3, 4), QTime(12, 0)));
+    PhotosPaneServices keyed = services();
+    keyed.askTitle = nullptr; // the real question
+    keyed.pickFile = [&picks, file](QWidget *) {
+        ++picks;
+        return readyTask(ImagePickResult{file, std::nullopt});
+    };
+    m_pane = new DesktopPhotosPane(keyed, *m_repository.projectByDocumentId(u"kit-1"_s));
+    m_column->insertWidget(0, m_pane);
+    settle();
+    pane().setFocus();
+    QTest::keyClick(pane().tiles(), Qt::Key_Space);
+    settle();
+    auto *field = m_window.findChild<QLineEdit *>(u"imageTitleField"_s);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(m_outbox.status().entries.size(), 1);
+    EXPECT_TRUE(pane().tiles()->hasFocus()) << QApplication::focusWidget();
+}
+
 // The gallery's bar is white on black in both themes: the light theme's sheet must not give
 // the title its dark text or the back button its light fill.
 TEST_F(PhotosPaneTest, TheGalleryBarIsWhiteOnBlackInTheLightTheme)
