@@ -17,6 +17,7 @@
 #include "blocs/project_colors_controller.h"
 #include "colour_test_catalogue.h"
 #include "desktop/kit_colours/bag_tile_grid.h"
+#include "desktop/kit_colours/color_swatch_tile.h"
 #include "desktop/kit_colours/colors_picker_dialog.h"
 #include "desktop/kit_colours/colors_picker_view.h"
 #include "desktop/kit_colours/custom_color_dialog.h"
@@ -156,6 +157,20 @@ protected:
     }
 
     bool dialogOpen() const { return !m_layer->isEmpty(); }
+
+    // The picker over a kit of 310, in a window that has the keyboard, its search focused.
+    ColorsPickerDialog *openPickerForKeys()
+    {
+        showPane({u"310"_s});
+        QApplication::setActiveWindow(m_page->window());
+        ColorsPickerServices services{
+            m_custom.get(), m_projects.get(), &m_colorCodes, nullptr, &m_analytics, &m_locale};
+        OverlayRoute *route = showDesktopColorsPicker(m_page, services, {u"310"_s}, m_kitId);
+        test::settle();
+        auto *picker = route->content()->findChild<ColorsPickerDialog *>();
+        EXPECT_TRUE(picker && picker->searchField()->hasFocus());
+        return picker;
+    }
 
     LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
     std::shared_ptr<ProjectColorsController> m_controller;
@@ -529,15 +544,8 @@ TEST_F(KitColoursTest, PickerSearchTicksAndCancels)
 
 TEST_F(KitColoursTest, PickerTakesCodeAfterCodeWithoutClickingBackIntoTheSearch)
 {
-    showPane({u"310"_s});
-    QApplication::setActiveWindow(m_page->window());
-    ColorsPickerServices services{
-        m_custom.get(), m_projects.get(), &m_colorCodes, nullptr, &m_analytics, &m_locale};
-    OverlayRoute *route = showDesktopColorsPicker(m_page, services, {u"310"_s}, m_kitId);
-    test::settle();
-    auto *picker = route->content()->findChild<ColorsPickerDialog *>();
-    ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(picker->searchField()->hasFocus());
+    ColorsPickerDialog *picker = openPickerForKeys();
+    ASSERT_TRUE(picker && picker->searchField()->hasFocus());
     const ColorsPickerView *view = picker->view();
     for (const QString &typed : {u"RED"_s, u"797"_s}) {
         SCOPED_TRACE(typed.toStdString());
@@ -550,6 +558,83 @@ TEST_F(KitColoursTest, PickerTakesCodeAfterCodeWithoutClickingBackIntoTheSearch)
         EXPECT_TRUE(picker->searchField()->hasFocus()) << QApplication::focusWidget();
     }
     EXPECT_EQ(picker->bloc().state().selectedColorIds.size(), 3);
+}
+
+// Keys as the user types them, each to the widget with the focus then.
+void typeKeys(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+TEST_F(KitColoursTest, PickerPicksCodesAndTilesFromTheKeyboard)
+{
+    ColorsPickerDialog *picker = openPickerForKeys();
+    ASSERT_TRUE(picker && picker->searchField()->hasFocus());
+    QLineEdit *search = picker->searchField();
+    ColorsPickerView *view = picker->view();
+    const auto picked = [picker] { return picker->bloc().state().selectedColorIds; };
+
+    // Enter ticks the colour of the code typed, and the next code replaces it
+    typeKeys(u"797"_s);
+    QTest::keyClick(search, Qt::Key_Return);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"797"_s));
+    EXPECT_TRUE(search->hasFocus());
+    typeKeys(u"ab1"_s);
+    EXPECT_EQ(search->text(), u"ab1"_s);
+    QTest::keyClick(search, Qt::Key_Enter, Qt::KeypadModifier);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"797"_s, u"ab1"_s));
+
+    // a code of several colours: the list takes the focus on its first tile, the arrows move
+    // it from section to section, Space and Enter tick
+    search->selectAll();
+    typeKeys(u"9"_s); // 797 and 907
+    QTest::keyClick(search, Qt::Key_Return);
+    test::settle();
+    ASSERT_TRUE(view->hasFocus()) << QApplication::focusWidget();
+    EXPECT_EQ(view->currentIndex().data(SwatchIdRole).toString(), u"797"_s);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Space);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"797"_s, u"ab1"_s, u"907"_s));
+    QTest::keyClick(view, Qt::Key_Right); // the last tile stays
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Return);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"ab1"_s, u"907"_s));
+
+    // typed in the list, the next code goes to the search
+    typeKeys(u"321"_s);
+    EXPECT_TRUE(search->hasFocus()) << QApplication::focusWidget();
+    EXPECT_EQ(search->text(), u"321"_s);
+    QTest::keyClick(search, Qt::Key_Return);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"ab1"_s, u"907"_s, u"321"_s));
+
+    // every colour (AB's section first): Up and Down go to the section before or after,
+    // under the same column where it reaches; Home and End go to the ends; Ctrl+Enter in the
+    // list applies
+    search->clear();
+    test::settle();
+    view->setFocus(Qt::TabFocusReason);
+    const auto currentId = [view] { return view->currentIndex().data(SwatchIdRole).toString(); };
+    ASSERT_GE(view->columns(), 5) << "the DMC colours in one row";
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(currentId(), u"907"_s);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(currentId(), u"ab1"_s);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(currentId(), u"310"_s);
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(currentId(), u"ab1"_s);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(currentId(), u"ab1"_s);
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    finish();
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(m_projects->projectByDocumentId(m_kitId)->bagsRequired().size(), 4);
 }
 
 TEST_F(KitColoursTest, PickerApplyWritesOrKeepsTheDialog)
