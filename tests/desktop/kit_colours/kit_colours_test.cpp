@@ -700,6 +700,67 @@ TEST_F(KitColoursTest, CustomColourNeedsACodeAndPicksFromThePalette)
     EXPECT_FALSE(dialogOpen());
 }
 
+TEST_F(KitColoursTest, PaletteIsOneTabStopThatTheArrowsAndEnterWork)
+{
+    m_window.show();
+    QApplication::setActiveWindow(&m_window);
+    OverlayRoute *route = showDesktopCustomColorDialog(m_page, *m_custom, std::nullopt, m_locale);
+    test::settle();
+    auto *dialog = route->content()->findChild<CustomColorDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    auto *well = test::child<QToolButton>(*dialog, u"customColorWell"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"KW"_s);
+    // Enter on the well opens the palette, as Space does; it does not save
+    well->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(well, Qt::Key_Return);
+    test::settle();
+    EXPECT_TRUE(m_custom->customColors().isEmpty());
+    ASSERT_TRUE(dialogOpen());
+    auto *picker = m_layer->top()->content()->findChild<MaterialPalettePicker *>();
+    ASSERT_NE(picker, nullptr);
+
+    // Tab: the colour held, one shade of the palette (the first: none is marked), Cancel
+    auto *current = test::child<QToolButton>(*picker, u"currentSwatch"_s);
+    ASSERT_TRUE(current->hasFocus()) << QApplication::focusWidget();
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(
+        visited,
+        (QStringList{
+            u"swatch_ffffebee"_s, u"paletteCancel"_s, u"currentSwatch"_s, u"swatch_ffffebee"_s}));
+    // the arrows: Down a shade, Right a hue, never off the palette
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), picker->swatch(0xFFFFEBEE));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QWidget *moved = QApplication::focusWidget();
+    ASSERT_EQ(moved, picker->swatch(0xFFF8BBD0));
+    // the one stop moved along
+    QTest::keyClick(moved, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), moved);
+    QTest::keyClick(moved, Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(dialog->chosenColor(), 0xFFF8BBD0u);
+    EXPECT_TRUE(well->hasFocus()) << "back on the well";
+
+    // a colour of the palette marked: Tab stops on it
+    dialog->pickSwatch();
+    test::settle();
+    picker = m_layer->top()->content()->findChild<MaterialPalettePicker *>();
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), picker->swatch(0xFFF8BBD0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    test::settle();
+    EXPECT_TRUE(well->hasFocus()) << "Esc: back on the well";
+    EXPECT_EQ(dialog->chosenColor(), 0xFFF8BBD0u);
+}
+
 TEST_F(KitColoursTest, InspectorPaneOverTheSignedInObjects)
 {
     UserScope scope(u"user"_s);
