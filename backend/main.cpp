@@ -42,7 +42,8 @@ void printUsage(std::ostream &out)
            "                    [--legend-scan-limit <n>] [--kit-check-limit <n>]\n"
            "                    [--autofill-limit <n>] [--shop-loopback]\n"
            "  --port 0 picks a free port; the first line printed names it.\n"
-           "  --allow-all-desktop admits every account to the desktop app.\n"
+           "  --allow-all-desktop admits every account to the desktop app, unless the\n"
+           "    environment has DAZZ_BACKEND_DESKTOP_GATE=1 (for runs whose driver passes it).\n"
            "  --allow-desktop admits the account with that e-mail address.\n"
            "  --seed-kits gives that (signed-up) account n (up to 65535) more varied kits.\n"
            "  --legend-scan-limit sets the legend scans per account and hour (30).\n"
@@ -117,6 +118,10 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
     }
     if (arguments.port < 0 || arguments.dataDir.empty())
         return std::nullopt;
+    // a window run's driver always admits everyone; a walk of the access page keeps the list
+    if (const char *gate = std::getenv("DAZZ_BACKEND_DESKTOP_GATE");
+        gate && std::string_view(gate) == "1")
+        arguments.accounts.allowAllDesktop = false;
     return arguments;
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "blocs/project_colors_controller.h"
+#include "desktop/kit_colours/color_swatch_tile.h"
 #include "desktop/kit_colours/colors_picker_view.h"
 #include "desktop/kit_colours/colour_sheet_parts.h"
 #include "l10n/app_localizations.h"
@@ -118,10 +119,21 @@ ColorsPickerDialog::~ColorsPickerDialog()
 void ColorsPickerDialog::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool command =
+        event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+    const QString text = event->text();
     if (event->key() == Qt::Key_Escape) {
         cancel();
     } else if (enter && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         apply();
+    } else if (enter && !command && m_search->hasFocus()) {
+        // the search leaves Enter to its parent
+        pickTyped();
+    } else if (!command && m_view->hasFocus() && !text.isEmpty() && text.at(0).isPrint()) {
+        // the list leaves typed keys to its parent: the next code replaces the last one
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+        m_search->insert(text);
     } else {
         QWidget::keyPressEvent(event);
         return;
@@ -137,6 +149,37 @@ void ColorsPickerDialog::render()
     m_cancel->setText(l10n.cancel());
     m_apply->setText(l10n.apply());
     m_model->setState(m_bloc.state());
+}
+
+void ColorsPickerDialog::pickTyped()
+{
+    const QString typed = m_search->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    QModelIndex match;
+    QModelIndex last;
+    int shown = 0;
+    for (int s = 0; s < m_model->rowCount(); ++s) {
+        const QModelIndex section = m_model->index(s, 0);
+        for (int r = 0; r < m_model->rowCount(section); ++r) {
+            last = m_model->index(r, 0, section);
+            ++shown;
+            if (!match.isValid()
+                && last.data(SwatchCodeRole).toString().compare(typed, Qt::CaseInsensitive) == 0)
+                match = last;
+        }
+    }
+    if (!match.isValid() && shown == 1)
+        match = last;
+    if (!match.isValid()) {
+        if (shown > 0)
+            m_view->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    const QString id = match.data(SwatchIdRole).toString();
+    m_view->setCurrentColor(id);
+    m_bloc.onToggleColorPresence(id);
+    m_search->selectAll();
 }
 
 void ColorsPickerDialog::cancel()

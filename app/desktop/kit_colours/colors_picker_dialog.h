@@ -39,8 +39,10 @@ ColorsPickerServices colorsPickerServicesFor(const ProjectColorsServices &kit,
                                              LocaleService &locale);
 
 // The "Colors Picker" dialog: a search field over every custom and catalogue colour in
-// collapsible sections, the kit's colours ticked. Apply writes the kit and closes; a failed
-// write keeps the dialog and its ticks and says so. Owns its bloc. UI thread.
+// collapsible sections, the kit's colours ticked. Enter in the search ticks the colour whose
+// code it holds, and keys typed in the list go on in the search, so codes are picked one
+// after another from the keyboard. Apply writes the kit and closes; a failed write keeps the
+// dialog and its ticks and says so. Owns its bloc. UI thread.
 class ColorsPickerDialog final : public QWidget
 {
     Q_OBJECT
@@ -67,6 +69,9 @@ protected:
 
 private:
     void render();
+    // Ticks the shown colour whose code the search holds, or the only one shown; else the
+    // list takes the focus for the arrows.
+    void pickTyped();
     QCoro::Task<> applyTask();
 
     ColorsPickerServices m_services;

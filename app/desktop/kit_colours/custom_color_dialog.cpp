@@ -1,5 +1,7 @@
 #include "desktop/kit_colours/custom_color_dialog.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,11 +37,21 @@ constexpr QSize kPaletteSize{420, 720};
 
 QString swatchStyle(const QColor &fill, const QColor &border, int width, int radius)
 {
-    return u"QToolButton { background: %1; border: %2px solid %3; border-radius: %4px; }"_s.arg(
-        fill.name(QColor::HexArgb),
-        QString::number(width),
-        border.name(QColor::HexArgb),
-        QString::number(radius));
+    // the keyboard's place: the primary colour, at least 2 px wide
+    return u"QToolButton { background: %1; border: %2px solid %3; border-radius: %4px; }"
+           u" QToolButton:focus { border: %5px solid %6; }"_s.arg(
+               fill.name(QColor::HexArgb),
+               QString::number(width),
+               border.name(QColor::HexArgb),
+               QString::number(radius),
+               QString::number(std::max(width, 2)),
+               appliedTheme().colors.primary.name(QColor::HexArgb));
+}
+
+bool isPlainEnter(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+           && (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
 }
 
 QLabel *fieldLabel(const QString &text)
@@ -132,6 +144,8 @@ void CustomColorDialog::keyPressEvent(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (event->key() == Qt::Key_Escape)
         close();
+    else if (m_well->hasFocus() && isPlainEnter(event))
+        m_well->click(); // a tool button leaves Enter to its parent
     else if (enter)
         save();
     else
@@ -232,10 +246,13 @@ MaterialPalettePicker::MaterialPalettePicker(std::uint32_t current,
         swatchStyle(QColor::fromRgba(current), scheme.onSurface, 3, kSwatch / 2));
     connect(
         currentSwatch, &QToolButton::clicked, this, [this, current] { Q_EMIT picked(current); });
+    currentSwatch->installEventFilter(this);
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
     const auto &rows = materialPalette();
+    QToolButton *entry = nullptr;
     for (int r = 0; r < int(rows.size()); ++r) {
+        m_swatches.append(QList<QToolButton *>());
         for (int s = 0; s < kMaterialShades; ++s) {
             const std::uint32_t argb = rows[std::size_t(r)][std::size_t(s)];
             auto *button = new QToolButton;
@@ -248,10 +265,16 @@ MaterialPalettePicker::MaterialPalettePicker(std::uint32_t current,
                                               kSwatch / 2));
             button->setCheckable(true);
             button->setChecked(marked);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->installEventFilter(this);
             connect(button, &QToolButton::clicked, this, [this, argb] { Q_EMIT picked(argb); });
             grid->addWidget(button, s, r);
+            m_swatches.last().append(button);
+            if (marked || !entry)
+                entry = button;
         }
     }
+    entry->setFocusPolicy(Qt::TabFocus);
     auto *cancel = new QPushButton(l10n.cancel());
     cancel->setObjectName(u"paletteCancel"_s);
     setButtonVariant(cancel, ButtonVariant::Text);
@@ -265,6 +288,53 @@ MaterialPalettePicker::MaterialPalettePicker(std::uint32_t current,
     column->addLayout(head);
     column->addLayout(grid);
     column->addWidget(cancel, 0, Qt::AlignRight);
+}
+
+bool MaterialPalettePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *button = static_cast<QToolButton *>(watched);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (isPlainEnter(key)) {
+        button->click(); // tool buttons take Space only
+        return true;
+    }
+    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right
+                       || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+    if (!arrow || key->modifiers() != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    for (int hue = 0; hue < m_swatches.size(); ++hue) {
+        if (const int shade = int(m_swatches[hue].indexOf(button)); shade >= 0) {
+            moveFocus(hue, shade, key->key());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MaterialPalettePicker::moveFocus(int hue, int shade, int key)
+{
+    // hues run across, shades down
+    int toHue = hue;
+    int toShade = shade;
+    if (key == Qt::Key_Left)
+        --toHue;
+    else if (key == Qt::Key_Right)
+        ++toHue;
+    else if (key == Qt::Key_Up)
+        --toShade;
+    else if (key == Qt::Key_Down)
+        ++toShade;
+    if (toHue < 0 || toHue >= m_swatches.size() || toShade < 0
+        || toShade >= m_swatches[toHue].size())
+        return;
+    QToolButton *from = m_swatches[hue][shade];
+    QToolButton *to = m_swatches[toHue][toShade];
+    // the one stop of Tab moves along
+    to->setFocusPolicy(Qt::TabFocus);
+    to->setFocus(Qt::TabFocusReason);
+    from->setFocusPolicy(Qt::NoFocus);
 }
 
 QToolButton *MaterialPalettePicker::swatch(std::uint32_t color) const

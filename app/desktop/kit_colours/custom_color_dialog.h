@@ -19,7 +19,8 @@ class LocaleService;
 class OverlayRoute;
 
 // Makes a new custom colour or edits one: a code (required), a name and a shade from the
-// material palette. Enter and Ctrl/Meta+Enter save, Esc cancels. UI thread.
+// material palette. Enter and Ctrl/Meta+Enter save (Enter on the colour well opens the
+// palette, as Space does), Esc cancels. UI thread.
 class CustomColorDialog final : public QWidget
 {
     Q_OBJECT
@@ -53,7 +54,9 @@ private:
     QToolButton *m_well;
 };
 
-// The palette picker: the material colours by shade, `current` marked; a click picks.
+// The palette picker: the material colours by shade, `current` marked; a click picks, and so
+// do Space and Enter. The palette is one stop of Tab, on the marked shade (else the first),
+// and the arrows move in it. UI thread.
 class MaterialPalettePicker final : public QWidget
 {
     Q_OBJECT
@@ -66,6 +69,15 @@ public:
 Q_SIGNALS:
     void picked(std::uint32_t color);
     void cancelled();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The shade `key` moves to from the one at `hue`, `shade`: the palette's edges hold.
+    void moveFocus(int hue, int shade, int key);
+
+    QList<QList<QToolButton *>> m_swatches; // by hue, then shade
 };
 
 OverlayRoute *showDesktopCustomColorDialog(QWidget *from,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractItemModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -152,23 +153,29 @@ QModelIndex SwatchSectionsView::indexOfColor(const QString &colorId) const
     return {};
 }
 
+QModelIndex SwatchSectionsView::firstInView() const
+{
+    const int top = verticalScrollBar()->value();
+    for (int s = 0; s < m_sectionTops.size(); ++s) {
+        const QModelIndex section = m_model.index(s, 0);
+        const int count = m_model.rowCount(section);
+        for (int r = 0; r < count; ++r) {
+            if (tileRect(s, r).bottom() >= top + m_metrics.headerHeight)
+                return m_model.index(r, 0, section);
+        }
+    }
+    return {};
+}
+
 void SwatchSectionsView::rememberFirstVisible()
 {
     m_anchorId.clear();
     const int top = verticalScrollBar()->value();
     if (top == 0)
         return; // at the top the wall stays at the top
-    for (int s = 0; s < m_sectionTops.size() && m_anchorId.isEmpty(); ++s) {
-        const QModelIndex section = m_model.index(s, 0);
-        const int count = m_model.rowCount(section);
-        for (int r = 0; r < count; ++r) {
-            const QRect rect = tileRect(s, r);
-            if (rect.bottom() >= top + m_metrics.headerHeight) {
-                m_anchorId = m_model.index(r, 0, section).data(SwatchIdRole).toString();
-                m_anchorOffset = rect.top() - top;
-                break;
-            }
-        }
+    if (const QModelIndex first = firstInView(); first.isValid()) {
+        m_anchorId = first.data(SwatchIdRole).toString();
+        m_anchorOffset = tileRect(first.parent().row(), first.row()).top() - top;
     }
 }
 
@@ -211,6 +218,18 @@ void SwatchSectionsView::paintEvent(QPaintEvent *)
         if (heading.bottom() >= top && heading.top() <= bottom)
             paintHeader(painter, s, heading.translated(0, -top));
     }
+    if (hasFocus() && m_ringed) {
+        if (const QModelIndex current = currentIndex(); current.isValid()) {
+            // in the gap around the tile, under the pinned heading
+            const QRect rect = tileRect(current.parent().row(), current.row()).translated(0, -top);
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(appliedTheme().colors.primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect).adjusted(-2.5, -2.5, 2.5, 2.5), 9, 9);
+            painter.restore();
+        }
+    }
     if (pinned >= 0) {
         // the next heading pushes the pinned one up as it arrives
         int y = 0;
@@ -236,8 +255,148 @@ void SwatchSectionsView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const QModelIndex index = indexAt(at);
-    if (index.isValid())
-        Q_EMIT tileClicked(index.data(SwatchIdRole).toString());
+    if (index.isValid()) {
+        m_currentId = index.data(SwatchIdRole).toString();
+        Q_EMIT tileClicked(m_currentId);
+    }
+}
+
+QModelIndex SwatchSectionsView::currentIndex() const
+{
+    if (!m_currentId.isEmpty()) {
+        if (const QModelIndex found = indexOfColor(m_currentId); found.isValid())
+            return found;
+    }
+    return firstInView();
+}
+
+void SwatchSectionsView::setCurrentColor(const QString &colorId)
+{
+    m_currentId = colorId;
+    viewport()->update();
+}
+
+QModelIndex SwatchSectionsView::moved(const QModelIndex &from, int key) const
+{
+    const int columns = this->columns();
+    int section = from.parent().row();
+    int row = from.row();
+    const auto countOf = [this](int s) { return m_model.rowCount(m_model.index(s, 0)); };
+    const int sections = m_model.rowCount();
+    switch (key) {
+    case Qt::Key_Right:
+        if (row + 1 < countOf(section))
+            return m_model.index(row + 1, 0, from.parent());
+        for (int s = section + 1; s < sections; ++s) {
+            if (countOf(s) > 0)
+                return m_model.index(0, 0, m_model.index(s, 0));
+        }
+        return from;
+    case Qt::Key_Left:
+        if (row > 0)
+            return m_model.index(row - 1, 0, from.parent());
+        for (int s = section - 1; s >= 0; --s) {
+            if (countOf(s) > 0)
+                return m_model.index(countOf(s) - 1, 0, m_model.index(s, 0));
+        }
+        return from;
+    case Qt::Key_Down:
+        if (row + columns < countOf(section))
+            return m_model.index(row + columns, 0, from.parent());
+        // the next section's first row, in the same column where it reaches
+        for (int s = section + 1; s < sections; ++s) {
+            if (countOf(s) > 0)
+                return m_model.index(
+                    std::min(row % columns, countOf(s) - 1), 0, m_model.index(s, 0));
+        }
+        // or the last tile of a shorter last row
+        return m_model.index(countOf(section) - 1, 0, from.parent());
+    case Qt::Key_Up:
+        if (row >= columns)
+            return m_model.index(row - columns, 0, from.parent());
+        for (int s = section - 1; s >= 0; --s) {
+            const int count = countOf(s);
+            if (count > 0) {
+                const int lastRowStart = (count - 1) / columns * columns;
+                return m_model.index(
+                    std::min(lastRowStart + row % columns, count - 1), 0, m_model.index(s, 0));
+            }
+        }
+        return from;
+    case Qt::Key_Home:
+        for (int s = 0; s < sections; ++s) {
+            if (countOf(s) > 0)
+                return m_model.index(0, 0, m_model.index(s, 0));
+        }
+        return from;
+    case Qt::Key_End:
+        for (int s = sections - 1; s >= 0; --s) {
+            if (countOf(s) > 0)
+                return m_model.index(countOf(s) - 1, 0, m_model.index(s, 0));
+        }
+        return from;
+    default:
+        return from;
+    }
+}
+
+void SwatchSectionsView::scrollToTile(const QModelIndex &index)
+{
+    const QRect rect = tileRect(index.parent().row(), index.row());
+    QScrollBar *bar = verticalScrollBar();
+    // below the pinned heading, with the ring's room around it
+    if (rect.top() - m_metrics.headerHeight - m_metrics.gap < bar->value())
+        bar->setValue(rect.top() - m_metrics.headerHeight - m_metrics.gap);
+    else if (rect.bottom() + m_metrics.gap >= bar->value() + viewport()->height())
+        bar->setValue(rect.bottom() + m_metrics.gap - viewport()->height() + 1);
+}
+
+void SwatchSectionsView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const int key = event->key();
+    const bool plain = (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
+    const bool moves = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+                       || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+    const bool presses = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!plain || !current.isValid() || !(moves || presses)) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    m_ringed = true;
+    const QModelIndex next = moves ? moved(current, key) : current;
+    m_currentId = next.data(SwatchIdRole).toString();
+    scrollToTile(next);
+    viewport()->update();
+    event->accept();
+    if (presses)
+        Q_EMIT tileClicked(m_currentId);
+}
+
+void SwatchSectionsView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    m_ringed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+               || reason == Qt::ShortcutFocusReason;
+    if (m_ringed) {
+        // the ring where the keys begin: a current tile scrolled away gives way to one in view
+        const QModelIndex current = currentIndex();
+        const QModelIndex first = firstInView();
+        if (current.isValid() && first.isValid()) {
+            const int top = verticalScrollBar()->value();
+            const QRect rect = tileRect(current.parent().row(), current.row());
+            if (rect.bottom() < top || rect.top() > top + viewport()->height())
+                m_currentId = first.data(SwatchIdRole).toString();
+        }
+    }
+    viewport()->update();
+}
+
+void SwatchSectionsView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 } // namespace dazz

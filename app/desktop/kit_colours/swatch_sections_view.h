@@ -27,7 +27,9 @@ struct SwatchWallMetrics
 // Sections of colour tiles over a two-level model (sections at the top, their colours as
 // children, none while a section is collapsed), painted by ColorSwatchTile: the heading of
 // the section being scrolled stays pinned at the top, pushed up by the next one. A click on a
-// heading or a tile reports it. Subclasses paint the headings. UI thread.
+// heading or a tile reports it, and so do Space and Enter on the current tile, which the
+// arrows, Home and End move (ringed while the keyboard is there). Other keys are left to the
+// parent. Subclasses paint the headings. UI thread.
 class SwatchSectionsView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -52,6 +54,11 @@ public:
 
     ColorSwatchTile &tile() const { return *m_tile; }
 
+    // The tile the keys move and press: the one last moved to, clicked or set, while it is
+    // shown, else the first one in view; invalid when there is none.
+    QModelIndex currentIndex() const;
+    void setCurrentColor(const QString &colorId);
+
 Q_SIGNALS:
     void headerClicked(int section);
     void tileClicked(const QString &colorId);
@@ -66,8 +73,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The colour `key` moves to from `from`; `from` itself at an edge.
+    QModelIndex moved(const QModelIndex &from, int key) const;
+    void scrollToTile(const QModelIndex &index);
+    // The first colour not hidden above the view (under the pinned heading), or an invalid one.
+    QModelIndex firstInView() const;
     void relayout();
     void rememberFirstVisible();
     void restoreFirstVisible();
@@ -81,6 +96,8 @@ private:
     bool m_keepsFirstVisible = false;
     QString m_anchorId; // the first visible colour across a reset
     int m_anchorOffset = 0;
+    QString m_currentId;
+    bool m_ringed = false; // the keyboard brought the focus or moved the current tile
 };
 
 } // namespace dazz

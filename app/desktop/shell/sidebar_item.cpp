@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -136,6 +137,12 @@ void SidebarItem::paintEvent(QPaintEvent *)
         path.addRoundedRect(box, kSidebarItemRadius, kSidebarItemRadius);
         painter.fillPath(path, background);
     }
+    if (hasFocus()) {
+        painter.setPen(QPen(colors.primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(
+            box.adjusted(1, 1, -1, -1), kSidebarItemRadius - 1, kSidebarItemRadius - 1);
+    }
     const QRectF content = box.adjusted(kInnerH, kInnerV, -kInnerH, -kInnerV);
     const QRectF iconBox(
         content.left(), content.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
@@ -152,6 +159,16 @@ void SidebarItem::paintEvent(QPaintEvent *)
     const QString shown =
         QFontMetrics(f).elidedText(text(), Qt::ElideRight, static_cast<int>(textBox.width()));
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+}
+
+void SidebarItem::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SidebarItem::resizeEvent(QResizeEvent *event)

@@ -7,8 +7,10 @@ class QVariantAnimation;
 namespace dazz {
 
 // One sidebar entry: an icon and a one-line label cut with an ellipsis. Selected: a tinted
-// background and primary text; highlighted: primary text alone. It never takes the focus, so a
-// click leaves the keyboard with the page. UI thread.
+// background and primary text; highlighted: primary text alone. It never takes the focus from
+// a click, so a click leaves the keyboard with the page; an entry that Tab reaches (given
+// Qt::TabFocus) shows a ring while it has the focus, and Enter presses it as Space does.
+// UI thread.
 class SidebarItem : public QAbstractButton
 {
     Q_OBJECT
@@ -41,6 +43,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

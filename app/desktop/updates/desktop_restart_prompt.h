@@ -44,7 +44,8 @@ private:
 };
 
 // The sidebar's "Restart to update" entry: shown only while a downloaded update waits, in
-// the accent colour; a click restarts into it. Takes no space otherwise. UI thread.
+// the accent colour; a click restarts into it, and so do Space and Enter once Tab has reached
+// it. Takes no space otherwise. UI thread.
 class RestartToUpdateItem final : public SidebarItem
 {
     Q_OBJECT

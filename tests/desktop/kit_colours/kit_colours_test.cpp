@@ -17,6 +17,7 @@
 #include "blocs/project_colors_controller.h"
 #include "colour_test_catalogue.h"
 #include "desktop/kit_colours/bag_tile_grid.h"
+#include "desktop/kit_colours/color_swatch_tile.h"
 #include "desktop/kit_colours/colors_picker_dialog.h"
 #include "desktop/kit_colours/colors_picker_view.h"
 #include "desktop/kit_colours/custom_color_dialog.h"
@@ -156,6 +157,20 @@ protected:
     }
 
     bool dialogOpen() const { return !m_layer->isEmpty(); }
+
+    // The picker over a kit of 310, in a window that has the keyboard, its search focused.
+    ColorsPickerDialog *openPickerForKeys()
+    {
+        showPane({u"310"_s});
+        QApplication::setActiveWindow(m_page->window());
+        ColorsPickerServices services{
+            m_custom.get(), m_projects.get(), &m_colorCodes, nullptr, &m_analytics, &m_locale};
+        OverlayRoute *route = showDesktopColorsPicker(m_page, services, {u"310"_s}, m_kitId);
+        test::settle();
+        auto *picker = route->content()->findChild<ColorsPickerDialog *>();
+        EXPECT_TRUE(picker && picker->searchField()->hasFocus());
+        return picker;
+    }
 
     LocaleService m_locale{[] { return std::optional<QString>(u"en"_s); }};
     std::shared_ptr<ProjectColorsController> m_controller;
@@ -529,15 +544,8 @@ TEST_F(KitColoursTest, PickerSearchTicksAndCancels)
 
 TEST_F(KitColoursTest, PickerTakesCodeAfterCodeWithoutClickingBackIntoTheSearch)
 {
-    showPane({u"310"_s});
-    QApplication::setActiveWindow(m_page->window());
-    ColorsPickerServices services{
-        m_custom.get(), m_projects.get(), &m_colorCodes, nullptr, &m_analytics, &m_locale};
-    OverlayRoute *route = showDesktopColorsPicker(m_page, services, {u"310"_s}, m_kitId);
-    test::settle();
-    auto *picker = route->content()->findChild<ColorsPickerDialog *>();
-    ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(picker->searchField()->hasFocus());
+    ColorsPickerDialog *picker = openPickerForKeys();
+    ASSERT_TRUE(picker && picker->searchField()->hasFocus());
     const ColorsPickerView *view = picker->view();
     for (const QString &typed : {u"RED"_s, u"797"_s}) {
         SCOPED_TRACE(typed.toStdString());
@@ -550,6 +558,83 @@ TEST_F(KitColoursTest, PickerTakesCodeAfterCodeWithoutClickingBackIntoTheSearch)
         EXPECT_TRUE(picker->searchField()->hasFocus()) << QApplication::focusWidget();
     }
     EXPECT_EQ(picker->bloc().state().selectedColorIds.size(), 3);
+}
+
+// Keys as the user types them, each to the widget with the focus then.
+void typeKeys(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+TEST_F(KitColoursTest, PickerPicksCodesAndTilesFromTheKeyboard)
+{
+    ColorsPickerDialog *picker = openPickerForKeys();
+    ASSERT_TRUE(picker && picker->searchField()->hasFocus());
+    QLineEdit *search = picker->searchField();
+    ColorsPickerView *view = picker->view();
+    const auto picked = [picker] { return picker->bloc().state().selectedColorIds; };
+
+    // Enter ticks the colour of the code typed, and the next code replaces it
+    typeKeys(u"797"_s);
+    QTest::keyClick(search, Qt::Key_Return);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"797"_s));
+    EXPECT_TRUE(search->hasFocus());
+    typeKeys(u"ab1"_s);
+    EXPECT_EQ(search->text(), u"ab1"_s);
+    QTest::keyClick(search, Qt::Key_Enter, Qt::KeypadModifier);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"797"_s, u"ab1"_s));
+
+    // a code of several colours: the list takes the focus on its first tile, the arrows move
+    // it from section to section, Space and Enter tick
+    search->selectAll();
+    typeKeys(u"9"_s); // 797 and 907
+    QTest::keyClick(search, Qt::Key_Return);
+    test::settle();
+    ASSERT_TRUE(view->hasFocus()) << QApplication::focusWidget();
+    EXPECT_EQ(view->currentIndex().data(SwatchIdRole).toString(), u"797"_s);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Space);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"797"_s, u"ab1"_s, u"907"_s));
+    QTest::keyClick(view, Qt::Key_Right); // the last tile stays
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Return);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"ab1"_s, u"907"_s));
+
+    // typed in the list, the next code goes to the search
+    typeKeys(u"321"_s);
+    EXPECT_TRUE(search->hasFocus()) << QApplication::focusWidget();
+    EXPECT_EQ(search->text(), u"321"_s);
+    QTest::keyClick(search, Qt::Key_Return);
+    test::settle();
+    EXPECT_THAT(picked(), ElementsAre(u"310"_s, u"ab1"_s, u"907"_s, u"321"_s));
+
+    // every colour (AB's section first): Up and Down go to the section before or after,
+    // under the same column where it reaches; Home and End go to the ends; Ctrl+Enter in the
+    // list applies
+    search->clear();
+    test::settle();
+    view->setFocus(Qt::TabFocusReason);
+    const auto currentId = [view] { return view->currentIndex().data(SwatchIdRole).toString(); };
+    ASSERT_GE(view->columns(), 5) << "the DMC colours in one row";
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(currentId(), u"907"_s);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(currentId(), u"ab1"_s);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(currentId(), u"310"_s);
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(currentId(), u"ab1"_s);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(currentId(), u"ab1"_s);
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    finish();
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(m_projects->projectByDocumentId(m_kitId)->bagsRequired().size(), 4);
 }
 
 TEST_F(KitColoursTest, PickerApplyWritesOrKeepsTheDialog)
@@ -613,6 +698,67 @@ TEST_F(KitColoursTest, CustomColourNeedsACodeAndPicksFromThePalette)
     EXPECT_EQ(m_custom->customColors()[0].colorName, u"Rose"_s);
     EXPECT_EQ(m_custom->customColors()[0].color, 0xFFE91E63u);
     EXPECT_FALSE(dialogOpen());
+}
+
+TEST_F(KitColoursTest, PaletteIsOneTabStopThatTheArrowsAndEnterWork)
+{
+    m_window.show();
+    QApplication::setActiveWindow(&m_window);
+    OverlayRoute *route = showDesktopCustomColorDialog(m_page, *m_custom, std::nullopt, m_locale);
+    test::settle();
+    auto *dialog = route->content()->findChild<CustomColorDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    auto *well = test::child<QToolButton>(*dialog, u"customColorWell"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"KW"_s);
+    // Enter on the well opens the palette, as Space does; it does not save
+    well->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(well, Qt::Key_Return);
+    test::settle();
+    EXPECT_TRUE(m_custom->customColors().isEmpty());
+    ASSERT_TRUE(dialogOpen());
+    auto *picker = m_layer->top()->content()->findChild<MaterialPalettePicker *>();
+    ASSERT_NE(picker, nullptr);
+
+    // Tab: the colour held, one shade of the palette (the first: none is marked), Cancel
+    auto *current = test::child<QToolButton>(*picker, u"currentSwatch"_s);
+    ASSERT_TRUE(current->hasFocus()) << QApplication::focusWidget();
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(
+        visited,
+        (QStringList{
+            u"swatch_ffffebee"_s, u"paletteCancel"_s, u"currentSwatch"_s, u"swatch_ffffebee"_s}));
+    // the arrows: Down a shade, Right a hue, never off the palette
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), picker->swatch(0xFFFFEBEE));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QWidget *moved = QApplication::focusWidget();
+    ASSERT_EQ(moved, picker->swatch(0xFFF8BBD0));
+    // the one stop moved along
+    QTest::keyClick(moved, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), moved);
+    QTest::keyClick(moved, Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(dialog->chosenColor(), 0xFFF8BBD0u);
+    EXPECT_TRUE(well->hasFocus()) << "back on the well";
+
+    // a colour of the palette marked: Tab stops on it
+    dialog->pickSwatch();
+    test::settle();
+    picker = m_layer->top()->content()->findChild<MaterialPalettePicker *>();
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), picker->swatch(0xFFF8BBD0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    test::settle();
+    EXPECT_TRUE(well->hasFocus()) << "Esc: back on the well";
+    EXPECT_EQ(dialog->chosenColor(), 0xFFF8BBD0u);
 }
 
 TEST_F(KitColoursTest, InspectorPaneOverTheSignedInObjects)

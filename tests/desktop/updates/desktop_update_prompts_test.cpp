@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "blocs/desktop_update_cubit.h"
 #include "blocs/desktop_update_policy_cubit.h"
@@ -439,6 +440,44 @@ TEST_F(DesktopUpdatePromptsTest, RestartPromptAndSidebarEntry)
     QTest::mouseClick(item, Qt::LeftButton);
     FakeUpdaterHost::settle();
     EXPECT_EQ(callsOf("restart"), 2u);
+}
+
+// The keyboard reaches the sidebar's entry with Tab, never with a click, and presses it with
+// Enter as with Space.
+TEST_F(DesktopUpdatePromptsTest, RestartEntryTakesTabEnterAndSpace)
+{
+    startUpdates();
+    QWidget sidebar;
+    auto *layout = new QVBoxLayout(&sidebar);
+    auto *before = new QLineEdit(&sidebar);
+    layout->addWidget(before);
+    auto *item = new RestartToUpdateItem(m_updates, &sidebar);
+    layout->addWidget(item);
+    m_host.script("check", FakeUpdaterHost::success(engine::ValueMap{{"version", "1.9.2"}}));
+    m_host.script("download", FakeUpdaterHost::success());
+    m_host.script("restart", FakeUpdaterHost::success());
+    runTask(m_updates.checkNow());
+    sidebar.show();
+    QApplication::setActiveWindow(&sidebar);
+    before->setFocus(Qt::OtherFocusReason);
+    int presses = 0;
+    QObject::connect(item, &QAbstractButton::clicked, item, [&presses] { ++presses; });
+
+    // a click leaves the keyboard where it was
+    QTest::mouseClick(item, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(before->hasFocus()) << QApplication::focusWidget();
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(item->hasFocus()) << QApplication::focusWidget();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Enter, Qt::Key_Return}) {
+        SCOPED_TRACE(int(key));
+        QTest::keyClick(item, key);
+        EXPECT_EQ(presses, 2);
+        presses = 1;
+    }
+    FakeUpdaterHost::settle();
+    EXPECT_EQ(callsOf("restart"), 1u) << "one restart on its way at a time";
 }
 
 // Pictures of each state of the forced-update dialog and of the restart prompt for people to
