@@ -264,16 +264,31 @@ void DesktopKitCheckHost::retireCheck()
 
 void DesktopKitCheckHost::check(QString file, KitCheckSource source)
 {
+    // a new picture from the panel keeps the focus on the control that asked for it, and what
+    // had the focus before the first
+    const QString inPanel = m_panel ? m_panel->focusedControl() : QString();
+    if (inPanel.isEmpty())
+        m_focusBefore = window()->focusWidget();
     retireCheck();
     m_cubit = m_services.makeCheck(std::move(file), source);
     m_checkSubscription = m_cubit->listen([this](const KitCheckState &) { refresh(); });
     refresh();
+    if (m_panel)
+        m_panel->takeFocus(inPanel);
 }
 
 void DesktopKitCheckHost::closePanel()
 {
+    const bool hadFocus = m_panel && !m_panel->focusedControl().isEmpty();
     retireCheck();
     refresh();
+    if (!hadFocus)
+        return;
+    QWidget *before = m_focusBefore;
+    if (before && before->isVisible() && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
+    else
+        m_page->setFocus(Qt::OtherFocusReason);
 }
 
 void DesktopKitCheckHost::pickImage()
@@ -368,6 +383,7 @@ QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)
     button->setObjectName(u"kitCheckButton"_s);
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(true); // Enter presses it, as Space does
     button->setIconSize(QSize(17, 17));
     followThemeAndLanguage(button, locale, [button, &locale] {
         const KitCheckPalette &palette = KitCheckPalette::current();

@@ -98,7 +98,8 @@ struct KitCheckHostServices
 // Ctrl+V outside text fields and dropped pictures start a check, and a 360 px side panel right
 // of the page shows it and marks the matched kits on the page (`show` is told of every
 // change). An inactive host keeps a running check and shows it again when it turns active.
-// UI thread.
+// A check started by the user gives the panel the focus; closing the panel gives it back to
+// what had it before. UI thread.
 class DesktopKitCheckHost final : public QWidget
 {
     Q_OBJECT
@@ -155,6 +156,8 @@ private:
     ImageDropTarget *m_dropTarget = nullptr;
     DropBorder *m_dropBorder;
     DesktopKitCheck m_shown;
+    // what had the focus before the panel took it, to have it back when the panel closes
+    QPointer<QWidget> m_focusBefore;
     Subscription m_selectionSubscription;
     Subscription m_checkSubscription;
 };

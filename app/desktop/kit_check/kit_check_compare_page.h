@@ -145,6 +145,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // the first row takes the focus: Enter or Space opens it, Esc leaves
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render();
@@ -155,6 +157,7 @@ private:
     QLabel *m_title;
     QWidget *m_list;
     bool m_recolourQueued = false;
+    bool m_focused = false;
     Subscription m_subscription;
 };
 
