@@ -3,9 +3,9 @@
 // then the check from the projects page's camera button with the kit's cover picked in the
 // file dialog, its side panel in reading order, the crop page left with Esc and accepted with
 // Enter, the compare page left with Esc and answered with Enter, the same-kit chips, the kits
-// without a photo, and Esc out of the panel. The focus is checked after each page and overlay
-// opens and closes. A focus that is not where the user's next key belongs is a fault; every
-// fault of the walk is listed at its end.
+// without a photo, and Esc out of the panel; last the wishlist page's own check. The focus is
+// checked after each page and overlay opens and closes. A focus that is not where the user's
+// next key belongs is a fault; every fault of the walk is listed at its end.
 
 #include <memory>
 #include <vector>
@@ -142,12 +142,12 @@ Step answerShown()
 // The check of the kit's cover, picked in the file dialog by the toolbar's camera button. The
 // stand-in finds the kit once its cover has reached the backend: until the panel shows the
 // match, New image picks the cover again.
-std::vector<Step> checkTheCover()
+std::vector<Step> checkTheCover(const QString &tab)
 {
     auto matched = std::make_shared<bool>(false);
     const auto isMatched = [] { return shown(u"kitCheckLeadCard"_s) != nullptr; };
     std::vector<Step> steps = joined({
-        tabToAndPress(u"projects toolbar"_s, u"kitCheckButton"_s, Qt::Key_Space),
+        tabToAndPress(tab + u" toolbar"_s, u"kitCheckButton"_s, Qt::Key_Space),
         {pickPictureFile(kCoverFile, fault),
          waitShown(u"kitCheckPanel"_s),
          expectFocus(u"panel opened"_s, u"kitCheckPanel"_s),
@@ -346,7 +346,7 @@ std::vector<Step> walk(HWND window, const QString &)
          openTab(u"projects"_s),
          newKit(u"Harbour Lights"_s, true),
          newKit(u"Lavender Fields"_s, false),
-         checkTheCover(),
+         checkTheCover(u"projects"_s),
          panelTabOrder(u"panel"_s, panelOrder),
          cropPage(),
          comparePage(),
@@ -366,10 +366,17 @@ std::vector<Step> walk(HWND window, const QString &)
          key(Qt::Key_Escape),
          {waitGone(u"kitCheckPanel"_s), expectFocus(u"panel left with Esc"_s, u"kitCheckButton"_s)},
          // the done button by Enter closes it too, the focus back on the camera button
-         checkTheCover(),
+         checkTheCover(u"projects"_s),
          tabToAndPress(u"panel"_s, u"kitCheckDone"_s, Qt::Key_Return),
          {waitGone(u"kitCheckPanel"_s),
           expectFocus(u"panel done with Enter"_s, u"kitCheckButton"_s)},
+         // the wishlist's own check, left with Esc
+         openTab(u"wishlist"_s),
+         checkTheCover(u"wishlist"_s),
+         key(Qt::Key_Escape),
+         {waitGone(u"kitCheckPanel"_s),
+          expectFocus(u"wishlist: panel left with Esc"_s, u"kitCheckButton"_s),
+          expectFocus(u"wishlist: panel left with Esc"_s, u"page:wishlist"_s)},
          {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
 }
 
