@@ -453,6 +453,19 @@ std::vector<Step> kitCheck()
             {"kit check gone", [] { return shown(u"kitCheckPanel"_s) == nullptr; }, [] {}}};
 }
 
+// The kits that the kit check could not compare, from the link of a result on the page the
+// kit check left; Esc leaves them.
+std::vector<Step> kitsWithoutPhoto()
+{
+    return joined(
+        {{clickWhenShown("kit check's button again", u"kitCheckButton"_s),
+          pickPicture(u"kit.png"_s)},
+         buttonScreen(
+             u"kit_check_without_photo"_s, u"kitCheckSeeThem"_s, u"kitsWithoutPhotoPage"_s),
+         {clickWhenShown("kit check closed again", u"kitCheckClose"_s),
+          {"kit check gone again", [] { return shown(u"kitCheckPanel"_s) == nullptr; }, [] {}}}});
+}
+
 QWidget *canvasOpener()
 {
     return shown(u"canvasSizesButton"_s);
@@ -527,6 +540,7 @@ std::vector<Step> pictureScreens()
                    photoTitleQuestion(),
                    legendScan(),
                    kitCheck(),
+                   kitsWithoutPhoto(),
                    canvasCloseup()});
 }
 

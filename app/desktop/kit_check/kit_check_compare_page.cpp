@@ -20,6 +20,7 @@
 #include "desktop/kit_check/kit_check_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
 #include "repos/projects_repository.h"
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
@@ -396,6 +397,11 @@ void KitsWithoutPhotoPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     rebuildOnPaletteChange(this, event, m_recolourQueued, [this] { render(); });
+}
+
+QSize KitsWithoutPhotoPage::sizeHint() const
+{
+    return {kPageSheetWidth, QWidget::sizeHint().height()};
 }
 
 void KitsWithoutPhotoPage::showEvent(QShowEvent *event)

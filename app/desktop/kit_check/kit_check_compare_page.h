@@ -141,6 +141,10 @@ public:
     // One row a kit, in the order shown.
     QList<QPushButton *> rows() const;
 
+    // As wide as a page sheet: a page dialog takes its content's own size, and the rows
+    // alone would make it too narrow for their names and statuses.
+    QSize sizeHint() const override;
+
     void setOpen(std::function<void(const Project &)> open) { m_open = std::move(open); }
 
 protected:
