@@ -413,6 +413,28 @@ std::vector<Step> legendScan()
           {"scan closed", [] { return shown(u"legendScanDialog"_s) == nullptr; }, [] {}}}});
 }
 
+// The kit check's panel covers nothing of the page it checks for: neither its toolbar, whose
+// controls would hide under it, nor its kits. Checked with the panel open, as `screen`.
+Step kitCheckPanelCoversNothing(const QString &screen)
+{
+    return {"kit check panel beside the page",
+            [] { return shown(u"kitCheckPanel"_s) != nullptr; },
+            [screen] {
+                QWidget *panel = shown(u"kitCheckPanel"_s);
+                const QRect covering(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+                for (const QString &name : {u"desktopToolbar"_s, u"kitSections"_s}) {
+                    QWidget *covered = shown(name, shown(u"page:projects"_s));
+                    if (!covered)
+                        continue;
+                    const QRect area(covered->mapToGlobal(QPoint(0, 0)), covered->size());
+                    if (area.intersects(covering)) {
+                        findings().faults.append(pass() + u' ' + screen
+                                                 + u": the panel lies over "_s + name);
+                    }
+                }
+            }};
+}
+
 std::vector<Step> kitCheck()
 {
     return {{"kit left for the check",
@@ -426,8 +448,22 @@ std::vector<Step> kitCheck()
              [] {}},
             pause("kit check settled", 300),
             check("kit check checked", u"kit_check"_s, [] { return true; }),
+            kitCheckPanelCoversNothing(u"kit_check"_s),
             clickWhenShown("kit check closed", u"kitCheckClose"_s),
             {"kit check gone", [] { return shown(u"kitCheckPanel"_s) == nullptr; }, [] {}}};
+}
+
+// The kits that the kit check could not compare, from the link of a result on the page the
+// kit check left; Esc leaves them.
+std::vector<Step> kitsWithoutPhoto()
+{
+    return joined(
+        {{clickWhenShown("kit check's button again", u"kitCheckButton"_s),
+          pickPicture(u"kit.png"_s)},
+         buttonScreen(
+             u"kit_check_without_photo"_s, u"kitCheckSeeThem"_s, u"kitsWithoutPhotoPage"_s),
+         {clickWhenShown("kit check closed again", u"kitCheckClose"_s),
+          {"kit check gone again", [] { return shown(u"kitCheckPanel"_s) == nullptr; }, [] {}}}});
 }
 
 QWidget *canvasOpener()
@@ -504,6 +540,7 @@ std::vector<Step> pictureScreens()
                    photoTitleQuestion(),
                    legendScan(),
                    kitCheck(),
+                   kitsWithoutPhoto(),
                    canvasCloseup()});
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,16 +265,31 @@ void DesktopKitCheckHost::retireCheck()
 
 void DesktopKitCheckHost::check(QString file, KitCheckSource source)
 {
+    // a new picture from the panel keeps the focus on the control that asked for it, and what
+    // had the focus before the first
+    const QString inPanel = m_panel ? m_panel->focusedControl() : QString();
+    if (inPanel.isEmpty())
+        m_focusBefore = window()->focusWidget();
     retireCheck();
     m_cubit = m_services.makeCheck(std::move(file), source);
     m_checkSubscription = m_cubit->listen([this](const KitCheckState &) { refresh(); });
     refresh();
+    if (m_panel)
+        m_panel->takeFocus(inPanel);
 }
 
 void DesktopKitCheckHost::closePanel()
 {
+    const bool hadFocus = m_panel && !m_panel->focusedControl().isEmpty();
     retireCheck();
     refresh();
+    if (!hadFocus)
+        return;
+    QWidget *before = m_focusBefore;
+    if (before && before->isVisible() && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
+    else
+        m_page->setFocus(Qt::OtherFocusReason);
 }
 
 void DesktopKitCheckHost::pickImage()
@@ -322,35 +338,45 @@ void DesktopKitCheckHost::add(bool wishList)
     }
 }
 
+void DesktopKitCheckHost::setPanelRoom(KitCheckPanelRoom room)
+{
+    m_room = std::move(room);
+    placePanel();
+}
+
 void DesktopKitCheckHost::placePanel()
 {
     if (!m_panel)
         return;
-    // beside the page while the page keeps its least width, else over the page's right side:
-    // a squeezed page would cut its toolbar
-    const int least = m_page->minimumSizeHint().expandedTo(m_page->minimumSize()).width();
-    const bool beside = width() >= least + m_divider->width() + KitCheckPanel::kWidth;
-    const bool inRow = m_row->indexOf(m_panel) >= 0;
-    if (beside && !inRow) {
-        m_row->removeWidget(m_divider);
-        m_row->addWidget(m_divider);
-        m_row->addWidget(m_panel);
-    } else if (!beside && inRow) {
-        m_row->removeWidget(m_divider);
-        m_row->removeWidget(m_panel);
+    // beside the page while the page keeps its least width, else in the page's room under its
+    // top bar: a squeezed page would cut its toolbar, and a panel over the page would hide it
+    const int least = m_room.leastWidth
+                          ? m_room.leastWidth()
+                          : m_page->minimumSizeHint().expandedTo(m_page->minimumSize()).width();
+    QBoxLayout *room = m_room.row ? m_room.row() : nullptr;
+    const bool beside = !room || width() >= least + m_divider->width() + KitCheckPanel::kWidth;
+    QBoxLayout *into = beside ? m_row : room;
+    if (into->indexOf(m_panel) >= 0)
+        return;
+    // moving the panel hides it for a moment, which would hand its focus on
+    const QString focused = m_panel->focusedControl();
+    for (QBoxLayout *from : {static_cast<QBoxLayout *>(m_row), room}) {
+        if (from) {
+            from->removeWidget(m_divider);
+            from->removeWidget(m_panel);
+        }
     }
-    if (!beside) {
-        const int left = width() - KitCheckPanel::kWidth;
-        m_divider->setGeometry(left - m_divider->width(), 0, m_divider->width(), height());
-        m_panel->setGeometry(left, 0, KitCheckPanel::kWidth, height());
-        m_divider->raise();
-        m_panel->raise();
-    }
+    into->addWidget(m_divider);
+    into->addWidget(m_panel);
+    m_divider->show();
+    m_panel->show();
+    if (!focused.isEmpty())
+        m_panel->takeFocus(focused);
 }
 
 QSize DesktopKitCheckHost::minimumSizeHint() const
 {
-    // the panel lies over the page when there is no room beside it, so it asks for no width
+    // the panel goes into the page when there is no room beside it, so it asks for no width
     const int page = m_page->minimumSizeHint().expandedTo(m_page->minimumSize()).width();
     return {page, QWidget::minimumSizeHint().height()};
 }
@@ -368,6 +394,7 @@ QPushButton *desktopKitCheckButton(LocaleService &locale, QWidget *parent)
     button->setObjectName(u"kitCheckButton"_s);
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(true); // Enter presses it, as Space does
     button->setIconSize(QSize(17, 17));
     followThemeAndLanguage(button, locale, [button, &locale] {
         const KitCheckPalette &palette = KitCheckPalette::current();

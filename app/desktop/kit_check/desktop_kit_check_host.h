@@ -16,6 +16,7 @@
 #include "utils/subscription.h"
 #include "widgets/picture_input.h"
 
+class QBoxLayout;
 class QHBoxLayout;
 class QPushButton;
 
@@ -94,11 +95,23 @@ struct KitCheckHostServices
     std::function<QCoro::Task<QStringList>()> paste{};
 };
 
+// Where a page holds the panel when the window has no room for it beside the whole page:
+// under the page's top bar, beside the rest, so that the panel covers none of the page.
+struct KitCheckPanelRoom
+{
+    // The row of the page that takes the divider and the panel at its end.
+    std::function<QBoxLayout *()> row;
+    // The page's least width without them.
+    std::function<int()> leastWidth;
+};
+
 // Wraps a kit list page in kit check: while kit check is on and `isActiveFor` the selection,
 // Ctrl+V outside text fields and dropped pictures start a check, and a 360 px side panel right
-// of the page shows it and marks the matched kits on the page (`show` is told of every
-// change). An inactive host keeps a running check and shows it again when it turns active.
-// UI thread.
+// of the page (in the page's room under its top bar where the window is too narrow for both)
+// shows it and marks the matched kits on the page (`show` is told of every change). An
+// inactive host keeps a running check and shows it again when it turns active. A check
+// started by the user gives the panel the focus; closing the panel gives it back to what had
+// it before. UI thread.
 class DesktopKitCheckHost final : public QWidget
 {
     Q_OBJECT
@@ -125,6 +138,8 @@ public:
     void pickImage();
     void check(QString file, KitCheckSource source);
     void closePanel();
+    // Without a room the panel always stands beside the page.
+    void setPanelRoom(KitCheckPanelRoom room);
 
     QSize minimumSizeHint() const override;
 
@@ -145,6 +160,7 @@ private:
 
     KitCheckHostServices m_services;
     ActiveRule m_isActiveFor;
+    KitCheckPanelRoom m_room;
     PageView m_show;
     QWidget *m_page;
     QWidget *m_divider;
@@ -155,6 +171,8 @@ private:
     ImageDropTarget *m_dropTarget = nullptr;
     DropBorder *m_dropBorder;
     DesktopKitCheck m_shown;
+    // what had the focus before the panel took it, to have it back when the panel closes
+    QPointer<QWidget> m_focusBefore;
     Subscription m_selectionSubscription;
     Subscription m_checkSubscription;
 };

@@ -20,6 +20,7 @@
 #include "desktop/kit_check/kit_check_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
+#include "overlays/desktop_overlays.h"
 #include "repos/projects_repository.h"
 #include "services/kit_check/kit_texts.h"
 #include "styles/icons.h"
@@ -288,6 +289,13 @@ KitCheckComparePage::KitCheckComparePage(QString picture,
     connect(same, &QPushButton::clicked, this, [this] { finish(true); });
     m_bar = kitcheck::answerBar(u"compareBar"_s, notSame, same, this);
     column->addWidget(m_bar);
+    m_yours->setObjectName(u"compareYours"_s);
+    m_cover->setObjectName(u"compareCover"_s);
+    // the pictures are made first, but read after Close
+    setTabOrder(m_close, m_yours);
+    setTabOrder(m_yours, m_cover);
+    setTabOrder(m_cover, notSame);
+    setTabOrder(notSame, same);
     restyle();
     // the page opens on the user's picture: keys zoom it, Esc closes, no focus frame shows
     setFocusProxy(m_yours);
@@ -368,6 +376,8 @@ KitsWithoutPhotoPage::KitsWithoutPhotoPage(ProjectsRepository &projects,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: "
                           "transparent; }"_s);
+    // the first row takes the focus when the page opens, and Tab scrolls each row into view
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_list->setObjectName(u"kitsWithoutPhoto"_s);
     auto *rows = new QVBoxLayout(m_list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -387,6 +397,22 @@ void KitsWithoutPhotoPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     rebuildOnPaletteChange(this, event, m_recolourQueued, [this] { render(); });
+}
+
+QSize KitsWithoutPhotoPage::sizeHint() const
+{
+    return {kPageSheetWidth, QWidget::sizeHint().height()};
+}
+
+void KitsWithoutPhotoPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focused)
+        return;
+    m_focused = true;
+    const QList<QPushButton *> shown = rows();
+    if (!shown.isEmpty())
+        shown.first()->setFocus(Qt::OtherFocusReason);
 }
 
 QList<QPushButton *> KitsWithoutPhotoPage::rows() const
@@ -416,14 +442,17 @@ void KitsWithoutPhotoPage::render()
                 shown.append(kit);
         }
     }
+    // a focused row hands the focus to the row in its place, before it goes: a row that hides
+    // with the focus would leave the page without one
+    QWidget *focus = window()->focusWidget();
+    const qsizetype focusedRow =
+        focus && isAncestorOf(focus) ? rows().indexOf(qobject_cast<QPushButton *>(focus)) : -1;
     auto *rows = static_cast<QVBoxLayout *>(m_list->layout());
-    // the click that opened a kit may still be running in its row
+    QList<QWidget *> old;
     while (rows->count() > 1) {
         QLayoutItem *item = rows->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget *widget = item->widget())
+            old.append(widget);
         delete item;
     }
     for (qsizetype i = 0; i < shown.size(); ++i) {
@@ -444,6 +473,7 @@ void KitsWithoutPhotoPage::render()
         auto *row = new QPushButton(m_list);
         row->setObjectName(u"kitWithoutPhotoRow"_s);
         row->setCursor(Qt::PointingHandCursor);
+        row->setAutoDefault(true); // Enter opens the kit, as Space does
         row->setAccessibleName(kit.projectName().value_or(QString()));
         row->setStyleSheet(u"#kitWithoutPhotoRow { background: %1; border: none; } "
                            "#kitWithoutPhotoRow:hover { background: %2; }"_s.arg(
@@ -482,6 +512,14 @@ void KitsWithoutPhotoPage::render()
         });
         rows->insertWidget(rows->count() - 1, row);
         row->show(); // a list shown already shows a new row only when told
+    }
+    const QList<QPushButton *> built = this->rows();
+    if (focusedRow >= 0 && !built.isEmpty())
+        built[std::min(focusedRow, built.size() - 1)]->setFocus(Qt::OtherFocusReason);
+    // the click that opened a kit may still be running in its row
+    for (QWidget *widget : std::as_const(old)) {
+        widget->hide();
+        widget->deleteLater();
     }
 }
 

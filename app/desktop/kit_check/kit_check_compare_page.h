@@ -141,10 +141,16 @@ public:
     // One row a kit, in the order shown.
     QList<QPushButton *> rows() const;
 
+    // As wide as a page sheet: a page dialog takes its content's own size, and the rows
+    // alone would make it too narrow for their names and statuses.
+    QSize sizeHint() const override;
+
     void setOpen(std::function<void(const Project &)> open) { m_open = std::move(open); }
 
 protected:
     void changeEvent(QEvent *event) override;
+    // the first row takes the focus: Enter or Space opens it, Esc leaves
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render();
@@ -155,6 +161,7 @@ private:
     QLabel *m_title;
     QWidget *m_list;
     bool m_recolourQueued = false;
+    bool m_focused = false;
     Subscription m_subscription;
 };
 

@@ -94,7 +94,9 @@ KitCheckCropPage::KitCheckCropPage(KitCheckCropRequest request,
     row->addWidget(m_cancel, 1);
     row->addWidget(m_confirm, 1);
     layout->addLayout(row);
-    // Tab as the page reads: the bar's Reset, then Cancel and the confirming button
+    // Enter presses them, as Space does; Tab reads the page from the top
+    for (QPushButton *button : {reset, m_cancel, m_confirm})
+        button->setAutoDefault(true);
     setTabOrder(reset, m_cancel);
     setTabOrder(m_cancel, m_confirm);
 
@@ -110,6 +112,15 @@ void KitCheckCropPage::paintEvent(QPaintEvent *)
 {
     // dark in both themes
     QPainter(this).fillRect(rect(), QColor::fromRgba(kCropBackground));
+}
+
+void KitCheckCropPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focused)
+        return;
+    m_focused = true;
+    m_confirm->setFocus(Qt::OtherFocusReason);
 }
 
 KitCheckCropPage::~KitCheckCropPage()

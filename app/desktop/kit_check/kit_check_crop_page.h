@@ -29,7 +29,8 @@ struct KitCheckCropRequest
 // longer side at most 2048 px) as "kit_check_<ms>.png" in the temporary folder on a worker
 // and gives that file; Cancel gives none. `done` runs exactly once, with none also when the
 // page goes away first; without one the page closes its overlay route with the path (a
-// QString) or with no result. UI thread.
+// QString) or with no result. It opens with the focus on the confirming button; Enter presses
+// the focused button. UI thread.
 class KitCheckCropPage final : public QWidget
 {
     Q_OBJECT
@@ -57,6 +58,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // the confirming button takes the focus: Enter accepts the frame, Esc leaves
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> load();
@@ -70,6 +73,7 @@ private:
     QPushButton *m_confirm;
     QPushButton *m_cancel;
     bool m_busy = false;
+    bool m_focused = false;
 };
 
 } // namespace dazz

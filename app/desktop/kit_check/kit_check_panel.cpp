@@ -3,9 +3,11 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,6 +94,30 @@ KitCheckPanel::KitCheckPanel(KitCheckCubit &cubit,
     render();
 }
 
+bool KitCheckPanel::event(QEvent *event)
+{
+    // Esc inside the panel is the panel's, also where the panel lies inside the page, whose own
+    // Esc shortcut would take it first
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void KitCheckPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        m_actions.close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 KitCheckPanel::~KitCheckPanel() = default;
 
 void KitCheckPanel::changeEvent(QEvent *event)
@@ -107,11 +133,13 @@ void KitCheckPanel::render()
     const KitCheckPalette &palette = KitCheckPalette::current();
     const AppLocalizations &l10n = m_locale.localizations();
     setStyleSheet(u"#kitCheckPanel { background: %1; }"_s.arg(cssColor(palette.background)));
-    // the click that changed the state may still be running in the old content
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    // the control with the focus goes with the old content: its namesake in the new one takes
+    // it over, so that a key that changed the state leaves the focus where it was
+    QWidget *const old = m_content;
+    const QString focused = focusedControl();
+    const bool hadFocus = !focused.isEmpty();
+    if (hadFocus && window()->focusWidget() != m_placed)
+        m_wanted = focused;
     m_content = new QWidget(this);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -130,24 +158,97 @@ void KitCheckPanel::render()
     auto *close = new QToolButton(header);
     close->setObjectName(u"kitCheckClose"_s);
     close->setToolTip(l10n.close());
+    close->setAccessibleName(l10n.close());
     close->setIcon(QIcon(iconPixmap(u"close"_s, palette.secondaryText, 20, devicePixelRatioF())));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, [this] { m_actions.close(); });
     headerRow->addWidget(close);
     column->addWidget(header);
+    m_close = close;
 
     const KitCheckState &state = m_cubit.state();
+    m_body = nullptr;
     if (const auto *progress = std::get_if<KitCheckInProgress>(&state)) {
-        column->addWidget(progressView(*progress), 1);
+        m_body = progressView(*progress);
+        column->addWidget(m_body, 1);
     } else if (const auto *error = std::get_if<KitCheckError>(&state)) {
-        column->addWidget(errorView(*error), 1);
+        m_body = errorView(*error);
+        column->addWidget(m_body, 1);
     } else if (const auto *done = std::get_if<KitCheckDone>(&state)) {
-        column->addWidget(answerView(*done), 1);
+        m_body = answerView(*done);
+        column->addWidget(m_body, 1);
         column->addWidget(footer(*done));
     }
     m_layout->addWidget(m_content);
+    // shown before the old content hides: hiding the focused control hands the focus on
+    if (isVisible())
+        m_content->show();
+    if (hadFocus)
+        takeFocus(m_wanted);
+    // the click that changed the state may still be running in the old content
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
     m_rendering = false;
+}
+
+QString KitCheckPanel::focusedControl() const
+{
+    QWidget *focus = window()->focusWidget();
+    if (!m_content || !focus || !m_content->isAncestorOf(focus))
+        return {};
+    // by name, and by place among its namesakes (each match card has a Compare)
+    const QList<QWidget *> namesakes = m_content->findChildren<QWidget *>(focus->objectName());
+    return focus->objectName() + u'#' + QString::number(namesakes.indexOf(focus));
+}
+
+QWidget *KitCheckPanel::control(const QString &key) const
+{
+    const qsizetype mark = key.lastIndexOf(u'#');
+    if (mark < 0)
+        return nullptr;
+    const QList<QWidget *> namesakes = m_content->findChildren<QWidget *>(key.left(mark));
+    const qsizetype index = key.mid(mark + 1).toInt();
+    QWidget *found = index < namesakes.size() ? namesakes[index] : nullptr;
+    return found && found->isVisibleTo(this) && found->isEnabled() ? found : nullptr;
+}
+
+QWidget *KitCheckPanel::firstBodyControl() const
+{
+    if (!m_body)
+        return nullptr;
+    for (QWidget *w = m_body->nextInFocusChain(); w && w != m_body; w = w->nextInFocusChain()) {
+        if (m_body->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)
+            && w->isEnabled())
+            return w;
+    }
+    return nullptr;
+}
+
+void KitCheckPanel::takeFocus(const QString &control)
+{
+    m_wanted = control;
+    QWidget *target = this->control(control);
+    m_placed = nullptr;
+    if (!target) {
+        target = firstBodyControl();
+        if (!target)
+            target = m_close;
+        m_placed = target;
+    }
+    if (!target)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    // new content scrolls from its top: the focused control comes into view once it is laid out
+    auto *area = qobject_cast<QScrollArea *>(m_body);
+    if (area && area->isAncestorOf(target)) {
+        QTimer::singleShot(0, area, [area, shown = QPointer<QWidget>(target)] {
+            if (shown)
+                area->ensureWidgetVisible(shown);
+        });
+    }
 }
 
 QWidget *KitCheckPanel::progressView(const KitCheckInProgress &state)
@@ -237,6 +338,8 @@ QWidget *KitCheckPanel::answerView(const KitCheckDone &state)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: "
                           "transparent; }"_s);
+    // Tab goes to its controls, and it scrolls each into view: the list is no stop of its own
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *list = new ViewportWideColumn(scroll);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(12, 12, 12, 12);
@@ -321,6 +424,7 @@ QWidget *KitCheckPanel::summary(const KitCheckDone &state)
         auto *link = new QPushButton(l10n.kitCheckSeeThem(), box);
         link->setObjectName(u"kitCheckSeeThem"_s);
         link->setCursor(Qt::PointingHandCursor);
+        link->setAutoDefault(true);
         QFont font = link->font();
         font.setPixelSize(14);
         font.setWeight(QFont::Medium);
@@ -423,6 +527,8 @@ QWidget *KitCheckPanel::matchCard(const KitCheckDone &state, const KitMatch &mat
         column->addLayout(row);
     }
     compare->setObjectName(u"kitCheckCompare"_s);
+    // made first for the lead card's layout, but read after Compare
+    QWidget::setTabOrder(compare, open);
     connect(
         compare, &QPushButton::clicked, this, [this, match] { m_actions.answer.compare(match); });
     connect(
@@ -486,6 +592,7 @@ QWidget *KitCheckPanel::nearestKits(const KitCheckDone &state)
         auto *tile = new QPushButton(block);
         tile->setObjectName(u"kitCheckNearestTile"_s);
         tile->setCursor(Qt::PointingHandCursor);
+        tile->setAutoDefault(true);
         tile->setStyleSheet(u"#kitCheckNearestTile { background: %1; border: none; "
                             "border-radius: 12px; }"_s.arg(cssColor(palette.surface)));
         auto *tileColumn = new QVBoxLayout(tile);

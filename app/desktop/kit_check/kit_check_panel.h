@@ -39,7 +39,9 @@ struct KitCheckPanelActions
 
 // The side panel of a kit check: a header with the title and Close, and the check's progress,
 // failure or result, with the footer for a result. Follows the cubit's states and the
-// language; the cubit outlives it. UI thread.
+// language; the cubit outlives it. Esc closes it. A focus inside it stays on the same control
+// when the content is built anew for a new state, and waits on Close while a control is gone
+// (a re-check's progress). UI thread.
 class KitCheckPanel final : public QWidget
 {
     Q_OBJECT
@@ -55,11 +57,21 @@ public:
 
     KitCheckCubit &cubit() const { return m_cubit; }
 
+    // The name that tells the focused control of the panel from the others, or empty.
+    QString focusedControl() const;
+    // Gives the focus to the control `control` names (from focusedControl), else to the first
+    // control of the check's progress, failure or result.
+    void takeFocus(const QString &control = {});
+
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void render();
+    QWidget *control(const QString &key) const;
+    QWidget *firstBodyControl() const;
     QWidget *progressView(const KitCheckInProgress &state);
     QWidget *errorView(const KitCheckError &state);
     QWidget *answerView(const KitCheckDone &state);
@@ -74,6 +86,12 @@ private:
     KitCheckPanelActions m_actions;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    QWidget *m_close = nullptr;
+    QWidget *m_body = nullptr;
+    // the control the keyboard user was on, while the content has it not
+    QString m_wanted;
+    // where the focus was put while that control is gone
+    QPointer<QWidget> m_placed;
     bool m_rendering = false;
     Subscription m_subscription;
 };

@@ -134,6 +134,7 @@ WrappingPillButton::WrappingPillButton(const QString &text, bool filled, QWidget
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setAutoDefault(true); // Enter presses it, as Space does
     QFont shown = font();
     shown.setPixelSize(15);
     shown.setWeight(QFont::Medium);
@@ -251,6 +252,7 @@ QPushButton *quietButton(const QString &text, const QString &iconName, QWidget *
     const KitCheckPalette &palette = KitCheckPalette::current();
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(true); // Enter presses it, as Space does
     button->setMinimumHeight(44);
     QFont font = button->font();
     font.setPixelSize(14);
@@ -273,6 +275,7 @@ QPushButton *pillButton(const QString &text, bool filled, int height, QWidget *p
     const KitCheckPalette &palette = KitCheckPalette::current();
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(true); // Enter presses it, as Space does
     button->setMinimumHeight(height);
     QFont font = button->font();
     font.setPixelSize(15);
@@ -325,6 +328,7 @@ QPushButton *answerChip(const QString &text, bool selected, QWidget *parent)
     chip->setCheckable(true);
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
+    chip->setAutoDefault(true); // Enter presses it, as Space does
     chip->setMinimumHeight(44);
     QFont font = chip->font();
     font.setPixelSize(14);

@@ -1,5 +1,6 @@
 #include "desktop/kit_check/kit_check_services.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 #include "desktop/projects/kit_page_base.h"
@@ -98,6 +99,8 @@ DesktopKitCheckHost *wrapInKitCheck(KitPageBase *page, KitCheckHostServices serv
             page->showKitCheck(shown.enabled, shown.panelOpen, shown.matchedKitIds);
         });
     QObject::connect(button, &QPushButton::clicked, host, [host] { host->pickImage(); });
+    host->setPanelRoom(
+        {[page] { return page->kitCheckPanelRow(); }, [page] { return page->leastWidth(); }});
     return host;
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/projects/kit_page_base.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -56,6 +57,7 @@ KitPageBase::KitPageBase(UserScope &scope,
     , m_views(new QStackedWidget(this))
     , m_library(new QWidget(m_views))
     , m_libraryLayout(new QVBoxLayout(m_library))
+    , m_bodyRow(new QHBoxLayout)
     , m_toolbar(new DesktopToolbar(m_library))
     , m_search(new DesktopSearchField(setup.searchWidth, m_toolbar))
     , m_viewSwitch(new ViewModeSwitch(m_toolbar))
@@ -100,7 +102,10 @@ KitPageBase::KitPageBase(UserScope &scope,
     m_libraryLayout->setContentsMargins(0, 0, 0, 0);
     m_libraryLayout->setSpacing(0);
     m_libraryLayout->addWidget(m_toolbar);
-    m_libraryLayout->addWidget(m_body, 1);
+    m_bodyRow->setContentsMargins(0, 0, 0, 0);
+    m_bodyRow->setSpacing(0);
+    m_bodyRow->addWidget(m_body, 1);
+    m_libraryLayout->addLayout(m_bodyRow, 1);
     m_toolbar->installEventFilter(this);
     m_views->addWidget(m_library);
     m_views->addWidget(m_workspace);
@@ -249,6 +254,13 @@ void KitPageBase::showKitCheck(bool enabled, bool panelOpen, const QSet<QString>
     if (m_kitCheckHint)
         m_kitCheckHint->setVisible(enabled && !panelOpen);
     m_sections->setMatchedIds(matchedKitIds);
+}
+
+int KitPageBase::leastWidth() const
+{
+    // the toolbar's minimum is its tightest form once fitted; its hint is the form shown
+    return m_toolbar->minimumWidth() > 0 ? m_toolbar->minimumWidth()
+                                         : m_toolbar->minimumSizeHint().width();
 }
 
 void KitPageBase::addCompactingButton(QToolButton *button)

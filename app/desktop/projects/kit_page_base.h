@@ -8,6 +8,7 @@
 #include "desktop/projects/kit_page_parts.h"
 #include "utils/subscription.h"
 
+class QHBoxLayout;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -40,6 +41,13 @@ public:
     void setKitCheckParts(QWidget *button, QWidget *hintLine);
     // Shows the button and the hint line as kit check allows, and badges the matched kits.
     void showKitCheck(bool enabled, bool panelOpen, const QSet<QString> &matchedKitIds);
+
+    // The row under the toolbar that holds the kits, and kit check's panel at its end where
+    // the window has no room for the panel beside the page: the toolbar stays whole.
+    QHBoxLayout *kitCheckPanelRow() const { return m_bodyRow; }
+
+    // The least width of the page without the panel: its toolbar's tightest form.
+    int leastWidth() const;
 
     KitSectionsModel &model() const { return *m_model; }
 
@@ -118,6 +126,7 @@ protected:
     QStackedWidget *m_views;
     QWidget *m_library;
     QVBoxLayout *m_libraryLayout;
+    QHBoxLayout *m_bodyRow;
     DesktopToolbar *m_toolbar;
     DesktopSearchField *m_search;
     ViewModeSwitch *m_viewSwitch;

@@ -649,8 +649,8 @@ TEST_F(KitCheckHostTest, ToolbarGivesUpLabelsBesideThePanel)
     answerWith({match("k1", "strong", 0.8)});
 
     // the page's share of a 1,244, a 1,024 and a 1,440 px wide window, beside the shell's
-    // sidebar; in the smallest the panel lies over the page's right side, and goes back beside
-    // the page when the window grows
+    // sidebar; in the smallest the panel goes under the page's toolbar, beside the kits, and
+    // goes back beside the page when the window grows
     const struct
     {
         int width;
@@ -679,6 +679,12 @@ TEST_F(KitCheckHostTest, ToolbarGivesUpLabelsBesideThePanel)
             if (panel()) {
                 const QRect shown(panel()->mapTo(m_window, QPoint(0, 0)), panel()->size());
                 EXPECT_TRUE(m_window->rect().contains(shown));
+                // in no window does it cover the toolbar or the kits
+                auto *kits = child<QWidget>(*m_page, u"kitSections"_s);
+                for (const QWidget *covered : {toolbar, kits}) {
+                    const QRect area(covered->mapTo(m_window, QPoint(0, 0)), covered->size());
+                    EXPECT_FALSE(area.intersects(shown)) << covered->objectName().toStdString();
+                }
                 // with room beside the page the panel covers none of it
                 if (c.width > 1024 - 237) {
                     EXPECT_LE(m_page->mapTo(m_window, QPoint(m_page->width(), 0)).x(), shown.x());
