@@ -289,20 +289,19 @@ std::vector<Step> settingsPage()
 std::vector<Step> walk(HWND window, const QString &)
 {
     mainWindow() = window;
-    return joined(
-        {signUpSteps(u"keyboard.walk@example.com"_s, u"Secret-12345"_s),
-         {waitShown(u"desktopShell"_s)},
-         {picturesWritten()},
-         kitPage(u"projects"_s,
-                 u"Harbour Lights"_s,
-                 true,
-                 pastedCover(),
-                 joined({canvasSizes(), legendReview()})),
-         kitPage(u"wishlist"_s, u"Lavender Fields"_s, false),
-         coloursPage(),
-         statsPage(),
-         settingsPage(),
-         {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
+    return joined({signUpSteps(u"keyboard.walk@example.com"_s, u"Secret-12345"_s),
+                   {waitShown(u"desktopShell"_s)},
+                   {picturesWritten()},
+                   kitPage(u"projects"_s,
+                           u"Harbour Lights"_s,
+                           true,
+                           pastedCover(),
+                           joined({canvasSizes(), legendReview()})),
+                   kitPage(u"wishlist"_s, u"Lavender Fields"_s, false),
+                   coloursPage(),
+                   statsPage(),
+                   settingsPage(),
+                   {walkDone(window)}});
 }
 
 } // namespace

@@ -377,7 +377,7 @@ std::vector<Step> walk(HWND window, const QString &)
          {waitGone(u"kitCheckPanel"_s),
           expectFocus(u"wishlist: panel left with Esc"_s, u"kitCheckButton"_s),
           expectFocus(u"wishlist: panel left with Esc"_s, u"page:wishlist"_s)},
-         {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
+         {walkDone(window)}});
 }
 
 } // namespace

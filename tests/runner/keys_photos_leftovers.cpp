@@ -340,17 +340,16 @@ std::vector<Step> sparesReview()
 std::vector<Step> walk(HWND window, const QString &)
 {
     mainWindow() = window;
-    return joined(
-        {signUpSteps(u"keys.photos@example.com"_s, u"Secret-12345"_s),
-         {waitShown(u"desktopShell"_s)},
-         {picturesWritten(), legendOfThree()},
-         newKit(u"Harbour Lights"_s),
-         photosTab(),
-         coverCropAndReplacement(),
-         coloursFromLegend(),
-         finishAndLeftovers(),
-         sparesReview(),
-         {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
+    return joined({signUpSteps(u"keys.photos@example.com"_s, u"Secret-12345"_s),
+                   {waitShown(u"desktopShell"_s)},
+                   {picturesWritten(), legendOfThree()},
+                   newKit(u"Harbour Lights"_s),
+                   photosTab(),
+                   coverCropAndReplacement(),
+                   coloursFromLegend(),
+                   finishAndLeftovers(),
+                   sparesReview(),
+                   {walkDone(window)}});
 }
 
 } // namespace

@@ -177,11 +177,7 @@ std::vector<Step> accessPage()
 std::vector<Step> walk(HWND window, const QString &)
 {
     mainWindow() = window;
-    return joined(
-        {loginAndReset(),
-         phoneQuestionAndSignUp(),
-         accessPage(),
-         {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
+    return joined({loginAndReset(), phoneQuestionAndSignUp(), accessPage(), {walkDone(window)}});
 }
 
 } // namespace

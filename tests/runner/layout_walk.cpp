@@ -627,9 +627,7 @@ std::vector<Step> inLanguages(HWND window, const QStringList &languages)
                     addKit(u"wishlist"_s, u"addToWishlist"_s, u"Lavender Fields"_s)});
     for (const QString &code : languages)
         steps = joined({steps, inLanguage(code, true)});
-    return joined(
-        {steps,
-         {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
+    return joined({steps, {walkDone(window)}});
 }
 
 // The yearly recap: the statistics page's day is in December (DAZZ_STATS_TODAY), so a kit
@@ -1094,21 +1092,20 @@ std::vector<Step> walk(HWND window, const QString &)
         everyScreenshot() = qEnvironmentVariableIsSet("DAZZ_WALK_SCREENSHOTS");
         return inLanguages(window, languages);
     }
-    return joined(
-        {signUpSteps(u"layout.walk@example.com"_s, u"Secret-12345"_s),
-         smallestWindow(window),
-         everyScreen(false),
-         addKit(u"projects"_s, u"newProject"_s, u"Harbour Lights at Night"_s),
-         addKit(u"wishlist"_s, u"addToWishlist"_s, u"Lavender Fields"_s),
-         everyScreen(true),
-         language(u"Deutsch"_s),
-         {passStep(u"light_de"_s)},
-         everyScreen(true),
-         theme(u"segment2"_s),
-         {passStep(u"dark_de"_s)},
-         everyScreen(true),
-         recapInEveryLook(),
-         {{"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }}}});
+    return joined({signUpSteps(u"layout.walk@example.com"_s, u"Secret-12345"_s),
+                   smallestWindow(window),
+                   everyScreen(false),
+                   addKit(u"projects"_s, u"newProject"_s, u"Harbour Lights at Night"_s),
+                   addKit(u"wishlist"_s, u"addToWishlist"_s, u"Lavender Fields"_s),
+                   everyScreen(true),
+                   language(u"Deutsch"_s),
+                   {passStep(u"light_de"_s)},
+                   everyScreen(true),
+                   theme(u"segment2"_s),
+                   {passStep(u"dark_de"_s)},
+                   everyScreen(true),
+                   recapInEveryLook(),
+                   {walkDone(window)}});
 }
 
 } // namespace

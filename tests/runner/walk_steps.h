@@ -55,6 +55,13 @@ inline Step inFront()
             [] {}};
 }
 
+// The last step of a walk: the window closed as the user closes it, so the program ends as it
+// does for them.
+inline Step walkDone(HWND window)
+{
+    return {"walk done", [] { return true; }, [window] { PostMessageW(window, WM_CLOSE, 0, 0); }};
+}
+
 inline QWidget *shell()
 {
     return shown(QStringLiteral("desktopShell"));
