@@ -28,23 +28,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // its own style sheet sends the widget palette changes too: only a new theme counts
-        if (watched == m_widget) {
-            rebuildOnPaletteChange(m_widget, event, m_queued, [this] {
-                if (appliedTheme().colors == m_scheme)
-                    return;
-                m_scheme = appliedTheme().colors;
-                m_apply();
-            });
-        }
+        if (watched == m_widget)
+            rebuildOnPaletteChange(m_widget, event, m_themeRebuild, [this] { m_apply(); });
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QWidget *m_widget;
     std::function<void()> m_apply;
-    ColorScheme m_scheme = appliedTheme().colors;
-    bool m_queued = false;
+    ThemeRebuild m_themeRebuild;
 };
 
 } // namespace followtheme

@@ -148,7 +148,7 @@ void CanvasStepHeader::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // the glyphs are drawn in the theme's colours: a theme switch draws them again
-    rebuildOnPaletteChange(this, event, m_iconsQueued, [this] { setIcons(); });
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] { setIcons(); });
 }
 
 void CanvasStepHeader::setBackVisible(bool visible)

@@ -10,6 +10,7 @@
 
 #include "services/canvas_sizes/canvas_size.h"
 #include "styles/canvas_sizes_colors.h"
+#include "widgets/theme_rebuild.h"
 
 class QBoxLayout;
 class QLabel;
@@ -50,7 +51,7 @@ private:
     QBoxLayout *m_row;
     QLabel *m_title;
     QToolButton *m_close;
-    bool m_iconsQueued = false;
+    ThemeRebuild m_themeRebuild;
 };
 
 // Two canvas sizes of one picture side by side, panned and zoomed together, with the map,

@@ -313,7 +313,7 @@ KitCheckComparePage::~KitCheckComparePage() = default;
 void KitCheckComparePage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    rebuildOnPaletteChange(this, event, m_restyleQueued, [this] { restyle(); });
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] { restyle(); });
 }
 
 void KitCheckComparePage::restyle()
@@ -396,7 +396,7 @@ KitsWithoutPhotoPage::~KitsWithoutPhotoPage() = default;
 void KitsWithoutPhotoPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    rebuildOnPaletteChange(this, event, m_recolourQueued, [this] { render(); });
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] { render(); });
 }
 
 QSize KitsWithoutPhotoPage::sizeHint() const

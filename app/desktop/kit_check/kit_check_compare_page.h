@@ -10,6 +10,7 @@
 
 #include "models/project.h"
 #include "utils/subscription.h"
+#include "widgets/theme_rebuild.h"
 
 class QLabel;
 class QPushButton;
@@ -121,7 +122,7 @@ private:
     QToolButton *m_close = nullptr;
     QList<QLabel *> m_labels;
     QWidget *m_bar = nullptr;
-    bool m_restyleQueued = false;
+    ThemeRebuild m_themeRebuild;
 };
 
 // The collection's kits, then the wishlist's items, that have no cover photo, following the
@@ -160,7 +161,7 @@ private:
     std::function<void(const Project &)> m_open;
     QLabel *m_title;
     QWidget *m_list;
-    bool m_recolourQueued = false;
+    ThemeRebuild m_themeRebuild;
     bool m_focused = false;
     Subscription m_subscription;
 };

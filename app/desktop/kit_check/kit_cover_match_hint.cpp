@@ -103,7 +103,7 @@ void KitCoverMatchHint::resizeEvent(QResizeEvent *event)
 void KitCoverMatchHint::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    rebuildOnPaletteChange(this, event, m_recolourQueued, [this] {
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] {
         if (m_match)
             render(false);
     });

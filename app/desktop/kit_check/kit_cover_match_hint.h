@@ -9,6 +9,7 @@
 
 #include "services/kit_check/kit_cover_checker.h"
 #include "utils/subscription.h"
+#include "widgets/theme_rebuild.h"
 
 class QVariantAnimation;
 
@@ -80,7 +81,7 @@ private:
     QVariantAnimation *m_resize;
     QWidget *m_card = nullptr;
     std::optional<KitCoverMatch> m_match;
-    bool m_recolourQueued = false;
+    ThemeRebuild m_themeRebuild;
     Subscription m_subscription;
 };
 

@@ -340,8 +340,7 @@ desktopColorsInspectorPane(UserScope &scope, LocaleService &locale, const ColorC
 
 void DesktopColorsPane::changeEvent(QEvent *event)
 {
-    rebuildOnPaletteChange(
-        this, event, m_recolourQueued, [this] { render(m_controller->state()); });
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] { render(m_controller->state()); });
     QWidget::changeEvent(event);
 }
 

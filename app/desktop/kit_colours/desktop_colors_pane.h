@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "utils/subscription.h"
+#include "widgets/theme_rebuild.h"
 
 class QLabel;
 class QMenu;
@@ -63,7 +64,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    bool m_recolourQueued = false;
+    ThemeRebuild m_themeRebuild;
 
     struct Group
     {

@@ -574,7 +574,7 @@ QCoro::Task<> ProjectColorSheet::markResolved()
 
 void ProjectColorSheet::changeEvent(QEvent *event)
 {
-    rebuildOnPaletteChange(this, event, m_recolourQueued, [this] { render(); });
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] { render(); });
     QWidget::changeEvent(event);
 }
 

@@ -10,6 +10,7 @@
 
 #include "blocs/project_colors_controller.h"
 #include "utils/subscription.h"
+#include "widgets/theme_rebuild.h"
 
 class QLineEdit;
 class QVBoxLayout;
@@ -51,7 +52,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool m_recolourQueued = false;
+    ThemeRebuild m_themeRebuild;
     void render();
     QWidget *header(const AppLocalizations &l10n, const ProjectColor &color);
     void colourView(QVBoxLayout *column, const AppLocalizations &l10n, const ProjectColor &color);

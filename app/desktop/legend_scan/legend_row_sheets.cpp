@@ -330,7 +330,7 @@ void LegendRowSheet::choose(const LegendRowChoice &choice)
 void LegendRowSheet::changeEvent(QEvent *event)
 {
     // the options and the bold code take their colours from the theme
-    rebuildOnPaletteChange(this, event, m_themeQueued, [this] { render(); });
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] { render(); });
     QWidget::changeEvent(event);
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "blocs/legend_scan_cubit.h"
+#include "widgets/theme_rebuild.h"
 
 class QLabel;
 class QLineEdit;
@@ -69,7 +70,7 @@ private:
     std::optional<QString> m_selected;
     QLabel *m_intro;
     QString m_introText;
-    bool m_themeQueued = false;
+    ThemeRebuild m_themeRebuild;
     QLineEdit *m_code;
     QVBoxLayout *m_options;
     QList<QPushButton *> m_optionButtons; // one per candidate, in the answer's order

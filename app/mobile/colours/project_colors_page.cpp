@@ -377,8 +377,7 @@ void ProjectColorsPage::resizeEvent(QResizeEvent *event)
 
 void ProjectColorsPage::changeEvent(QEvent *event)
 {
-    rebuildOnPaletteChange(
-        this, event, m_recolourQueued, [this] { render(m_controller->state()); });
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] { render(m_controller->state()); });
     QWidget::changeEvent(event);
 }
 

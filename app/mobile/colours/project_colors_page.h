@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "utils/subscription.h"
+#include "widgets/theme_rebuild.h"
 
 class QAction;
 class QLabel;
@@ -121,7 +122,7 @@ private:
     double m_addShown = 1;
     bool m_addWanted = true; // false while the empty-kit prompt is shown
     int m_scrolledTo = 0;
-    bool m_recolourQueued = false;
+    ThemeRebuild m_themeRebuild;
     Subscription m_state;
 };
 

@@ -482,7 +482,7 @@ void ProjectViewerPage::resizeEvent(QResizeEvent *event)
 
 void ProjectViewerPage::changeEvent(QEvent *event)
 {
-    rebuildOnPaletteChange(this, event, m_recolourQueued, [this] { render(project()); });
+    rebuildOnPaletteChange(this, event, m_themeRebuild, [this] { render(project()); });
     QWidget::changeEvent(event);
 }
 

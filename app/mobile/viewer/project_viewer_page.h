@@ -8,6 +8,7 @@
 
 #include "models/project.h"
 #include "utils/subscription.h"
+#include "widgets/theme_rebuild.h"
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -127,7 +128,7 @@ private:
     QLabel *m_stickyTitle;
     QGraphicsOpacityEffect *m_stickyEffect;
     QToolButton *m_edit;
-    bool m_recolourQueued = false;
+    ThemeRebuild m_themeRebuild;
     Subscription m_kit;
     Subscription m_timer;
     Subscription m_currency;
