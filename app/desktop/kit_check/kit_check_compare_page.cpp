@@ -475,9 +475,12 @@ void KitsWithoutPhotoPage::render()
         row->setCursor(Qt::PointingHandCursor);
         row->setAutoDefault(true); // Enter opens the kit, as Space does
         row->setAccessibleName(kit.projectName().value_or(QString()));
-        row->setStyleSheet(u"#kitWithoutPhotoRow { background: %1; border: none; } "
-                           "#kitWithoutPhotoRow:hover { background: %2; }"_s.arg(
-                               cssColor(palette.surface), cssColor(palette.subtleFill)));
+        // the ring's room is kept when it is not shown, so the focus moves no text
+        row->setStyleSheet(
+            u"#kitWithoutPhotoRow { background: %1; border: 2px solid transparent; } "
+            "#kitWithoutPhotoRow:hover { background: %2; } "
+            "#kitWithoutPhotoRow:focus { border-color: %3; }"_s.arg(
+                cssColor(palette.surface), cssColor(palette.subtleFill), cssColor(palette.accent)));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(16, 10, 12, 10);
         line->setSpacing(16);

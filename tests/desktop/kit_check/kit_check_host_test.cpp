@@ -556,6 +556,15 @@ TEST_F(KitCheckHostTest, KitsWithoutAPhotoAreRowsWithACoverPlaceholder)
                             u"Fox den"_s,
                             u"Dream kit"_s));
     EXPECT_EQ(child<QLabel>(*rows.last(), u"kitWithoutPhotoStatus"_s)->text(), u"Wish List"_s);
+    // the row Tab reached shows it, the others do not
+    rows.at(1)->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(page->rows(), rows) << "the rows were built again";
+    const auto edge = [](QPushButton *row) {
+        return row->grab().toImage().pixelColor(0, row->height() / 2);
+    };
+    EXPECT_EQ(edge(rows.at(1)), KitCheckPalette::current().accent);
+    EXPECT_NE(edge(rows.at(2)), KitCheckPalette::current().accent);
     for (const QString &language : {u"en"_s, u"de"_s}) {
         m_locale.setLocale(language);
         settle();
