@@ -8,7 +8,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include "fake_clock.h"
@@ -414,6 +417,18 @@ TEST(BackendCallFailureTest, ClassifiesTokenTransportAndStatus)
 
 TEST(EncodeLegendPictureTest, SendsAJpegAndLeavesNoFileBehind)
 {
+    // a temporary folder of its own: the other suites that run beside it scan legends too
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray outerTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&outerTemporary] {
+        if (outerTemporary.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", outerTemporary);
+    });
+    ASSERT_EQ(QDir::tempPath(), temporary.path());
     const auto files = [] {
         return QDir(QDir::tempPath()).entryList({u"legend_scan_*"_s}, QDir::Files);
     };
