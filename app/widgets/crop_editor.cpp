@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <QEasingCurve>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr double kSmallestFrame = 16; // widget pixels
 constexpr double kWheelStep = 1.1;
+constexpr double kKeyStep = 10; // widget pixels an arrow key moves the frame or its edge
 
 QRectF fitInside(QRectF frame, const QRectF &bounds, std::optional<double> ratio)
 {
@@ -78,6 +81,7 @@ CropEditor::CropEditor(CropEditorSettings settings, QWidget *parent)
 {
     setObjectName(QStringLiteral("cropEditor"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(120, 120);
     // one animation: the wait, then the move
     const int wait = static_cast<int>(m_settings.settleAnimation.count());
@@ -253,6 +257,10 @@ void CropEditor::paintEvent(QPaintEvent *)
     corner(frame.topRight(), true, false);
     corner(frame.bottomLeft(), false, true);
     corner(frame.bottomRight(), true, true);
+    if (m_focusRing && hasFocus()) {
+        painter.setPen(QPen(handle, 2));
+        painter.drawRect(frame.adjusted(-3, -3, 3, 3));
+    }
 }
 
 int CropEditor::edgesAt(const QPointF &point) const
@@ -392,6 +400,59 @@ void CropEditor::wheelEvent(QWheelEvent *event)
     m_zoom = zoom;
     update();
     event->accept();
+}
+
+void CropEditor::keyPressEvent(QKeyEvent *event)
+{
+    QPointF direction;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        direction = {-1, 0};
+        break;
+    case Qt::Key_Right:
+        direction = {1, 0};
+        break;
+    case Qt::Key_Up:
+        direction = {0, -1};
+        break;
+    case Qt::Key_Down:
+        direction = {0, 1};
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (m_image.isNull() || m_pressed || (modifiers & ~Qt::ShiftModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // a key is a drag of the frame, or of its right or bottom edge, by a step
+    stopSettling();
+    m_dragEdges = modifiers & Qt::ShiftModifier ? (direction.x() != 0 ? Right : Bottom) : Inside;
+    m_dragStart = {};
+    m_frameAtDrag = m_frame;
+    m_frameDragged = false;
+    dragTo(direction * kKeyStep);
+    m_dragEdges = None;
+    if (m_frameDragged)
+        startSettling();
+    event->accept();
+}
+
+void CropEditor::focusInEvent(QFocusEvent *event)
+{
+    m_focusRing =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CropEditor::focusOutEvent(QFocusEvent *event)
+{
+    m_focusRing = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void CropEditor::resizeEvent(QResizeEvent *event)

@@ -46,8 +46,9 @@ QRectF initialCropFrame(QSizeF picture, std::optional<double> ratio);
 // A picture under a crop frame: drag the frame's corners and edges to resize it (keeping the
 // proportion when there is one), drag inside it to move it, the wheel zooms the picture up to
 // maxZoom. The picture can be turned by quarter turns; the frame is kept in pixels of the
-// turned picture. A released frame drag settles: the view centres the frame and zooms in on
-// it (up to maxZoom), animated on Qt's animation timer. Starts afresh with the initial frame
+// turned picture. The arrow keys move the frame, with Shift they move its right or bottom
+// edge. A released frame drag or key settles: the view centres the frame and zooms in on it
+// (up to maxZoom), animated on Qt's animation timer. Starts afresh with the initial frame
 // when it changes size. UI thread.
 class CropEditor final : public QWidget
 {
@@ -93,6 +94,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -126,6 +130,7 @@ private:
     QRectF m_frameAtDrag;
     bool m_pressed = false;
     bool m_frameDragged = false;
+    bool m_focusRing = false; // the focus came by keyboard
     QVariantAnimation *m_settle;
     double m_settleFromZoom = 1.0;
     QPointF m_settleFromPan;

@@ -253,7 +253,8 @@ std::vector<Step> pageRound(const QString &opener,
 // frame and the crop is checked again; the focus goes back to Crop each time.
 std::vector<Step> cropPage()
 {
-    const QStringList order{u"cropReset"_s, u"cropCancel"_s, u"cropConfirmButton"_s};
+    const QStringList order{
+        u"cropReset"_s, u"cropEditor"_s, u"cropCancel"_s, u"cropConfirmButton"_s};
     auto timer = std::make_shared<QElapsedTimer>();
     // the result before the crop: the re-check's answer is built anew
     auto before = std::make_shared<QPointer<QWidget>>();

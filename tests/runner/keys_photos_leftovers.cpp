@@ -182,7 +182,8 @@ std::vector<Step> photosTab()
 std::vector<Step> coverCropAndReplacement()
 {
     const auto fault = [](const QString &text) { faults().append(u"cover: "_s + text); };
-    const QStringList cropOrder{u"cropReset"_s, u"cropCancel"_s, u"cropConfirmButton"_s};
+    const QStringList cropOrder{
+        u"cropReset"_s, u"cropEditor"_s, u"cropCancel"_s, u"cropConfirmButton"_s};
     return joined({
         tabToAndPress(u"inspector"_s, u"editButton"_s, Qt::Key_Space),
         {waitShown(u"desktopProjectEditor"_s), pause("editor settled", 300)},
@@ -196,6 +197,9 @@ std::vector<Step> coverCropAndReplacement()
         {waitGone(u"kitPhotoCropDialog"_s), expectFocus(u"crop left with Esc"_s, u"cropButton"_s)},
         key(Qt::Key_Space),
         {waitShown(u"cropConfirmButton"_s), pause("crop settled", 300)},
+        // the frame moved with the keys: it keeps the focus for the next key
+        tabToAndPress(u"crop"_s, u"cropEditor"_s, Qt::Key_Up),
+        {expectFocus(u"crop frame moved with an arrow"_s, u"cropEditor"_s)},
         tabToAndPress(u"crop"_s, u"cropConfirmButton"_s, Qt::Key_Space),
         {waitGone(u"kitPhotoCropDialog"_s), expectFocus(u"crop used"_s, u"imageSlot"_s)},
         tabToAndPress(u"editor"_s, u"changeButton"_s, Qt::Key_Space),

@@ -97,7 +97,8 @@ KitCheckCropPage::KitCheckCropPage(KitCheckCropRequest request,
     // Enter presses them, as Space does; Tab reads the page from the top
     for (QPushButton *button : {reset, m_cancel, m_confirm})
         button->setAutoDefault(true);
-    setTabOrder(reset, m_cancel);
+    setTabOrder(reset, m_editor);
+    setTabOrder(m_editor, m_cancel);
     setTabOrder(m_cancel, m_confirm);
 
     connect(reset, &QPushButton::clicked, m_editor, &CropEditor::reset);

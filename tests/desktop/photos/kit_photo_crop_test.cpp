@@ -1,10 +1,13 @@
 #include "desktop/photos/kit_photo_crop.h"
 
+#include <utility>
+
 #include <gmock/gmock.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -254,6 +257,47 @@ TEST_F(CropEditorSettleTest, ANewGestureOrAResetStopsTheSettling)
     m_driver.step(700);
     EXPECT_DOUBLE_EQ(m_editor.zoom(), 1.0);
     EXPECT_EQ(m_editor.pan(), QPointF());
+}
+
+TEST_F(CropEditorSettleTest, TheArrowsMoveTheFrameAndWithShiftItsRightOrBottomEdge)
+{
+    m_editor.setCropRect(QRectF(100, 100, 100, 100));
+
+    // each a step of ten widget pixels, a picture pixel each at zoom 1
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QRectF frame;
+    } steps[] = {
+        {Qt::Key_Right, {}, QRectF(110, 100, 100, 100)},
+        {Qt::Key_Up, {}, QRectF(110, 90, 100, 100)},
+        {Qt::Key_Left, Qt::ShiftModifier, QRectF(110, 90, 90, 100)},
+        {Qt::Key_Down, Qt::ShiftModifier, QRectF(110, 90, 90, 110)},
+        {Qt::Key_Left, Qt::KeypadModifier, QRectF(100, 90, 90, 110)},
+    };
+
+    for (const auto &step : steps) {
+        QTest::keyClick(&m_editor, step.key, step.modifiers);
+        EXPECT_EQ(m_editor.cropRect(), step.frame) << int(step.key);
+    }
+    EXPECT_TRUE(m_editor.isSettling()) << "a moved frame settles as after a drag";
+
+    // the picture's edge holds the frame
+    m_editor.setCropRect(QRectF(0, 0, 100, 100));
+    QTest::keyClick(&m_editor, Qt::Key_Left);
+    QTest::keyClick(&m_editor, Qt::Key_Up);
+    EXPECT_EQ(m_editor.cropRect(), QRectF(0, 0, 100, 100));
+
+    // other keys and other modifiers are the page's: Enter confirms, Ctrl+arrows are shortcuts
+    for (const auto &[key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Right, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&m_editor, &press);
+        EXPECT_FALSE(press.isAccepted()) << int(key);
+    }
+    EXPECT_EQ(m_editor.cropRect(), QRectF(0, 0, 100, 100));
 }
 
 TEST(PictureCropTest, CutsTurnsAndScales)
