@@ -138,15 +138,6 @@ inline std::vector<Step> tabThrough(const QString &what, int presses)
     return steps;
 }
 
-// The page of `tab` through its sidebar entry, chosen with Space; the focus goes into it.
-inline std::vector<Step> openTab(const QString &tab)
-{
-    const QString page = u"page:"_s + tab;
-    return joined({keyOn(u"sidebarItem:"_s + tab, Qt::Key_Space),
-                   {waitShown(page), pause("page settled", 200)},
-                   {expectFocus(tab + u" chosen from the sidebar"_s, page)}});
-}
-
 // An overlay opened with `pressed` on `control`, closed with Esc: the focus goes back to it.
 inline std::vector<Step>
 overlayFrom(const QString &control, Qt::Key pressed, const QString &overlay)
@@ -231,6 +222,16 @@ inline std::vector<Step> tabToAndPress(const QString &what, const QString &name,
                  }
                  faults().append(what + u": Tab does not reach "_s + name);
              }}};
+}
+
+// The page of `tab` through its sidebar entry, reached with Tab and chosen with Space; the
+// focus goes into it.
+inline std::vector<Step> openTab(const QString &tab)
+{
+    const QString page = u"page:"_s + tab;
+    return joined({tabToAndPress(u"sidebar"_s, u"sidebarItem:"_s + tab, Qt::Key_Space),
+                   {waitShown(page), pause("page settled", 200)},
+                   {expectFocus(tab + u" chosen from the sidebar"_s, page)}});
 }
 
 inline Step typed(const QString &text)

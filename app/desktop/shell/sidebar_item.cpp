@@ -30,7 +30,7 @@ SidebarItem::SidebarItem(QString iconName, QWidget *parent)
     , m_iconName(std::move(iconName))
     , m_animation(new QVariantAnimation(this))
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

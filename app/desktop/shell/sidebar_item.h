@@ -7,10 +7,9 @@ class QVariantAnimation;
 namespace dazz {
 
 // One sidebar entry: an icon and a one-line label cut with an ellipsis. Selected: a tinted
-// background and primary text; highlighted: primary text alone. It never takes the focus from
-// a click, so a click leaves the keyboard with the page; an entry that Tab reaches (given
-// Qt::TabFocus) shows a ring while it has the focus, and Enter presses it as Space does.
-// UI thread.
+// background and primary text; highlighted: primary text alone. Tab reaches it, and it shows a
+// ring while it has the focus; Enter presses it as Space does. A click does not take the focus,
+// so it leaves the keyboard with the page. UI thread.
 class SidebarItem : public QAbstractButton
 {
     Q_OBJECT

@@ -94,8 +94,6 @@ RestartToUpdateItem::RestartToUpdateItem(DesktopUpdateCubit &updates, QWidget *p
 {
     setObjectName(u"restartToUpdateItem"_s);
     setHighlighted(true);
-    // an action, not a page: the keyboard reaches it with Tab, as it does the sidebar's filters
-    setFocusPolicy(Qt::TabFocus);
     // "Zum Aktualisieren neu starten" is wider than the sidebar
     setLabelWraps(true);
     connect(this, &QPushButton::clicked, this, [this] {

@@ -277,12 +277,33 @@ TEST_F(DesktopShellTest, AfterASidebarClickThePagesShortcutWorks)
     ASSERT_EQ(shownPage(), page);
     EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())
                 || QApplication::focusWidget() == page);
-    EXPECT_EQ(colors->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(colors->focusPolicy(), Qt::TabFocus) << "a click does not take the focus";
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::MetaModifier);
     EXPECT_EQ(page->searches, 2);
     EXPECT_EQ(static_cast<FakePage *>(m_shell->page(u"projects"_s))->searches, 0);
+}
+
+TEST_F(DesktopShellTest, TabReachesTheSidebarEntriesAndTheirKeysSwitchThePage)
+{
+    makeShell();
+    const auto tabTo = [](const QString &name) {
+        for (int i = 0; i < 40 && QApplication::focusWidget()->objectName() != name; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget()->objectName() == name;
+    };
+    ASSERT_TRUE(tabTo(u"sidebarItem:colors"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QWidget *colors = m_shell->page(u"colors"_s);
+    ASSERT_EQ(shownPage(), colors);
+    EXPECT_TRUE(colors->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == colors)
+        << "the page's keys work at once";
+
+    ASSERT_TRUE(tabTo(u"accountFooter"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(shownPage(), m_shell->page(u"settings"_s));
 }
 
 TEST_F(DesktopShellTest, FiltersPanelShowsOnlyWithItsPage)
