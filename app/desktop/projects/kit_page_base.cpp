@@ -1,5 +1,6 @@
 #include "desktop/projects/kit_page_base.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -226,8 +227,14 @@ void KitPageBase::renderSelection()
     if (selection && selection->isWishList == m_wishList)
         kit = findKit(m_kits, selection->documentId);
     if (!kit) {
+        const QWidget *focus = QApplication::focusWidget();
+        const bool focusLeaves =
+            m_views->currentWidget() == m_workspace && focus && m_workspace->isAncestorOf(focus);
         m_workspace->clearKit();
         m_views->setCurrentWidget(m_library);
+        // else the focus goes on to the next control of the window, the sidebar's
+        if (focusLeaves && isVisible())
+            setFocus();
         return;
     }
     m_workspace->showKit(*kit);
