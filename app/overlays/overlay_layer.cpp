@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "overlays/overlay_route.h"
+#include "widgets/focus_chain.h"
 #include "widgets/opacity_fade.h"
 
 using namespace Qt::StringLiterals;
@@ -38,11 +39,8 @@ QWidget *standInFor(QWidget *gone)
         area = area->parentWidget();
     if (!area)
         return nullptr;
-    for (QWidget *w = gone->nextInFocusChain(); w && w != gone; w = w->nextInFocusChain()) {
-        if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
-            && w->isVisible() && w->isEnabled())
-            return w;
-    }
+    if (QWidget *next = tabStopAfter(gone, area))
+        return next;
     return area->focusPolicy() & Qt::TabFocus ? area : nullptr;
 }
 

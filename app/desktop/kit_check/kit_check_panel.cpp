@@ -20,6 +20,7 @@
 #include "styles/style_properties.h"
 #include "widgets/desktop_button_spinner.h"
 #include "widgets/flow_layout.h"
+#include "widgets/focus_chain.h"
 #include "widgets/photo_image_cache.h"
 
 using namespace Qt::StringLiterals;
@@ -217,14 +218,7 @@ QWidget *KitCheckPanel::control(const QString &key) const
 
 QWidget *KitCheckPanel::firstBodyControl() const
 {
-    if (!m_body)
-        return nullptr;
-    for (QWidget *w = m_body->nextInFocusChain(); w && w != m_body; w = w->nextInFocusChain()) {
-        if (m_body->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)
-            && w->isEnabled())
-            return w;
-    }
-    return nullptr;
+    return m_body ? tabStopAfter(m_body, m_body) : nullptr;
 }
 
 void KitCheckPanel::takeFocus(const QString &control)
