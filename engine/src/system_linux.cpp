@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "engine/engine_project.h"
 #include "engine/system.h"
 #include "engine/view_controller.h"
 #include "engine_core.h"
@@ -9,6 +10,8 @@
 // is a QScreen.
 
 namespace dazz::engine {
+
+const char *const EngineProject::kModuleFileName = "app.so";
 
 void *View::nativeWindow() const
 {

@@ -11,7 +11,8 @@ class EngineProject
 {
 public:
     static constexpr const char *kAssetsFolderName = "kestrel_assets";
-    static constexpr const char *kModuleFileName = "app.so";
+    // "app.so" on Linux, "app.dll" on Windows.
+    static const char *const kModuleFileName;
 
     // The assets folder and the module inside `dataFolder` ("data" next to the program).
     explicit EngineProject(const std::string &dataFolder);

@@ -14,7 +14,8 @@ class PluginRegistry;
 
 namespace detail {
 struct EngineCore;
-}
+struct HostApplication;
+} // namespace detail
 
 // The view the module fills. Owned by its ViewController.
 class View
@@ -22,8 +23,8 @@ class View
 public:
     explicit View(detail::EngineCore &core);
 
-    // The view's native child window, for the host's window layer to place in its window.
-    // On this build it is the view's QWidget; null once the view is gone.
+    // The view's native child window, for the host's window layer to place in its window: an
+    // HWND on Windows, the view's QWidget on Linux; null once the view is gone.
     void *nativeWindow() const;
 
 private:
@@ -61,7 +62,8 @@ private:
 // runs its entry point from the event loop, after the caller has finished setting up (the
 // host registers its plugins and channels first). The engine and its view are released
 // together with the controller. When the module cannot be loaded there is no engine and no
-// view, and errorMessage() says why.
+// view, and errorMessage() says why. A host without a Qt application of its own (the Windows
+// program) gets one with the controller, released after the engine.
 class ViewController
 {
 public:
@@ -76,6 +78,7 @@ public:
     const std::string &errorMessage() const { return m_errorMessage; }
 
 private:
+    std::unique_ptr<detail::HostApplication> m_application; // goes last
     std::unique_ptr<detail::EngineCore> m_core;
     std::string m_errorMessage;
 };
