@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -15,9 +14,6 @@
 #include <mutex>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <sched.h>
-#endif
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define DAZZ_GRID_SSE2
@@ -30,6 +26,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "services/canvas_sizes/free_cores.h"
 #include "utils/background_task.h"
 
 using namespace Qt::StringLiterals;
@@ -61,32 +58,6 @@ void throwIfCancelled(const DrillGridOptions &options)
 {
     if (options.cancelled && options.cancelled->load(std::memory_order_relaxed))
         throw DrillGridCancelled();
-}
-
-// The cores this process may run on that no other thread is running on just now. On a
-// machine busy with other work, our threads mostly wait for each other's parts, so a build
-// there takes only the free cores, as `make -l` does. Linux counts the runnable threads, the
-// caller's own among them, in /proc/loadavg; elsewhere every core counts as free.
-int freeCores(int cores)
-{
-#ifdef Q_OS_LINUX
-    // a process pinned to some cores (taskset, a container's CPU set) has only those
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
-        cores = std::clamp(CPU_COUNT(&allowed), 1, cores);
-    if (std::FILE *file = std::fopen("/proc/loadavg", "r")) {
-        double averages[3] = {};
-        int running = 0;
-        int total = 0;
-        const int read = std::fscanf(
-            file, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &running, &total);
-        std::fclose(file);
-        if (read == 5)
-            return std::clamp(cores - (running - 1), 1, cores);
-    }
-#endif
-    return cores;
 }
 
 int threadCountOf(const DrillGridOptions &options)
