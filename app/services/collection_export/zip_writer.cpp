@@ -1,15 +1,15 @@
 #include "services/collection_export/zip_writer.h"
 
-#include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include "services/collection_export/os_file_error.h"
+#include "utils/utf8_path.h"
 
 namespace dazz {
 namespace {
@@ -30,9 +30,10 @@ void removeLeftovers(const std::filesystem::path &path)
 {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-    const std::string prefix = path.filename().string() + ".";
+    // compared in the system's own form: other files there may have names of any script
+    const auto prefix = path.filename().native() + std::filesystem::path::value_type('.');
     for (const auto &entry : std::filesystem::directory_iterator(path.parent_path(), ignored)) {
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+        if (entry.path().filename().native().starts_with(prefix))
             std::filesystem::remove(entry.path(), ignored);
     }
 }
@@ -68,7 +69,8 @@ void write(const std::filesystem::path &path, const ZipContents &contents)
 {
     int code = 0;
     std::unique_ptr<zip_t, Discard> archive(
-        zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+        // libzip takes UTF-8 file names on Windows too
+        zip_open(utf8Of(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
@@ -87,16 +89,17 @@ void write(const std::filesystem::path &path, const ZipContents &contents)
                  now);
     }
     for (const auto &[name, file] : contents.diskFiles) {
-        struct stat info
-        {};
-
-        if (::stat(file.c_str(), &info) != 0)
-            throw OsFileError("reading " + file.string() + " failed", errno);
+        std::error_code error;
+        const auto modified = std::filesystem::last_write_time(file, error);
+        if (error)
+            throw OsFileError("reading " + utf8Of(file) + " failed", error.value());
         addEntry(archive.get(),
                  name,
-                 zip_source_file(archive.get(), file.c_str(), 0, -1),
+                 zip_source_file(archive.get(), utf8Of(file).c_str(), 0, -1),
                  ZIP_CM_STORE,
-                 info.st_mtime);
+                 std::chrono::system_clock::to_time_t(
+                     std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                         std::chrono::file_clock::to_sys(modified))));
     }
     // everything is compressed and written here
     if (zip_close(archive.get()) != 0)
