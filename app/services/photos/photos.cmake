@@ -12,8 +12,14 @@ target_sources(dazz_core PRIVATE
     photos/picture_crop.cpp
     photos/kit_photo.cpp
 )
-# HEIC/HEIF photos (phones' default) have no Qt reader in Debian 12
-target_link_libraries(dazz_core PRIVATE PkgConfig::LIBHEIF)
+# HEIC/HEIF photos (phones' default) have no Qt reader in Debian 12; libheif is optional on
+# Windows, where without it they are refused as unreadable
+if(LIBHEIF_FOUND)
+    target_sources(dazz_core PRIVATE photos/heif_pictures_libheif.cpp)
+    target_link_libraries(dazz_core PRIVATE PkgConfig::LIBHEIF)
+else()
+    target_sources(dazz_core PRIVATE photos/heif_pictures_absent.cpp)
+endif()
 # The clipboard test asks the host over the engine's channels, as the crash reporter does.
 if(TARGET dazz_engine)
     target_sources(dazz_core PRIVATE photos/host_clipboard.cpp)
