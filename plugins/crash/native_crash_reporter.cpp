@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <vector>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "crash_handler.h"
+#include "http_post.h"
+#include "utils/utf8_path.h"
 
 namespace dazz::crash {
 namespace {
@@ -23,11 +23,11 @@ using Json = nlohmann::ordered_json;
 constexpr const char *kScopeFileName = "scope.json";
 constexpr const char *kRecordExtension = ".crash";
 
-fs::path platformPath(fs::path path)
+fs::path platformPath(const fs::path &path)
 {
-    // the host builds the folder with Windows separators
-    std::string text = path.string();
-    std::replace(text.begin(), text.end(), '\\', '/');
+    // the host builds the folder with Windows separators, which Windows also reads as '/'
+    fs::path::string_type text = path.native();
+    std::replace(text.begin(), text.end(), fs::path::value_type('\\'), fs::path::value_type('/'));
     return text;
 }
 
@@ -135,7 +135,7 @@ int NativeCrashReporter::init(const CrashReporterOptions &options)
     else
         writeScope();
 
-    if (!armCrashHandler(record.string())) {
+    if (!armCrashHandler(utf8Of(record))) {
         close();
         return 1;
     }
@@ -241,12 +241,7 @@ void NativeCrashReporter::sendPendingRecords()
     writeScope();
 
     const DsnParts dsn = parseDsn(options.dsn);
-    const std::size_t pathStart = dsn.envelopeUrl.find('/', dsn.envelopeUrl.find("://") + 3);
-    const std::string envelopePath = dsn.envelopeUrl.substr(pathStart);
-    httplib::Client client(dsn.envelopeUrl.substr(0, pathStart));
-    client.set_connection_timeout(std::chrono::seconds(10));
-    client.set_read_timeout(std::chrono::seconds(10));
-    const httplib::Headers headers{
+    const std::vector<std::pair<std::string, std::string>> headers{
         {"X-Sentry-Auth",
          "Sentry sentry_version=7, sentry_client=dazz-native/1.0, sentry_key=" + dsn.publicKey}};
 
@@ -263,7 +258,7 @@ void NativeCrashReporter::sendPendingRecords()
             record = Json::object(); // cut short by the crash; still worth reporting
         }
         // records of older builds were named otherwise
-        std::string eventId = it->path().stem().string();
+        std::string eventId = utf8Of(it->path().stem());
         if (!isEventId(eventId))
             eventId = newEventId();
         Json event{{"event_id", eventId},
@@ -280,10 +275,10 @@ void NativeCrashReporter::sendPendingRecords()
         const std::string envelope = Json{{"event_id", eventId}}.dump() + '\n'
                                      + Json{{"type", "event"}, {"length", payload.size()}}.dump()
                                      + '\n' + payload + '\n';
-        const auto result =
-            client.Post(envelopePath, headers, envelope, "application/x-sentry-envelope");
+        const int status =
+            http::post(dsn.envelopeUrl, headers, "application/x-sentry-envelope", envelope, 10000);
         // kept for the next start unless the service took it
-        if (result && result->status >= 200 && result->status < 300) {
+        if (status >= 200 && status < 300) {
             std::error_code removeError;
             fs::remove(it->path(), removeError);
         }

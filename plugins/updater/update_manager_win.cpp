@@ -1,24 +1,18 @@
-#include <memory>
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <system_error>
 
 #include <windows.h>
-// after windows.h, which it needs
-#include <winhttp.h>
 
 #include "update_manager_platform.h"
+#include "utils/utf8_path.h"
+#include "win_http.h"
 #include "windows_command_line.h"
 
+namespace fs = std::filesystem;
+
 namespace dazz::updates {
-namespace {
-
-struct InternetHandleCloser
-{
-    void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
-};
-
-using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
-
-} // namespace
 
 const char *const kHelperFileName = "dazz_update_helper.exe";
 
@@ -26,81 +20,53 @@ bool httpGet(const HttpUpdateSource &source, const std::string &url, const Sink 
 {
     if (!splitUrl(url))
         return fail("The update address is not valid: " + url);
-    std::wstring address = wide(url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(address.c_str(), 0, 0, &parts))
-        return fail("The update address is not valid: " + url);
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)
-                              + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-
-    const InternetHandle session(WinHttpOpen(L"DazzLoom",
-                                             WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
-                                             WINHTTP_NO_PROXY_NAME,
-                                             WINHTTP_NO_PROXY_BYPASS,
-                                             0));
-    if (!session)
-        return fail("The update server cannot be reached: no HTTP session");
+    http::WinHttpRequest request;
+    request.url = url;
+    request.headers.assign(source.headers.begin(), source.headers.end());
     // per network step; 0 (downloads) leaves the system's own limits
-    if (source.timeoutMs > 0)
-        WinHttpSetTimeouts(
-            session.get(), source.timeoutMs, source.timeoutMs, source.timeoutMs, source.timeoutMs);
-    const InternetHandle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
-    const InternetHandle request(
-        connection
-            ? WinHttpOpenRequest(connection.get(),
-                                 L"GET",
-                                 path.c_str(),
-                                 nullptr,
-                                 WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                 parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0)
-            : nullptr);
-    if (!request)
+    request.timeoutMs = source.timeoutMs;
+    const http::WinHttpAnswer answer = http::sendWinHttp(request, 200, sink);
+    using Failure = http::WinHttpAnswer::Failure;
+    switch (answer.failure) {
+    case Failure::BadAddress:
+        return fail("The update address is not valid: " + url);
+    case Failure::NoSession:
+        return fail("The update server cannot be reached: no HTTP session");
+    case Failure::NoConnection:
         return fail("The update server cannot be reached: " + url);
-    std::wstring headers;
-    for (const auto &[name, value] : source.headers)
-        headers += wide(name) + L": " + wide(value) + L"\r\n";
-    const bool sent =
-        WinHttpSendRequest(request.get(),
-                           headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                           static_cast<DWORD>(headers.size()),
-                           WINHTTP_NO_REQUEST_DATA,
-                           0,
-                           0,
-                           0)
-        && WinHttpReceiveResponse(request.get(), nullptr);
-    if (!sent)
-        return fail("The update server cannot be reached: error " + std::to_string(GetLastError()));
-    DWORD status = 0;
-    DWORD size = sizeof status;
-    WinHttpQueryHeaders(request.get(),
-                        WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                        WINHTTP_HEADER_NAME_BY_INDEX,
-                        &status,
-                        &size,
-                        WINHTTP_NO_HEADER_INDEX);
-    if (status != 200)
-        return fail("The update server answered " + std::to_string(status));
-    char buffer[64 * 1024];
-    for (;;) {
-        DWORD read = 0;
-        if (!WinHttpReadData(request.get(), buffer, sizeof buffer, &read))
-            return fail("The update server cannot be reached: error "
-                        + std::to_string(GetLastError()));
-        if (read == 0)
-            return true;
-        if (!sink(buffer, read))
-            return false;
+    case Failure::Exchange:
+        return fail("The update server cannot be reached: error "
+                    + std::to_string(answer.systemError));
+    case Failure::Stopped:
+        return false;
+    case Failure::None:
+        break;
     }
+    if (answer.status != 200)
+        return fail("The update server answered " + std::to_string(answer.status));
+    return true;
 }
+
+// The one DLL the helper does not link statically: the SDK builds libzip as a DLL.
+constexpr const char *kHelperLibrary = "libzip.dll";
 
 bool startHelper(std::vector<std::string> arguments)
 {
+    // Windows does not let a folder move while a program or DLL of it runs, and the helper
+    // moves the installed folder: a copy of it runs from beside the package instead
+    const auto package = std::find(arguments.begin(), arguments.end(), "--package");
+    if (package == arguments.end() || std::next(package) == arguments.end())
+        return false;
+    const fs::path installed = pathFromUtf8(arguments.at(0)).parent_path();
+    const fs::path staging = pathFromUtf8(*std::next(package)).parent_path();
+    for (const char *file : {kHelperFileName, kHelperLibrary}) {
+        std::error_code error;
+        fs::copy_file(
+            installed / file, staging / file, fs::copy_options::overwrite_existing, error);
+        if (error)
+            return fail("Cannot copy the update helper: " + error.message());
+    }
+    arguments.at(0) = utf8Of(staging / kHelperFileName);
     std::wstring line;
     for (const auto &argument : arguments)
         appendArgument(line, wide(argument));
