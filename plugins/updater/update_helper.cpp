@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "utils/utf8_path.h"
+
 namespace dazz::updates {
 
 std::optional<HelperOptions> parseHelperArguments(const std::vector<std::string> &arguments)
@@ -28,11 +30,11 @@ std::optional<HelperOptions> parseHelperArguments(const std::vector<std::string>
             options.waitPid = std::stol(value);
             hasPid = true;
         } else if (name == "--package") {
-            options.package = value;
+            options.package = pathFromUtf8(value);
         } else if (name == "--sha256") {
             options.sha256 = value;
         } else if (name == "--target") {
-            options.target = value;
+            options.target = pathFromUtf8(value);
         } else if (name == "--restart-argument") {
             options.restartArguments.push_back(value);
         } else {

@@ -1,5 +1,8 @@
-// dazz_update_helper on Windows: waits for the program to exit, checks the staged package
-// again, runs it (our installer) and starts the program again when asked.
+// dazz_update_helper on Windows: waits for the program to exit, then replaces its installed
+// folder with the contents of the staged package (a ZIP archive), and starts it again when
+// asked. The old folder stays in place unless the new one is complete. The update manager
+// starts a copy of it from outside the installed folder, which Windows would not let it move
+// while a program of it runs.
 
 #include <string>
 #include <vector>
@@ -8,8 +11,8 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
-#include "file_sha256.h"
 #include "update_helper.h"
+#include "update_install.h"
 #include "windows_command_line.h"
 
 using namespace dazz::updates;
@@ -31,41 +34,35 @@ void report(const std::string &text)
     OutputDebugStringW(wide("dazz_update_helper: " + text + "\n").c_str());
 }
 
+void waitForExit(long pid)
+{
+    if (pid <= 0)
+        return;
+    if (HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid))) {
+        WaitForSingleObject(parent, INFINITE);
+        CloseHandle(parent);
+    }
+}
+
+void restart(const HelperOptions &options)
+{
+    const std::wstring program = (options.target / L"dazz_loom.exe").wstring();
+    std::wstring line;
+    appendArgument(line, program);
+    for (const auto &argument : options.restartArguments)
+        appendArgument(line, wide(argument));
+    if (!runProcess(program, line, 0, false))
+        report("cannot start the program again");
+}
+
 int run(const HelperOptions &options)
 {
-    if (options.waitPid > 0) {
-        if (HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(options.waitPid))) {
-            WaitForSingleObject(parent, INFINITE);
-            CloseHandle(parent);
-        }
-    }
-    // checked again here: the staged file may have changed while the program ran on
-    const auto digest = sha256OfFile(options.package);
-    if (!digest || *digest != options.sha256) {
-        report("the package does not match the release manifest; nothing was installed");
-        return kHelperFailed;
-    }
-    const std::wstring package = options.package.wstring();
-    std::wstring line;
-    appendArgument(line, package);
-    appendArgument(line, L"--target");
-    appendArgument(line, options.target.wstring());
-    if (options.silent)
-        appendArgument(line, L"--silent");
-    if (!runProcess(package, line, 0, true)) {
-        report("the installer failed; the installed program was kept");
-        return kHelperFailed;
-    }
-    if (options.restart) {
-        const std::wstring program = (options.target / L"dazz_loom.exe").wstring();
-        std::wstring restartLine;
-        appendArgument(restartLine, program);
-        for (const auto &argument : options.restartArguments)
-            appendArgument(restartLine, wide(argument));
-        if (!runProcess(program, restartLine, 0, false))
-            report("cannot start the program again");
-    }
-    return kHelperInstalled;
+    waitForExit(options.waitPid);
+    const int result = installStagedPackage(options, report);
+    // the user asked for a restart: after a failure the kept program comes back rather than none
+    if (options.restart)
+        restart(options);
+    return result;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "update_manager_factory.h"
 #include "update_manager_platform.h"
 #include "utils/bounded_json.h"
+#include "utils/utf8_path.h"
 
 namespace dazz::updates {
 
@@ -271,16 +272,16 @@ public:
             return fail("The downloaded package does not match the release manifest");
         const fs::path helper = m_installFolder / kHelperFileName;
         if (!fs::exists(helper))
-            return fail("The update helper is missing from " + m_installFolder.string());
-        std::vector<std::string> arguments{helper.string(),
+            return fail("The update helper is missing from " + utf8Of(m_installFolder));
+        std::vector<std::string> arguments{utf8Of(helper),
                                            "--wait-pid",
                                            std::to_string(currentProcessId()),
                                            "--package",
-                                           asset.packagePath.string(),
+                                           utf8Of(asset.packagePath),
                                            "--sha256",
                                            asset.sha256,
                                            "--target",
-                                           m_installFolder.string()};
+                                           utf8Of(m_installFolder)};
         if (silent)
             arguments.emplace_back("--silent");
         if (restart)
