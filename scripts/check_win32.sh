@@ -31,7 +31,7 @@ jobs=${DAZZ_JOBS:-$(nproc)}
 host_sources=(runner/win32_window.cpp runner/engine_window.cpp runner/runner_main.cpp
     runner/utils.cpp runner/ui_task_queue.cpp runner/updater_channel.cpp
     runner/crash_reporting.cpp runner/plugin_registrant.cpp runner/host_plugins.cpp
-    runner/update_manager_factory.cpp runner/main_win.cpp
+    runner/update_manager_factory.cpp
     plugins/updater/file_sha256_win.cpp plugins/updater/update_helper.cpp
     plugins/updater/update_helper_win.cpp plugins/updater/update_start_hook_win.cpp
     plugins/updater/update_manager.cpp plugins/updater/update_manager_win.cpp

@@ -1,7 +1,5 @@
 #include "engine/view_controller.h"
 
-#include <QApplication>
-
 #include "engine/engine_project.h"
 #include "engine_core.h"
 #include "engine_log.h"
@@ -44,15 +42,6 @@ void EngineCore::start(ModuleEntryPoint entryPoint)
         }
     });
 }
-
-// Qt's application for a host written without Qt; it keeps the arguments Qt refers to.
-struct HostApplication
-{
-    int argc = 1;
-    char name[10] = "dazz_loom";
-    char *argv[2] = {name, nullptr};
-    QApplication application{argc, argv};
-};
 
 } // namespace detail
 
@@ -107,9 +96,6 @@ std::optional<std::intptr_t> Engine::handleTopLevelWindowMessage(void *window,
 
 ViewController::ViewController(int width, int height, const EngineProject &project)
 {
-    // before the paths: they are resolved against the program's folder, which Qt knows
-    if (QCoreApplication::instance() == nullptr)
-        m_application = std::make_unique<detail::HostApplication>();
     const detail::LoadedModule module =
         detail::loadModule(detail::resolveProjectPath(project.modulePath()));
     if (module.entryPoint == nullptr) {

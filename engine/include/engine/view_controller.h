@@ -14,8 +14,7 @@ class PluginRegistry;
 
 namespace detail {
 struct EngineCore;
-struct HostApplication;
-} // namespace detail
+}
 
 // The view the module fills. Owned by its ViewController.
 class View
@@ -62,8 +61,7 @@ private:
 // runs its entry point from the event loop, after the caller has finished setting up (the
 // host registers its plugins and channels first). The engine and its view are released
 // together with the controller. When the module cannot be loaded there is no engine and no
-// view, and errorMessage() says why. A host without a Qt application of its own (the Windows
-// program) gets one with the controller, released after the engine.
+// view, and errorMessage() says why.
 class ViewController
 {
 public:
@@ -78,7 +76,6 @@ public:
     const std::string &errorMessage() const { return m_errorMessage; }
 
 private:
-    std::unique_ptr<detail::HostApplication> m_application; // goes last
     std::unique_ptr<detail::EngineCore> m_core;
     std::string m_errorMessage;
 };
