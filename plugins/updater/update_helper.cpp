@@ -27,7 +27,7 @@ std::optional<HelperOptions> parseHelperArguments(const std::vector<std::string>
             if (value.empty() || value.size() > 10
                 || value.find_first_not_of("0123456789") != std::string::npos)
                 return std::nullopt;
-            options.waitPid = std::stol(value);
+            options.waitPid = std::stoll(value);
             hasPid = true;
         } else if (name == "--package") {
             options.package = pathFromUtf8(value);

@@ -13,7 +13,7 @@ namespace dazz::updates {
 // --wait-pid 0 does not wait.
 struct HelperOptions
 {
-    long waitPid = 0;
+    long long waitPid = 0; // a Windows DWORD may not fit its 32-bit long
     std::filesystem::path package;
     std::string sha256;
     std::filesystem::path target;

@@ -26,7 +26,7 @@ void report(const std::string &text)
     std::fprintf(stderr, "dazz_update_helper: %s\n", text.c_str());
 }
 
-void waitForExit(long pid)
+void waitForExit(long long pid)
 {
     if (pid <= 0)
         return;

@@ -34,7 +34,7 @@ void report(const std::string &text)
     OutputDebugStringW(wide("dazz_update_helper: " + text + "\n").c_str());
 }
 
-void waitForExit(long pid)
+void waitForExit(long long pid)
 {
     if (pid <= 0)
         return;

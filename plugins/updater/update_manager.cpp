@@ -53,17 +53,17 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// "1.9.1+125" → (1, 9, 1, 125); missing parts count as 0. None when a part does not fit a
-// long: such a version cannot be ordered, so it is malformed.
-std::optional<std::vector<long>> versionParts(const std::string &version)
+// "1.9.1+125" → (1, 9, 1, 125); missing parts count as 0. None when a part does not fit 64
+// bits (long long: Windows' long has 32): such a version cannot be ordered, so it is malformed.
+std::optional<std::vector<long long>> versionParts(const std::string &version)
 {
-    std::vector<long> parts;
+    std::vector<long long> parts;
     std::string number;
     for (const char c : version + '.') {
         if (c >= '0' && c <= '9') {
             number += c;
         } else if (c == '.' || c == '+') {
-            long part = 0;
+            long long part = 0;
             if (!number.empty()) {
                 const auto [end, error] =
                     std::from_chars(number.data(), number.data() + number.size(), part);

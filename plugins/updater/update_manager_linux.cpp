@@ -66,9 +66,9 @@ std::filesystem::path runningProgramFolder()
     return error ? std::filesystem::path() : program.parent_path();
 }
 
-long currentProcessId()
+long long currentProcessId()
 {
-    return static_cast<long>(::getpid());
+    return static_cast<long long>(::getpid());
 }
 
 } // namespace dazz::updates

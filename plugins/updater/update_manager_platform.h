@@ -35,7 +35,8 @@ bool httpGet(const HttpUpdateSource &source, const std::string &url, const Sink 
 bool startHelper(std::vector<std::string> arguments);
 
 std::filesystem::path runningProgramFolder();
-long currentProcessId();
+// long long: a Windows process id is a DWORD, which a 32-bit long (Windows' long) cannot hold
+long long currentProcessId();
 
 extern const char *const kHelperFileName;
 

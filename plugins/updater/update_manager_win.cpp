@@ -90,9 +90,9 @@ std::filesystem::path runningProgramFolder()
     }
 }
 
-long currentProcessId()
+long long currentProcessId()
 {
-    return static_cast<long>(GetCurrentProcessId());
+    return static_cast<long long>(GetCurrentProcessId());
 }
 
 } // namespace dazz::updates
