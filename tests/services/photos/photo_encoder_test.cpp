@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <libheif/heif.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -12,6 +11,7 @@
 #include <QtEndian>
 
 #include "run_task.h"
+#include "services/photos/heif_pictures.h"
 
 using namespace Qt::StringLiterals;
 using dazz::test::runTask;
@@ -182,55 +182,22 @@ TEST_F(PhotoEncoderTest, DecodesWebpAndTiff)
     }
 }
 
-// A phone's HEIC photo, written by libheif's HEVC encoder; empty when that fails.
-QByteArray heicOf(const QImage &picture)
+// A phone's HEIC photo (900 x 600, written by libheif's HEVC encoder). A build without libheif
+// refuses it as it refuses any picture it cannot read.
+TEST_F(PhotoEncoderTest, DecodesHeicWhereLibheifIsBuilt)
 {
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    heif_image *image = nullptr;
-    QByteArray bytes;
-    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code
-            == heif_error_Ok
-        && heif_image_create(picture.width(),
-                             picture.height(),
-                             heif_colorspace_RGB,
-                             heif_chroma_interleaved_RGB,
-                             &image)
-                   .code
-               == heif_error_Ok
-        && heif_image_add_plane(
-               image, heif_channel_interleaved, picture.width(), picture.height(), 8)
-                   .code
-               == heif_error_Ok) {
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-        for (int y = 0; y < rgb.height(); ++y)
-            std::copy_n(rgb.constScanLine(y), rgb.width() * 3, plane + std::ptrdiff_t(y) * stride);
-        heif_image_handle *handle = nullptr;
-        if (heif_context_encode_image(context, image, encoder, nullptr, &handle).code
-            == heif_error_Ok)
-            heif_image_handle_release(handle);
-        heif_writer writer{1, [](heif_context *, const void *data, size_t size, void *out) {
-                               static_cast<QByteArray *>(out)->append(
-                                   static_cast<const char *>(data), qsizetype(size));
-                               return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-                           }};
-        heif_context_write(context, &writer, &bytes);
+    QFile fixture(QStringLiteral(DAZZ_TEST_DATA "/phone_photo.heic"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString path = writeBytes(u"IMG_0001.HEIC"_s, fixture.readAll());
+    if (!heifPicturesSupported()) {
+        try {
+            runTask(m_encoder.encodeRenditions(path));
+            FAIL() << "no error";
+        } catch (const ImageFormatError &e) {
+            EXPECT_EQ(e.message(), u"Unsupported image format"_s);
+        }
+        return;
     }
-    if (image)
-        heif_image_release(image);
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_context_free(context);
-    return bytes;
-}
-
-TEST_F(PhotoEncoderTest, DecodesHeic)
-{
-    const QByteArray heic = heicOf(filled(900, 600));
-    ASSERT_FALSE(heic.isEmpty()) << "libheif could not encode the fixture";
-    const QString path = writeBytes(u"IMG_0001.HEIC"_s, heic);
     const PhotoRenditions renditions = runTask(m_encoder.encodeRenditions(path));
     EXPECT_EQ(sizeOf(renditions.photo), QSize(900, 600));
     EXPECT_EQ(sizeOf(renditions.thumbnail), QSize(600, 400));
