@@ -7,28 +7,27 @@
 // sanitizer report, which ends the process with a non-zero code) fails a run like a failed
 // step.
 
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <sys/prctl.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include "backend_process.h"
 #include "engine_window.h"
 #include "runner_main.h"
 #include "win32_api.h"
@@ -166,31 +165,6 @@ inline std::vector<Driver::Step> signUpSteps(const QString &email, const QString
     };
 }
 
-// The stand-in backend as a child process; its base address, or empty when it did not start.
-inline QString startBackend(QProcess &backend, const QString &dataFolder)
-{
-    backend.setProgram(QStringLiteral(DAZZ_BACKEND_PROGRAM));
-    backend.setArguments({QStringLiteral("--port"),
-                          QStringLiteral("0"),
-                          QStringLiteral("--data"),
-                          dataFolder,
-                          QStringLiteral("--allow-all-desktop")});
-    backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // a program that crashes must not leave the backend running (holding the test's output
-    // open, so that the run would only end at its time limit)
-    backend.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    backend.start();
-    if (!backend.waitForStarted(30000))
-        return {};
-    QDeadlineTimer deadline(60000);
-    while (!backend.canReadLine() && !deadline.hasExpired())
-        backend.waitForReadyRead(int(deadline.remainingTime()));
-    static const QRegularExpression listening(
-        QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$"));
-    const auto match = listening.match(QString::fromUtf8(backend.readLine()).trimmed());
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
 using StepsFor = std::function<std::vector<Driver::Step>(HWND window, const QString &home)>;
 // Changes the program's options once the backend runs, its data in `home` + "/backend".
 using AdjustRun = std::function<void(runner::RunnerOptions &options, const QString &home)>;
@@ -210,13 +184,16 @@ inline int runProgramThrough(
     qunsetenv("DAZZ_CONFIG");
 
     QApplication application(argc, argv);
-    QProcess backend;
-    const QString backendUrl = startBackend(backend, home.path() + QStringLiteral("/backend"));
-    if (backendUrl.isEmpty()) {
-        std::fprintf(stderr, "%s: the backend did not start\n", run);
+    std::optional<BackendProcess> backend;
+    try {
+        const QString data = home.path() + QStringLiteral("/backend");
+        QDir().mkpath(data);
+        backend.emplace(data, QStringList{QStringLiteral("--allow-all-desktop")});
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "%s: %s\n", run, e.what());
         return 1;
     }
-    qputenv("DAZZ_BACKEND_URL", backendUrl.toUtf8());
+    qputenv("DAZZ_BACKEND_URL", backend->baseUrl().toUtf8());
 
     std::unique_ptr<Driver> driver;
     runner::RunnerOptions options;
@@ -234,9 +211,7 @@ inline int runProgramThrough(
     const char *failed = driver ? driver->failedStep() : "window created";
     driver.reset();
 
-    backend.terminate();
-    if (!backend.waitForFinished(30000))
-        backend.kill();
+    backend.reset();
 
     if (status != 0 || !finished) {
         std::fprintf(stderr,

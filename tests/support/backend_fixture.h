@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include <QString>
 #include <QTemporaryDir>
@@ -10,15 +9,16 @@
 
 namespace dazz::backend {
 class BackendContext;
-class BackendServer;
 } // namespace dazz::backend
 
 namespace dazz::test {
 
-// The stand-in backend running in this process on a free 127.0.0.1 port, with a temporary
-// data folder (or `dataDir`, which it keeps), for as long as the fixture lives. `extraRoutes`
-// adds test-only routes before it starts. A route that blocks must be released before the
-// fixture is destroyed: stopping waits for the requests in flight.
+// The stand-in backend on a free 127.0.0.1 port, with a temporary data folder (or `dataDir`,
+// which it keeps), for as long as the fixture lives: in this process on Linux, and the Linux
+// program in a process of its own under wine (BackendProcess), where `extraRoutes` and
+// context() are not to be had. `extraRoutes` adds test-only routes before it starts. A route
+// that blocks must be released before the fixture is destroyed: stopping waits for the
+// requests in flight.
 class BackendFixture
 {
 public:
@@ -37,6 +37,7 @@ public:
 
     QString dataDir() const { return m_dataDir; }
 
+    // Linux only: the in-process server's routes and storage.
     backend::BackendContext &context();
 
     // Stops the server and starts a new one on the same data folder and port.
@@ -45,11 +46,12 @@ public:
 private:
     void start(int port); // 0: a free one
 
+    struct Server;
+
     std::function<void(backend::BackendContext &)> m_extraRoutes;
     QTemporaryDir m_temporaryDir;
     QString m_dataDir;
-    std::unique_ptr<backend::BackendServer> m_server;
-    std::thread m_thread;
+    std::unique_ptr<Server> m_server;
 };
 
 } // namespace dazz::test

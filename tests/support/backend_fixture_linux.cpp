@@ -1,10 +1,28 @@
-#include "backend_fixture.h"
-
 #include <stdexcept>
+#include <thread>
 
+#include "backend_fixture.h"
 #include "backend_server.h"
 
 namespace dazz::test {
+
+// the stand-in in this process, serving on a thread of its own
+struct BackendFixture::Server
+{
+    backend::BackendServer server;
+    std::thread thread;
+
+    explicit Server(const backend::BackendOptions &options)
+        : server(options)
+        , thread([this] { server.run(); })
+    {}
+
+    ~Server()
+    {
+        server.stop();
+        thread.join();
+    }
+};
 
 BackendFixture::BackendFixture(std::function<void(backend::BackendContext &)> extraRoutes,
                                QString dataDir)
@@ -16,41 +34,34 @@ BackendFixture::BackendFixture(std::function<void(backend::BackendContext &)> ex
     start(0);
 }
 
-BackendFixture::~BackendFixture()
-{
-    m_server->stop();
-    m_thread.join();
-}
+BackendFixture::~BackendFixture() = default;
 
 void BackendFixture::start(int port)
 {
-    m_server = std::make_unique<backend::BackendServer>(backend::BackendOptions{
+    m_server = std::make_unique<Server>(backend::BackendOptions{
         port, std::filesystem::path(m_dataDir.toStdString()), false, m_extraRoutes});
-    m_thread = std::thread([server = m_server.get()] { server->run(); });
 }
 
 void BackendFixture::restart()
 {
-    const int port = m_server->port();
-    m_server->stop();
-    m_thread.join();
+    const int port = m_server->server.port();
     m_server.reset();
     start(port);
 }
 
 QString BackendFixture::baseUrl() const
 {
-    return QString::fromStdString(m_server->baseUrl());
+    return QString::fromStdString(m_server->server.baseUrl());
 }
 
 int BackendFixture::port() const
 {
-    return m_server->port();
+    return m_server->server.port();
 }
 
 backend::BackendContext &BackendFixture::context()
 {
-    return m_server->context();
+    return m_server->server.context();
 }
 
 } // namespace dazz::test
