@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,9 +36,8 @@ class ExportTestDatabase : public RepoTestDatabase
 protected:
     void SetUp() override
     {
-        const char *zone = std::getenv("TZ");
-        m_savedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
-        setenv("TZ", "UTC", 1);
+        m_savedZone = qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
+        qputenv("TZ", "UTC");
         tzset();
         RepoTestDatabase::SetUp();
         ASSERT_TRUE(m_folders.isValid());
@@ -48,9 +48,9 @@ protected:
     {
         RepoTestDatabase::TearDown();
         if (m_savedZone)
-            setenv("TZ", m_savedZone->c_str(), 1);
+            qputenv("TZ", *m_savedZone);
         else
-            unsetenv("TZ");
+            qunsetenv("TZ");
         tzset();
     }
 
@@ -95,7 +95,7 @@ protected:
     QTemporaryDir m_folders;
     ColorCodesService m_colors;
     std::unique_ptr<AppLocalizations> m_l10n;
-    std::optional<std::string> m_savedZone;
+    std::optional<QByteArray> m_savedZone;
 };
 
 // One entry of an archive as libzip reads it back.
