@@ -36,8 +36,11 @@ struct WinHttpAnswer
     unsigned long status = 0; // of the answer, when one came
 };
 
-// Sends the request; when the answer's status is `readStatus`, hands its body to `sink` in
-// pieces until it returns false.
+// `readStatus` for the body of an answer of any status
+inline constexpr unsigned long kEveryStatus = ~0ul;
+
+// Sends the request; when the answer's status is `readStatus` (or that is kEveryStatus), hands
+// its body to `sink` in pieces until it returns false.
 WinHttpAnswer sendWinHttp(const WinHttpRequest &request,
                           unsigned long readStatus = 0,
                           const std::function<bool(const char *, std::size_t)> &sink = {});

@@ -100,7 +100,7 @@ WinHttpAnswer sendWinHttp(const WinHttpRequest &request,
                         &size,
                         WINHTTP_NO_HEADER_INDEX);
     answer.status = status;
-    if (!sink || status != readStatus)
+    if (!sink || (readStatus != kEveryStatus && status != readStatus))
         return answer;
     char buffer[64 * 1024];
     for (;;) {

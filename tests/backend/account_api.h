@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
-#include <httplib.h>
 
-#include "backend_context.h"
 #include "backend_fixture.h"
 #include "json_helpers.h"
+#include "test_http.h"
 
 namespace dazz::test {
 
@@ -31,41 +33,40 @@ public:
     };
 
     explicit AccountApi(BackendFixture &backend)
-        : m_client("127.0.0.1", backend.port())
-    {
-        m_client.set_connection_timeout(5);
-        m_client.set_read_timeout(30);
-    }
+        : m_port(backend.port())
+    {}
 
     Answer toolkit(const std::string &method, const backend::Json &body)
     {
-        return answer(
-            m_client.Post(("/identitytoolkit/v1/accounts:" + method + "?key=test").c_str(),
-                          body.dump(),
-                          "application/json"));
+        return send({"POST",
+                     "/identitytoolkit/v1/accounts:" + method + "?key=test",
+                     {},
+                     body.dump(),
+                     "application/json"});
     }
 
     Answer refresh(const std::string &refreshToken)
     {
-        const httplib::Params form = {{"grant_type", "refresh_token"},
-                                      {"refresh_token", refreshToken}};
-        return answer(m_client.Post("/securetoken/v1/token?key=test", form));
+        return send({"POST",
+                     "/securetoken/v1/token?key=test",
+                     {},
+                     "grant_type=refresh_token&refresh_token=" + formEncoded(refreshToken),
+                     "application/x-www-form-urlencoded"});
     }
 
     Answer get(const std::string &path, const std::string &token)
     {
-        return answer(m_client.Get(path.c_str(), headersFor(token)));
+        return send({"GET", path, headersFor(token), {}, {}});
     }
 
     Answer post(const std::string &path, const std::string &token, const backend::Json &body)
     {
-        return answer(
-            m_client.Post(path.c_str(), headersFor(token), body.dump(), "application/json"));
+        return send({"POST", path, headersFor(token), body.dump(), "application/json"});
     }
 
     Answer del(const std::string &path, const std::string &token)
     {
-        return answer(m_client.Delete(path.c_str(), headersFor(token)));
+        return send({"DELETE", path, headersFor(token), {}, {}});
     }
 
     Account signUp(const std::string &email, const std::string &password = "secret-1")
@@ -79,18 +80,37 @@ public:
     }
 
 private:
-    static httplib::Headers headersFor(const std::string &token)
+    static std::vector<std::pair<std::string, std::string>> headersFor(const std::string &token)
     {
         if (token.empty())
             return {};
         return {{"Authorization", "Bearer " + token}};
     }
 
-    static Answer answer(const httplib::Result &result)
+    // a form value, percent-encoded but for the unreserved characters
+    static std::string formEncoded(const std::string &value)
     {
-        if (!result)
+        static const char digits[] = "0123456789ABCDEF";
+        std::string encoded;
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+                encoded += c;
+            } else {
+                encoded += '%';
+                encoded += digits[byte >> 4];
+                encoded += digits[byte & 15];
+            }
+        }
+        return encoded;
+    }
+
+    Answer send(const TestHttpRequest &request) const
+    {
+        const TestHttpAnswer result = sendTestHttp(m_port, request);
+        if (result.status == 0)
             return {};
-        return {result->status, backend::Json::parse(result->body, nullptr, false)};
+        return {result.status, backend::Json::parse(result.body, nullptr, false)};
     }
 
     static Account account(const Answer &answer)
@@ -103,15 +123,13 @@ private:
                 answer.body.value("refreshToken", "")};
     }
 
-    httplib::Client m_client;
+    int m_port = 0;
 };
 
 // Keeps the tests fast: the real round count is checked once, in its own test.
 inline void useFastPasswordHashing(BackendFixture &backend)
 {
-    auto options = backend.context().accountOptions();
-    options.passwordIterations = 1000;
-    backend.context().setAccountOptions(options);
+    backend.useFastPasswordHashing();
 }
 
 } // namespace dazz::test

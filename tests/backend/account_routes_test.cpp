@@ -1,8 +1,10 @@
 #include "account_routes.h"
 
 #include <gmock/gmock.h>
+#include <httplib.h>
 
 #include "account_api.h"
+#include "backend_context.h"
 #include "desktop_access_routes.h"
 #include "storage.h"
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "account_api.h"
+#include "backend_context.h"
 #include "backend_fixture.h"
 #include "raw_socket.h"
 

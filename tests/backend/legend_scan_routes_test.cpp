@@ -13,11 +13,13 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QBuffer>
 #include <QPainter>
 
 #include "account_api.h"
+#include "backend_context.h"
 #include "legend_pictures.h"
 #include "picture_headers.h"
 #include "raw_socket.h"

@@ -1,8 +1,10 @@
 #include "photo_routes.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "account_api.h"
+#include "backend_context.h"
 #include "picture_headers.h"
 
 namespace dazz::test {

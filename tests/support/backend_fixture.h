@@ -40,6 +40,10 @@ public:
     // Linux only: the in-process server's routes and storage.
     backend::BackendContext &context();
 
+    // Accounts made from now on hash their passwords in fewer rounds, where the server is in
+    // this process; the program under wine keeps its own count.
+    void useFastPasswordHashing();
+
     // Stops the server and starts a new one on the same data folder and port.
     void restart();
 

@@ -1,6 +1,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "backend_context.h"
 #include "backend_fixture.h"
 #include "backend_server.h"
 
@@ -62,6 +63,13 @@ int BackendFixture::port() const
 backend::BackendContext &BackendFixture::context()
 {
     return m_server->server.context();
+}
+
+void BackendFixture::useFastPasswordHashing()
+{
+    auto options = context().accountOptions();
+    options.passwordIterations = 1000;
+    context().setAccountOptions(options);
 }
 
 } // namespace dazz::test

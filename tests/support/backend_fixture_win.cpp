@@ -43,6 +43,8 @@ void BackendFixture::restart()
     start(port);
 }
 
+void BackendFixture::useFastPasswordHashing() {}
+
 QString BackendFixture::baseUrl() const
 {
     return m_server->process.baseUrl();

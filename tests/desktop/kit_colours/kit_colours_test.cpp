@@ -427,7 +427,7 @@ TEST_F(KitColoursTest, NotEnoughOpensOnFindMoreAndACoveringTakeCloses)
 TEST_F(KitColoursTest, OtherKitsShowTheirPicturesThroughThePhotoCacheWithDividers)
 {
     QTemporaryDir folder;
-    ScriptedHttpClient http;
+    test::ScriptedHttpClient http;
     // every download ends at once: the placeholder of a failed picture is enough here
     http.setHandler([](const HttpRequest &) {
         return std::optional<HttpResponse>(HttpResponse{404, {}, {}, {}});

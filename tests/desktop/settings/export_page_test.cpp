@@ -4,8 +4,6 @@
 #include <future>
 
 #include <gmock/gmock.h>
-#include <sched.h>
-#include <sys/mount.h>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -16,7 +14,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +22,7 @@
 #include "services/collection_export/export_photos.h"
 #include "services/color_codes_service.h"
 #include "settings_test_support.h"
+#include "small_volume.h"
 #include "started_task.h"
 #include "styles/theme_applier.h"
 
@@ -291,19 +289,6 @@ TEST_F(ExportPageTest, NoSpaceShowsBothSizesInTheErrorColour)
               u"stage=space reason=ExportNoSpaceException"_s);
 }
 
-// A volume of `size` at `folder` that only this thread sees (a mount namespace of its own);
-// false where the system allows none (no privileges).
-bool mountSmallVolume(const QString &folder, const char *size)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    const QByteArray options = QByteArray("size=") + size;
-    return unshare(CLONE_NEWNS) == 0
-           // the kernel ignores source and type for a propagation change; named, valgrind
-           // does not take them for unaddressable
-           && mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0
-           && mount("tmpfs", path.constData(), "tmpfs", 0, options.constData()) == 0;
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -315,10 +300,9 @@ TEST_F(ExportPageTest, ASaveOntoAFullVolumeKeepsTheOlderArchiveAndLeavesNoPart)
 {
     const QString stick = m_folders.filePath(u"stick"_s);
     ASSERT_TRUE(QDir().mkpath(stick));
-    if (!mountSmallVolume(stick, "256k"))
+    const SmallVolume volume(stick, "256k");
+    if (!volume.mounted())
         GTEST_SKIP() << "no mount namespace here";
-    const auto unmount =
-        qScopeGuard([&] { umount2(QFile::encodeName(stick).constData(), MNT_DETACH); });
     const QByteArray older(20000, 'o');
     {
         QFile file(stick + u"/Mine.zip"_s);

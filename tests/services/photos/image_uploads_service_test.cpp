@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "account_api.h"
+#include "backend_context.h"
 #include "backend_fixture.h"
 #include "fake_clock.h"
 #include "log_capture.h"
