@@ -26,7 +26,8 @@ if(WIN32)
     target_link_libraries(dazz_update_helper PRIVATE bcrypt shell32)
     # a copy runs from outside the installed folder (update_manager_win.cpp): the compiler's
     # runtime is linked in, libzip's DLL is copied beside it
-    target_link_options(dazz_update_helper PRIVATE -static)
+    # wWinMain, with the command line in UTF-16
+    target_link_options(dazz_update_helper PRIVATE -static -municode)
 else()
     add_executable(dazz_update_helper ${CMAKE_CURRENT_LIST_DIR}/update_helper_linux.cpp)
 endif()
