@@ -142,7 +142,7 @@ TEST_F(ViewControllerTest, RelativePathsStartAtTheProgramFolder)
 {
     const QDir programFolder(QCoreApplication::applicationDirPath());
     EngineProject project("data");
-    EXPECT_EQ(project.modulePath(), "data/app.so");
+    EXPECT_EQ(project.modulePath(), std::string("data/") + EngineProject::kModuleFileName);
     EXPECT_EQ(project.assetsPath(), "data/kestrel_assets");
     project.setModulePath(
         programFolder.relativeFilePath(QStringLiteral(DAZZ_TEST_MODULE)).toStdString());
