@@ -11,12 +11,18 @@
 #
 # --mobile runs the phone-size preview of the mobile layout (dazz_mobile_preview, never
 # shipped) against the same backend and the same local data instead of dazz_loom.
+#
+# --windows runs the Windows program under wine instead (the install folder of
+# scripts/win_build.sh --product, built when missing), against the same Linux backend; its
+# user folders are in the wine prefix $XDG_DATA_HOME/DazzLoom/wineprefix. It goes with
+# --installed too: the install folder is then the installed copy and the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 installed_version=""
 policy=""
 mobile=""
+windows=""
 app_args=()
 while [[ $# -gt 0 ]]; do
     case "$1" in
@@ -32,6 +38,10 @@ while [[ $# -gt 0 ]]; do
         mobile=1
         shift
         ;;
+    --windows)
+        windows=1
+        shift
+        ;;
     *)
         app_args+=("$1")
         shift
@@ -40,6 +50,10 @@ while [[ $# -gt 0 ]]; do
 done
 if [[ -n "$mobile" && -n "$installed_version" ]]; then
     echo "run.sh: --mobile runs the build's preview; it does not go with --installed" >&2
+    exit 2
+fi
+if [[ -n "$mobile" && -n "$windows" ]]; then
+    echo "run.sh: --mobile is the Linux preview; it does not go with --windows" >&2
     exit 2
 fi
 if [[ -n "$policy" && -z "$installed_version" ]]; then
@@ -60,6 +74,9 @@ targets=(dazz_loom)
 if [[ -n "$mobile" ]]; then
     targets=(dazz_mobile_preview)
 fi
+if [[ -n "$windows" ]]; then
+    targets=()
+fi
 if [[ -f backend/CMakeLists.txt ]]; then
     targets+=(dazz_backend)
 fi
@@ -68,6 +85,25 @@ fi
 echo "run.sh: building ${targets[*]} with $jobs jobs" >&2
 NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p] "} cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 
+# the Windows program: the install folder as a user's, and wine set up to run it
+layout_dir="$build_dir/bin"
+if [[ -n "$windows" ]]; then
+    win_build_dir=${DAZZ_WIN_BUILD_DIR:-build-win}
+    layout_dir="$win_build_dir/install/DazzLoom"
+    if [[ ! -f "$layout_dir/dazz_loom.exe" ]]; then
+        echo "run.sh: building the Windows program (scripts/win_build.sh --product)" >&2
+        DAZZ_JOBS=$jobs DAZZ_OPT_BUILD_DIR=$build_dir scripts/win_build.sh --product
+    fi
+    export WINEPREFIX=${WINEPREFIX:-"${XDG_DATA_HOME:-$HOME/.local/share}/DazzLoom/wineprefix"}
+    export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+    export WINEDEBUG=${WINEDEBUG:--all}
+    if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+        echo "run.sh: setting up the wine prefix $WINEPREFIX" >&2
+        mkdir -p "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1 || true
+        wineserver -w || true
+    fi
+fi
 backend="$build_dir/bin/dazz_backend"
 app_pid=""
 backend_pid=""
@@ -135,6 +171,9 @@ program="$build_dir/bin/dazz_loom"
 if [[ -n "$mobile" ]]; then
     program="$build_dir/bin/dazz_mobile_preview"
 fi
+if [[ -n "$windows" ]]; then
+    program="$layout_dir/dazz_loom.exe"
+fi
 if [[ -n "$installed_version" ]]; then
     build_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
     build_number=$(sed -n 's/^DAZZ_BUILD_NUMBER:STRING=//p' "$build_dir/CMakeCache.txt")
@@ -146,7 +185,7 @@ if [[ -n "$installed_version" ]]; then
     # the package: the build as the newer version
     package_dir="$work_dir/package"
     mkdir -p "$package_dir"
-    cp -a "$build_dir/bin/." "$package_dir/"
+    cp -a "$layout_dir/." "$package_dir/"
     # development tools, never shipped
     rm -f "$package_dir/dazz_backend" "$package_dir/dazz_mobile_preview"
     printf '{"version": "%s"}\n' "$new_version" >"$package_dir/dazz-install.json"
@@ -165,12 +204,20 @@ if [[ -n "$installed_version" ]]; then
     mkdir -p "$install_dir"
     cp -a "$package_dir/." "$install_dir/"
     printf '{"version": "%s"}\n' "$installed_version" >"$install_dir/dazz-install.json"
-    program="$install_dir/dazz_loom"
+    program="$install_dir/$(basename "$program")"
     echo "run.sh: installed $installed_version in $install_dir; the feed offers $new_version" >&2
 fi
 
+launcher=()
+if [[ -n "$windows" ]]; then
+    launcher=(wine)
+    if [[ -z "${DISPLAY:-}" ]]; then
+        echo "run.sh: no X display; the Windows program runs on a virtual one" >&2
+        launcher=(xvfb-run -a wine)
+    fi
+fi
 # in the background, so that a signal to this script reaches the trap at once
-"$program" "${app_args[@]}" &
+"${launcher[@]}" "$program" "${app_args[@]}" &
 app_pid=$!
 status=0
 wait "$app_pid" || status=$?
