@@ -51,7 +51,8 @@ View::View(detail::EngineCore &core)
 
 QWidget *viewWidget(View &view)
 {
-    return static_cast<QWidget *>(view.nativeWindow());
+    // the widget itself: the native window is an HWND on Windows
+    return view.m_core.view.data();
 }
 
 Engine::Engine(detail::EngineCore &core)

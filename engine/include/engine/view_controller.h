@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class QWidget;
+
 namespace dazz::engine {
 
 class BinaryMessenger;
@@ -27,6 +29,8 @@ public:
     void *nativeWindow() const;
 
 private:
+    friend QWidget *viewWidget(View &view);
+
     detail::EngineCore &m_core;
 };
 
