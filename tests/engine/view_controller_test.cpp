@@ -113,18 +113,23 @@ TEST(ViewControllerLoadTest, MissingOrBrokenModuleGivesNoEngineAndSaysWhy)
     file.close();
     const std::string missing = folder.filePath(u"missing/app.so"_s).toStdString();
 
+    // the messages show paths as the system writes them
+    const auto shown = [](const std::string &path) {
+        return QDir::toNativeSeparators(QString::fromStdString(path)).toStdString();
+    };
+
     const struct
     {
         const char *name = nullptr;
         std::string modulePath;
         std::string expected;
     } cases[] = {
-        {"missing module", missing, "the application module is missing: " + missing},
+        {"missing module", missing, "the application module is missing: " + shown(missing)},
         {"not a library", notALibrary.toStdString(), "the application module cannot be loaded"},
         {"no entry point",
          DAZZ_TEST_MODULE_WITHOUT_ENTRY,
-         "the application module has no entry point "
-         "dazzModuleMain: " DAZZ_TEST_MODULE_WITHOUT_ENTRY},
+         "the application module has no entry point dazzModuleMain: "
+             + shown(DAZZ_TEST_MODULE_WITHOUT_ENTRY)},
     };
 
     for (const auto &c : cases) {
