@@ -3,3 +3,9 @@ target_sources(widgets_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/picture_input_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/photo_thumbnail_test.cpp
 )
+# the native key codes of this system's key events
+if(WIN32)
+    target_sources(widgets_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/system_key_codes_win.cpp)
+else()
+    target_sources(widgets_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/system_key_codes_linux.cpp)
+endif()

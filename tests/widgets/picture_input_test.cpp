@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "run_task.h"
+#include "system_key_codes.h"
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -182,17 +183,18 @@ TEST(NativeVKeyTest, ReadsTheCodeInThePlatformsOwnTable)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(isNativeVKey(c.native, c.codes), c.isV);
     }
-    EXPECT_EQ(platformNativeKeyCodes(), NativeKeyCodes::XkbKeysyms); // this build is Linux's
+    EXPECT_EQ(platformNativeKeyCodes(), systemKeyCodes().table);
 }
 
 TEST_F(PasteKeyTest, CtrlAndAKeyWhoseNativeCodeIsVPastesInAnyLayout)
 {
     m_area.setFocus();
     // a layout whose V key types a letter Qt has no key for: the native code decides
-    QKeyEvent otherLetter(QEvent::KeyPress, 0x10D5, Qt::ControlModifier, 0, 0x76, 0, u"ვ"_s);
+    const SystemKeyCodes keys = systemKeyCodes();
+    QKeyEvent otherLetter(QEvent::KeyPress, 0x10D5, Qt::ControlModifier, 0, keys.v, 0, u"ვ"_s);
     QApplication::sendEvent(&m_area, &otherLetter);
     EXPECT_EQ(m_pastes, 1);
-    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier, 0, 0xFFC4, 0);
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier, 0, keys.f7, 0);
     QApplication::sendEvent(&m_area, &f7);
     EXPECT_EQ(m_pastes, 1);
 }
