@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "dazz_build_paths.h"
 #include "engine/engine_project.h"
 #include "engine/method_channel.h"
 #include "engine/module.h"
@@ -123,8 +124,8 @@ TEST(ViewControllerLoadTest, MissingOrBrokenModuleGivesNoEngineAndSaysWhy)
         {"not a library", notALibrary.toStdString(), "the application module cannot be loaded"},
         {"no entry point",
          DAZZ_TEST_MODULE_WITHOUT_ENTRY,
-         "the application module has no entry point "
-         "dazzModuleMain: " DAZZ_TEST_MODULE_WITHOUT_ENTRY},
+         std::string("the application module has no entry point dazzModuleMain: ")
+             + DAZZ_TEST_MODULE_WITHOUT_ENTRY},
     };
 
     for (const auto &c : cases) {
@@ -145,7 +146,7 @@ TEST_F(ViewControllerTest, RelativePathsStartAtTheProgramFolder)
     EXPECT_EQ(project.modulePath(), "data/app.so");
     EXPECT_EQ(project.assetsPath(), "data/kestrel_assets");
     project.setModulePath(
-        programFolder.relativeFilePath(QStringLiteral(DAZZ_TEST_MODULE)).toStdString());
+        programFolder.relativeFilePath(QString::fromUtf8(DAZZ_TEST_MODULE)).toStdString());
     project.setEntryArguments({"--flag", "Größe"});
 
     std::optional<Value> started;

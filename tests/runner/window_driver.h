@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "dazz_build_paths.h"
 #include "engine_window.h"
 #include "runner_main.h"
 #include "win32_api.h"
@@ -169,7 +170,7 @@ inline std::vector<Driver::Step> signUpSteps(const QString &email, const QString
 // The stand-in backend as a child process; its base address, or empty when it did not start.
 inline QString startBackend(QProcess &backend, const QString &dataFolder)
 {
-    backend.setProgram(QStringLiteral(DAZZ_BACKEND_PROGRAM));
+    backend.setProgram(QString::fromUtf8(DAZZ_BACKEND_PROGRAM));
     backend.setArguments({QStringLiteral("--port"),
                           QStringLiteral("0"),
                           QStringLiteral("--data"),
