@@ -107,6 +107,7 @@ awk -v keys="$work/keys" '
 : >"$work/units"
 kept=0 plain=0
 while read -r key unit; do
+    [[ -n "$unit" ]] || continue
     if [[ -e "$cache/$key" ]]; then
         touch "$cache/$key"
         ((++kept))
