@@ -659,8 +659,11 @@ check_sdk() {
     run configure cmake -S "$dir/src" -B "$dir/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDAZZ_WIN_SDK="$prefix" -DCMAKE_BUILD_TYPE=Release
     # nothing of the Linux system may have been found for the Windows program
-    if grep -E '^[A-Za-z0-9_]+(_LIBRARY|_INCLUDE_DIR|_DIR)[A-Z_]*:[A-Z]+=/usr/(include|lib)' \
-        "$dir/build/CMakeCache.txt" | grep -vE '^(QT_HOST_PATH|Qt6[A-Za-z]*Tools_DIR|Qt6HostInfo_DIR)' \
+    # (but for the Linux Qt's tools and mingw-w64's own folders)
+    if grep -E '^[A-Za-z_][A-Za-z0-9_]*:[A-Z]+=(.*;)?/usr/(include|lib)(/|;|$)' \
+        "$dir/build/CMakeCache.txt" \
+        | grep -vE '^(QT_HOST_PATH_CMAKE_DIR|Qt6[A-Za-z]*Tools_DIR|Qt6HostInfo_DIR):' \
+        | grep -vE '^CMAKE_INSTALL_OLDINCLUDEDIR:|/usr/lib/gcc/x86_64-w64-mingw32' \
         >"$dir/linux-paths.txt"; then
         cat "$dir/linux-paths.txt" >&2
         die "the check's configure found Linux files (above)"
