@@ -33,6 +33,8 @@ packages=(
     xclip faketime
     # Windows check
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+    # the Windows SDK (scripts/win_sdk.sh): unpacking Debian sources, SQLite's generator, zlib
+    dpkg-dev tcl libz-mingw-w64-dev
 )
 
 missing=()
