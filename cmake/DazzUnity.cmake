@@ -16,17 +16,16 @@ function(dazz_collect_targets dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(dazz_batchable_source target source out)
+# <source> is absolute; <source_dir> is the target's own folder.
+function(dazz_batchable_source target source_dir source out)
     set(${out} OFF PARENT_SCOPE)
-    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cxx|cc)$")
+    if(NOT source MATCHES "\\.(cpp|cxx|cc)$")
         return()
     endif()
     # a file two targets of one folder share keeps its own compile: the flag that keeps it out
     # of the one target's compile would keep it out of the other's too
-    get_target_property(source_dir ${target} SOURCE_DIR)
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE absolute)
     get_property(shared GLOBAL PROPERTY DAZZ_UNITY_SHARED_SOURCES)
-    if("${source_dir}|${absolute}" IN_LIST shared)
+    if("${source_dir}|${source}" IN_LIST shared)
         return()
     endif()
     foreach(property SKIP_UNITY_BUILD_INCLUSION GENERATED HEADER_FILE_ONLY)
@@ -75,10 +74,13 @@ function(dazz_unity_target target)
 
     set(batched)
     foreach(source ${sources})
-        dazz_batchable_source(${target} ${source} ok)
+        if(source MATCHES "\\$<")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE
+            OUTPUT_VARIABLE absolute)
+        dazz_batchable_source(${target} ${source_dir} ${absolute} ok)
         if(ok)
-            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE
-                OUTPUT_VARIABLE absolute)
             list(APPEND batched ${absolute})
         endif()
     endforeach()
