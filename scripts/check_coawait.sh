@@ -49,7 +49,77 @@ EOF
 # hold no coroutines.
 grep -o '"file": "[^"]*"' "$build_dir/compile_commands.json" | sed 's/^"file": "//; s/"$//' |
     grep -v -e '/mocs_compilation\.cpp$' -e '/qrc_[^/]*\.cpp$' -e '/cmake_pch\.hxx\.cxx$' |
-    sort -u >"$work/units"
+    sort -u >"$work/units.all"
+
+# A unit read clean is not read again while nothing it reads changes: its result is kept under
+# the cache folder (shared by the checkouts of this machine), keyed by the query, clang-query's
+# version, the unit's command with the checkout's folder taken out, and the name and content of
+# every file the compiler read for it (ninja's record of the unit's dependencies; the
+# precompiled header's own headers are among them). A unit with a finding is read every time.
+cache=${DAZZ_COAWAIT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dazzloom/coawait}
+mkdir -p "$cache"
+find "$cache" -type f -mtime +30 -delete 2>/dev/null || true
+awk -v root="$root" '
+    /"command":/ {
+        command = $0; sub(/^ *"command": "/, "", command); sub(/",? *$/, "", command)
+        object = ""; if (match(command, / -o [^ ]+/)) object = substr(command, RSTART + 4, RLENGTH - 4)
+        gsub(root, "@", command)
+    }
+    /"file":/ { file = $0; sub(/^ *"file": "/, "", file); sub(/",? *$/, "", file)
+                print file "\t" object "\t" command }
+' "$build_dir/compile_commands.json" | sort -u >"$work/objects"
+awk -F '\t' 'NR == FNR { keep[$1] = 1; next } ($1 in keep) && $2 != "" { print $2 }' \
+    "$work/units.all" "$work/objects" | xargs -r ninja -C "$build_dir" -t deps >"$work/deps"
+(cd "$build_dir" && awk '/^[^ ]/ { next } { sub(/^ +/, ""); if ($0 !~ /\.gch$/) print }' "$work/deps" |
+    sort -u | xargs -r -d '\n' sha256sum 2>/dev/null) >"$work/hashes" || true
+{
+    sha256sum <"$work/query"
+    "$clang_query" --version
+} >"$work/salt"
+mkdir -p "$work/keys"
+awk -F '\t' -v root="$root" -v keys="$work/keys" -v salt="$work/salt" '
+    FILENAME == ARGV[1] { hash[substr($0, 67)] = substr($0, 1, 64); next }
+    FILENAME == ARGV[2] { unit_of[$2] = $1; command_of[$2] = $3; next }
+    /^[^ ]/ { object = $0; sub(/: #deps.*/, "", object); n++; out = keys "/" n
+              print unit_of[object] > (out ".unit"); close(out ".unit")
+              while ((getline line < salt) > 0) print line > out; close(salt)
+              print command_of[object] > out; next }
+    { dep = $0; sub(/^ +/, "", dep); if (dep ~ /\.gch$/) next
+      shown = dep; if (index(shown, root "/") == 1) shown = "@" substr(shown, length(root) + 1)
+      print shown " " hash[dep] > out }
+' "$work/hashes" "$work/objects" "$work/deps"
+for unit_file in "$work"/keys/*.unit; do
+    [[ -e "$unit_file" ]] || continue
+    echo "$(sha256sum <"${unit_file%.unit}" | cut -c1-64) $(<"$unit_file")"
+done >"$work/unit_keys"
+# Only a unit that reads a file of ours spelling `co_await` can hold a match: the temporary
+# must be in our code and in the same function as the co_await (a library's coroutine templates
+# are the library's business, and a macro would spell it where it is defined).
+(cd "$build_dir" && awk '/^[^ ]/ { next } { sub(/^ +/, ""); print }' "$work/deps" | sort -u |
+    grep -v -e '^/usr/' -e '\.gch$' | xargs -r -d '\n' grep -l -F co_await 2>/dev/null) \
+    >"$work/coroutine_files" || true
+awk -v keys="$work/keys" '
+    FILENAME == ARGV[1] { coroutine[$0] = 1; next }
+    /^[^ ]/ { n++; next }
+    { dep = $0; sub(/^ +/, "", dep); if (dep in coroutine) reads[n] = 1 }
+    END { for (i = 1; i <= n; i++) if (!(i in reads)) print keys "/" i ".unit" }
+' "$work/coroutine_files" "$work/deps" | xargs -r cat >"$work/without_coroutines"
+: >"$work/units"
+kept=0 plain=0
+while read -r key unit; do
+    [[ -n "$unit" ]] || continue
+    if [[ -e "$cache/$key" ]]; then
+        touch "$cache/$key"
+        ((++kept))
+    elif grep -qxF "$unit" "$work/without_coroutines"; then
+        ((++plain))
+    else
+        echo "$unit" >>"$work/units"
+    fi
+done <"$work/unit_keys"
+# a unit that ninja has no record of is always read
+awk 'NR == FNR { seen[$2] = 1; next } !($1 in seen)' "$work/unit_keys" "$work/units.all" \
+    >>"$work/units"
 
 # Clang takes GCC's precompiled header beside the header named by -include for its own and
 # refuses it: the units read a copy of each header, in a folder without one.
@@ -95,8 +165,18 @@ if [[ -s "$work/found" ]]; then
     done <"$work/found"
     status=1
 fi
-count=$(wc -l <"$work/units")
+count=$(wc -l <"$work/units.all")
+read_now=$(wc -l <"$work/units")
+# each unit read now without an error or a match is kept as clean
+while read -r key unit; do
+    log="$work/$(echo "$unit" | md5sum | cut -c1-16).log"
+    if [[ -f "$log" ]] && ! grep -q -E -e '(^|: )(fatal )?error: ' -e '^check_coawait:' \
+        -e '^Match #' "$log"; then
+        touch "$cache/$key"
+    fi
+done <"$work/unit_keys"
 if ((status == 0)); then
-    echo "check_coawait: no temporary in a co_await full-expression ($count units read)"
+    echo "check_coawait: no temporary in a co_await full-expression ($count units: $read_now" \
+        "read now, $plain without a co_await, $kept unchanged since a clean reading)"
 fi
 exit "$status"

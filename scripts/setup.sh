@@ -48,3 +48,17 @@ if ((${#missing[@]})); then
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The compiler cache serves every checkout of this machine (a clone in another folder compiles
+# from it: see the README): it must hold the sanitizer, optimised and Release trees at once,
+# about 6 GB, beside the Windows tree. A larger limit set by the user stays.
+if command -v ccache >/dev/null; then
+    limit_gb=$(ccache -k max_size | awk '
+        /^[0-9.]+[kKMGT]i?$/ { n = $0 + 0; u = substr($0, match($0, /[kKMGT]/), 1)
+            f = (u == "T") ? 1024 : (u == "G") ? 1 : (u == "M") ? 1 / 1024 : 1 / 1048576
+            print int(n * f); next }
+        { print int($0 / 1073741824) }')
+    if ((limit_gb < 20)); then
+        ccache --max-size=20G >/dev/null
+    fi
+fi

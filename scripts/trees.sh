@@ -13,12 +13,14 @@ configure_sanitizer_tree() {
         -DDAZZ_UNITY_BUILD="${DAZZ_UNITY:-ON}"
 }
 
-# The optimised tree: the build users run (RelWithDebInfo, no sanitizer), with the tests and
-# the benchmarks.
+# The optimised tree: the build users run (RelWithDebInfo, no sanitizer), with the tests. The
+# benchmarks are built by scripts/bench.sh in a Release tree of their own, the one they are
+# measured in; nothing here runs them.
 configure_optimised_tree() {
     cmake -S . -B "$1" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
         -DDAZZ_SANITIZE=OFF \
+        -DDAZZ_BUILD_BENCH=OFF \
         -DDAZZ_UNITY_BUILD="${DAZZ_UNITY:-ON}"
 }

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "dazz_build_paths.h"
+
 using testing::HasSubstr;
 
 namespace {
@@ -18,7 +20,7 @@ class BackendExecutableTest : public testing::Test
 protected:
     void start(const QStringList &arguments)
     {
-        m_process.setProgram(QStringLiteral(DAZZ_BACKEND_EXE));
+        m_process.setProgram(QString::fromUtf8(DAZZ_BACKEND_EXE));
         m_process.setArguments(arguments);
         m_process.start();
         ASSERT_TRUE(m_process.waitForStarted(kWaitMs));

@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "dazz_build_paths.h"
 #include "desktop/start_up/theme_seam.h"
 #include "styles/theme_applier.h"
 
@@ -62,7 +63,7 @@ inline void writeScreenshot(QWidget &widget,
                             const QString &language,
                             const std::function<void()> &prepare = {})
 {
-    QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+    QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     for (const bool dark : {false, true}) {
         applyAppTheme(*application, dark);
@@ -74,7 +75,7 @@ inline void writeScreenshot(QWidget &widget,
         for (QVariantAnimation *animation : widget.findChildren<QVariantAnimation *>())
             animation->setCurrentTime(animation->totalDuration());
         settle();
-        const QString path = QStringLiteral(DAZZ_SCREENSHOT_DIR) + u'/' + name
+        const QString path = QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u'/' + name
                              + (dark ? QStringLiteral("_dark_") : QStringLiteral("_light_"))
                              + language + QStringLiteral(".png");
         EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "dazz_build_paths.h"
 #include "engine/engine_project.h"
 #include "engine/method_channel.h"
 #include "engine/module.h"
@@ -150,7 +151,7 @@ TEST_F(ViewControllerTest, RelativePathsStartAtTheProgramFolder)
     EXPECT_EQ(project.modulePath(), std::string("data/") + EngineProject::kModuleFileName);
     EXPECT_EQ(project.assetsPath(), "data/kestrel_assets");
     project.setModulePath(
-        programFolder.relativeFilePath(QStringLiteral(DAZZ_TEST_MODULE)).toStdString());
+        programFolder.relativeFilePath(QString::fromUtf8(DAZZ_TEST_MODULE)).toStdString());
     project.setEntryArguments({"--flag", "Größe"});
 
     std::optional<Value> started;

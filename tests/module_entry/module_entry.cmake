@@ -8,7 +8,6 @@ add_executable(module_entry_tests
     $<TARGET_OBJECTS:dazz_test_main_gui>)
 target_link_libraries(module_entry_tests PRIVATE
     dazz_ui dazz_plugins dazz_engine dazz_test_support GTest::gmock Qt6::Widgets Qt6::Test)
-target_compile_definitions(module_entry_tests PRIVATE
-    DAZZ_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+dazz_build_paths(module_entry_tests DAZZ_ASSETS_DIR ${PROJECT_SOURCE_DIR}/assets)
 dazz_use_pch(module_entry_tests)
 dazz_add_suite_tests(module_entry_tests LABEL startup_pages)

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "backend_fixture.h"
+#include "dazz_build_paths.h"
 #include "engine/message_bridge.h"
 #include "engine/method_channel.h"
 #include "engine/module.h"

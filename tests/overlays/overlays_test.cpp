@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "dazz_build_paths.h"
 #include "desktop_test_support.h"
 #include "fake_clock.h"
 #include "l10n/locale_service.h"
@@ -680,7 +681,7 @@ TEST_F(OverlayTest, PopoverContentKeepsInsideTheRoundedCorners)
     EXPECT_EQ(origin.x() + card->width() - 1, rectInOverlay(m_anchor, m_rootLayer).right());
     for (const QString &theme : {u"light"_s, u"dark"_s}) {
         SCOPED_TRACE(theme.toStdString());
-        const QImage shot(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/popover_corners_"_s + theme
+        const QImage shot(QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u"/popover_corners_"_s + theme
                           + u"_en.png"_s);
         ASSERT_FALSE(shot.isNull());
         const QPoint far(card->width() - 1, card->height() - 1);

@@ -14,6 +14,7 @@
 
 #include <QTemporaryDir>
 
+#include "dazz_build_paths.h"
 #include "file_sha256.h"
 #include "update_manager_factory.h"
 

@@ -35,6 +35,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "dazz_build_paths.h"
 #include "fake_update_framework.h"
 #include "layout_check.h"
 #include "legend_pictures.h"
@@ -87,9 +88,9 @@ void checkScreen(const QString &screen, const QString &pass)
     }
     QWidget *main = shell() ? shell()->window() : nullptr;
     if (main && (everyScreenshot() || findings().faults.size() > before)) {
-        QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
-        main->grab().save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/walk_"_s + screen + u'_' + pass
-                          + u".png"_s);
+        QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
+        main->grab().save(QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u"/walk_"_s + screen + u'_'
+                          + pass + u".png"_s);
     }
 }
 
@@ -830,8 +831,8 @@ Step checkWithoutShell(const char *what, const QString &screen)
                 checkScreen(screen, pass());
                 QWidget *main = forceDialog() ? forceDialog()->window() : nullptr;
                 if (main && !shell() && (everyScreenshot() || findings().faults.size() > before)) {
-                    QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
-                    main->grab().save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/walk_"_s + screen
+                    QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
+                    main->grab().save(QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u"/walk_"_s + screen
                                       + u'_' + pass() + u".png"_s);
                 }
             }};

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "dazz_build_paths.h"
 #include "engine/engine_project.h"
 #include "engine/method_channel.h"
 #include "win32/win32_test_hooks.h"

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include "dazz_build_paths.h"
 #include "engine/method_channel.h"
 #include "engine/view_controller.h"
 #include "engine_window.h"

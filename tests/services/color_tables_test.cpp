@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSet>
 
+#include "dazz_build_paths.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "services/color_codes_service.h"
@@ -31,7 +32,8 @@ TEST(ShippedColorTablesTest, AreCompiledInByteForByteWithCrLfRows)
     const AssetReader reader = resourceAssetReader();
     for (const QString &name : kTables) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray onDisk = readFile(QStringLiteral(DAZZ_ASSETS_DIR "/res/") + name);
+        const QByteArray onDisk =
+            readFile((QString::fromUtf8(DAZZ_ASSETS_DIR) + QStringLiteral("/res/")) + name);
         ASSERT_FALSE(onDisk.isEmpty());
         EXPECT_EQ(reader(u"assets/res/"_s + name), onDisk);
         EXPECT_TRUE(onDisk.endsWith("\r\n"));

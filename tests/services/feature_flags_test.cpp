@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 
 #include "backend_fixture.h"
+#include "dazz_build_paths.h"
 #include "fake_clock.h"
 #include "log_capture.h"
 #include "run_task.h"
@@ -305,7 +306,7 @@ TEST(FeatureSetTest, ExperimentFiltersRangesAndPassthrough)
 
 Json rulesPayload()
 {
-    std::ifstream in(DAZZ_TEST_DATA "/feature_flags_rules.json");
+    std::ifstream in(std::string(DAZZ_TEST_DATA) + "/feature_flags_rules.json");
     return Json::parse(in);
 }
 
@@ -682,8 +683,9 @@ QCoro::Task<bool> answered(FeatureFlags *flags)
 
 TEST_F(FeatureFlagsBackendTest, ThePayloadFileGivesTheTableAnswersOverHttp)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DAZZ_TEST_DATA "/feature_flags_rules.json"),
-                            m_backend.dataDir() + u"/feature_flags.json"_s));
+    ASSERT_TRUE(QFile::copy(
+        (QString::fromUtf8(DAZZ_TEST_DATA) + QStringLiteral("/feature_flags_rules.json")),
+        m_backend.dataDir() + u"/feature_flags.json"_s));
     for (const RuleCase &c : kRuleCases) {
         SCOPED_TRACE(std::string(c.feature) + " " + c.uid + " " + c.version
                      + (c.guest ? " guest" : ""));

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "backend_process.h"
+#include "dazz_build_paths.h"
 
 namespace dazz::test {
 
@@ -20,7 +21,7 @@ BackendProcess::BackendProcess(const QString &dataDir, const QStringList &argume
     : m_child(std::make_unique<Child>())
 {
     QProcess &backend = m_child->process;
-    backend.setProgram(QStringLiteral(DAZZ_BACKEND_PROGRAM));
+    backend.setProgram(QString::fromUtf8(DAZZ_BACKEND_PROGRAM));
     backend.setArguments(
         QStringList{
             QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataDir}

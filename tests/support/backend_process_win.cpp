@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "backend_process.h"
+#include "dazz_build_paths.h"
 #include "windows_command_line.h"
 
 // Under wine the stand-in is the Linux program, started through wine_backend.sh, which tells
@@ -78,8 +79,8 @@ BackendProcess::BackendProcess(const QString &dataDir, const QStringList &argume
         QFile::remove(QDir(dataDir).filePath(QString::fromLatin1(name)));
     std::wstring line;
     updates::appendArgument(line, L"sh");
-    for (const QString &argument : QStringList{QStringLiteral(DAZZ_WINE_BACKEND_SCRIPT),
-                                               QStringLiteral(DAZZ_BACKEND_PROGRAM),
+    for (const QString &argument : QStringList{QString::fromUtf8(DAZZ_WINE_BACKEND_SCRIPT),
+                                               QString::fromUtf8(DAZZ_BACKEND_PROGRAM),
                                                unixPathOf(dataDir),
                                                QStringLiteral("--port"),
                                                QString::number(port)}

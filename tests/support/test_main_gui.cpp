@@ -4,13 +4,15 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 
+#include "dazz_build_paths.h"
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // the bundled fonts make text metrics the same on every machine
-    QDirIterator fonts(QStringLiteral(DAZZ_ASSETS_DIR "/fonts"),
+    QDirIterator fonts((QString::fromUtf8(DAZZ_ASSETS_DIR) + QStringLiteral("/fonts")),
                        {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
                        QDir::Files,
                        QDirIterator::Subdirectories);

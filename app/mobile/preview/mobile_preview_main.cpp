@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "dazz_build_paths.h"
 #include "mobile/mobile_layout.h"
 #include "mobile/widgets/text_scale.h"
 

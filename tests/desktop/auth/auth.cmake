@@ -7,8 +7,7 @@ dazz_add_test_suite(auth_pages GUI
         auth/desktop_sign_in_page_test.cpp
     LIBS dazz_ui)
 target_include_directories(auth_pages_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/repos)
-target_compile_definitions(auth_pages_tests PRIVATE
-    DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+dazz_build_paths(auth_pages_tests DAZZ_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
 # The same screenshots of the sign-in page at 150 %: Qt's scale factor is fixed per process.
 add_test(NAME AuthScreenshotsTest.SignInAt150Percent
     COMMAND auth_pages_tests --gtest_filter=AuthScreenshotsTest.WritesTheSignInError*)

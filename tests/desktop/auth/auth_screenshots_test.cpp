@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "auth_page_fixture.h"
+#include "dazz_build_paths.h"
 #include "desktop/auth/change_password_page.h"
 #include "desktop/auth/delete_account_page.h"
 #include "desktop/auth/desktop_access_page.h"

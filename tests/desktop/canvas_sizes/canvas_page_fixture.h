@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "canvas_pages_support.h"
+#include "dazz_build_paths.h"
 #include "l10n/locale_service.h"
 #include "styles/app_theme.h"
 #include "styles/theme_applier.h"

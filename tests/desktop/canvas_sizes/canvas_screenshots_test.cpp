@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "canvas_pages_support.h"
+#include "dazz_build_paths.h"
 #include "desktop/canvas_sizes/drill_grid_view.h"
 #include "desktop/canvas_sizes/sparkling_drills.h"
 #include "desktop/canvas_sizes/tilt_light.h"

@@ -10,5 +10,4 @@ dazz_add_test_suite(canvas_pages GUI
         canvas_sizes/kit_drills_view_test.cpp
         canvas_sizes/sparkling_drills_test.cpp
     LIBS dazz_ui)
-target_compile_definitions(canvas_pages_tests PRIVATE
-    DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+dazz_build_paths(canvas_pages_tests DAZZ_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)

@@ -12,6 +12,7 @@
 
 #include "blocs/kit_autofill_controller.h"
 #include "blocs/project_editor_controller.h"
+#include "dazz_build_paths.h"
 #include "desktop/kit_autofill/desktop_kit_autofill_bar.h"
 #include "desktop/kit_autofill/kit_autofill_marks.h"
 #include "editor_fakes.h"
@@ -213,13 +214,13 @@ protected:
     void
     screenshots(const QString &name, const QString &language, const std::function<void()> &drive)
     {
-        QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+        QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
         for (const bool dark : {false, true}) {
             applyAppTheme(*qApp, dark);
             open(language);
             drive();
             test::settle();
-            const QString path = QStringLiteral(DAZZ_SCREENSHOT_DIR) + u'/' + name
+            const QString path = QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u'/' + name
                                  + (dark ? u"_dark_"_s : u"_light_"_s) + language + u".png"_s;
             EXPECT_TRUE(m_window.window.grab().save(path)) << path.toStdString();
         }

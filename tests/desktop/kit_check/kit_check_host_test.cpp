@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "dazz_build_paths.h"
 #include "desktop/kit_check/desktop_kit_check_host.h"
 #include "desktop/kit_check/kit_check_compare_page.h"
 #include "desktop/kit_check/kit_check_panel.h"
@@ -810,8 +811,8 @@ TEST_F(KitCheckHostTest, ComparePageOpensOnThePictureAndFollowsTheTheme)
                     ->styleSheet()
                     .contains(dark.surface.name(QColor::HexArgb)));
     // switched while open, not built afresh
-    QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
-    EXPECT_TRUE(m_window->grab().save(QStringLiteral(DAZZ_SCREENSHOT_DIR)
+    QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
+    EXPECT_TRUE(m_window->grab().save(QString::fromUtf8(DAZZ_SCREENSHOT_DIR)
                                       + u"/kit_check_compare_switched_dark_en.png"_s));
     applyAppTheme(*qApp, false);
     settle();

@@ -17,6 +17,7 @@
 #include "blocs/projects_bloc.h"
 #include "blocs/running_timer_cubit.h"
 #include "blocs/time_tracking_bloc.h"
+#include "dazz_build_paths.h"
 #include "desktop/projects/desktop_hours_dialog.h"
 #include "desktop/projects/desktop_time_log_pane.h"
 #include "desktop/projects/desktop_timer_actions.h"
@@ -212,8 +213,8 @@ TEST_F(TimeDisplaysTest, ChipsShowTheTimedKitAndStarts)
         chips.paint(painter, QRect(10, 16, 190, 28), sunset, false);
         chips.paint(painter, QRect(220, 16, 190, 28), sunset, true);
         painter.end();
-        QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
-        image.save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/timer_chip_light_"_s + language
+        QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
+        image.save(QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u"/timer_chip_light_"_s + language
                    + u".png"_s);
     }
     m_locale.setLocale(u"en"_s);

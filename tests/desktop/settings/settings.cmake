@@ -10,5 +10,4 @@ dazz_add_test_suite(settings_pages GUI
 target_include_directories(settings_pages_tests PRIVATE
     ${PROJECT_SOURCE_DIR}/tests/desktop/auth ${PROJECT_SOURCE_DIR}/tests/repos
     ${PROJECT_SOURCE_DIR}/tests/sync ${PROJECT_SOURCE_DIR}/tests/services/collection_export)
-target_compile_definitions(settings_pages_tests PRIVATE
-    DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+dazz_build_paths(settings_pages_tests DAZZ_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "auth_page_fixture.h"
+#include "dazz_build_paths.h"
 #include "desktop/start_up/theme_seam.h"
 #include "in_memory_preferences.h"
 #include "l10n/app_localizations.h"
@@ -159,7 +160,7 @@ inline void writeSettingsScreenshot(QWidget &widget,
                                     const QString &language,
                                     const std::function<void()> &settleAll)
 {
-    QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+    QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     for (const bool dark : {false, true}) {
         applyAppTheme(*application, dark);
@@ -169,7 +170,7 @@ inline void writeSettingsScreenshot(QWidget &widget,
         for (QVariantAnimation *animation : widget.findChildren<QVariantAnimation *>())
             animation->setCurrentTime(animation->totalDuration());
         settleAll();
-        const QString path = QStringLiteral(DAZZ_SCREENSHOT_DIR) + u'/' + name
+        const QString path = QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u'/' + name
                              + (dark ? QStringLiteral("_dark_") : QStringLiteral("_light_"))
                              + language + QStringLiteral(".png");
         EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();

@@ -18,6 +18,7 @@
 #include "blocs/projects_bloc.h"
 #include "blocs/running_timer_cubit.h"
 #include "blocs/start_up_adapters.h"
+#include "dazz_build_paths.h"
 #include "desktop/start_up/app_navigator.h"
 #include "desktop/start_up/signed_in_tree.h"
 #include "desktop/start_up/theme_seam.h"
@@ -146,14 +147,14 @@ protected:
     // Writes the page as it looks in light and dark to build/screenshots/.
     void screenshot(const QString &name)
     {
-        QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
+        QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
         auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
         ASSERT_NE(application, nullptr);
         for (const bool dark : {false, true}) {
             applyAppTheme(*application, dark);
             m_page->update();
             drainEvents();
-            const QString path = QStringLiteral(DAZZ_SCREENSHOT_DIR) + u'/' + name
+            const QString path = QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u'/' + name
                                  + (dark ? u"_dark.png"_s : u"_light.png"_s);
             EXPECT_TRUE(m_page->grab().save(path)) << path.toStdString();
         }

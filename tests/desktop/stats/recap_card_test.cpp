@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "dazz_build_paths.h"
 #include "desktop/stats/recap_style.h"
 #include "desktop/stats/recap_year_header.h"
 #include "l10n/app_localizations.h"
@@ -264,7 +265,7 @@ TEST_F(RecapCardTest, PngHasTheHeaderPixelsAndIsTheSameEveryTime)
 // Compares with a committed picture; regenerates them with DAZZ_UPDATE_GOLDENS=1.
 void expectLikeGolden(const QImage &actual, const QString &name)
 {
-    const QString goldenPath = QStringLiteral(DAZZ_RECAP_GOLDENS) + u'/' + name + u".png"_s;
+    const QString goldenPath = QString::fromUtf8(DAZZ_RECAP_GOLDENS) + u'/' + name + u".png"_s;
     if (qEnvironmentVariableIntValue("DAZZ_UPDATE_GOLDENS") == 1) {
         ASSERT_TRUE(actual.save(goldenPath));
         return;
@@ -298,10 +299,10 @@ void expectLikeGolden(const QImage &actual, const QString &name)
     EXPECT_LE(mean, 1.0) << name.toStdString();
     EXPECT_LE(farShare, 0.005) << name.toStdString();
     if (mean > 1.0 || farShare > 0.005) {
-        QDir().mkpath(QStringLiteral(DAZZ_SCREENSHOT_DIR));
-        shown.save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/recap_golden_"_s + name
+        QDir().mkpath(QString::fromUtf8(DAZZ_SCREENSHOT_DIR));
+        shown.save(QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u"/recap_golden_"_s + name
                    + u"_actual.png"_s);
-        diff.save(QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/recap_golden_"_s + name
+        diff.save(QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u"/recap_golden_"_s + name
                   + u"_diff.png"_s);
     }
 }

@@ -15,9 +15,9 @@ dazz_add_test_suite(stats_pages GUI
 target_include_directories(stats_pages_tests PRIVATE
     ${PROJECT_SOURCE_DIR}/tests/blocs ${PROJECT_SOURCE_DIR}/tests/models
     ${PROJECT_SOURCE_DIR}/tests/services/statistics ${PROJECT_SOURCE_DIR}/tests/desktop)
-target_compile_definitions(stats_pages_tests PRIVATE
-    DAZZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
-    DAZZ_RECAP_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/data")
+dazz_build_paths(stats_pages_tests
+    DAZZ_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots
+    DAZZ_RECAP_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/data)
 # The picture must not follow the screen's pixel ratio: its PNG tests again at ratio 2.
 add_test(NAME RecapCardTest.PngAtScreenRatioTwo
     COMMAND stats_pages_tests --gtest_filter=RecapCardTest.PngHasTheHeaderPixelsAndIsTheSameEveryTime)

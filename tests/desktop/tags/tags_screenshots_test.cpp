@@ -7,6 +7,7 @@
 
 #include "blocs/projects_bloc.h"
 #include "blocs/repository_kit_list_source.h"
+#include "dazz_build_paths.h"
 #include "desktop/tags/tag_edit_card.h"
 #include "desktop/tags/tag_filters.h"
 #include "desktop_test_support.h"
@@ -122,7 +123,7 @@ TEST_F(TagsScreenshotsTest, OpenPopoverFollowsAThemeSwitch)
         animation->setCurrentTime(animation->totalDuration()); // the popover's fade
     settle();
     const QString path =
-        QStringLiteral(DAZZ_SCREENSHOT_DIR) + u"/tags_popover_switched_dark_en.png"_s;
+        QString::fromUtf8(DAZZ_SCREENSHOT_DIR) + u"/tags_popover_switched_dark_en.png"_s;
     EXPECT_TRUE(m_window.grab().save(path));
     applyAppTheme(*qApp, false);
 }

@@ -13,6 +13,7 @@
 
 #include "blocs/desktop_update_cubit.h"
 #include "blocs/desktop_update_policy_cubit.h"
+#include "dazz_build_paths.h"
 #include "desktop/updates/desktop_force_update_dialog.h"
 #include "desktop/updates/desktop_restart_prompt.h"
 #include "desktop/updates/root_update_prompt_layer.h"

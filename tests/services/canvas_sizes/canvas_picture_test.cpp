@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include "dazz_build_paths.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "services/canvas_sizes/canvas_sizes_analytics.h"
@@ -177,7 +178,7 @@ int differingCells(const DrillGrid &one, const DrillGrid &other)
 // 870 of 19,200 here), 1/8 moves more (690), so 1/8 needs 4 pixels a drill, not 2.
 TEST_F(CanvasPictureTest, ScaledDecodeMovesNoMoreDrillsThanTheLimitedDecode)
 {
-    QImage photo(QStringLiteral(DAZZ_TEST_DATA "/colorful_cups.jpg"));
+    QImage photo((QString::fromUtf8(DAZZ_TEST_DATA) + QStringLiteral("/colorful_cups.jpg")));
     ASSERT_FALSE(photo.isNull());
     const QString path = m_dir.filePath(u"large.jpg"_s);
     ASSERT_TRUE(photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)

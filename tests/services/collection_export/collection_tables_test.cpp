@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "dazz_build_paths.h"
 #include "export_test_database.h"
 #include "log_capture.h"
 
@@ -118,7 +119,7 @@ TEST_F(CollectionExportGoldenTest, WritesEveryTableAndTheDumpByteForByte)
                             "drill_stock.csv",
                             "custom_colors.csv",
                             "dazzloom_collection.json"));
-    const QString expected = QStringLiteral(DAZZ_TEST_DATA) + u"/collection_export/"_s;
+    const QString expected = QString::fromUtf8(DAZZ_TEST_DATA) + u"/collection_export/"_s;
     // DAZZ_UPDATE_GOLDEN=1 rewrites the expected files from this run, for review in the diff
     if (qEnvironmentVariableIsSet("DAZZ_UPDATE_GOLDEN")) {
         QDir().mkpath(expected);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "dazz_build_paths.h"
 #include "run_task.h"
 #include "services/photos/heif_pictures.h"
 
@@ -186,7 +187,7 @@ TEST_F(PhotoEncoderTest, DecodesWebpAndTiff)
 // refuses it as it refuses any picture it cannot read.
 TEST_F(PhotoEncoderTest, DecodesHeicWhereLibheifIsBuilt)
 {
-    QFile fixture(QStringLiteral(DAZZ_TEST_DATA "/phone_photo.heic"));
+    QFile fixture(QString::fromUtf8(DAZZ_TEST_DATA) + QStringLiteral("/phone_photo.heic"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QString path = writeBytes(u"IMG_0001.HEIC"_s, fixture.readAll());
     if (!heifPicturesSupported()) {
