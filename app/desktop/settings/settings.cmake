@@ -12,7 +12,15 @@ target_sources(dazz_ui PRIVATE
     settings/settings_controls.cpp
     settings/settings_options.cpp
 )
+# Qt's SVG module is not built for Windows: there the glyph comes from a PNG drawing of it.
+if(WIN32)
+    target_sources(dazz_ui PRIVATE settings/brand_glyph_win.cpp)
+    set(dazz_brand_glyph ${PROJECT_SOURCE_DIR}/assets/images/facebook_brand.png)
+else()
+    target_sources(dazz_ui PRIVATE settings/brand_glyph_linux.cpp)
+    set(dazz_brand_glyph ${PROJECT_SOURCE_DIR}/assets/images/facebook_brand.svg)
+endif()
 qt_add_resources(dazz_ui dazz_settings_images
     PREFIX "/"
     BASE ${PROJECT_SOURCE_DIR}
-    FILES ${PROJECT_SOURCE_DIR}/assets/images/facebook_brand.svg)
+    FILES ${dazz_brand_glyph})

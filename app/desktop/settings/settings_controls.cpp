@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include "desktop/settings/brand_glyph.h"
 #include "styles/app_theme.h"
 #include "styles/icons.h"
 #include "styles/settings_colors.h"
@@ -31,16 +31,18 @@ bool isThemeChange(const QEvent *event)
 
 QPixmap svgPixmap(const QString &path, const QColor &color, int size, qreal ratio)
 {
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(0, 0, size, size));
+    QImage glyph = brandGlyph(path, QSize(size, size) * ratio);
+    if (glyph.isNull()) {
+        glyph = QImage(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
+        glyph.fill(Qt::transparent);
+    }
+    glyph.setDevicePixelRatio(ratio);
+    QPainter painter(&glyph);
     // the glyph's shape in the wanted colour
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(0, 0, size, size), color);
-    return pixmap;
+    painter.end();
+    return QPixmap::fromImage(glyph);
 }
 
 } // namespace
