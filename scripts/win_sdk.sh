@@ -2,6 +2,10 @@
 # Builds the Windows SDK: the 64-bit Windows libraries the product links (Qt, QCoro, SQLite,
 # libzip, GoogleTest, nlohmann-json), from Debian's source packages of the versions the Linux
 # build uses, with mingw-w64's g++ 12 (posix threads) and cmake/mingw-w64-toolchain.cmake.
+# QCoro is taken as headers from the installed qcoro-qt6-dev: the archive here serves no source
+# for it, and the app uses only its header-only part (the product's link proves that). Qt's
+# translations of its own texts are the installed qt6-translations-l10n's. Qt's SVG module has
+# no source here either; the Windows build does without it.
 #
 #   scripts/win_sdk.sh                 build unless built; the last line of stdout is the prefix
 #   scripts/win_sdk.sh --print-prefix  print the prefix; exit 0 if it is built, 1 if not
@@ -14,8 +18,7 @@
 # only when every part is installed, so a failed or interrupted one leaves nothing a later run
 # trusts. Sources, build trees and logs live in win-sdk-work/ beside it.
 #
-# DAZZ_JOBS: parallel jobs (default: nproc). DAZZ_WIN_SDK_SKIP: parts to leave out ("qt6-svg",
-# "qcoro"), for an archive that serves no source for them; it is part of the key.
+# DAZZ_JOBS: parallel jobs (default: nproc).
 # Needs the packages of scripts/setup.sh. Without a deb-src entry in apt's sources it adds one
 # and runs apt-get update, as root (or through sudo).
 set -euo pipefail
@@ -33,9 +36,12 @@ started=$SECONDS
 
 # source package:Linux package whose installed version is the one to build, in build order
 parts=(sqlite3:libsqlite3-dev libzip:libzip-dev googletest:libgtest-dev
-    nlohmann-json3:nlohmann-json3-dev qt6-base:qt6-base-dev qt6-svg:qt6-svg-dev
-    qcoro:qcoro-qt6-dev)
-skippable=(qt6-svg qcoro)
+    nlohmann-json3:nlohmann-json3-dev qt6-base:qt6-base-dev qcoro:qcoro-qt6-dev
+    qt6-translations:qt6-translations-l10n)
+# parts installed from the Linux package's own files, not built from source: QCoro's headers
+# and Qt's translations of its own texts (.qm files are the same on every system)
+from_package=(qcoro qt6-translations)
+packaged() { [[ " ${from_package[*]} " == *" $1 "* ]]; }
 
 say() { printf '[%02d:%02d] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*" >&2; }
 die() {
@@ -57,17 +63,10 @@ case ${1:-} in
 *) die "unknown option '$1' (--print-prefix, --check, --help)" ;;
 esac
 
-read -r -a skip <<<"${DAZZ_WIN_SDK_SKIP:-}"
-for s in "${skip[@]}"; do
-    [[ " ${skippable[*]} " == *" $s "* ]] || die "DAZZ_WIN_SDK_SKIP: '$s' is not one of: ${skippable[*]}"
-done
-skipped() { [[ " ${skip[*]} " == *" $1 "* ]]; }
-
 # versions[source package]=version of the installed Linux package's source
 declare -A versions
 for part in "${parts[@]}"; do
     src=${part%%:*} bin=${part#*:}
-    skipped "$src" && continue
     v=$(dpkg-query -W -f='${db:Status-Abbrev} ${source:Version}' "$bin" 2>/dev/null || true)
     [[ $v == ii* ]] || die "$bin is not installed (scripts/setup.sh installs it); its version is the one to build"
     versions[$src]=${v##* }
@@ -78,7 +77,7 @@ done
 key=$( {
     for part in "${parts[@]}"; do
         src=${part%%:*}
-        skipped "$src" && echo "$src left out" || echo "$src ${versions[$src]}"
+        echo "$src ${versions[$src]}"
     done
     sed '/^# ---- the check/,$d' "$self"
     cat "$toolchain"
@@ -182,7 +181,7 @@ fetch_all() {
     local part src missing=()
     for part in "${parts[@]}"; do
         src=${part%%:*}
-        skipped "$src" && continue
+        packaged "$src" && continue
         current_log=$logs/$src.log
         : >"$current_log"
         say "$src: fetch ${versions[$src]}"
@@ -193,11 +192,9 @@ fetch_all() {
         fi
     done
     if ((${#missing[@]})); then
-        local names=() m list
-        for m in "${missing[@]}"; do names+=("${m%% *}"); done
+        local list
         list=$(printf '%s, ' "${missing[@]}")
-        die "the archive serves no source for ${list%, } (above); nothing was built. \
-DAZZ_WIN_SDK_SKIP='${names[*]}' builds the SDK without them."
+        die "the archive serves no source for ${list%, } (above); nothing was built"
     fi
 }
 
@@ -308,15 +305,42 @@ build_qt6-base() {
         -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF
 }
 
-build_qt6-svg() {
-    cmake_part "$src_dir" -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+# The headers of the installed package and a CMake package of header-only targets of the
+# names the Linux one has: a call into QCoro's compiled part fails the Windows link.
+build_qcoro() {
+    local headers=/usr/include/qcoro6 config=$stage/lib/cmake/QCoro6
+    [[ -f $headers/qcoro/qcorotask.h ]] || die "no QCoro headers in $headers (qcoro-qt6-dev)"
+    mkdir -p "$stage/include" "$config"
+    run install cp -r "$headers" "$stage/include/"
+    cat >"$config/QCoro6Config.cmake" <<'EOF'
+# QCoro's headers only (scripts/win_sdk.sh)
+get_filename_component(_qcoro_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+foreach(_qcoro_part Coro Core Network)
+    if(NOT TARGET QCoro6::${_qcoro_part})
+        add_library(QCoro6::${_qcoro_part} INTERFACE IMPORTED)
+        set_target_properties(QCoro6::${_qcoro_part} PROPERTIES
+            INTERFACE_INCLUDE_DIRECTORIES
+                "${_qcoro_prefix}/include/qcoro6;${_qcoro_prefix}/include/qcoro6/qcoro;${_qcoro_prefix}/include/qcoro6/QCoro"
+            INTERFACE_COMPILE_FEATURES cxx_std_20)
+    endif()
+    set(QCoro6${_qcoro_part}_FOUND TRUE)
+endforeach()
+unset(_qcoro_part)
+unset(_qcoro_prefix)
+set(QCoro6_FOUND TRUE)
+EOF
+    printf 'set(PACKAGE_VERSION "%s")\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n' \
+        "${versions[qcoro]%%-*}" >"$config/QCoro6ConfigVersion.cmake"
 }
 
-# shared, as Debian ships it (QCoro's own default is static)
-build_qcoro() {
-    cmake_part "$src_dir" -DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF \
-        -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_WITH_QTNETWORK=ON -DQCORO_WITH_QTDBUS=OFF \
-        -DQCORO_WITH_QTWEBSOCKETS=OFF
+# Qt's own texts in the languages of the app, where QLibraryInfo looks for them
+build_qt6-translations() {
+    local from=/usr/share/qt6/translations language
+    mkdir -p "$stage/translations"
+    for language in de es fr nl uk; do
+        [[ -f $from/qtbase_$language.qm ]] || die "no $from/qtbase_$language.qm (qt6-translations-l10n)"
+        install -m 644 "$from/qtbase_$language.qm" "$stage/translations/"
+    done
 }
 
 build_sdk() {
@@ -352,13 +376,9 @@ build_sdk() {
     for part in "${parts[@]}"; do
         src=${part%%:*}
         part=$src
-        if skipped "$src"; then
-            say "$src: left out (DAZZ_WIN_SDK_SKIP)"
-            continue
-        fi
         current_log=$logs/$src.log
         build_dir=$work/build/$src
-        unpack "$src"
+        packaged "$src" || unpack "$src"
         "build_$src"
     done
 
@@ -373,7 +393,7 @@ build_sdk() {
         echo "key $key"
         for p in "${parts[@]}"; do
             src=${p%%:*}
-            skipped "$src" && echo "left-out $src" || echo "built $src ${versions[$src]}"
+            packaged "$src" && echo "headers $src ${versions[$src]}" || echo "built $src ${versions[$src]}"
         done
         echo "qt6-base-build-steps $qt_steps"
         echo "build-seconds $((SECONDS - started)) with $jobs jobs"
@@ -396,8 +416,7 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_AUTOMOC ON)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Concurrent Test)
-find_package(Qt6Svg 6.4 QUIET)
-find_package(QCoro6 QUIET COMPONENTS Core Network)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(GTest REQUIRED)
@@ -406,15 +425,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 add_executable(sdk_check main.cpp)
 target_link_libraries(sdk_check PRIVATE Qt6::Widgets Qt6::Network Qt6::Concurrent Qt6::Test
-    SQLite::SQLite3 nlohmann_json::nlohmann_json GTest::gmock PkgConfig::LIBZIP)
-if(TARGET Qt6::Svg)
-    target_link_libraries(sdk_check PRIVATE Qt6::Svg)
-    target_compile_definitions(sdk_check PRIVATE DAZZ_CHECK_SVG)
-endif()
-if(QCoro6_FOUND)
-    target_link_libraries(sdk_check PRIVATE QCoro6::Core QCoro6::Network)
-    target_compile_definitions(sdk_check PRIVATE DAZZ_CHECK_QCORO)
-endif()
+    SQLite::SQLite3 nlohmann_json::nlohmann_json GTest::gmock PkgConfig::LIBZIP
+    QCoro6::Core QCoro6::Network)
 EOF
     cat >"$1/main.cpp" <<'EOF'
 #include <cstdio>
@@ -439,18 +451,12 @@ EOF
 #include <QThread>
 #include <QVBoxLayout>
 #include <QtConcurrent>
-#ifdef DAZZ_CHECK_SVG
-#include <QPainter>
-#include <QSvgRenderer>
-#endif
-#ifdef DAZZ_CHECK_QCORO
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
-#endif
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -572,23 +578,6 @@ TEST(SdkCheck, JsonKeepsKeyOrder)
     EXPECT_THAT(keys, ElementsAre("b", "a"));
 }
 
-#ifdef DAZZ_CHECK_SVG
-TEST(SdkCheck, SvgRenders)
-{
-    QSvgRenderer renderer(QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" )"
-                                     R"(height="10"><rect width="10" height="10" )"
-                                     R"(fill="#0000ff"/></svg>)"));
-    ASSERT_TRUE(renderer.isValid());
-    QImage image(20, 20, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    EXPECT_EQ(image.pixel(10, 10), qRgb(0, 0, 255));
-}
-#endif
-
-#ifdef DAZZ_CHECK_QCORO
 QCoro::Task<int> afterTimer()
 {
     QTimer timer;
@@ -624,7 +613,6 @@ TEST(SdkCheck, CoroutinesAwaitTimersAndReplies)
     const QUrl url(QString("http://127.0.0.1:%1/").arg(server.serverPort()));
     EXPECT_EQ(QCoro::waitFor(fetch(url)), QByteArray("ok"));
 }
-#endif
 
 int main(int argc, char **argv)
 {
@@ -686,9 +674,7 @@ check_sdk() {
     cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$bin/fonts/"
     # wine hides QT_* variables from Windows programs and passes WINEQT_* as QT_*
     export WINEQT_QPA_FONTDIR="Z:$bin/fonts"
-    local checked="Qt Core Gui Widgets Network Concurrent Test, SQLite, libzip, nlohmann-json, GoogleTest"
-    grep -q '^Qt6Svg_DIR:PATH=.*NOTFOUND' "$dir/build/CMakeCache.txt" || checked+=", QtSvg"
-    grep -q '^QCoro6_DIR:PATH=.*NOTFOUND' "$dir/build/CMakeCache.txt" || checked+=", QCoro"
+    local checked="Qt Core Gui Widgets Network Concurrent Test, QCoro, SQLite, libzip, nlohmann-json, GoogleTest"
 
     export WINEDEBUG=-all WINEPREFIX=$dir/wineprefix
     # a fresh prefix offers Mono and Gecko in dialogs nobody answers; the check needs neither
