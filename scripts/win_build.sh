@@ -11,13 +11,13 @@
 # The Windows tree is build-win (DAZZ_WIN_BUILD_DIR): RelWithDebInfo at -O2 -g1 with -Werror
 # and the batches of files of the Linux trees. The build machine's text generator and stand-in
 # backend (which the Windows tests start under wine) come from the optimised Linux tree
-# build-opt (DAZZ_OPT_BUILD_DIR). DAZZ_JOBS: parallel jobs (default 4); DAZZ_WIN_SDK: the SDK
+# build-opt (DAZZ_OPT_BUILD_DIR). DAZZ_JOBS: parallel jobs (default: nproc); DAZZ_WIN_SDK: the SDK
 # prefix (default: scripts/win_sdk.sh --print-prefix). The install folder is
 # build-win/install/DazzLoom and the archive build-win/DazzLoom-<version>-windows-x64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=${DAZZ_JOBS:-4}
+jobs=${DAZZ_JOBS:-$(nproc)}
 build_dir=${DAZZ_WIN_BUILD_DIR:-build-win}
 host_dir=${DAZZ_OPT_BUILD_DIR:-build-opt}
 triplet=x86_64-w64-mingw32
@@ -41,7 +41,7 @@ if [[ ! -f "$host_dir/build.ninja" ]]; then
     configure_optimised_tree "$host_dir" >/dev/null
 fi
 say "building the build machine's tools in $host_dir"
-nice -n 19 cmake --build "$host_dir" -j "$jobs" --target dazz_l10n_gen dazz_backend >/dev/null
+cmake --build "$host_dir" -j "$jobs" --target dazz_l10n_gen dazz_backend >/dev/null
 
 say "configuring $build_dir"
 cmake -S . -B "$build_dir" -G Ninja \
@@ -60,7 +60,7 @@ if [[ "${1:-}" == --product ]]; then
 elif [[ $# -gt 0 ]]; then
     targets=("$@")
 fi
-NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p] "} nice -n 19 cmake --build "$build_dir" -j "$jobs" \
+NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p] "} cmake --build "$build_dir" -j "$jobs" \
     ${targets[0]:+--target "${targets[@]}"}
 say "built in $((SECONDS - started)) s"
 if [[ $# -gt 0 && "$1" != --product ]]; then
@@ -92,6 +92,12 @@ for plugin in platforms/qwindows.dll imageformats/qjpeg.dll imageformats/qgif.dl
         say "note: the SDK has no $plugin"
     fi
 done
+
+# Qt's own texts (the buttons of its dialogs) in the app's languages, and where Qt finds them
+# and its plugins: beside the program, not in the SDK's folders
+mkdir -p "$install/translations"
+cp "$sdk"/translations/qtbase_*.qm "$install/translations/"
+printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$install/qt.conf"
 
 # Every DLL the program's files import, found in the build, the SDK or mingw-w64's runtime;
 # Windows' own DLLs stay behind. Anything else is a fault of the build.

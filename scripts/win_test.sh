@@ -6,14 +6,14 @@
 #   scripts/win_test.sh [program...]    every *_tests.exe of build-win/bin and dazz_run_and_close,
 #                                       or the named ones (e.g. models_tests)
 #
-# GTEST_FILTER picks cases as usual. DAZZ_JOBS: programs side by side (default 4). Each program's
+# GTEST_FILTER picks cases as usual. DAZZ_JOBS: programs side by side (default: nproc). Each program's
 # output goes to build-win/wine-test/<program>.log, its results to <program>.xml. Exits non-zero
 # when a test fails or a program does not finish.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${DAZZ_WIN_BUILD_DIR:-build-win}
-jobs=${DAZZ_JOBS:-4}
+jobs=${DAZZ_JOBS:-$(nproc)}
 triplet=x86_64-w64-mingw32
 
 # one X display for the whole run: a wine server that outlives the display it started on keeps
