@@ -31,7 +31,13 @@ std::string utf8(const wchar_t *text)
 
 void report(const std::string &text)
 {
-    OutputDebugStringW(wide("dazz_update_helper: " + text + "\n").c_str());
+    const std::string line = "dazz_update_helper: " + text + "\n";
+    OutputDebugStringW(wide(line).c_str());
+    // a parent that handed the helper an error stream reads the reason there too
+    const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (errors != nullptr && errors != INVALID_HANDLE_VALUE)
+        WriteFile(errors, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 void waitForExit(long long pid)

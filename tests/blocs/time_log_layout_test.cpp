@@ -215,6 +215,7 @@ TEST_F(TimelineWindowTest, TicksAndMidnights)
 
 TEST_F(TimelineWindowTest, TheGridFollowsTheWallClockAcrossAClockChange)
 {
+    DAZZ_SKIP_WITHOUT_NAMED_ZONES();
     // clocks in Berlin go from 02:00 to 03:00 on 30 March 2025: three wall hours, two real
     const TimelineWindow window = TimelineWindow::around({on(30, 1), on(30, 4)});
     EXPECT_EQ(window.start(), on(30, 0));

@@ -96,6 +96,7 @@ TEST_F(LocalDateTimeTest, FieldsRollOverLikeACalendar)
 
 TEST_F(LocalDateTimeTest, KeepsTheLocalOffsetOfItsInstant)
 {
+    DAZZ_SKIP_WITHOUT_NAMED_ZONES();
     const auto epoch = LocalDateTime::fromMillisecondsSinceEpoch(0);
     expectWall(epoch, {1970, 1, 1, 1, 0, 0, 0, 0});
     expectWall(LocalDateTime(), {1970, 1, 1, 1, 0, 0, 0, 0});
@@ -113,6 +114,7 @@ TEST_F(LocalDateTimeTest, KeepsTheLocalOffsetOfItsInstant)
 // also where the switch is not on the hour.
 TEST(LocalDateTimeZoneTest, OffsetsAndFieldsMatchTheSystemAroundSwitches)
 {
+    DAZZ_SKIP_WITHOUT_NAMED_ZONES();
     struct Case
     {
         const char *zone = nullptr;
@@ -148,6 +150,7 @@ TEST(LocalDateTimeZoneTest, OffsetsAndFieldsMatchTheSystemAroundSwitches)
 
 TEST(LocalDateTimeZoneTest, FollowsAChangeOfZoneAtOnce)
 {
+    DAZZ_SKIP_WITHOUT_NAMED_ZONES();
     test::ScopedTimeZone berlin("Europe/Berlin");
     const std::int64_t july = 1'720'000'000'000; // 2024-07-03, summer time in Berlin
     EXPECT_EQ(LocalDateTime::fromMillisecondsSinceEpoch(july).utcOffset(), 2h);
@@ -196,6 +199,7 @@ TEST_F(LocalDateTimeTest, RefusesMomentsOutsideItsRange)
 
 TEST_F(LocalDateTimeTest, ConvertsToQDateTimeForDisplay)
 {
+    DAZZ_SKIP_WITHOUT_NAMED_ZONES();
     const auto value = LocalDateTime::fromFields(2024, 7, 1, 12, 30, 15, 250, 999);
     const QDateTime shown = value.toQDateTime();
     EXPECT_EQ(shown.date(), QDate(2024, 7, 1));
@@ -247,6 +251,7 @@ TEST_F(Iso8601Test, WritesUtcWithMicrosecondsOnlyWhenPresent)
 
 TEST_F(Iso8601Test, ReadsCommonVariants)
 {
+    DAZZ_SKIP_WITHOUT_NAMED_ZONES();
     const auto expected = LocalDateTime::fromMicrosecondsSinceEpoch(1'709'647'629'123'456);
     const QString texts[] = {
         u"2024-03-05T14:07:09.123456Z"_s,

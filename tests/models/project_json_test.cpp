@@ -253,6 +253,7 @@ TEST_F(ProjectJsonTest, CurrencyIsAnyThreeCapitals)
 
 TEST_F(ProjectJsonTest, StatusDatesReadFromEveryStoredForm)
 {
+    DAZZ_SKIP_WITHOUT_NAMED_ZONES();
     const Project epoch = projectFromJson(with("dateStarted", 0));
     ASSERT_TRUE(epoch.dateStarted());
     EXPECT_EQ(*epoch.dateStarted(), LocalDateTime());
@@ -303,6 +304,7 @@ TEST_F(ProjectJsonTest, StatusDatesWriteAsTimestampsWithTheirMicroseconds)
 
 TEST_F(ProjectJsonTest, WorkLogReadRules)
 {
+    DAZZ_SKIP_WITHOUT_NAMED_ZONES();
     const auto read = [](Json map) {
         map["recordId"] = "w";
         return workLogRecordFromJson(map);

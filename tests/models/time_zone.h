@@ -4,6 +4,14 @@
 #include <ctime>
 
 #include <QByteArray>
+#include <QOperatingSystemVersion>
+
+// Windows takes the local zone from its own settings and reads TZ only in the short "XXX-1YYY"
+// form with the US daylight-saving rules: a test that needs a named zone, or the rules of one,
+// cannot run there.
+#define DAZZ_SKIP_WITHOUT_NAMED_ZONES()                                                            \
+    if (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)                \
+    GTEST_SKIP() << "Windows does not take a named time zone from TZ"
 
 namespace dazz::test {
 

@@ -5,20 +5,17 @@
 #include <fstream>
 #include <map>
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "dazz_build_paths.h"
 #include "file_sha256.h"
 #include "update_manager_factory.h"
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 using namespace dazz::updates;
@@ -37,7 +34,7 @@ using Files = std::map<std::string, Entry>;
 void writeZip(const fs::path &path, const Files &files)
 {
     int error = 0;
-    zip_t *archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t *archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr);
     for (const auto &[name, entry] : files) {
         zip_source_t *source =
@@ -68,44 +65,41 @@ std::map<std::string, std::string> contents(const fs::path &folder)
     std::map<std::string, std::string> found;
     for (const auto &item : fs::recursive_directory_iterator(folder)) {
         if (item.is_regular_file())
-            found[fs::relative(item.path(), folder).string()] = readFile(item.path());
+            found[fs::relative(item.path(), folder).generic_string()] = readFile(item.path());
     }
     return found;
 }
 
-pid_t spawn(std::vector<std::string> arguments, int stdinFrom = -1, const fs::path &errors = {})
+// Starts a program with its error output into `errors` (when given); its input stays open
+// until the process's write channel is closed.
+void start(QProcess &process, std::vector<std::string> arguments, const fs::path &errors = {})
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdinFrom >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdinFrom, 0);
+    QStringList list;
+    for (size_t i = 1; i < arguments.size(); ++i)
+        list << QString::fromStdString(arguments[i]);
+    process.setProgram(QString::fromStdString(arguments.front()));
+    process.setArguments(list);
     if (!errors.empty())
-        posix_spawn_file_actions_addopen(
-            &actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char *> argv;
-    for (auto &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
+        process.setStandardErrorFile(QString::fromStdString(errors.string()));
+    process.start();
 }
 
-int exitCodeOf(pid_t pid)
+int exitCodeOf(QProcess &process)
 {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return -1;
-    return WEXITSTATUS(status);
+    return process.exitCode();
 }
 
-const Files kOldProgram{{"dazz_loom", {"old program", 0100755}},
+// The installed program's file name on this system.
+const std::string kProgram = std::string("dazz_loom") + DAZZ_EXE_SUFFIX;
+
+const Files kOldProgram{{kProgram, {"old program", 0100755}},
                         {"dazz-install.json", {R"({"version":"1.9.1+125"})"}},
                         {"data/app.so", {"old module"}},
                         {"data/only-old.txt", {"gone after the update"}}};
 
-const Files kNewProgram{{"dazz_loom", {"new program", 0100755}},
+const Files kNewProgram{{kProgram, {"new program", 0100755}},
                         {"dazz-install.json", {R"({"version":"1.9.2+130"})"}},
                         {"data/", {"", 0040755}},
                         {"data/app.so", {"new module"}}};
@@ -128,7 +122,7 @@ protected:
         return sha256OfFile(m_package).value_or("");
     }
 
-    std::vector<std::string> helper(const std::string &sha256, long waitPid = 0)
+    std::vector<std::string> helper(const std::string &sha256, long long waitPid = 0)
     {
         return {DAZZ_UPDATE_HELPER,
                 "--wait-pid",
@@ -143,7 +137,9 @@ protected:
 
     int runHelper(std::vector<std::string> arguments)
     {
-        return exitCodeOf(spawn(std::move(arguments), -1, m_errors));
+        QProcess process;
+        start(process, std::move(arguments), m_errors);
+        return exitCodeOf(process);
     }
 
     std::map<std::string, std::string> oldContents() const
@@ -208,27 +204,26 @@ TEST_F(UpdateHelperTest, WaitsForTheProgramToEndThenSwapsTheFolder)
 {
     const std::string sha256 = stage(kNewProgram);
     // the "program": a child that lives until its input closes
-    int input[2];
-    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-    const pid_t program = spawn({"/bin/cat"}, input[0]);
-    ASSERT_GT(program, 0);
-    close(input[0]);
-    const pid_t helperPid = spawn(helper(sha256, program), -1, m_errors);
-    ASSERT_GT(helperPid, 0);
+    QProcess program;
+    start(program, {DAZZ_UPDATE_PROBE, "wait"});
+    ASSERT_TRUE(program.waitForStarted());
+    QProcess helperProcess;
+    start(helperProcess, helper(sha256, program.processId()), m_errors);
+    ASSERT_TRUE(helperProcess.waitForStarted());
 
-    int status = 0;
-    EXPECT_EQ(waitpid(helperPid, &status, WNOHANG), 0) << "the helper ended before the program";
+    EXPECT_FALSE(helperProcess.waitForFinished(500)) << "the helper ended before the program";
     EXPECT_EQ(contents(m_target), oldContents());
-    close(input[1]);
+    program.closeWriteChannel();
     EXPECT_EQ(exitCodeOf(program), 0);
-    EXPECT_EQ(exitCodeOf(helperPid), kHelperInstalled) << readFile(m_errors);
+    EXPECT_EQ(exitCodeOf(helperProcess), kHelperInstalled) << readFile(m_errors);
 
     EXPECT_EQ(
         contents(m_target),
-        (std::map<std::string, std::string>{{"dazz_loom", "new program"},
+        (std::map<std::string, std::string>{{kProgram, "new program"},
                                             {"dazz-install.json", R"({"version":"1.9.2+130"})"},
                                             {"data/app.so", "new module"}}));
-    EXPECT_EQ(access((m_target / "dazz_loom").c_str(), X_OK), 0);
+    EXPECT_NE(fs::status(m_target / kProgram).permissions() & fs::perms::owner_exec,
+              fs::perms::none);
     EXPECT_FALSE(hasLeftovers());
     EXPECT_FALSE(fs::exists(m_package)) << "an installed package is not pending any more";
     EXPECT_FALSE(fs::exists(fs::path(m_package).replace_extension(".json")));
@@ -238,6 +233,9 @@ TEST_F(UpdateHelperTest, WaitsForTheProgramToEndThenSwapsTheFolder)
 // entry's data, which is valid ZIP that a strict consistency check refuses.
 TEST_F(UpdateHelperTest, InstallsAPackageFromAStreamingZipWriter)
 {
+    if (std::string(DAZZ_EXE_SUFFIX) == ".exe")
+        GTEST_SKIP() << "the build machine's cmake writes the archive, which a Windows program "
+                        "cannot start";
     const fs::path folder = m_root / "package";
     for (const auto &[name, entry] : kNewProgram) {
         if (name.back() != '/')
@@ -245,7 +243,7 @@ TEST_F(UpdateHelperTest, InstallsAPackageFromAStreamingZipWriter)
     }
     const std::string command = "cd '" + folder.string()
                                 + "' && '" DAZZ_CMAKE_COMMAND "' -E tar cf '" + m_package.string()
-                                + "' --format=zip -- dazz_loom dazz-install.json data";
+                                + "' --format=zip -- " + kProgram + " dazz-install.json data";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(runHelper(helper(sha256OfFile(m_package).value_or(""))), kHelperInstalled)
         << readFile(m_errors);
@@ -318,12 +316,15 @@ TEST_F(UpdateHelperTest, FailsWithoutAnInstalledFolderAndOnABadCommandLine)
 TEST_F(UpdateHelperTest, StartsTheNewProgramWithTheRestartArguments)
 {
     Files program = kNewProgram;
-    program["dazz_loom"] = {
-        "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/restarted.txt\"\n", 0100755};
+    program[kProgram] = {readFile(DAZZ_UPDATE_PROBE), 0100755};
     auto arguments = helper(stage(program));
     arguments.insert(arguments.end(),
                      {"--restart", "--restart-argument", "a b", "--restart-argument", "--flag"});
-    // the helper becomes the new program, so its end is the program's end
     EXPECT_EQ(runHelper(arguments), 0) << readFile(m_errors);
-    EXPECT_EQ(readFile(m_target / "restarted.txt"), "a b|--flag|");
+    // the helper becomes the new program (Linux) or starts it and ends (Windows)
+    const fs::path restarted = m_target / "restarted.txt";
+    QDeadlineTimer deadline(30000);
+    while (readFile(restarted) != "a b|--flag|" && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(readFile(restarted), "a b|--flag|");
 }

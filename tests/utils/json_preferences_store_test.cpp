@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QOperatingSystemVersion>
 #include <QTemporaryDir>
 
 #include "hostile_json.h"
@@ -115,9 +116,11 @@ TEST_F(JsonPreferencesStoreTest, HostileFilesAreKeptAsideAndReadAsEmpty)
         EXPECT_THAT(logs.errors(), ElementsAre(Contains(u"preferences file damaged"_s)));
         test::runTask(store->setValue(u"theme_mode"_s, u"light"_s));
         EXPECT_EQ(open()->stringValue(u"theme_mode"_s), u"light"_s);
-        // it holds the signed-in e-mail address
-        EXPECT_EQ(QFile::permissions(path()),
-                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        // it holds the signed-in e-mail address; on Windows the user's own folder keeps it,
+        // and Qt reports no file modes there
+        if (QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows)
+            EXPECT_EQ(QFile::permissions(path()),
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 }
 
