@@ -24,7 +24,7 @@ packages=(
     # a private session bus for the desktop portal's colour-scheme test
     dbus-daemon
     # pictures for review, fonts
-    xvfb xauth poppler-utils imagemagick xdotool fonts-dejavu-core
+    xvfb xauth poppler-utils imagemagick xdotool curl fonts-dejavu-core
     # the icon font copied into assets/fonts/
     fonts-material-design-icons-iconfont
     # window-manager checks under Xvfb (a real title bar, Alt+F4)
