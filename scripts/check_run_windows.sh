@@ -37,13 +37,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# a user folder and stand-in data of the run's own; the wine prefix of the Windows tests, when
-# there is one, copied rather than made (wineboot takes about a minute)
+# a user folder, wine prefix and stand-in data of the run's own
 export XDG_DATA_HOME=$work/data
 export WINEPREFIX=$work/wineprefix
-if [[ -f "$win_build_dir/wineprefix/system.reg" ]]; then
-    cp -a "$win_build_dir/wineprefix" "$WINEPREFIX"
-fi
+source scripts/wine_prefix.sh
+new_wine_prefix "$WINEPREFIX"
 
 DAZZ_WIN_BUILD_DIR=$win_build_dir scripts/run.sh --windows >"$work/run.log" 2>&1 &
 run_pid=$!

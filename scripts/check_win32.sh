@@ -110,10 +110,8 @@ in_wine() {
     return "$status"
 }
 trap 'timeout 10 wineserver -k >/dev/null 2>&1 || true' EXIT
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    echo "check_win32: setting up the wine prefix"
-    in_wine 240 wineboot -i
-fi
+source scripts/wine_prefix.sh
+new_wine_prefix "$WINEPREFIX"
 echo "check_win32: running the Windows test program under wine"
 in_wine 120 wine "$out/win32_host_check.exe" first "two words"
 if [[ -n "$helper" ]]; then

@@ -97,12 +97,8 @@ if [[ -n "$windows" ]]; then
     export WINEPREFIX=${WINEPREFIX:-"${XDG_DATA_HOME:-$HOME/.local/share}/DazzLoom/wineprefix"}
     export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
     export WINEDEBUG=${WINEDEBUG:--all}
-    if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-        echo "run.sh: setting up the wine prefix $WINEPREFIX" >&2
-        mkdir -p "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1 || true
-        wineserver -w || true
-    fi
+    source scripts/wine_prefix.sh
+    new_wine_prefix "$WINEPREFIX"
 fi
 backend="$build_dir/bin/dazz_backend"
 app_pid=""

@@ -38,11 +38,8 @@ export WINEPATH="$(windows_path "$PWD/$build_dir/bin");$(windows_path "$sdk/bin"
 export QT_PLUGIN_PATH=$(windows_path "$sdk/plugins")
 export QT_QPA_PLATFORM=offscreen
 trap 'timeout 10 wineserver -k >/dev/null 2>&1 || true' EXIT
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    echo "win_test: setting up the wine prefix" >&2
-    timeout 300 wineboot -i >/dev/null 2>&1 || true
-    timeout 60 wineserver -w || true
-fi
+source scripts/wine_prefix.sh
+new_wine_prefix "$WINEPREFIX"
 
 out=$build_dir/wine-test
 mkdir -p "$out"
