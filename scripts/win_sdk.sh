@@ -451,9 +451,9 @@ EOF
 #include <QThread>
 #include <QVBoxLayout>
 #include <QtConcurrent>
-#include <QCoroNetworkReply>
+#include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCoroTask>
-#include <QCoroTimer>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -578,28 +578,36 @@ TEST(SdkCheck, JsonKeepsKeyOrder)
     EXPECT_THAT(keys, ElementsAre("b", "a"));
 }
 
+// QCoro's header-only part, which is all the app uses: tasks, signals and futures
 QCoro::Task<int> afterTimer()
 {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(1);
-    co_await timer;
+    co_await qCoro(&timer, &QTimer::timeout);
     co_return 42;
+}
+
+QCoro::Task<int> fromWorker()
+{
+    const int value = co_await QtConcurrent::run([] { return 7; });
+    co_return value;
 }
 
 QCoro::Task<QByteArray> fetch(QUrl url)
 {
     QNetworkAccessManager manager;
     QNetworkReply *const reply = manager.get(QNetworkRequest(url));
-    co_await reply;
+    co_await qCoro(reply, &QNetworkReply::finished);
     const QByteArray body = reply->readAll();
     delete reply;
     co_return body;
 }
 
-TEST(SdkCheck, CoroutinesAwaitTimersAndReplies)
+TEST(SdkCheck, CoroutinesAwaitSignalsFuturesAndReplies)
 {
     EXPECT_EQ(QCoro::waitFor(afterTimer()), 42);
+    EXPECT_EQ(QCoro::waitFor(fromWorker()), 7);
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
