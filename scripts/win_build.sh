@@ -83,8 +83,7 @@ printf '{"version": "%s+%s"}\n' "$version" "$build_number" >"$install/dazz-insta
 # Qt's plugins the program loads: the Windows platform, the picture formats, the native style
 # and TLS through Windows' own Schannel
 for plugin in platforms/qwindows.dll imageformats/qjpeg.dll imageformats/qgif.dll \
-    imageformats/qico.dll imageformats/qsvg.dll styles/qwindowsvistastyle.dll \
-    tls/qschannelbackend.dll networkinformation/qnetworklistmanager.dll; do
+    imageformats/qico.dll styles/qwindowsvistastyle.dll tls/qschannelbackend.dll; do
     if [[ -f "$sdk/plugins/$plugin" ]]; then
         mkdir -p "$install/$(dirname "$plugin")"
         cp "$sdk/plugins/$plugin" "$install/$plugin"
@@ -103,10 +102,11 @@ printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$inst
 # Windows' own DLLs stay behind. Anything else is a fault of the build.
 gcc_runtime=$(dirname "$($triplet-g++-posix -print-libgcc-file-name)")
 search=("$bin" "$sdk/bin" "$gcc_runtime" "/usr/$triplet/lib")
-system_dlls=" advapi32 authz bcrypt comctl32 comdlg32 crypt32 d3d11 d3d9 dwmapi dwrite dxgi gdi32
+system_list=(advapi32 authz bcrypt comctl32 comdlg32 crypt32 d3d11 d3d9 dwmapi dwrite dxgi gdi32
     imm32 iphlpapi kernel32 msvcrt ncrypt netapi32 ntdll ole32 oleaut32 rpcrt4 secur32 setupapi
     shcore shell32 shlwapi user32 userenv uxtheme version winhttp winmm ws2_32 wtsapi32 dnsapi
-    mpr winspool "
+    mpr winspool)
+system_dlls=" ${system_list[*]} "
 imports() { $triplet-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
 find_dll() {
     local name=$1 dir found
@@ -159,6 +159,9 @@ while IFS= read -r -d '' file; do
     done
 done < <(find "$install" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 say "every import of the install folder is in it or Windows' own"
+
+# what users download carries no debug information; the build tree's copies keep it
+find "$install" -type f \( -iname '*.exe' -o -iname '*.dll' \) -exec "$triplet-strip" --strip-debug {} +
 
 archive=$PWD/$build_dir/DazzLoom-$version+$build_number-windows-x64.zip
 rm -f "$archive"

@@ -118,9 +118,10 @@ TEST_F(JsonPreferencesStoreTest, HostileFilesAreKeptAsideAndReadAsEmpty)
         EXPECT_EQ(open()->stringValue(u"theme_mode"_s), u"light"_s);
         // it holds the signed-in e-mail address; on Windows the user's own folder keeps it,
         // and Qt reports no file modes there
-        if (QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows)
+        if (QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows) {
             EXPECT_EQ(QFile::permissions(path()),
                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        }
     }
 }
 
