@@ -35,8 +35,12 @@ export WINEPREFIX=$PWD/$build_dir/wineprefix WINEDEBUG=-all
 # A fresh prefix offers to download Mono and Gecko in dialogs that nobody answers
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPATH="$(windows_path "$PWD/$build_dir/bin");$(windows_path "$sdk/bin");$(windows_path "$gcc_runtime");$(windows_path "/usr/$triplet/lib")"
-export QT_PLUGIN_PATH=$(windows_path "$sdk/plugins")
-export QT_QPA_PLATFORM=offscreen
+# wine hands Windows programs no QT_* variable, but WINEQT_* ones as QT_*
+export WINEQT_PLUGIN_PATH=$(windows_path "$sdk/plugins")
+export WINEQT_QPA_PLATFORM=offscreen
+# the offscreen platform reads fonts only from Qt's font folder, which has none on Windows: the
+# Linux trees' test font
+export WINEQT_QPA_FONTDIR=$(windows_path /usr/share/fonts/truetype/dejavu)
 trap 'timeout 10 wineserver -k >/dev/null 2>&1 || true' EXIT
 source scripts/wine_prefix.sh
 new_wine_prefix "$WINEPREFIX"
