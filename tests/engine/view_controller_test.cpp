@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QOperatingSystemVersion>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -98,7 +99,12 @@ TEST_F(ViewControllerTest, ModuleFillsTheViewOfTheGivenSize)
     QWidget *view = viewWidget(*m_controller->view());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->size(), QSize(640, 480));
-    EXPECT_EQ(m_controller->view()->nativeWindow(), view);
+    // the host places the view as Linux's widget or as Windows' child window
+    void *const expected =
+        QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows
+            ? reinterpret_cast<void *>(view->winId())
+            : static_cast<void *>(view);
+    EXPECT_EQ(m_controller->view()->nativeWindow(), expected);
     EXPECT_EQ(moduleLabel(*m_controller)->parentWidget(), view);
     EXPECT_TRUE(m_controller->errorMessage().empty());
 }
