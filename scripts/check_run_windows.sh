@@ -100,6 +100,8 @@ changed=$(compare -metric AE -fuzz 5% "$shots/run-sign-in.png" "$shots/run-colle
 changed=${changed%% *}
 pixels=$((1600 * 1000))
 say "signed in; $changed of $pixels pixels changed from the sign-in page"
-[[ "$changed" =~ ^[0-9]+$ ]] && ((changed > pixels / 10)) ||
+# the window covers about half the screen; the collection page differs from the sign-in form in
+# a tenth of it (a few hundred pixels, the text cursor, change while a page stays)
+[[ "$changed" =~ ^[0-9]+$ ]] && ((changed > pixels / 50)) ||
     fail "the screen after signing in is the sign-in page still"
 say "screenshots: $shots/run-sign-in.png, $shots/run-collection.png"
