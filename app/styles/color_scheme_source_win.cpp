@@ -1,4 +1,5 @@
 #include <thread>
+#include <utility>
 
 #include <windows.h>
 
@@ -68,9 +69,13 @@ private:
             != ERROR_SUCCESS)
             return;
         HANDLE changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        bool first = true;
         while (changed
                && RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE)
                       == ERROR_SUCCESS) {
+            // a change made between the first reading and this request would go unseen
+            if (std::exchange(first, false))
+                m_answer(readAppsUseLightTheme());
             const HANDLE waits[] = {m_stop, changed};
             if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
                 break;

@@ -35,6 +35,14 @@ public:
         return m_arrived.wait_for(lock, 20s, [&] { return m_answers.size() >= count; });
     }
 
+    // Until the latest answer is `answer` (the source may repeat an answer it gave).
+    bool waitForLatest(SchemeAnswer answer)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_arrived.wait_for(
+            lock, 20s, [&] { return !m_answers.empty() && m_answers.back() == answer; });
+    }
+
     std::vector<SchemeAnswer> all()
     {
         std::lock_guard lock(m_mutex);
@@ -90,16 +98,14 @@ TEST_F(RegistryColorSchemeTest, ReadsTheSettingAndFollowsItsChanges)
     ASSERT_TRUE(answers.waitFor(1));
     EXPECT_EQ(answers.all().front(), SchemeAnswer(true));
 
-    // a change is reported without being asked for
+    // a change is reported without being asked for, even one made at once
     write(1);
-    ASSERT_TRUE(answers.waitFor(2)) << "no answer after the setting changed";
-    EXPECT_EQ(answers.all().back(), SchemeAnswer(false));
+    EXPECT_TRUE(answers.waitForLatest(false)) << "no answer after the setting changed";
 
     // no setting (Windows before 10 1809): no preference
     remove();
     source->refresh();
-    ASSERT_TRUE(answers.waitFor(3));
-    EXPECT_EQ(answers.all().back(), SchemeAnswer());
+    EXPECT_TRUE(answers.waitForLatest(std::nullopt));
 }
 
 TEST_F(RegistryColorSchemeTest, StopsWatchingWhenDestroyed)
