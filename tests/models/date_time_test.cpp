@@ -115,6 +115,7 @@ TEST_F(LocalDateTimeTest, KeepsTheLocalOffsetOfItsInstant)
 TEST(LocalDateTimeZoneTest, OffsetsAndFieldsMatchTheSystemAroundSwitches)
 {
     DAZZ_SKIP_WITHOUT_NAMED_ZONES();
+
     struct Case
     {
         const char *zone = nullptr;
