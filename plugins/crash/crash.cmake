@@ -6,5 +6,5 @@ add_library(dazz_native_crash STATIC
 target_include_directories(dazz_native_crash PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(dazz_native_crash
     PUBLIC dazz_build_options
-    PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
+    PRIVATE dazz_json PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
 set_target_properties(dazz_native_crash PROPERTIES AUTOMOC OFF)
