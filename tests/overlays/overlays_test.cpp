@@ -256,6 +256,38 @@ TEST_F(OverlayTest, DayPickerTakesTheKeysAndPicksOnceOnADoubleClick)
     }
 }
 
+// In a window whose week starts on another weekday than the default locale's (the app sets
+// the chosen language's locale on its window), the chosen day is the marked one, the arrows
+// count from it and Enter takes the day they reached.
+TEST_F(OverlayTest, DayPickerMarksTheChosenDayInAWindowOfAnotherLocale)
+{
+    const QLocale sundayFirst(QLocale::English, QLocale::UnitedStates);
+    const QLocale mondayFirst(QLocale::German, QLocale::Germany);
+    m_window.setLocale(QLocale().firstDayOfWeek() == Qt::Monday ? sundayFirst : mondayFirst);
+    const QDate thursday(2026, 12, 17);
+    std::optional<std::optional<QDate>> picked;
+    fireAndForget(
+        keepResult(pickDesktopDay(m_anchor, thursday, QDate(2015, 8, 1), thursday), &picked),
+        u"day"_s);
+    auto *calendar = m_window.findChild<QCalendarWidget *>(u"dayPicker"_s);
+    ASSERT_NE(calendar, nullptr);
+    auto *days = calendar->findChild<QTableView *>();
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), thursday);
+    EXPECT_EQ(days->currentIndex().data().toString(), u"17"_s);
+    const QModelIndexList marked = days->selectionModel()->selectedIndexes();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.first().data().toString(), u"17"_s);
+
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Left);
+    QTest::keyClick(focused, Qt::Key_Return);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, std::optional<QDate>(QDate(2026, 12, 16)));
+    m_window.unsetLocale();
+}
+
 TEST_F(OverlayTest, BarrierClickAndEscCloseWithoutResultUnlessTheRouteBlocks)
 {
     for (const bool esc : {false, true}) {
