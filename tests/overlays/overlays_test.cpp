@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "l10n/locale_service.h"
 #include "overlays/desktop_day_picker.h"
 #include "overlays/desktop_overlays.h"
+#include "overlays/message_dialog.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/popover_layout.h"
 #include "overlays/snack_bar.h"
@@ -286,6 +288,28 @@ TEST_F(OverlayTest, DayPickerMarksTheChosenDayInAWindowOfAnotherLocale)
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(*picked, std::optional<QDate>(QDate(2026, 12, 16)));
     m_window.unsetLocale();
+}
+
+// A message without a title starts at the dialog's top margin: no empty title row above it.
+TEST_F(OverlayTest, AMessageDialogShowsItsTitleOnlyWhenGivenOne)
+{
+    for (const QString &title : {u"Email Error"_s, QString()}) {
+        SCOPED_TRACE(title.toStdString());
+        QDialog *dialog = showMessageDialog(&m_window, title, u"The picture could not be cut."_s);
+        settle();
+        const auto *message = child<QLabel>(*dialog, u"messageDialogMessage"_s);
+        const auto *shownTitle = dialog->findChild<QLabel *>(u"messageDialogTitle"_s);
+        if (title.isEmpty()) {
+            EXPECT_EQ(shownTitle, nullptr);
+            EXPECT_EQ(message->geometry().top(), dialog->layout()->contentsMargins().top());
+        } else {
+            ASSERT_NE(shownTitle, nullptr);
+            EXPECT_EQ(shownTitle->text(), title);
+            EXPECT_GT(message->geometry().top(), shownTitle->geometry().bottom());
+        }
+        dialog->close();
+        settle();
+    }
 }
 
 TEST_F(OverlayTest, BarrierClickAndEscCloseWithoutResultUnlessTheRouteBlocks)
