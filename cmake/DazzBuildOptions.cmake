@@ -27,10 +27,6 @@ target_compile_definitions(dazz_build_options INTERFACE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER QT_DISABLE_DEPRECATED_BEFORE=0x060400
     DAZZ_VERSION="${PROJECT_VERSION}" DAZZ_BUILD_NUMBER="${DAZZ_BUILD_NUMBER}")
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    # the release build prints nothing to the console
-    target_compile_definitions(dazz_build_options INTERFACE DAZZ_SILENT_LOG)
-endif()
 if(DAZZ_SANITIZE)
     target_compile_options(dazz_build_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -61,15 +61,16 @@ std::optional<std::uint32_t> hexToColor(const QString &text)
     if (trimmed == u"N/A"_s)
         return std::nullopt;
     const QString digits = trimmed.mid(1);
-    const bool allHex = !digits.isEmpty() && digits.size() <= 8
-                        && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-                               return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
-                           });
+    const bool allHex = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    });
     if (!allHex) {
         logger().error(u"Cannot read the colour \"%1\": not a hexadecimal number"_s.arg(text));
         return std::nullopt;
     }
-    const std::uint64_t value = digits.toULongLong(nullptr, 16);
+    // the lowest 32 bits of 0xFF000000 + v depend on the lowest 32 bits of v alone: its last
+    // eight digits, however long the text
+    const std::uint64_t value = digits.right(8).toULongLong(nullptr, 16);
     return static_cast<std::uint32_t>((value + 0xFF000000ULL) & 0xFFFFFFFFULL);
 }
 

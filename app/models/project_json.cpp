@@ -13,6 +13,7 @@
 #include "models/currency.h"
 #include "utils/crash_reporter.h"
 #include "utils/logger.h"
+#include "utils/utf8_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,7 +90,7 @@ std::optional<QString> optionalText(const Json &map, const char *key)
         return std::nullopt;
     if (!value->is_string())
         failKind(key, "a text", *value);
-    return QString::fromStdString(value->get<std::string>());
+    return textFromUtf8(value->get_ref<const std::string &>());
 }
 
 QString requiredText(const Json &map, const char *key)
@@ -625,7 +626,7 @@ QStringList projectTagsFromJson(const Json &value)
         return tags;
     for (const Json &element : value) {
         if (element.is_string())
-            tags.append(QString::fromStdString(element.get<std::string>()));
+            tags.append(textFromUtf8(element.get_ref<const std::string &>()));
     }
     return tags;
 }

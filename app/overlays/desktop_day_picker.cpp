@@ -29,6 +29,19 @@ protected:
         setFocus(Qt::PopupFocusReason);
     }
 
+    bool event(QEvent *event) override
+    {
+        const bool handled = QCalendarWidget::event(event);
+        // Qt 6.4 moves the days to the new locale's first weekday but leaves the marked cell
+        // where it was: in a window whose week starts a day later than the default locale's,
+        // the day after the chosen one was marked, and the arrows counted from it while Enter
+        // took the chosen day. Choosing the day again marks its cell (setSelectedDate() does
+        // nothing only when the marked cell already holds it).
+        if (event->type() == QEvent::LocaleChange)
+            setSelectedDate(selectedDate());
+        return handled;
+    }
+
 private:
     void pick(QDate date)
     {

@@ -20,9 +20,6 @@ QDialog *showMessageDialog(QWidget *parent, const QString &title, const QString 
     dialog->setObjectName(u"messageDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
-    auto *titleLabel = new QLabel(title, dialog);
-    titleLabel->setObjectName(u"messageDialogTitle"_s);
-    setTextRole(titleLabel, TextRole::TitleLarge);
     auto *messageLabel = new QLabel(message, dialog);
     messageLabel->setObjectName(u"messageDialogMessage"_s);
     messageLabel->setWordWrap(true);
@@ -36,7 +33,13 @@ QDialog *showMessageDialog(QWidget *parent, const QString &title, const QString 
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    column->addWidget(titleLabel);
+    // without a title the message starts at the top, with no empty row above it
+    if (!title.isEmpty()) {
+        auto *titleLabel = new QLabel(title, dialog);
+        titleLabel->setObjectName(u"messageDialogTitle"_s);
+        setTextRole(titleLabel, TextRole::TitleLarge);
+        column->addWidget(titleLabel);
+    }
     column->addWidget(messageLabel);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -15,6 +15,7 @@
 #include "sync/sync_database.h"
 #include "utils/bounded_json.h"
 #include "utils/logger.h"
+#include "utils/utf8_text.h"
 
 using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;
@@ -25,7 +26,7 @@ namespace {
 SqlValue sqlOf(const Json &value)
 {
     if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
+        return textFromUtf8(value.get_ref<const std::string &>());
     if (value.is_boolean())
         return value.get<bool>();
     if (value.is_number_integer())

@@ -6,6 +6,7 @@
 
 #include "sync/sqlite_errors.h"
 #include "utils/owner_only_file.h"
+#include "utils/utf8_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -87,7 +88,8 @@ SqlValue columnValue(sqlite3_stmt *statement, int column)
         return SqlValue(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+        return SqlValue(textFromUtf8(std::string_view(
+            text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));

@@ -21,7 +21,10 @@ Logger::Sink &currentSink()
     return sink;
 }
 
-#ifndef DAZZ_SILENT_LOG
+// Only a developer's Debug build prints. Every build users run is built with NDEBUG
+// (RelWithDebInfo, which scripts/run.sh and the update package ship, and Release) and prints
+// nothing at any level.
+#ifndef NDEBUG
 const char *levelTag(LogLevel level)
 {
     switch (level) {
@@ -40,7 +43,7 @@ const char *levelTag(LogLevel level)
 
 void printToConsole(LogLevel level, const QString &message)
 {
-#ifdef DAZZ_SILENT_LOG
+#ifdef NDEBUG
     Q_UNUSED(level);
     Q_UNUSED(message);
 #else

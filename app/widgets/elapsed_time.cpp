@@ -181,10 +181,16 @@ LiveLoggedTime::LiveLoggedTime(RunningTimerCubit &timer, Clock &clock, QWidget *
     });
 }
 
+LiveLoggedTotal liveLoggedTotalOf(const RunningTimerState &state, const Project &project)
+{
+    const auto watched = watchedProjectTimer(state, project.documentID().value_or(QString()));
+    return {project.totalDurationSpentOnProject(),
+            watched ? std::optional(watched->stretchStart()) : std::nullopt};
+}
+
 bool LiveLoggedTime::hasTime(const RunningTimerState &state, const Project &project)
 {
-    return watchedProjectTimer(state, project.documentID().value_or(QString())).has_value()
-           || project.totalDurationSpentOnProject() > Duration(0);
+    return liveLoggedTotalOf(state, project).hasTime();
 }
 
 void LiveLoggedTime::setProject(const Project &project)
@@ -198,11 +204,8 @@ void LiveLoggedTime::render()
     if (!m_project)
         return;
     m_watched = watchedProjectTimer(m_timer.state(), m_project->documentID().value_or(QString()));
-    const Duration total = m_project->totalDurationSpentOnProject();
-    if (m_watched)
-        m_display->showTime(m_watched->stretchStart(), std::nullopt, total);
-    else
-        m_display->showTime(std::nullopt, std::nullopt, total);
+    const LiveLoggedTotal live = liveLoggedTotalOf(m_timer.state(), *m_project);
+    m_display->showTime(live.runningSince, std::nullopt, live.logged);
 }
 
 } // namespace dazz

@@ -103,6 +103,20 @@ private:
 std::optional<RunningTimerRunning> watchedProjectTimer(const RunningTimerState &state,
                                                        const QString &projectId);
 
+// A kit's logged total as its stopwatch counts it: the time logged, and while the kit's timer
+// runs the instant from which the running stretch adds to it.
+struct LiveLoggedTotal
+{
+    Duration logged{0};
+    std::optional<LocalDateTime> runningSince;
+
+    bool hasTime() const { return runningSince.has_value() || logged > Duration(0); }
+
+    bool operator==(const LiveLoggedTotal &) const = default;
+};
+
+LiveLoggedTotal liveLoggedTotalOf(const RunningTimerState &state, const Project &project);
+
 // A kit's logged total, growing while its timer runs. UI thread.
 class LiveLoggedTime final : public QWidget
 {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -12,6 +15,7 @@
 
 #include "crash_handler.h"
 #include "http_post.h"
+#include "utils/bounded_json.h"
 #include "utils/utf8_path.h"
 
 namespace dazz::crash {
@@ -31,18 +35,113 @@ fs::path platformPath(const fs::path &path)
     return text;
 }
 
-// The exception entry of an event: a signal (Linux, std::terminate) or an unhandled Windows
-// exception code.
-Json describeRecord(const Json &record)
+// What a crash handler wrote: the signal (Linux, std::terminate) or the unhandled Windows
+// exception code, and the time of the crash in seconds since 1970.
+struct CrashRecord
 {
-    if (record.contains("exception") && record["exception"].is_number_unsigned()) {
+    bool isException = false;
+    std::uint64_t code = 0;
+    std::uint64_t time = 0;
+};
+
+// A record is one short line; anything longer is not ours and is not read whole.
+constexpr std::uintmax_t kMaxRecordBytes = 4096;
+// The scope holds a user id and a few tags.
+constexpr std::uintmax_t kMaxScopeBytes = 64 * 1024;
+
+// The file's text when it is a regular file of at most `maxBytes`.
+std::optional<std::string> readSmallFile(const fs::path &path, std::uintmax_t maxBytes)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size > maxBytes)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(maxBytes) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const auto count = static_cast<std::uintmax_t>(in.gcount());
+    // grown since its size was taken
+    if (count > maxBytes)
+        return std::nullopt;
+    text.resize(static_cast<std::size_t>(count));
+    return text;
+}
+
+// Empty for a record that is cut short, damaged, of another program or too large.
+std::optional<CrashRecord> readRecord(const fs::path &path)
+{
+    const std::optional<std::string> text = readSmallFile(path, kMaxRecordBytes);
+    if (!text)
+        return std::nullopt;
+    const Json json = dazz::parseBoundedJsonOrDiscarded(*text, kMaxRecordBytes, "a crash record");
+    // the handlers write unsigned numbers only
+    if (!json.is_object() || !json.contains("time") || !json["time"].is_number_unsigned())
+        return std::nullopt;
+    CrashRecord record;
+    record.time = json["time"].get<std::uint64_t>();
+    const bool hasException = json.contains("exception");
+    const char *codeKey = hasException ? "exception" : "signal";
+    if (!json.contains(codeKey))
+        return std::nullopt;
+    const Json &code = json[codeKey];
+    // a Windows exception code, or a signal below 128
+    const std::uint64_t limit = hasException ? 0xFFFFFFFFu : 127u;
+    if (!code.is_number_unsigned() || code.get<std::uint64_t>() == 0
+        || code.get<std::uint64_t>() > limit)
+        return std::nullopt;
+    record.isException = hasException;
+    record.code = code.get<std::uint64_t>();
+    return record;
+}
+
+// Kept for a look under another extension, so that no later start reads or sends it again;
+// removed when it cannot be moved.
+void setAside(const fs::path &path)
+{
+    fs::path aside = path;
+    aside.replace_extension(".damaged");
+    std::error_code error;
+    fs::rename(path, aside, error);
+    if (error)
+        fs::remove(path, error);
+}
+
+// The user and tags of the run that wrote the scope; what is not text is left out.
+Json readScope(const fs::path &path)
+{
+    Json scope = Json::object();
+    const std::optional<std::string> text = readSmallFile(path, kMaxScopeBytes);
+    if (!text)
+        return scope;
+    const Json stored = dazz::parseBoundedJsonOrDiscarded(*text, kMaxScopeBytes, "the crash scope");
+    if (!stored.is_object())
+        return scope;
+    if (stored.contains("release") && stored["release"].is_string())
+        scope["release"] = stored["release"];
+    for (const char *key : {"user", "tags"}) {
+        if (!stored.contains(key) || !stored[key].is_object())
+            continue;
+        Json entries = Json::object();
+        for (const auto &[name, value] : stored[key].items()) {
+            if (value.is_string())
+                entries[name] = value;
+        }
+        scope[key] = entries;
+    }
+    return scope;
+}
+
+// The exception entry of an event.
+Json describeRecord(const CrashRecord &record)
+{
+    if (record.isException) {
         char code[16];
-        std::snprintf(
-            code, sizeof code, "0x%08lX", record["exception"].get<unsigned long>() & 0xFFFFFFFFul);
+        std::snprintf(code, sizeof code, "0x%08llX", static_cast<unsigned long long>(record.code));
         return {{"type", "exception"}, {"value", std::string("Unhandled exception ") + code}};
     }
-    return {{"type", "signal"},
-            {"value", "Fatal signal " + std::to_string(record.value("signal", 0))}};
+    return {{"type", "signal"}, {"value", "Fatal signal " + std::to_string(record.code)}};
 }
 
 // The crash service accepts only 32 lowercase hexadecimal digits as an event id.
@@ -60,11 +159,21 @@ std::string newEventId()
     return id;
 }
 
-bool isEventId(const std::string &text)
+// The event id a record is named by; a new one for records of older builds, which were named
+// otherwise. Read from the native name, which on Windows need not convert to a narrow one.
+std::string recordEventId(const fs::path &record)
 {
-    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    const fs::path stem = record.stem();
+    const auto &name = stem.native();
+    const bool isEventId = name.size() == 32 && std::all_of(name.begin(), name.end(), [](auto c) {
+                               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                           });
+    if (!isEventId)
+        return newEventId();
+    std::string id;
+    for (const auto c : name)
+        id.push_back(static_cast<char>(c));
+    return id;
 }
 
 } // namespace
@@ -130,9 +239,17 @@ int NativeCrashReporter::init(const CrashReporterOptions &options)
         m_tags.clear();
         m_started = true;
     }
-    if (!pending.empty())
-        m_sender = std::thread([this] { sendPendingRecords(); });
-    else
+    if (!pending.empty()) {
+        m_sender = std::thread([this] {
+            // an exception leaving this thread would end the program and write a record
+            // that the next start meets again; the records stay for that start instead
+            try {
+                sendPendingRecords();
+            } catch (const std::exception &) {
+                return;
+            }
+        });
+    } else
         writeScope();
 
     if (!armCrashHandler(utf8Of(record))) {
@@ -214,7 +331,8 @@ void NativeCrashReporter::writeScope()
     const fs::path temporary = folder / (std::string(kScopeFileName) + ".new");
     {
         std::ofstream out(temporary, std::ios::trunc);
-        out << scope.dump();
+        // a user id or tag that is not UTF-8 is written replaced, never thrown on
+        out << scope.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     std::error_code error;
     fs::rename(temporary, folder / kScopeFileName, error);
@@ -227,16 +345,7 @@ void NativeCrashReporter::sendPendingRecords()
         const std::lock_guard lock(m_mutex);
         options = m_options;
     }
-    Json scope = Json::object();
-    {
-        std::ifstream in(options.databasePath / kScopeFileName);
-        try {
-            if (in)
-                scope = Json::parse(in);
-        } catch (const Json::exception &) {
-            scope = Json::object();
-        }
-    }
+    const Json scope = readScope(options.databasePath / kScopeFileName);
     // this run's scope starts empty; it is written once the last run's was read
     writeScope();
 
@@ -250,27 +359,22 @@ void NativeCrashReporter::sendPendingRecords()
          it.increment(error)) {
         if (it->path().extension() != kRecordExtension)
             continue;
-        Json record = Json::object();
-        try {
-            std::ifstream in(it->path());
-            record = Json::parse(in);
-        } catch (const Json::exception &) {
-            record = Json::object(); // cut short by the crash; still worth reporting
+        const std::optional<CrashRecord> record = readRecord(it->path());
+        if (!record) {
+            setAside(it->path());
+            continue;
         }
-        // records of older builds were named otherwise
-        std::string eventId = utf8Of(it->path().stem());
-        if (!isEventId(eventId))
-            eventId = newEventId();
+        const std::string eventId = recordEventId(it->path());
         Json event{{"event_id", eventId},
                    {"level", "fatal"},
                    {"platform", "native"},
                    {"release", scope.value("release", options.release)},
-                   {"timestamp", record.value("time", 0)},
-                   {"exception", {{"values", Json::array({describeRecord(record)})}}}};
-        if (scope.contains("user") && !scope["user"].empty())
-            event["user"] = scope["user"];
-        if (scope.contains("tags") && !scope["tags"].empty())
-            event["tags"] = scope["tags"];
+                   {"timestamp", record->time},
+                   {"exception", {{"values", Json::array({describeRecord(*record)})}}}};
+        if (scope.contains("user") && !scope.at("user").empty())
+            event["user"] = scope.at("user");
+        if (scope.contains("tags") && !scope.at("tags").empty())
+            event["tags"] = scope.at("tags");
         const std::string payload = event.dump();
         const std::string envelope = Json{{"event_id", eventId}}.dump() + '\n'
                                      + Json{{"type", "event"}, {"length", payload.size()}}.dump()

@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
 #include "mobile/filters/chip_rows.h"
+#include "mobile/filters/filter_name_sheets.h"
 #include "mobile/filters/filter_page_parts.h"
 #include "mobile/filters/projects_filters_page.h"
 #include "mobile/filters/tags_sheet.h"
@@ -335,6 +339,50 @@ TEST_F(FiltersPageTest, ChipsShowCountsAndCardsFollowTheKits)
     EXPECT_TRUE(page.activeFilters()->isHidden());
     QTest::mouseClick(page.cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(task->ended());
+}
+
+// The middle of the check box of `item`, where the view's delegate looks for it.
+QPoint checkBoxCentre(QListWidget *list, QListWidgetItem *item)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    option.checkState = item->checkState();
+    return list->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
+        .center();
+}
+
+TEST_F(FiltersPageTest, NamesTickByTheirBoxAsByTheirName)
+{
+    QList<QStringList> reported;
+    NamesSheet sheet({u"Select Shops"_s, u"Search shops..."_s},
+                     {u"Shop A"_s, u"Shop B"_s},
+                     {},
+                     [&reported](const QStringList &ticked) { reported.append(ticked); });
+    sheet.resize(sheet.sizeHint());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QListWidget *list = sheet.list();
+    QListWidgetItem *first = list->item(0);
+    QListWidgetItem *second = list->item(1);
+    // a tap on the box ticks the name once (the box and the line do not both toggle it)
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBoxCentre(list, first));
+    EXPECT_EQ(first->checkState(), Qt::Checked);
+    EXPECT_EQ(sheet.ticked(), QStringList{u"Shop A"_s});
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(reported.back(), QStringList{u"Shop A"_s});
+    // a tap on the name ticks it too
+    const QRect line = list->visualItemRect(second);
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, QPoint(line.right() - 8, line.center().y()));
+    EXPECT_EQ(sheet.ticked(), (QStringList{u"Shop A"_s, u"Shop B"_s}));
+    // and a second tap on the box takes the tick off
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBoxCentre(list, first));
+    EXPECT_EQ(first->checkState(), Qt::Unchecked);
+    EXPECT_EQ(reported.back(), QStringList{u"Shop B"_s});
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "desktop/projects/kit_sections_model.h"
 #include "l10n/app_localizations.h"
+#include "late_flags.h"
 #include "mobile/projects/hint_bubble.h"
 #include "mobile/projects/mobile_kit_delegate.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
@@ -22,6 +23,7 @@
 #include "mobile_fixture.h"
 #include "models/filter_options.h"
 #include "overlays/overlay_route.h"
+#include "scripted_http_client.h"
 #include "services/feature_flags.h"
 #include "started_task.h"
 #include "styles/tag_tones.h"
@@ -269,6 +271,45 @@ TEST_F(TabProjectsTest, KitCheckFromTheSearchFieldMarksTheHintSeen)
     settleAll();
     EXPECT_TRUE(m_preferences->kitCheckHintSeen());
     EXPECT_FALSE(tab.kitCheckHint()->isVisible());
+}
+
+// Built before the flag service answers, as just after a sign-in: the kit-check button and
+// the hint that points at it come with the late answer, and go with a refresh that turns the
+// kit check off.
+TEST_F(TabProjectsTest, TheKitCheckButtonFollowsALateFlagAnswer)
+{
+    LateFlags late;
+    store(phoneKit(u"Harbour"_s));
+    TabProjectsServices services = projectsTabServices();
+    services.flags = &late.flags();
+    TabProjects &tab = show(new TabProjects(services));
+    tab.pullView().setRevealed(true);
+    settleAll();
+    const auto button = [&tab] { return tab.searchField().kitCheckButton(); };
+    EXPECT_TRUE(button() == nullptr || button()->isHidden());
+    EXPECT_FALSE(tab.kitCheckHint()->isVisible());
+
+    late.answer(R"({"features":{"dazzloom-kit-check":{"defaultValue":true}}})");
+    settleAll();
+    ASSERT_NE(button(), nullptr);
+    EXPECT_TRUE(button()->isVisibleTo(&tab));
+    EXPECT_EQ(button()->toolTip(), u"Do I have this kit? Check by photo"_s);
+    EXPECT_EQ(button()->accessibleName(), button()->toolTip());
+    EXPECT_TRUE(tab.kitCheckHint()->isVisible());
+    for (const QString &language : {u"en"_s, u"de"_s}) {
+        m_locale.setLocale(language);
+        settleAll();
+        writeScreenshot(*m_window, u"mobile_projects_kit_check_late_flags"_s, language);
+    }
+    m_locale.setLocale(u"en"_s);
+    settleAll();
+
+    late.http().setHandler([](const HttpRequest &) { return jsonResponse(R"({"features":{}})"); });
+    runTask(late.flags().refresh());
+    settleAll();
+    EXPECT_TRUE(button()->isHidden());
+    EXPECT_FALSE(tab.kitCheckHint()->isVisible());
+    closeTab();
 }
 
 TEST_F(TabProjectsTest, KitLinesAndMarksFollowTheKit)

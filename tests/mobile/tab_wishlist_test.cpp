@@ -10,6 +10,7 @@
 
 #include "blocs/wishlists_cubit.h"
 #include "desktop/projects/kit_sections_model.h"
+#include "late_flags.h"
 #include "mobile/projects/mobile_kit_sections_view.h"
 #include "mobile/projects/tab_search_field.h"
 #include "mobile/widgets/pull_to_reveal_scroll_view.h"
@@ -68,6 +69,34 @@ TEST_F(TabWishlistTest, ActionsFollowTheFlags)
         EXPECT_EQ(wishlistActions(&flags), c.actions);
     }
     EXPECT_TRUE(wishlistActions(nullptr).isEmpty());
+}
+
+// Built before the flag service answers: the action tiles come with the late answer, in the
+// empty view and over the search field, which then leaves the kit check to its tile.
+TEST_F(TabWishlistTest, TheTilesFollowALateFlagAnswer)
+{
+    LateFlags late;
+    TabWishlist &tab = show(new TabWishlistWithBloc(
+                                *m_source,
+                                *m_listPreferences,
+                                TabWishlistServicesBase{*m_flow, m_tags, m_locale, &late.flags()}))
+                           .tab();
+    EXPECT_EQ(tab.emptyActions(), nullptr);
+    EXPECT_EQ(tab.header().actionRow(), nullptr);
+
+    late.answer(R"({"features":{"dazzloom-canvas-sizes":{"defaultValue":true},)"
+                R"("dazzloom-kit-check":{"defaultValue":true}}})");
+    settleAll();
+    ASSERT_NE(tab.emptyActions(), nullptr);
+    EXPECT_NE(tab.emptyActions()->tile(A::kitCheck), nullptr);
+    ASSERT_NE(tab.header().actionRow(), nullptr);
+    EXPECT_NE(tab.header().actionRow()->tile(A::canvasSizes), nullptr);
+    const QToolButton *own = tab.header().searchField().kitCheckButton();
+    EXPECT_TRUE(own == nullptr || own->isHidden());
+    writeScreenshot(*m_window, u"mobile_wishlist_late_flags"_s, u"en"_s);
+    delete m_window;
+    m_window = nullptr;
+    settleAll();
 }
 
 TEST_F(TabWishlistTest, HeaderIsAsHighAsItsTilesAndField)

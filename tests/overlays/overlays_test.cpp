@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "l10n/locale_service.h"
 #include "overlays/desktop_day_picker.h"
 #include "overlays/desktop_overlays.h"
+#include "overlays/message_dialog.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/popover_layout.h"
 #include "overlays/snack_bar.h"
@@ -253,6 +255,60 @@ TEST_F(OverlayTest, DayPickerTakesTheKeysAndPicksOnceOnADoubleClick)
         EXPECT_TRUE(m_rootLayer->isEmpty());
         EXPECT_EQ(m_navigatorLayer->routes().size(), 1) << "only the day picker closes";
         m_navigatorLayer->popAll();
+    }
+}
+
+// In a window whose week starts on another weekday than the default locale's (the app sets
+// the chosen language's locale on its window), the chosen day is the marked one, the arrows
+// count from it and Enter takes the day they reached.
+TEST_F(OverlayTest, DayPickerMarksTheChosenDayInAWindowOfAnotherLocale)
+{
+    const QLocale sundayFirst(QLocale::English, QLocale::UnitedStates);
+    const QLocale mondayFirst(QLocale::German, QLocale::Germany);
+    m_window.setLocale(QLocale().firstDayOfWeek() == Qt::Monday ? sundayFirst : mondayFirst);
+    const QDate thursday(2026, 12, 17);
+    std::optional<std::optional<QDate>> picked;
+    fireAndForget(
+        keepResult(pickDesktopDay(m_anchor, thursday, QDate(2015, 8, 1), thursday), &picked),
+        u"day"_s);
+    auto *calendar = m_window.findChild<QCalendarWidget *>(u"dayPicker"_s);
+    ASSERT_NE(calendar, nullptr);
+    auto *days = calendar->findChild<QTableView *>();
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), thursday);
+    EXPECT_EQ(days->currentIndex().data().toString(), u"17"_s);
+    const QModelIndexList marked = days->selectionModel()->selectedIndexes();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.first().data().toString(), u"17"_s);
+
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Left);
+    QTest::keyClick(focused, Qt::Key_Return);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, std::optional<QDate>(QDate(2026, 12, 16)));
+    m_window.unsetLocale();
+}
+
+// A message without a title starts at the dialog's top margin: no empty title row above it.
+TEST_F(OverlayTest, AMessageDialogShowsItsTitleOnlyWhenGivenOne)
+{
+    for (const QString &title : {u"Email Error"_s, QString()}) {
+        SCOPED_TRACE(title.toStdString());
+        QDialog *dialog = showMessageDialog(&m_window, title, u"The picture could not be cut."_s);
+        settle();
+        const auto *message = child<QLabel>(*dialog, u"messageDialogMessage"_s);
+        const auto *shownTitle = dialog->findChild<QLabel *>(u"messageDialogTitle"_s);
+        if (title.isEmpty()) {
+            EXPECT_EQ(shownTitle, nullptr);
+            EXPECT_EQ(message->geometry().top(), dialog->layout()->contentsMargins().top());
+        } else {
+            ASSERT_NE(shownTitle, nullptr);
+            EXPECT_EQ(shownTitle->text(), title);
+            EXPECT_GT(message->geometry().top(), shownTitle->geometry().bottom());
+        }
+        dialog->close();
+        settle();
     }
 }
 

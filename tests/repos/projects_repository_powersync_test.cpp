@@ -108,6 +108,33 @@ TEST_F(PowerSyncProjectsRepositoryTest, InsertPublishesAtOnceAndStoresTheRowForm
     EXPECT_EQ(readBack, inserted.copyWith({.bagsLeft = QList<BagsLeftRecord>{}}));
 }
 
+// A text that begins with U+FEFF (pasted from a file that had one) is stored and read back as
+// typed, also after an edit: Qt's UTF-8 reading took the character for a byte-order mark.
+TEST_F(PowerSyncProjectsRepositoryTest, TextsBeginningWithAByteOrderMarkComeBackAsTyped)
+{
+    const QString mark(QChar(0xFEFF));
+    const Project kit = namedKit(mark + u"Sunset"_s)
+                            .copyWith({.artistName = QString(mark + mark + u"Ann"_s),
+                                       .notes = mark,
+                                       .tags = QStringList{QString(mark + u"tag"_s)}});
+    const Project inserted = std::get<Project>(runTask(m_repository->insertProject(kit)));
+    settle();
+    EXPECT_EQ(row(*inserted.documentID()).value(u"projectName"_s).text(),
+              QString(mark + u"Sunset"_s));
+    ASSERT_EQ(m_repository->projectItems().size(), 1);
+    const Project readBack = m_repository->projectItems().front();
+    EXPECT_EQ(readBack.projectName(), QString(mark + u"Sunset"_s));
+    EXPECT_EQ(readBack.artistName(), QString(mark + mark + u"Ann"_s));
+    EXPECT_EQ(readBack.notes(), mark);
+    EXPECT_EQ(readBack.tags(), QStringList{QString(mark + u"tag"_s)});
+
+    runTask(
+        m_repository->modifyProjectData(readBack.copyWith({.notes = QString(mark + u"edited"_s)})));
+    settle();
+    EXPECT_EQ(m_repository->projectItems().front().notes(), QString(mark + u"edited"_s));
+    EXPECT_EQ(m_repository->projectItems().front().projectName(), QString(mark + u"Sunset"_s));
+}
+
 TEST_F(PowerSyncProjectsRepositoryTest, FailedInsertLeavesNoPhantomKit)
 {
     runTask(m_db->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON projects BEGIN "

@@ -2,11 +2,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -220,5 +223,145 @@ TEST(NativeCrashReporterTest, MalformedDsnLeavesReportingOff)
         EXPECT_NE(dazz::crash::nativeCrashReporter().init({dsn, "r", folder.path().toStdString()}),
                   0);
         EXPECT_FALSE(dazz::crash::nativeCrashReporter().isStarted());
+    }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kValidRecord = R"({"signal":11,"time":1765950000})";
+
+void writeCrashFolderFile(const fs::path &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string crashFolderFileText(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The event of an envelope: its third line.
+nlohmann::json eventOf(const std::string &envelope)
+{
+    const std::size_t first = envelope.find('\n');
+    const std::size_t second = envelope.find('\n', first + 1);
+    return nlohmann::json::parse(envelope.substr(second + 1));
+}
+
+// Starts the reporter on `folder` once, as the host does at a start, and waits for its sending.
+void startOnce(const EnvelopeReceiver &receiver, const fs::path &folder)
+{
+    auto &reporter = dazz::crash::nativeCrashReporter();
+    ASSERT_EQ(reporter.init({receiver.dsn(), "dazzloom-windows@1.9.1+125", folder}), 0);
+    reporter.waitForSending();
+    reporter.close();
+}
+
+} // namespace
+
+// A record the crash handler did not write whole, or that another program left in the folder,
+// is never fatal: it is put aside as it was, sent neither now nor at a later start, and the
+// records beside it are sent as ever.
+TEST(NativeCrashReporterTest, DamagedOrForeignRecordsAreSetAsideAndNeverSent)
+{
+    struct Case
+    {
+        const char *what;
+        std::string text;
+    };
+
+    const Case cases[] = {
+        {"signal and time as text", R"({"signal":"11","time":"soon"})"},
+        {"signal as a fraction", R"({"signal":11.5,"time":1})"},
+        {"negative signal", R"({"signal":-11,"time":1})"},
+        {"no such signal", R"({"signal":4096,"time":1})"},
+        {"signal as a list", R"({"signal":[11],"time":1})"},
+        {"exception code as text", R"({"exception":"0xC0000005","time":1})"},
+        {"exception code past 32 bits", R"({"exception":4294967296,"time":1})"},
+        {"no time", R"({"signal":11})"},
+        {"time as text", R"({"signal":11,"time":"1765950000"})"},
+        {"negative time", R"({"signal":11,"time":-5})"},
+        {"time past any number", R"({"signal":11,"time":1e400})"},
+        {"neither signal nor exception", R"({"time":1})"},
+        {"a list", "[11,1765950000]"},
+        {"a number", "11"},
+        {"null", "null"},
+        {"cut short", R"({"signal":11,"ti)"},
+        {"empty", ""},
+        {"not UTF-8", "{\"signal\":11,\"time\":1,\"note\":\"\xff\xfe\"}"},
+        {"nested past any depth", std::string(100000, '[')},
+        {"huge", R"({"signal":11,"time":1,"pad":")" + std::string(8 << 20, 'x') + "\"}"},
+    };
+    const std::string damagedId = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+    const std::string validId = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir temporary;
+        const fs::path folder = temporary.path().toStdString();
+        writeCrashFolderFile(folder / (damagedId + ".crash"), c.text);
+        writeCrashFolderFile(folder / (validId + ".crash"), kValidRecord);
+        EnvelopeReceiver receiver;
+
+        startOnce(receiver, folder);
+        const auto envelopes = receiver.envelopes();
+        ASSERT_EQ(envelopes.size(), 1u);
+        EXPECT_EQ(eventOf(envelopes[0]).value("event_id", ""), validId);
+        EXPECT_FALSE(fs::exists(folder / (damagedId + ".crash")));
+        EXPECT_TRUE(crashFolderFileText(folder / (damagedId + ".damaged")) == c.text);
+
+        // the next start finds nothing to send
+        startOnce(receiver, folder);
+        EXPECT_EQ(receiver.envelopes().size(), 1u);
+        EXPECT_TRUE(fs::exists(folder / (damagedId + ".damaged")));
+    }
+}
+
+// The scope beside the records was written by an earlier run that may have been cut short:
+// what is not text is left out of the report, and the record is sent all the same.
+TEST(NativeCrashReporterTest, DamagedScopeStillSendsTheRecord)
+{
+    struct Case
+    {
+        const char *what;
+        std::string scope;
+        nlohmann::json user; // null: no user in the event
+        std::string release;
+    };
+
+    const std::string built = "dazzloom-windows@1.9.1+125";
+    const Case cases[] = {
+        {"whole",
+         R"({"release":"r1","user":{"id":"abc"},"tags":{"sync_mode":"powersync"}})",
+         {{"id", "abc"}},
+         "r1"},
+        {"wrong types", R"({"release":5,"user":[1],"tags":"x"})", nullptr, built},
+        {"some entries not text",
+         R"({"user":{"id":"abc","age":5},"tags":{"n":null}})",
+         {{"id", "abc"}},
+         built},
+        {"a list", "[1,2]", nullptr, built},
+        {"text", R"("scope")", nullptr, built},
+        {"cut short", R"({"release":"r1","user":{"id":"ab)", nullptr, built},
+        {"huge", R"({"release":")" + std::string(8 << 20, 'r') + "\"}", nullptr, built},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir temporary;
+        const fs::path folder = temporary.path().toStdString();
+        writeCrashFolderFile(folder / "scope.json", c.scope);
+        writeCrashFolderFile(folder / "cccccccccccccccccccccccccccccccc.crash", kValidRecord);
+        EnvelopeReceiver receiver;
+
+        startOnce(receiver, folder);
+        const auto envelopes = receiver.envelopes();
+        ASSERT_EQ(envelopes.size(), 1u);
+        const nlohmann::json event = eventOf(envelopes[0]);
+        EXPECT_EQ(event.value("release", ""), c.release);
+        EXPECT_EQ(event.contains("user") ? event["user"] : nlohmann::json(), c.user);
+        EXPECT_EQ(event.value("timestamp", 0), 1765950000);
     }
 }

@@ -79,6 +79,10 @@ TEST(HexToColorTest, ReadsHashedHexAsOpaqueColour)
         {u"#00ff7f"_s, 0xFF00FF7Fu, false},
         {u"  #000000 "_s, 0xFF000000u, false},
         {u"x123456"_s, 0xFF123456u, false}, // any leading character
+        // longer texts keep the lowest 32 bits of 0xFF000000 + v
+        {u"#01FF8800"_s, 0x00FF8800u, false},
+        {u"#AB12345678"_s, 0x11345678u, false},
+        {u"#FFFFFFFFFFFFFFFFFFFF00FF8800"_s, 0xFFFF8800u, false},
         {u"N/A"_s, std::nullopt, false},
         {u" N/A "_s, std::nullopt, false},
         {u"#GG0000"_s, std::nullopt, true},

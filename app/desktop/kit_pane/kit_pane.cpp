@@ -146,7 +146,8 @@ DesktopProjectInspector::DesktopProjectInspector(const DesktopInspectorServices 
     auto *content = new QWidget;
     content->setObjectName(u"inspectorContent"_s);
     m_hero = new InspectorHero(std::move(actions), timerButton, m_services.pictures, content);
-    m_tabs = new InspectorTabStrip([this](InspectorTab tab) { showTab(tab); }, content);
+    m_tabs = new InspectorTabStrip(
+        *m_services.timer, clock, [this](InspectorTab tab) { showTab(tab); }, content);
     InspectorOverviewActions overviewActions;
     overviewActions.openLink = [this](const QString &link) {
         openLink(this,

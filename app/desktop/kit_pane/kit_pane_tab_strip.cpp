@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "blocs/running_timer_cubit.h"
 #include "l10n/app_localizations.h"
 #include "models/labels/project_labels.h"
 #include "models/project.h"
@@ -44,10 +45,8 @@ QString badgeOf(const Project &project, InspectorTab tab)
         return QString::number(project.progressImages().size());
     case InspectorTab::Colors:
         return QString::number(project.bagsRequired().size());
-    case InspectorTab::Time: {
-        const auto logged = project.totalDurationSpentOnProject();
-        return logged.count() > 0 ? loggedTimeLabel(logged) : QString();
-    }
+    case InspectorTab::Time:
+        return {}; // live: renderTimeBadge
     }
     return {};
 }
@@ -124,15 +123,41 @@ void InspectorTabButton::paintEvent(QPaintEvent *)
         painter.fillRect(QRect(0, height() - kUnderline, width(), kUnderline), colors.primary);
 }
 
-InspectorTabStrip::InspectorTabStrip(std::function<void(InspectorTab)> select, QWidget *parent)
+InspectorTabStrip::InspectorTabStrip(RunningTimerCubit &timer,
+                                     Clock &clock,
+                                     std::function<void(InspectorTab)> select,
+                                     QWidget *parent)
     : QWidget(parent)
+    , m_timer(timer)
     , m_select(std::move(select))
+    , m_timeBadge(clock, [this](Duration elapsed) {
+        if (InspectorTabButton *time = button(InspectorTab::Time))
+            time->setBadge(loggedTimeLabel(m_live.logged + elapsed));
+    })
 {
     setObjectName(u"tabStrip"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 1);
     row->setSpacing(0);
     row->addStretch(1);
+    m_timerSubscription = m_timer.listen([this](const RunningTimerState &state) {
+        if (m_project && liveLoggedTotalOf(state, *m_project) != m_live)
+            renderTimeBadge();
+    });
+}
+
+void InspectorTabStrip::renderTimeBadge()
+{
+    InspectorTabButton *time = button(InspectorTab::Time);
+    m_live = m_project ? liveLoggedTotalOf(m_timer.state(), *m_project) : LiveLoggedTotal{};
+    if (!time || !m_live.runningSince)
+        m_timeBadge.setStart(std::nullopt);
+    if (!time)
+        return;
+    if (m_live.runningSince)
+        m_timeBadge.setStart(m_live.runningSince); // sets the badge at once, then each second
+    else
+        time->setBadge(m_live.hasTime() ? loggedTimeLabel(m_live.logged) : QString());
 }
 
 void InspectorTabStrip::render(const AppLocalizations &l10n,
@@ -162,6 +187,8 @@ void InspectorTabStrip::render(const AppLocalizations &l10n,
         button->setBadge(badgeOf(project, tab));
         button->setSelected(tab == shown);
     }
+    m_project = project;
+    renderTimeBadge();
 }
 
 InspectorTabButton *InspectorTabStrip::button(InspectorTab tab) const

@@ -7,10 +7,14 @@
 #include <QWidget>
 
 #include "desktop/kit_pane/kit_pane_model.h"
+#include "utils/subscription.h"
+#include "widgets/elapsed_time.h"
 
 namespace dazz {
 
 class AppLocalizations;
+class Clock;
+class RunningTimerCubit;
 
 // One tab of the strip: label, optional badge, a primary underline when selected.
 class InspectorTabButton final : public QAbstractButton
@@ -40,12 +44,16 @@ private:
     bool m_selected = false;
 };
 
-// The tabs offered for the kit, in order. UI thread.
+// The tabs offered for the kit, in order; the time tab's badge counts the kit's running timer
+// each second. UI thread.
 class InspectorTabStrip final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit InspectorTabStrip(std::function<void(InspectorTab)> select, QWidget *parent = nullptr);
+    InspectorTabStrip(RunningTimerCubit &timer,
+                      Clock &clock,
+                      std::function<void(InspectorTab)> select,
+                      QWidget *parent = nullptr);
 
     void render(const AppLocalizations &l10n,
                 const Project &project,
@@ -59,8 +67,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void renderTimeBadge();
+
+    RunningTimerCubit &m_timer;
     std::function<void(InspectorTab)> m_select;
     QList<std::pair<InspectorTab, InspectorTabButton *>> m_buttons;
+    std::optional<Project> m_project;
+    LiveLoggedTotal m_live;
+    ElapsedTimeBuilder m_timeBadge;
+    Subscription m_timerSubscription;
 };
 
 } // namespace dazz

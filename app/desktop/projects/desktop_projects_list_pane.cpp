@@ -28,7 +28,7 @@ DesktopProjectsListPane::DesktopProjectsListPane(KitSectionsModel &model, QWidge
     , m_add(new QToolButton(this))
     , m_search(new DesktopSearchField(kWidth - 32, this))
     , m_filterSlot(new QVBoxLayout)
-    , m_list(new QTreeView(this))
+    , m_list(new KitListPaneView(this))
     , m_delegate(new KitListPaneDelegate(this))
 {
     setObjectName(u"listPane"_s);
@@ -65,7 +65,6 @@ DesktopProjectsListPane::DesktopProjectsListPane(KitSectionsModel &model, QWidge
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setMouseTracking(true);
     m_list->expandAll();
     // Sections arrive and go with each state; they always stand open. Only the new sections
@@ -86,10 +85,12 @@ DesktopProjectsListPane::DesktopProjectsListPane(KitSectionsModel &model, QWidge
     connect(&m_model, &QAbstractItemModel::modelReset, m_list, [this, expandSections] {
         expandSections(0, m_model.rowCount() - 1);
     });
-    connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+    const auto open = [this](const QModelIndex &index) {
         if (const auto *kit = m_model.kitAt(index))
             Q_EMIT kitSelected(kit->documentId);
-    });
+    };
+    connect(m_list, &QTreeView::clicked, this, open);
+    connect(m_list, &KitListPaneView::kitOpened, this, open);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 14, 10, 8);
@@ -136,8 +137,11 @@ void DesktopProjectsListPane::setSelectedId(const QString &documentId)
 {
     m_delegate->setSelectedId(documentId);
     const QModelIndex index = m_model.indexOfDocument(documentId);
-    if (index.isValid())
+    if (index.isValid()) {
+        // the arrows go on from the kit shown
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         m_list->scrollTo(index);
+    }
     m_list->viewport()->update();
 }
 

@@ -4,16 +4,16 @@
 #include <QString>
 #include <QWidget>
 
+#include "desktop/projects/kit_list_pane_delegate.h"
+
 class QLabel;
 class QToolButton;
-class QTreeView;
 class QVBoxLayout;
 
 namespace dazz {
 
 class DesktopSearchField;
 class ImageSource;
-class KitListPaneDelegate;
 class KitSectionsModel;
 
 // The narrow kit list left of the inspector (330 wide): title and add button, search field,
@@ -41,7 +41,7 @@ public:
 
     DesktopSearchField *searchField() const { return m_search; }
 
-    QTreeView *list() const { return m_list; }
+    KitListPaneView *list() const { return m_list; }
 
 Q_SIGNALS:
     void addClicked();
@@ -55,7 +55,7 @@ private:
     QToolButton *m_add;
     DesktopSearchField *m_search;
     QVBoxLayout *m_filterSlot;
-    QTreeView *m_list;
+    KitListPaneView *m_list;
     KitListPaneDelegate *m_delegate;
 };
 

@@ -133,6 +133,12 @@ DesktopTimeLogPane::DesktopTimeLogPane(TimeLogPaneServices services,
     connect(delegate, &TimeLogDelegate::deleteRequested, this, [this](const WorkLogRecord &record) {
         remove(record);
     });
+    connect(m_list, &TimeLogList::editRequested, this, [this](const WorkLogRecord &record) {
+        edit(record);
+    });
+    connect(m_list, &TimeLogList::deleteRequested, this, [this](const WorkLogRecord &record) {
+        remove(record);
+    });
 
     // the total at the left, the controls at the right; the controls go under the total, and
     // the button under the switch, where the inspector is too narrow (long languages, the

@@ -2,8 +2,10 @@
 
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 
 #include "widgets/image_source.h"
+#include "widgets/keyboard_focus_mark.h"
 
 namespace dazz {
 
@@ -30,6 +32,30 @@ public:
 private:
     QString m_selectedId;
     QPointer<ImageSource> m_images;
+};
+
+// The narrow list's view: the arrows step from kit to kit over the headings, the current kit
+// is marked while the focus came by keys, and Enter or Space opens it.
+class KitListPaneView final : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit KitListPaneView(QWidget *parent = nullptr);
+
+    bool showsFocusMark() const { return m_focusMark->shown(); }
+
+Q_SIGNALS:
+    void kitOpened(const QModelIndex &index);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // The kits in the order shown.
+    QList<QModelIndex> kits() const;
+
+    KeyboardFocusMark *m_focusMark;
 };
 
 } // namespace dazz

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -26,6 +28,7 @@ using G = DesktopProjectGrid;
 
 KitSectionsView::KitSectionsView(QWidget *parent)
     : QAbstractItemView(parent)
+    , m_focusMark(new KeyboardFocusMark(this))
 {
     setSelectionMode(NoSelection);
     setVerticalScrollMode(ScrollPerPixel);
@@ -318,38 +321,94 @@ QModelIndex KitSectionsView::indexAt(const QPoint &point) const
     return visualRect(index).contains(point) ? index : QModelIndex();
 }
 
+int KitSectionsView::sectionWithKits(int section, int direction) const
+{
+    const int count = m_model ? m_model->rowCount() : 0;
+    for (; section >= 0 && section < count; section += direction) {
+        if (m_model->rowCount(m_model->index(section, 0)) > 0)
+            return section;
+    }
+    return -1;
+}
+
+std::pair<int, int> KitSectionsView::lineStep(int section, int row, int direction) const
+{
+    const int columns = m_grid ? std::max(1, grid().columns) : 1;
+    const int count = m_model->rowCount(m_model->index(section, 0));
+    const int column = row % columns;
+    if (direction > 0) {
+        if (row + columns < count)
+            return {section, row + columns};
+        // a short last line: its last kit, from the line above it
+        if (row / columns < (count - 1) / columns)
+            return {section, count - 1};
+        const int next = sectionWithKits(section + 1, 1);
+        if (next < 0)
+            return {section, row};
+        return {next, std::min(column, m_model->rowCount(m_model->index(next, 0)) - 1)};
+    }
+    if (row - columns >= 0)
+        return {section, row - columns};
+    const int previous = sectionWithKits(section - 1, -1);
+    if (previous < 0)
+        return {section, row};
+    const int previousCount = m_model->rowCount(m_model->index(previous, 0));
+    const int lastLine = (previousCount - 1) / columns * columns;
+    return {previous, std::min(lastLine + column, previousCount - 1)};
+}
+
 QModelIndex KitSectionsView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
     if (!m_model)
         return {};
-    QModelIndex current = currentIndex();
+    const QModelIndex current = currentIndex();
+    const int firstSection = sectionWithKits(0, 1);
+    if (firstSection < 0)
+        return {};
     if (!current.isValid() || !current.parent().isValid())
-        return m_model->index(0, 0, m_model->index(0, 0));
-    const int step =
-        m_grid && (cursorAction == MoveUp || cursorAction == MoveDown) ? grid().columns : 1;
+        return m_model->index(0, 0, m_model->index(firstSection, 0));
+    int section = current.parent().row();
     int row = current.row();
-    const int count = m_model->rowCount(current.parent());
+    const auto kitIn = [this](int s, int r) { return m_model->index(r, 0, m_model->index(s, 0)); };
+    const auto lines = [this](CursorAction action) {
+        if (action != MovePageUp && action != MovePageDown)
+            return 1;
+        const int pitch =
+            m_grid ? int(grid().tileHeight + G::kSpacing) : int(KitPainting::kRowHeight);
+        return std::max(1, viewport()->height() / std::max(1, pitch));
+    };
     switch (cursorAction) {
-    case MoveUp:
     case MoveLeft:
     case MovePrevious:
-        row = std::max(0, row - step);
-        break;
-    case MoveDown:
+        if (row > 0)
+            return kitIn(section, row - 1);
+        if (const int previous = sectionWithKits(section - 1, -1); previous >= 0)
+            return kitIn(previous, m_model->rowCount(m_model->index(previous, 0)) - 1);
+        return current;
     case MoveRight:
     case MoveNext:
-        row = std::min(count - 1, row + step);
-        break;
-    case MoveHome:
-        row = 0;
-        break;
-    case MoveEnd:
-        row = count - 1;
-        break;
-    default:
-        break;
+        if (row + 1 < m_model->rowCount(current.parent()))
+            return kitIn(section, row + 1);
+        if (const int next = sectionWithKits(section + 1, 1); next >= 0)
+            return kitIn(next, 0);
+        return current;
+    case MoveUp:
+    case MoveDown:
+    case MovePageUp:
+    case MovePageDown: {
+        const int direction = cursorAction == MoveDown || cursorAction == MovePageDown ? 1 : -1;
+        for (int step = lines(cursorAction); step > 0; --step)
+            std::tie(section, row) = lineStep(section, row, direction);
+        return kitIn(section, row);
     }
-    return m_model->index(row, 0, current.parent());
+    case MoveHome:
+        return kitIn(firstSection, 0);
+    case MoveEnd: {
+        const int last = sectionWithKits(m_model->rowCount() - 1, -1);
+        return kitIn(last, m_model->rowCount(m_model->index(last, 0)) - 1);
+    }
+    }
+    return current;
 }
 
 int KitSectionsView::horizontalOffset() const
@@ -453,6 +512,8 @@ void KitSectionsView::paintEvent(QPaintEvent *)
     const int viewBottom = offset + viewport()->height();
     const qreal ratio = devicePixelRatioF();
     const auto &sections = m_model->sections();
+    const QModelIndex current = currentIndex();
+    const bool marked = m_focusMark->shown() && current.isValid() && current.parent().isValid();
     int stuck = -1;
     for (int s = 0; s < int(m_sections.size()); ++s) {
         const auto &geometry = m_sections[std::size_t(s)];
@@ -498,6 +559,13 @@ void KitSectionsView::paintEvent(QPaintEvent *)
             } else {
                 KitPainting::paintRow(painter, rect, painted, match, picture, m_model->tagsOf(kit));
             }
+            // around a card, in the spacing, so that it does not read as the match ring
+            if (marked && current.row() == row && current.parent().row() == s) {
+                if (m_grid)
+                    paintFocusMark(painter, QRectF(rect).adjusted(-5, -5, 5, 5), 14);
+                else
+                    paintFocusMark(painter, QRectF(rect).adjusted(4, 2, -4, -2), 8);
+            }
         }
         if (s != stuck && geometry.header > 0)
             KitPainting::paintSectionHeader(
@@ -513,6 +581,19 @@ void KitSectionsView::paintEvent(QPaintEvent *)
         KitPainting::paintSectionHeader(
             painter, {0, y, viewport()->width(), height}, sections[std::size_t(stuck)]);
     }
+}
+
+void KitSectionsView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+                       || event->key() == Qt::Key_Space;
+    if (opens && current.isValid() && current.parent().isValid()
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Q_EMIT kitActivated(current);
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 void KitSectionsView::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include "utils/desktop_project_grid.h"
+#include "widgets/keyboard_focus_mark.h"
 
 namespace dazz {
 
@@ -23,6 +25,8 @@ struct KitRowValues;
 // with the kits as grid cards (the card grid at the live width) or full-width rows. Layout
 // is arithmetic per section and only the visible kits are painted, so 5,000 kits cost what
 // is on screen. Keeps its first visible kit in place when the model applies a new state.
+// By keyboard the arrows move the current kit (marked while the focus came by keys) across
+// the sections, and Enter or Space opens it.
 class KitSectionsView final : public QAbstractItemView
 {
     Q_OBJECT
@@ -70,6 +74,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
@@ -93,6 +98,12 @@ private:
     const KitRowValues *chipAt(const QPoint &point, QModelIndex *index = nullptr) const;
     void updateKit(const QString &documentId);
     void restoreAnchor();
+    // The kit a line up or down from (section, row), crossing into the next or previous
+    // section in the same column; (section, row) itself at either end.
+    std::pair<int, int> lineStep(int section, int row, int direction) const;
+    // The first kit of the first section from `section` on in `direction` that has kits; -1
+    // when none.
+    int sectionWithKits(int section, int direction) const;
 
     QPointer<KitSectionsModel> m_model;
     QPointer<ImageSource> m_images;
@@ -107,6 +118,7 @@ private:
     mutable int m_contentHeight = 0;
     QString m_anchorId;
     int m_anchorOffset = 0;
+    KeyboardFocusMark *m_focusMark;
 };
 
 } // namespace dazz

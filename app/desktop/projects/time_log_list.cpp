@@ -1,9 +1,11 @@
 #include "desktop/projects/time_log_list.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include "l10n/app_localizations.h"
@@ -68,6 +70,18 @@ const TimeLogModel::Line *TimeLogModel::lineAt(const QModelIndex &index) const
     if (!index.isValid() || index.row() >= m_lines.size())
         return nullptr;
     return &m_lines[index.row()];
+}
+
+const WorkLogRecord *TimeLogModel::recordAt(const QModelIndex &index) const
+{
+    const Line *line = lineAt(index);
+    const auto *row = line ? std::get_if<LogCellInfo>(line) : nullptr;
+    return row ? &row->record : nullptr;
+}
+
+Qt::ItemFlags TimeLogModel::flags(const QModelIndex &index) const
+{
+    return recordAt(index) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
 int TimeLogModel::rowCount(const QModelIndex &parent) const
@@ -135,7 +149,10 @@ void TimeLogDelegate::paint(QPainter *painter,
         return;
     }
     const auto &row = std::get<LogCellInfo>(*line);
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    const auto *list = qobject_cast<const TimeLogList *>(option.widget);
+    const bool focused =
+        option.state.testFlag(QStyle::State_HasFocus) && list && list->showsFocusMark();
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver) || focused;
     const QRect box = rect.adjusted(kInset, 1, -kInset, -1);
     if (hovered) {
         QColor tint = colors.onSurface;
@@ -144,6 +161,8 @@ void TimeLogDelegate::paint(QPainter *painter,
         path.addRoundedRect(box, 6, 6);
         painter->fillPath(path, tint);
     }
+    if (focused)
+        paintFocusMark(*painter, box, 6);
     int right = editRect(rect).left() - 8;
     const QFont worked = sizedFont(option.font, 12, QFont::Medium);
     const int workedWidth = QFontMetrics(worked).horizontalAdvance(row.workedLabel);
@@ -184,31 +203,50 @@ void TimeLogDelegate::paint(QPainter *painter,
     painter->restore();
 }
 
+TimeLogDelegate::Button TimeLogDelegate::buttonAt(const QRect &line, const QPoint &point)
+{
+    if (editRect(line).contains(point))
+        return Button::Edit;
+    if (deleteRect(line).contains(point))
+        return Button::Remove;
+    return Button::None;
+}
+
+// The view gives the option without State_MouseOver here (Qt 6.4 sets it only for painting);
+// a press and a release within a button's rectangle are themselves the pointer over the line.
 bool TimeLogDelegate::editorEvent(QEvent *event,
                                   QAbstractItemModel *model,
                                   const QStyleOptionViewItem &option,
                                   const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    // the second press of a double-click is taken and forgotten, so one gesture acts once
+    const bool second = event->type() == QEvent::MouseButtonDblClick;
+    if (!press && !second && event->type() != QEvent::MouseButtonRelease)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     const auto *logModel = qobject_cast<const TimeLogModel *>(model);
-    const auto *line = logModel ? logModel->lineAt(index) : nullptr;
-    const auto *row = line ? std::get_if<LogCellInfo>(line) : nullptr;
+    const WorkLogRecord *record = logModel ? logModel->recordAt(index) : nullptr;
     auto *mouse = static_cast<QMouseEvent *>(event);
-    // the buttons exist only under the pointer; a release elsewhere on the line does nothing
-    if (!row || mouse->button() != Qt::LeftButton
-        || !option.state.testFlag(QStyle::State_MouseOver))
+    if (!record || mouse->button() != Qt::LeftButton)
         return false;
-    const QPoint point = mouse->position().toPoint();
-    if (editRect(option.rect).contains(point)) {
-        Q_EMIT editRequested(row->record);
-        return true;
+    const Button button = buttonAt(option.rect, mouse->position().toPoint());
+    if (press || second) {
+        m_pressedLine = press ? QPersistentModelIndex(index) : QPersistentModelIndex();
+        m_pressed = press ? button : Button::None;
+        return button != Button::None;
     }
-    if (deleteRect(option.rect).contains(point)) {
-        Q_EMIT deleteRequested(row->record);
-        return true;
-    }
-    return false;
+    const bool clicked = button != Button::None && button == m_pressed && m_pressedLine == index;
+    m_pressedLine = QPersistentModelIndex();
+    m_pressed = Button::None;
+    if (!clicked)
+        return false;
+    // the signal's receiver may change the model; the record is copied first
+    const WorkLogRecord copy = *record;
+    if (button == Button::Edit)
+        Q_EMIT editRequested(copy);
+    else
+        Q_EMIT deleteRequested(copy);
+    return true;
 }
 
 bool TimeLogDelegate::helpEvent(QHelpEvent *event,
@@ -235,13 +273,14 @@ bool TimeLogDelegate::helpEvent(QHelpEvent *event,
 
 TimeLogList::TimeLogList(QWidget *parent)
     : QListView(parent)
+    , m_focusMark(new KeyboardFocusMark(this))
 {
     setObjectName(u"timeLogList"_s);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -261,6 +300,103 @@ QSize TimeLogList::sizeHint() const
 void TimeLogList::fitToContent()
 {
     setFixedHeight(sizeHint().height());
+}
+
+QModelIndex TimeLogList::sessionFrom(int row, int step) const
+{
+    const auto *logModel = qobject_cast<const TimeLogModel *>(model());
+    if (!logModel)
+        return {};
+    for (; row >= 0 && row < logModel->rowCount(); row += step) {
+        const QModelIndex index = logModel->index(row);
+        if (logModel->recordAt(index))
+            return index;
+    }
+    return {};
+}
+
+QModelIndex TimeLogList::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    QModelIndex next;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        next = row < 0 ? sessionFrom(rows - 1, -1) : sessionFrom(row - 1, -1);
+        break;
+    case MoveDown:
+    case MoveNext:
+        next = sessionFrom(row + 1, 1);
+        break;
+    case MoveHome:
+    case MovePageUp:
+        next = sessionFrom(0, 1);
+        break;
+    case MoveEnd:
+    case MovePageDown:
+        next = sessionFrom(rows - 1, -1);
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    // at either end the current line stays
+    return next.isValid() ? next : current;
+}
+
+void TimeLogList::keyPressEvent(QKeyEvent *event)
+{
+    const auto *logModel = qobject_cast<const TimeLogModel *>(model());
+    const WorkLogRecord *record = logModel ? logModel->recordAt(currentIndex()) : nullptr;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (record && plain) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2: {
+            const WorkLogRecord copy = *record;
+            Q_EMIT editRequested(copy);
+            return;
+        }
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace: {
+            const WorkLogRecord copy = *record;
+            Q_EMIT deleteRequested(copy);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TimeLogList::focusInEvent(QFocusEvent *event)
+{
+    const auto *logModel = qobject_cast<const TimeLogModel *>(model());
+    if (logModel && !logModel->recordAt(currentIndex())) {
+        const QModelIndex first = sessionFrom(0, 1);
+        if (first.isValid())
+            selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    }
+    QListView::focusInEvent(event);
+}
+
+void TimeLogList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    // the list has no scroll of its own: the pane's scroll brings the current line into view
+    QWidget *ancestor = parentWidget();
+    while (ancestor && !qobject_cast<QScrollArea *>(ancestor))
+        ancestor = ancestor->parentWidget();
+    auto *scroll = qobject_cast<QScrollArea *>(ancestor);
+    if (!scroll || !scroll->widget() || !current.isValid())
+        return;
+    const QRect line = visualRect(current);
+    const QPoint centre = viewport()->mapTo(scroll->widget(), line.center());
+    scroll->ensureVisible(centre.x(), centre.y(), 0, line.height());
 }
 
 } // namespace dazz

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "mobile/shell/mobile_overlays.h"
@@ -53,10 +54,27 @@ NamesSheet::NamesSheet(const NamesSheetTexts &texts,
         if (m_changed)
             m_changed(ticked());
     });
-    connect(m_list, &QListWidget::itemClicked, this, [](QListWidgetItem *item) {
-        // the whole line ticks, not only the box
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // The whole line ticks, not only the box. A click on the box has already ticked it by the
+    // time the view reports the click (the delegate toggles it on the release), so the line
+    // toggles only when the click left the state it had on the press.
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const bool toggledByTheBox = item == m_pressedItem && item->checkState() != m_pressedState;
+        m_pressedItem = nullptr;
+        if (!toggledByTheBox)
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
+}
+
+bool NamesSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport()
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick)) {
+        m_pressedItem = m_list->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        m_pressedState = m_pressedItem ? m_pressedItem->checkState() : Qt::Unchecked;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QStringList NamesSheet::ticked() const

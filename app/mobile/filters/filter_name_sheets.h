@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 namespace dazz {
 
@@ -39,10 +40,16 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLineEdit *m_search;
     QListWidget *m_list;
     std::function<void(const QStringList &)> m_changed;
+    // the line under the last press and its tick then
+    QListWidgetItem *m_pressedItem = nullptr;
+    Qt::CheckState m_pressedState = Qt::Unchecked;
 };
 
 // Opens a NamesSheet as a bottom sheet over `from`.

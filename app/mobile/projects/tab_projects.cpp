@@ -139,6 +139,9 @@ TabProjects::TabProjects(TabProjectsServices services, QWidget *parent)
             m_services.flow.openProject(this, kit->kit);
     });
     connect(&m_services.locale, &LocaleService::changed, this, [this] { render(); });
+    // the flags answer after the tab is built (just after a sign-in) and change on a refresh
+    if (const auto *live = dynamic_cast<const FeatureFlags *>(m_services.flags))
+        connect(live, &FeatureFlags::changed, this, [this] { render(); });
     m_subscription = m_services.bloc.listen([this](const ProjectsState &) { render(); });
     finishBuilding(m_fab);
 }
@@ -270,6 +273,7 @@ void TabProjects::render()
             filters = available.filtersApplied->numberOfAppliedFilters();
         m_body->setCurrentWidget(m_pull);
     }
+    m_search->setKitCheckShown(isOn(kKitCheckFlag));
     const bool hint = m_services.hints && !m_services.hints->kitCheckHintSeen()
                       && isOn(kKitCheckFlag) && m_body->currentWidget() == m_pull;
     m_kitCheckHint->setTexts(

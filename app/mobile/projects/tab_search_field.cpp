@@ -35,18 +35,27 @@ TabSearchField::TabSearchField(const AppLocalizations &l10n,
     layout->addWidget(glyph);
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_clear);
-    if (kitCheck) {
-        m_kitCheck = mobileIconButton(u"kitCheckSearchButton"_s, u"image_search"_s, this);
-        connect(m_kitCheck, &QToolButton::clicked, this, &TabSearchField::kitCheckRequested);
-        layout->addWidget(m_kitCheck);
-    }
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
         render();
         Q_EMIT textChanged(text);
     });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_edit->clear(); });
     retranslate(l10n, hint);
+    setKitCheckShown(kitCheck);
     render();
+}
+
+void TabSearchField::setKitCheckShown(bool shown)
+{
+    if (shown && !m_kitCheck) {
+        m_kitCheck = mobileIconButton(u"kitCheckSearchButton"_s, u"image_search"_s, this);
+        m_kitCheck->setToolTip(m_kitCheckTip);
+        m_kitCheck->setAccessibleName(m_kitCheckTip);
+        connect(m_kitCheck, &QToolButton::clicked, this, &TabSearchField::kitCheckRequested);
+        layout()->addWidget(m_kitCheck);
+    }
+    if (m_kitCheck)
+        m_kitCheck->setVisible(shown);
 }
 
 void TabSearchField::setText(const QString &text)
@@ -60,9 +69,10 @@ void TabSearchField::retranslate(const AppLocalizations &l10n, const QString &hi
     m_edit->setAccessibleName(m_edit->placeholderText());
     m_clear->setToolTip(l10n.clear());
     m_clear->setAccessibleName(l10n.clear());
+    m_kitCheckTip = l10n.kitCheckTooltip();
     if (m_kitCheck) {
-        m_kitCheck->setToolTip(l10n.kitCheckTitle());
-        m_kitCheck->setAccessibleName(l10n.kitCheckTitle());
+        m_kitCheck->setToolTip(m_kitCheckTip);
+        m_kitCheck->setAccessibleName(m_kitCheckTip);
     }
 }
 

@@ -21,7 +21,7 @@ public:
     static constexpr int kHeight = 50;
 
     // `hint` empty: "Search". `kitCheck` true shows the kit-check button (the caller has
-    // checked that the kit check is on and allowed here).
+    // checked that the kit check is on and allowed here); setKitCheckShown() changes that.
     TabSearchField(const AppLocalizations &l10n,
                    const QString &hint,
                    bool kitCheck,
@@ -31,7 +31,10 @@ public:
 
     QToolButton *clearButton() const { return m_clear; }
 
+    // Null until the button is first shown; hidden while the kit check is off again.
     QToolButton *kitCheckButton() const { return m_kitCheck; }
+
+    void setKitCheckShown(bool shown);
 
     void setText(const QString &text);
     void retranslate(const AppLocalizations &l10n, const QString &hint);
@@ -46,6 +49,7 @@ private:
     QLineEdit *m_edit;
     QToolButton *m_clear;
     QToolButton *m_kitCheck = nullptr;
+    QString m_kitCheckTip;
 };
 
 } // namespace dazz

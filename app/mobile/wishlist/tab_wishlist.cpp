@@ -45,16 +45,11 @@ TabWishlist::TabWishlist(TabWishlistServices services, QWidget *parent)
     , m_list(new MobileKitSectionsView)
 {
     setObjectName(u"tabWishlist"_s);
-    const AppLocalizations &l10n = m_services.locale.localizations();
     m_layoutButton = m_appBar->addAction(u"layoutButton"_s, u"grid_view"_s);
 
     auto *emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->setContentsMargins(0, 0, 0, 0);
-    if (!m_actions.isEmpty()) {
-        // made again at the text scale by rebuildHeader
-        m_emptyActions = new WishlistActionRow(m_actions, l10n, 1.0, m_empty);
-        emptyLayout->addWidget(m_emptyActions);
-    }
+    // the action row goes on top, made by rebuildHeader
     emptyLayout->addStretch(1);
     auto *picture = new QLabel(m_empty);
     setThemedIcon(picture, u"favorite_border"_s, Tone::Outline, 140);
@@ -114,6 +109,9 @@ TabWishlist::TabWishlist(TabWishlistServices services, QWidget *parent)
             m_services.flow.openProject(this, kit->kit);
     });
     connect(&m_services.locale, &LocaleService::changed, this, [this] { render(); });
+    // the flags answer after the tab is built (just after a sign-in) and change on a refresh
+    if (const auto *live = dynamic_cast<const FeatureFlags *>(m_services.flags))
+        connect(live, &FeatureFlags::changed, this, [this] { followFlags(); });
     m_state = m_services.cubit.listen([this](const WishlistsTabState &) { render(); });
     m_grid = m_services.cubit.gridViewEnabled().listen([this](const bool &) { render(); });
     finishBuilding(m_fab);
@@ -146,27 +144,53 @@ TabWishlist::~TabWishlist()
     m_state.cancel();
 }
 
-void TabWishlist::rebuildHeader()
+bool TabWishlist::kitCheckOn() const
+{
+    return m_services.flags && m_services.flags->isOn(kKitCheckFlag.toString());
+}
+
+void TabWishlist::followFlags()
+{
+    QList<WishlistAction> actions = wishlistActions(m_services.flags);
+    if (actions == m_actions && kitCheckOn() == m_headerKitCheck)
+        return;
+    m_actions = std::move(actions);
+    rebuildHeader(true);
+    render();
+}
+
+void TabWishlist::rebuildHeader(bool force)
 {
     const double scale = textScaleOf(*this);
-    if (m_pull && scale == m_textScale)
+    if (m_pull && scale == m_textScale && !force)
         return;
     m_textScale = scale;
     const int height = WishlistHeader::heightFor(m_actions, scale);
     const AppLocalizations &l10n = m_services.locale.localizations();
+    WishlistActionRow *emptyRow =
+        m_actions.isEmpty() ? nullptr : new WishlistActionRow(m_actions, l10n, scale, m_empty);
+    if (emptyRow) {
+        connect(emptyRow, &WishlistActionRow::triggered, this, [this](WishlistAction a) {
+            trigger(a);
+        });
+    }
+    auto *emptyLayout = static_cast<QVBoxLayout *>(m_empty->layout());
     if (m_emptyActions) {
-        auto *row = new WishlistActionRow(m_actions, l10n, scale, m_empty);
-        connect(row, &WishlistActionRow::triggered, this, [this](WishlistAction a) { trigger(a); });
-        delete m_empty->layout()->replaceWidget(m_emptyActions, row);
+        if (emptyRow)
+            delete emptyLayout->replaceWidget(m_emptyActions, emptyRow);
+        else
+            emptyLayout->removeWidget(m_emptyActions);
         m_emptyActions->hide();
         m_emptyActions->deleteLater();
-        m_emptyActions = row;
+    } else if (emptyRow) {
+        emptyLayout->insertWidget(0, emptyRow);
     }
-    const bool kitCheckOn = m_services.flags && m_services.flags->isOn(kKitCheckFlag.toString());
+    m_emptyActions = emptyRow;
+    m_headerKitCheck = kitCheckOn();
     // the typed search goes over to the new header
     const QString search = m_header ? m_header->searchField().edit()->text() : QString();
-    auto *header =
-        new WishlistHeader(m_actions, kitCheckOn, m_services.personTags.isEnabled(), l10n, scale);
+    auto *header = new WishlistHeader(
+        m_actions, m_headerKitCheck, m_services.personTags.isEnabled(), l10n, scale);
     header->searchField().setText(search);
     if (WishlistActionRow *row = header->actionRow())
         connect(row, &WishlistActionRow::triggered, this, [this](WishlistAction a) { trigger(a); });

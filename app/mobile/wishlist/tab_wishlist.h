@@ -73,8 +73,12 @@ public:
 private:
     void render() override;
     void trigger(WishlistAction action);
-    // The action rows, the header and its scroll view anew for a new text scale.
-    void rebuildHeader();
+    // The action rows, the header and its scroll view anew for a new text scale, or with
+    // `force` for new actions.
+    void rebuildHeader(bool force = false);
+    // The actions and the search field's kit-check button after a new answer of the flags.
+    void followFlags();
+    bool kitCheckOn() const;
 
     TabWishlistServices m_services;
     QList<WishlistAction> m_actions;
@@ -88,6 +92,7 @@ private:
     KitSectionsModel *m_model;
     MobileKitSectionsView *m_list;
     WishlistHeader *m_header = nullptr;
+    bool m_headerKitCheck = false; // whether m_header was built with the kit check on
     PullToRevealScrollView *m_pull = nullptr;
     double m_textScale = 0;
     bool m_rebuildQueued = false;

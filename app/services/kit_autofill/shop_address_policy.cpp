@@ -74,6 +74,7 @@ bool isPublicAddress(const QHostAddress &address)
             "172.16.0.0/12",
             "192.0.0.0/24",
             "192.0.2.0/24",
+            "192.88.99.0/24", // the 6to4 relays' anycast: a tunnel's far end, not the shop
             "192.168.0.0/16",
             "198.18.0.0/15",
             "198.51.100.0/24",

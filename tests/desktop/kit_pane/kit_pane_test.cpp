@@ -27,6 +27,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_service.h"
 #include "models/currency.h"
+#include "models/labels/project_labels.h"
 #include "models/time_entry_draft.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/overlay_route.h"
@@ -451,6 +452,37 @@ TEST_F(ProjectInspectorTest, TabBadgesCountPhotosColoursAndLoggedTime)
     EXPECT_EQ(inspector.tabStrip()->button(InspectorTab::Photos)->badge(), u"0"_s);
     EXPECT_EQ(inspector.tabStrip()->button(InspectorTab::Colors)->badge(), u"1"_s);
     EXPECT_EQ(inspector.tabStrip()->button(InspectorTab::Time)->badge(), u"2h 00m"_s);
+}
+
+// The time tab's badge is the kit's live total: it counts this kit's running timer each
+// second as TOTAL TIME does, and shows while the timer runs on a kit with nothing logged yet.
+TEST_F(ProjectInspectorTest, TheTimeBadgeCountsTheRunningTimer)
+{
+    useFakePanes();
+    m_repository.setKits({paneKit(u"a"_s, {.workLogRecords = sessions(2)}), paneKit(u"b"_s)});
+    DesktopProjectInspector &logged = show(u"a"_s);
+    const auto timeBadge = [this] {
+        return m_host->inspector()->tabStrip()->button(InspectorTab::Time)->badge();
+    };
+    m_timer.startTimer(u"a"_s);
+    m_clock.advance(17min);
+    EXPECT_EQ(timeBadge(), u"2h 17m"_s);
+    EXPECT_EQ(logged.overview()->statsStrip()->valueOf(u"TOTAL TIME"_s), timeBadge());
+    m_clock.advance(61s);
+    EXPECT_EQ(timeBadge(), u"2h 18m"_s);
+    runTask(m_timer.pauseTimer());
+    settle();
+    m_clock.advance(10min);
+    EXPECT_EQ(timeBadge(), u"2h 18m"_s);
+
+    show(u"b"_s);
+    EXPECT_EQ(timeBadge(), QString());
+    m_timer.startTimer(u"b"_s);
+    m_clock.advance(90s);
+    EXPECT_EQ(timeBadge(), loggedTimeLabel(90s));
+    // another kit's timer is not this kit's time
+    show(u"a"_s);
+    EXPECT_EQ(timeBadge(), u"2h 18m"_s);
 }
 
 TEST_F(ProjectInspectorTest, StatsAndDetailsOfAKit)

@@ -305,6 +305,58 @@ TEST_F(DesktopProjectsPageTest, ClickOnACardOpensTheKit)
     EXPECT_TRUE(inWorkspace());
 }
 
+// The keyboard walk: Tab from the search field reaches the cards, the arrows move the marked
+// kit across the sections (one kit each here), Enter opens it; in the list beside the
+// inspector the arrows go on from the open kit over the headings and Enter opens another.
+TEST_F(DesktopProjectsPageTest, TheKeyboardOpensAnExistingKit)
+{
+    m_source->publishProjects(someKits());
+    makePage();
+    QApplication::setActiveWindow(m_page->window());
+    auto *view = child<KitSectionsView>(*m_page, u"kitSections"_s);
+    search()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20 && !view->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(view->hasFocus());
+    const auto currentKit = [this](const QAbstractItemView &shown) {
+        const auto *kit = m_page->model().kitAt(shown.currentIndex());
+        return kit ? kit->documentId : QString();
+    };
+    QStringList order;
+    for (int section = 0; section < m_page->model().rowCount(); ++section) {
+        const QModelIndex parent = m_page->model().index(section, 0);
+        for (int row = 0; row < m_page->model().rowCount(parent); ++row)
+            order.append(m_page->model().kitAt(m_page->model().index(row, 0, parent))->documentId);
+    }
+    ASSERT_EQ(order.size(), 3);
+    EXPECT_EQ(currentKit(*view), order[0]);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(currentKit(*view), order[1]);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(currentKit(*view), order[2]);
+    QTest::keyClick(view, Qt::Key_Down); // the last stays
+    EXPECT_EQ(currentKit(*view), order[2]);
+    writeScreenshot(*m_page->window(), u"projects_keyboard_focus"_s, u"en"_s);
+    QTest::keyClick(view, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(selection().state(), (DesktopSelection{order[2], false}));
+    ASSERT_TRUE(inWorkspace());
+
+    auto *list = child<QTreeView>(*m_page, u"listPaneKits"_s);
+    EXPECT_TRUE(list->focusPolicy() & Qt::TabFocus);
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(currentKit(*list), order[2]);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(currentKit(*list), order[1]);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up); // the first stays
+    EXPECT_EQ(currentKit(*list), order[0]);
+    writeScreenshot(*m_page->window(), u"projects_list_pane_keyboard_focus"_s, u"en"_s);
+    QTest::keyClick(list, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(selection().state(), (DesktopSelection{order[0], false}));
+}
+
 TEST_F(DesktopProjectsPageTest, ViewModeStartsAsGridAndSurvivesANewPage)
 {
     m_source->publishProjects(someKits());

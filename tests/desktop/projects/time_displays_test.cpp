@@ -393,22 +393,144 @@ TEST_F(TimeLogPaneTest, ADayOfEightHoursScalesByThree)
     EXPECT_FALSE(child<QLabel>(*pane, u"noTimeLogged"_s)->isVisibleTo(pane));
     EXPECT_GT(pane->model()->rowCount(), 3);
 
-    // the buttons answer only under the pointer
-    int edits = 0;
-    QObject::connect(qobject_cast<TimeLogDelegate *>(pane->list()->itemDelegate()),
-                     &TimeLogDelegate::editRequested,
-                     pane,
-                     [&edits] { ++edits; });
-    const QRect rect = pane->list()->visualRect(pane->model()->index(1));
-    QTest::mouseClick(
-        pane->list()->viewport(), Qt::LeftButton, {}, TimeLogDelegate::editRect(rect).center());
-    EXPECT_EQ(edits, 0);
     for (const QString &language : {u"en"_s, u"de"_s}) {
         m_locale.setLocale(language);
         settle();
         writeScreenshot(m_window, u"time_log_pane"_s, language);
     }
     m_locale.setLocale(u"en"_s);
+}
+
+// Two sessions on 5 March and one on 4 March: two headings and three lines.
+QList<WorkLogRecord> threeSessions()
+{
+    const LocalDateTime start = LocalDateTime::fromFields(2025, 3, 5, 9, 0);
+    return {WorkLogRecord(u"aaaaaaaaaa"_s, start, start + 1h),
+            WorkLogRecord(u"bbbbbbbbbb"_s, start + 2h, start + 3h),
+            WorkLogRecord(u"cccccccccc"_s, start - 24h, start - 23h)};
+}
+
+// The rows of the model's session lines, in order.
+QList<int> sessionRows(const TimeLogModel &model)
+{
+    QList<int> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.recordAt(model.index(row)))
+            rows.append(row);
+    }
+    return rows;
+}
+
+// The pencil and the bin take a click through the list's own mouse handling, as in the window
+// (where the view never marks the clicked line as under the pointer); a click elsewhere on
+// the line, on a heading, or a press that slides off a button does nothing.
+TEST_F(TimeLogPaneTest, TheLineButtonsEditAndDeleteOnARealClick)
+{
+    m_repository.setKits({kit(u"sunset"_s, u"Sunset"_s, threeSessions())});
+    auto *pane = makePane(kit(u"sunset"_s, u"Sunset"_s, threeSessions()));
+    QWidget *viewport = pane->list()->viewport();
+    const QList<int> sessions = sessionRows(*pane->model());
+    ASSERT_EQ(sessions.size(), 3);
+    const QModelIndex second = pane->model()->index(sessions[1]);
+    ASSERT_EQ(pane->model()->recordAt(pane->model()->index(0)), nullptr);
+    const QString recordId = pane->model()->recordAt(second)->recordId();
+    const QRect line = pane->list()->visualRect(second);
+    const QPoint pencil = TimeLogDelegate::editRect(line).center();
+    const QPoint bin = TimeLogDelegate::deleteRect(line).center();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
+    QTest::mouseClick(
+        viewport,
+        Qt::LeftButton,
+        {},
+        TimeLogDelegate::editRect(pane->list()->visualRect(pane->model()->index(0))).center());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pencil);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
+    QTest::mouseClick(viewport, Qt::RightButton, {}, bin);
+    settle();
+    EXPECT_EQ(m_layer->top(), nullptr);
+    EXPECT_TRUE(m_repository.writes().isEmpty());
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pencil);
+    settle();
+    ASSERT_NE(m_layer->top(), nullptr);
+    EXPECT_EQ(child<QLabel>(*m_layer->top(), u"hoursDialogTitle"_s)->text(), u"Edit Time Entry"_s);
+    QTest::mouseClick(child<QPushButton>(*m_layer->top(), u"hoursConfirm"_s), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_layer->top(), nullptr);
+    using Write = FakeWorkLogRepository::Write;
+    EXPECT_EQ(m_repository.writes(), (QList<Write>{{u"modify"_s, u"sunset"_s, recordId}}));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, bin);
+    settle();
+    ASSERT_NE(m_layer->top(), nullptr);
+    QTest::mouseClick(child<QPushButton>(*m_layer->top(), u"questionYes"_s), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_repository.writes().size(), 2);
+    EXPECT_EQ(m_repository.writes().value(1), (Write{u"remove"_s, u"sunset"_s, recordId}));
+    EXPECT_EQ(m_repository.workLogOf(u"sunset"_s).size(), 2);
+    EXPECT_THAT(m_events.names,
+                testing::IsSupersetOf({u"time_track_edit_log"_s, u"time_track_delete_log"_s}));
+}
+
+// Tab reaches the sessions; the arrows step over the headings, the current line shows its
+// mark and buttons, Enter edits it and Delete asks before deleting it.
+TEST_F(TimeLogPaneTest, SessionsAreReachedAndActedOnByKeyboard)
+{
+    m_repository.setKits({kit(u"sunset"_s, u"Sunset"_s, threeSessions())});
+    auto *pane = makePane(kit(u"sunset"_s, u"Sunset"_s, threeSessions()));
+    QApplication::setActiveWindow(&m_window);
+    TimeLogList *list = pane->list();
+    child<QPushButton>(*pane, u"addPastTime"_s)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && !list->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_TRUE(list->showsFocusMark());
+    const QList<int> sessions = sessionRows(*pane->model());
+    ASSERT_EQ(sessions.size(), 3);
+    EXPECT_EQ(list->currentIndex().row(), sessions[0]);
+
+    // one of the steps passes over the second day's heading; the ends stay put
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), sessions[1]);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), sessions[2]);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), sessions[2]);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentIndex().row(), sessions[0]);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), sessions[0]);
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), sessions[1]);
+    writeScreenshot(m_window, u"time_log_keyboard"_s, u"en"_s);
+    const QString recordId = pane->model()->recordAt(list->currentIndex())->recordId();
+
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    ASSERT_NE(m_layer->top(), nullptr);
+    EXPECT_EQ(child<QLabel>(*m_layer->top(), u"hoursDialogTitle"_s)->text(), u"Edit Time Entry"_s);
+    QTest::mouseClick(child<QPushButton>(*m_layer->top(), u"hoursCancel"_s), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_layer->top(), nullptr);
+
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Delete);
+    settle();
+    ASSERT_NE(m_layer->top(), nullptr);
+    QTest::mouseClick(child<QPushButton>(*m_layer->top(), u"questionNo"_s), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(m_repository.writes().isEmpty());
+
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Delete);
+    settle();
+    ASSERT_NE(m_layer->top(), nullptr);
+    QTest::mouseClick(child<QPushButton>(*m_layer->top(), u"questionYes"_s), Qt::LeftButton);
+    settle();
+    using Write = FakeWorkLogRepository::Write;
+    EXPECT_EQ(m_repository.writes(), (QList<Write>{{u"remove"_s, u"sunset"_s, recordId}}));
 }
 
 TEST_F(TimeLogPaneTest, AFailedWriteSaysTheEntryWasNotSaved)

@@ -316,6 +316,10 @@ TEST(ShopAddressPolicyTest, AdmitsOnlyPublicNamesAndAddresses)
         {"100.64.0.1", false},
         {"0.0.0.0", false},
         {"224.0.0.1", false},
+        {"192.88.99.1", false},
+        {"2002:c058:6301::1", false}, // 192.88.99.1 inside 6to4
+        {"192.88.98.255", true},
+        {"192.88.100.0", true},
         {"::1", false},
         {"fe80::1", false},
         {"fc00::1", false},
