@@ -552,8 +552,12 @@ TEST_F(LegendScanDialogTest, AReadyRowsSymbolIsSetInItsSheet)
     for (const QString &typed : {u" "_s, u"■"_s, u" "_s})
         QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, typed, Qt::NoModifier);
     EXPECT_EQ(test::child<QPushButton>(*sheet, u"legendSymbolUse"_s)->text(), u"Use ■"_s);
-    // the screenshot's theme changes build the step again: the open sheet still sets the symbol
-    test::writeScreenshot(m_window, u"legend_scan_symbol_sheet"_s, u"en"_s);
+    // a theme change builds the step again: the open sheet still sets the symbol
+    auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+    applyAppTheme(*application, true);
+    test::settle();
+    applyAppTheme(*application, false);
+    test::settle();
     press(sheet, u"legendSymbolUse"_s);
     dialog = m_window.findChild<LegendScanDialog *>();
     check = dialog->findChild<DesktopLegendCheck *>();
@@ -928,6 +932,9 @@ TEST_F(LegendScanDialogTest, ReadsARenderedLegendWithTheStandIn)
 
 TEST_F(LegendScanDialogTest, Screenshots)
 {
+    // legend symbols on: each ready row ends in its symbol button
+    NoKitSymbols symbols;
+    m_symbols = &symbols;
     for (const QString &language : {u"en"_s, u"de"_s}) {
         m_locale.setLocale(language);
         test::settle();
@@ -958,6 +965,12 @@ TEST_F(LegendScanDialogTest, Screenshots)
             std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[4], std::nullopt);
         test::settle();
         test::writeScreenshot(m_window, u"legend_scan_custom_sheet"_s, language);
+        popRoute(m_window.findChild<QWidget *>(u"legendCustomColorSheet"_s));
+        test::settle();
+        dialog->findChild<DesktopLegendCheck *>()->openSymbol(
+            std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[0]);
+        test::settle();
+        test::writeScreenshot(m_window, u"legend_scan_symbol_sheet"_s, language);
         m_layer->popAll();
         test::settle();
         dialog = open(429, {});
