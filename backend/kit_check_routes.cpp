@@ -58,6 +58,53 @@ struct Candidate
     std::size_t order = 0; // in the collection
 };
 
+// Adds `match` of a kit, or raises the kit's match found another way to it.
+void addMatch(std::vector<FoundMatch> &found, const std::string &projectId, KitPictureMatch match)
+{
+    const auto same = std::find_if(
+        found.begin(), found.end(), [&](const FoundMatch &f) { return f.projectId == projectId; });
+    if (same == found.end())
+        found.push_back({projectId, match});
+    else if (match.level < same->match.level
+             || (match.level == same->match.level && match.score > same->match.score))
+        same->match = match;
+}
+
+// Covers with little texture (flat fields, gradients, one shop's label on each) give ORB too
+// little to verify: unless it found the kit, the covers whose colours come nearest the
+// picture's are compared by their colours as well.
+void matchByColours(KitCoverStore &covers,
+                    const CoverFeatures &picture,
+                    const std::vector<Candidate> &coloured,
+                    std::vector<FoundMatch> &found)
+{
+    const bool foundStrong = std::any_of(found.begin(), found.end(), [](const FoundMatch &f) {
+        return f.match.level == KitMatchLevel::Strong;
+    });
+    if (foundStrong || picture.coarse.empty())
+        return;
+    std::vector<std::pair<double, const Candidate *>> nearest;
+    nearest.reserve(coloured.size());
+    for (const Candidate &candidate : coloured) {
+        nearest.emplace_back(
+            coarseLayoutDistance(picture.coarse, candidate.prepared->summary.features.coarse),
+            &candidate);
+    }
+    const auto compared = std::min(nearest.size(), static_cast<std::size_t>(kColourComparisons));
+    std::partial_sort(nearest.begin(),
+                      nearest.begin() + static_cast<std::ptrdiff_t>(compared),
+                      nearest.end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < compared; ++i) {
+        const Candidate &candidate = *nearest[i].second;
+        const auto cover = covers.features(candidate.cover);
+        if (!cover)
+            continue;
+        if (const auto match = KitMatcher::matchColours(picture, *cover))
+            addMatch(found, candidate.projectId, *match);
+    }
+}
+
 void handleCheck(KitCheckService &service,
                  BackendContext &context,
                  const httplib::Request &request,
@@ -93,6 +140,7 @@ void handleCheck(KitCheckService &service,
     std::vector<FoundMatch> found;
     const SketchComparison sketches(*picture);
     std::vector<Candidate> candidates;
+    std::vector<Candidate> coloured;
     for (const SqlRow &row : rows) {
         const std::string id = row.text("row_id");
         if (exclude && *exclude == id)
@@ -125,6 +173,8 @@ void handleCheck(KitCheckService &service,
         }
         ++checked;
         const CoverFeatures &summary = prepared->summary.features;
+        if (!summary.coarse.empty())
+            coloured.push_back({id, cover, prepared, 0, coloured.size()});
         if (summary.keyPoints < KitMatcher::kPlainKeyPoints) {
             // a plain cover is compared by its hash, which its summary holds
             if (const auto match = KitMatcher::match(*picture, summary))
@@ -159,6 +209,7 @@ void handleCheck(KitCheckService &service,
         if (const auto match = KitMatcher::match(*picture, *cover))
             found.push_back({candidate.projectId, *match});
     }
+    matchByColours(*service.covers, *picture, coloured, found);
     std::stable_sort(found.begin(), found.end(), [](const FoundMatch &a, const FoundMatch &b) {
         if (a.match.level != b.match.level)
             return a.match.level < b.match.level;

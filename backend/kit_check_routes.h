@@ -21,7 +21,10 @@ class BackendContext;
 // their sketches in memory; those not made within kPrepareBudget of a request are made by a
 // worker thread and count as preparing meanwhile. Every prepared cover is compared by its
 // sketch; the kFullComparisons covers whose sketches come closest to the picture, and the
-// covers too plain for features (by their hashes), get the full comparison.
+// covers too plain for features (by their hashes), get the full comparison. Unless that finds
+// the kit strongly, the kColourComparisons covers whose coarse colours come nearest the
+// picture's are also compared by their colour layouts, which find a copy of a cover with little
+// texture (cut, turned, compressed) that ORB cannot verify.
 void registerKitCheckRoutes(BackendContext &context);
 
 // Checks allowed per account in any hour (--kit-check-limit; 120 unless set).
@@ -37,6 +40,7 @@ inline constexpr int kKitCheckDefaultHourlyLimit = 120;
 inline constexpr std::chrono::milliseconds kPrepareBudget{2000};
 inline constexpr std::size_t kCoverCacheSize = 512; // full features kept in memory
 inline constexpr int kFullComparisons = 64;
+inline constexpr int kColourComparisons = 6;
 inline constexpr int kMaxKitMatches = 10;
 
 } // namespace dazz::backend

@@ -106,7 +106,11 @@ std::optional<CoverFeatures> pictureFeatures(std::string_view bytes)
         || static_cast<long long>(width) * height > kMaxPicturePixels) {
         return std::nullopt;
     }
-    const PixPtr gray = decodeGrayPicture(bytes);
+    const PixPtr photo(pixReadMem(reinterpret_cast<const l_uint8 *>(bytes.data()), bytes.size()));
+    if (!photo.pix)
+        return std::nullopt;
+    const PixPtr gray(pixConvertTo8(photo.pix, 0));
+    const PixPtr colour(pixConvertTo32(photo.pix));
     if (!gray.pix)
         return std::nullopt;
     const int w = static_cast<int>(pixGetWidth(gray.pix));
@@ -120,7 +124,24 @@ std::optional<CoverFeatures> pictureFeatures(std::string_view bytes)
         for (int x = 0; x < w; ++x)
             pixels[static_cast<std::size_t>(y) * w + x] = GET_DATA_BYTE(line, x);
     }
-    return KitMatcher::features(pixels.data(), w, h, w);
+    std::vector<std::uint8_t> rgb;
+    if (colour.pix && static_cast<int>(pixGetWidth(colour.pix)) == w
+        && static_cast<int>(pixGetHeight(colour.pix)) == h) {
+        rgb.resize(static_cast<std::size_t>(w) * h * 3);
+        const l_uint32 *colours = pixGetData(colour.pix);
+        const int colourWords = static_cast<int>(pixGetWpl(colour.pix));
+        for (int y = 0; y < h; ++y) {
+            const l_uint32 *line = colours + static_cast<std::ptrdiff_t>(y) * colourWords;
+            std::uint8_t *out = rgb.data() + static_cast<std::size_t>(y) * w * 3;
+            for (int x = 0; x < w; ++x) {
+                const l_uint32 pixel = line[x];
+                out[3 * x] = static_cast<std::uint8_t>((pixel >> L_RED_SHIFT) & 0xFF);
+                out[3 * x + 1] = static_cast<std::uint8_t>((pixel >> L_GREEN_SHIFT) & 0xFF);
+                out[3 * x + 2] = static_cast<std::uint8_t>((pixel >> L_BLUE_SHIFT) & 0xFF);
+            }
+        }
+    }
+    return KitMatcher::features(pixels.data(), w, h, w, rgb.empty() ? nullptr : rgb.data(), w * 3);
 }
 
 KitCoverStore::KitCoverStore(fs::path folder)

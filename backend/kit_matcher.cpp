@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
@@ -16,6 +17,8 @@ struct CoverFeaturesData
 {
     std::vector<cv::KeyPoint> points;
     cv::Mat descriptors;
+    cv::Mat layout; // CIE Lab, 8-bit, KitMatcher::kLayoutSide on the long side; or empty
+    cv::Mat detail; // the same at twice the size; made for a picture, never stored
 };
 
 namespace {
@@ -45,6 +48,113 @@ std::uint64_t dctHash(const cv::Mat &gray)
             hash |= std::uint64_t{1} << i;
     }
     return hash;
+}
+
+// The size of a layout `side` pixels long of a picture `width` × `height`.
+cv::Size layoutSize(int width, int height, int side)
+{
+    if (width <= 0 || height <= 0)
+        return {0, 0};
+    const int longSide = std::max(width, height);
+    const auto shorter = [&](int length) {
+        return std::max(
+            1, static_cast<int>(std::lround(static_cast<double>(length) * side / longSide)));
+    };
+    return width >= height ? cv::Size(side, shorter(height)) : cv::Size(shorter(width), side);
+}
+
+cv::Mat labOf(const cv::Mat &rgb, cv::Size size)
+{
+    cv::Mat small;
+    cv::resize(rgb, small, size, 0, 0, cv::INTER_AREA);
+    cv::Mat lab;
+    cv::cvtColor(small, lab, cv::COLOR_RGB2Lab);
+    return lab;
+}
+
+cv::Mat asFloats(const cv::Mat &lab)
+{
+    cv::Mat real;
+    lab.convertTo(real, CV_32FC3);
+    return real;
+}
+
+// Layouts are compared softened, so that a copy cut half a layout pixel away from where the
+// search lands still agrees along its colours' edges.
+void soften(cv::Mat &layout)
+{
+    cv::GaussianBlur(layout, layout, cv::Size(0, 0), 1.0, 1.0, cv::BORDER_REPLICATE);
+}
+
+struct LayoutFit
+{
+    double residual = std::numeric_limits<double>::infinity(); // mean square, per channel
+    double variance = 0; // of the picture's part compared, per channel
+    double angle = 0;
+    double width = 0; // of that part on the cover, in layout pixels
+};
+
+// The picture turned by `angle` degrees, its middle only: clear of the corners a turn brings
+// in and of a frame around the cover.
+cv::Mat turnedMiddle(const cv::Mat &picture, double angle)
+{
+    cv::Mat turned;
+    if (angle == 0) {
+        turned = picture;
+    } else {
+        const cv::Point2f centre(static_cast<float>(picture.cols) / 2,
+                                 static_cast<float>(picture.rows) / 2);
+        cv::warpAffine(picture,
+                       turned,
+                       cv::getRotationMatrix2D(centre, angle, 1.0),
+                       picture.size(),
+                       cv::INTER_LINEAR,
+                       cv::BORDER_REPLICATE);
+    }
+    constexpr double kMargin = 0.15;
+    const cv::Rect middle(static_cast<int>(turned.cols * kMargin),
+                          static_cast<int>(turned.rows * kMargin),
+                          std::max(1, static_cast<int>(turned.cols * (1 - 2 * kMargin))),
+                          std::max(1, static_cast<int>(turned.rows * (1 - 2 * kMargin))));
+    return turned(middle);
+}
+
+// The best place on the cover of the picture's turned middle brought to `width` layout pixels:
+// where it leaves the least mean square difference.
+LayoutFit fitAt(const cv::Mat &middle, const cv::Mat &cover, double angle, double width)
+{
+    LayoutFit fit;
+    fit.angle = angle;
+    fit.width = width;
+    const int w = static_cast<int>(std::lround(width));
+    const int h = static_cast<int>(std::lround(width * middle.rows / middle.cols));
+    if (w < 4 || h < 4 || w > cover.cols || h > cover.rows)
+        return fit;
+    cv::Mat part;
+    cv::resize(middle, part, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+    soften(part);
+    cv::Mat differences;
+    cv::matchTemplate(cover, part, differences, cv::TM_SQDIFF);
+    double least = 0;
+    cv::minMaxLoc(differences, &least);
+    fit.residual = std::max(0.0, least) / (static_cast<double>(w) * h * 3);
+    cv::Scalar mean;
+    cv::Scalar deviation;
+    cv::meanStdDev(part, mean, deviation);
+    fit.variance =
+        (deviation[0] * deviation[0] + deviation[1] * deviation[1] + deviation[2] * deviation[2])
+        / 3;
+    return fit;
+}
+
+// A part of nearly one colour matches any field of that colour: its variance counts as at
+// least this much, and only a part that varies more can match strongly.
+constexpr double kLeastVariance = 20;
+
+// How well a fit explains the picture: 1 - residual / variance.
+double explained(const LayoutFit &fit)
+{
+    return 1 - fit.residual / std::max(fit.variance, kLeastVariance);
 }
 
 bool convexQuad(const std::vector<cv::Point2f> &corners)
@@ -117,6 +227,19 @@ double spreadOver(const std::vector<cv::Point2f> &points,
     return std::fabs(cv::contourArea(hull)) / shown;
 }
 
+// How far the inlier points reach across the cover, the lesser of their width and height as a
+// share of the cover's: points on a label across a cover's foot reach across it but not up it,
+// and a homography fitted to them alone can make them seem to span what little of the cover it
+// places in the picture.
+double extentsOver(const std::vector<cv::Point2f> &points, const CoverFeatures &cover)
+{
+    if (points.empty() || cover.width <= 0 || cover.height <= 0)
+        return 0;
+    const cv::Rect box = cv::boundingRect(points);
+    return std::min(static_cast<double>(box.width) / cover.width,
+                    static_cast<double>(box.height) / cover.height);
+}
+
 } // namespace
 
 const char *kitMatchLevelName(KitMatchLevel level)
@@ -137,7 +260,12 @@ int hashDistance(std::uint64_t a, std::uint64_t b)
     return std::popcount(a ^ b);
 }
 
-CoverFeatures KitMatcher::features(const std::uint8_t *gray, int width, int height, int stride)
+CoverFeatures KitMatcher::features(const std::uint8_t *gray,
+                                   int width,
+                                   int height,
+                                   int stride,
+                                   const std::uint8_t *rgb,
+                                   int rgbStride)
 {
     // a view of the caller's pixels; every step below makes its own copy
     const cv::Mat source(height,
@@ -161,6 +289,23 @@ CoverFeatures KitMatcher::features(const std::uint8_t *gray, int width, int heig
     features.keyPoints = static_cast<int>(data->points.size());
     features.width = work.cols;
     features.height = work.rows;
+    if (rgb && width > 0 && height > 0) {
+        const cv::Mat colour(height,
+                             width,
+                             CV_8UC3,
+                             const_cast<std::uint8_t *>(rgb), // NOLINT: read only
+                             static_cast<std::size_t>(rgbStride));
+        data->detail = labOf(colour, layoutSize(width, height, 2 * kLayoutSide));
+        cv::resize(data->detail,
+                   data->layout,
+                   layoutSize(width, height, kLayoutSide),
+                   0,
+                   0,
+                   cv::INTER_AREA);
+        cv::Mat cells;
+        cv::resize(data->detail, cells, cv::Size(kLayoutCells, kLayoutCells), 0, 0, cv::INTER_AREA);
+        features.coarse.assign(cells.data, cells.data + kCoarseLayoutBytes);
+    }
     features.data = std::move(data);
     return features;
 }
@@ -210,7 +355,8 @@ std::optional<KitPictureMatch> KitMatcher::match(const CoverFeatures &picture,
     // "possible" and "strong" put the Match badge on a kit: the matched points must also
     // make a whole cover, not a patch of one
     const bool verified = plausibleCover(corners, picture.width, picture.height)
-                          && spreadOver(held, cover, homography, picture) >= kMinSpread;
+                          && spreadOver(held, cover, homography, picture) >= kMinSpread
+                          && extentsOver(held, cover) >= kMinExtent;
     if (verified && inliers >= kStrongInliers && share >= kStrongShare)
         found = KitPictureMatch{KitMatchLevel::Strong, share, inliers};
     else if (verified && inliers >= kPossibleInliers && share >= kPossibleShare)
@@ -220,10 +366,82 @@ std::optional<KitPictureMatch> KitMatcher::match(const CoverFeatures &picture,
     return found;
 }
 
+std::optional<KitPictureMatch> KitMatcher::matchColours(const CoverFeatures &picture,
+                                                        const CoverFeatures &cover)
+{
+    std::optional<KitPictureMatch> found;
+    if (!picture.data || !cover.data || picture.data->layout.empty() || cover.data->layout.empty())
+        return found;
+    const cv::Mat &detail =
+        picture.data->detail.empty() ? picture.data->layout : picture.data->detail;
+    const cv::Mat pictureLab = asFloats(detail);
+    const cv::Mat &layout = cover.data->layout;
+    cv::Mat sized;
+    if (std::max(layout.cols, layout.rows) != kLayoutSide)
+        cv::resize(
+            layout, sized, layoutSize(layout.cols, layout.rows, kLayoutSide), 0, 0, cv::INTER_AREA);
+    cv::Mat coverLab = asFloats(sized.empty() ? layout : sized);
+    soften(coverLab);
+    // a coarse search over turns and sizes, then a finer one around the best
+    LayoutFit best;
+    const auto better = [](const LayoutFit &a, const LayoutFit &b) {
+        return explained(a) > explained(b);
+    };
+    const double widest = coverLab.cols;
+    for (double angle = -kMaxTurnDegrees; angle <= kMaxTurnDegrees + 1e-9; angle += 2.5) {
+        const cv::Mat middle = turnedMiddle(pictureLab, angle);
+        for (double width = widest * kMinShownShare; width <= widest + 1e-9; width *= 1.1) {
+            const LayoutFit fit = fitAt(middle, coverLab, angle, width);
+            if (better(fit, best))
+                best = fit;
+        }
+    }
+    if (!std::isfinite(best.residual))
+        return found;
+    const LayoutFit coarse = best;
+    for (const double turn : {-1.25, 0.0, 1.25}) {
+        const cv::Mat middle = turnedMiddle(pictureLab, coarse.angle + turn);
+        for (const double grow : {0.95, 0.975, 1.0, 1.025, 1.05}) {
+            const LayoutFit fit = fitAt(middle, coverLab, coarse.angle + turn, coarse.width * grow);
+            if (better(fit, best))
+                best = fit;
+        }
+    }
+    const double fit = explained(best);
+    const double rms = std::sqrt(best.residual);
+    if (fit >= kStrongFit && rms <= kStrongRms && best.variance >= kLeastVariance)
+        found = KitPictureMatch{KitMatchLevel::Strong, fit, 0};
+    else if (fit >= kPossibleFit && rms <= kPossibleRms)
+        found = KitPictureMatch{KitMatchLevel::Possible, fit, 0};
+    return found;
+}
+
+double coarseLayoutDistance(const std::vector<std::uint8_t> &a, const std::vector<std::uint8_t> &b)
+{
+    if (a.size() != kCoarseLayoutBytes || b.size() != kCoarseLayoutBytes)
+        return std::numeric_limits<double>::infinity();
+    std::vector<double> cells;
+    cells.reserve(kCoarseLayoutBytes / 3);
+    for (std::size_t i = 0; i < kCoarseLayoutBytes; i += 3) {
+        double sum = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const double d = static_cast<double>(a[i + c]) - static_cast<double>(b[i + c]);
+            sum += d * d;
+        }
+        cells.push_back(std::sqrt(sum));
+    }
+    std::sort(cells.begin(), cells.end());
+    const std::size_t kept = cells.size() * 3 / 4;
+    double total = 0;
+    for (std::size_t i = 0; i < kept; ++i)
+        total += cells[i];
+    return total / static_cast<double>(kept);
+}
+
 namespace {
 
 constexpr std::size_t kSketchBytes = kSketchWords * 2;
-constexpr char kFeaturesMagic[8] = {'d', 'z', 'k', 'o', 'r', 'b', '0', '2'};
+constexpr char kFeaturesMagic[8] = {'d', 'z', 'k', 'o', 'r', 'b', '0', '3'};
 
 // The head of storedFeatureBytes: magic, hash, key points, width, height, descriptor rows and
 // descriptor bytes per row.
@@ -252,10 +470,27 @@ std::optional<FeaturesHead> headOf(std::string_view bytes)
     return head;
 }
 
+std::size_t layoutBytesOf(const FeaturesHead &head)
+{
+    const cv::Size size = layoutSize(head.width, head.height, KitMatcher::kLayoutSide);
+    return static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3;
+}
+
+// After the head: the sketch words of every row, the coarse layout (all zero when there is
+// none: no colour is 0, 0, 0 in OpenCV's Lab), the rest of each row, the points, the layout.
 std::size_t bytesOf(const FeaturesHead &head)
 {
     const auto rows = static_cast<std::size_t>(head.rows);
-    return sizeof head + rows * (kDescriptorBytes + 2 * sizeof(float));
+    return sizeof head + rows * (kDescriptorBytes + 2 * sizeof(float)) + kCoarseLayoutBytes
+           + layoutBytesOf(head);
+}
+
+std::vector<std::uint8_t> coarseFrom(const char *in)
+{
+    std::vector<std::uint8_t> coarse(in, in + kCoarseLayoutBytes);
+    if (std::all_of(coarse.begin(), coarse.end(), [](std::uint8_t b) { return b == 0; }))
+        coarse.clear();
+    return coarse;
 }
 
 } // namespace
@@ -350,6 +585,9 @@ std::string storedFeatureBytes(const CoverFeatures &features)
     for (std::size_t row = 0; row < rows; ++row)
         std::memcpy(out + row * kSketchBytes, descriptors.ptr(static_cast<int>(row)), kSketchBytes);
     out += rows * kSketchBytes;
+    if (features.coarse.size() == kCoarseLayoutBytes)
+        std::memcpy(out, features.coarse.data(), kCoarseLayoutBytes);
+    out += kCoarseLayoutBytes;
     for (std::size_t row = 0; row < rows; ++row) {
         std::memcpy(out + row * (kDescriptorBytes - kSketchBytes),
                     descriptors.ptr(static_cast<int>(row)) + kSketchBytes,
@@ -361,6 +599,17 @@ std::string storedFeatureBytes(const CoverFeatures &features)
         std::memcpy(out, &point.x, sizeof(float));
         std::memcpy(out + sizeof(float), &point.y, sizeof(float));
         out += 2 * sizeof(float);
+    }
+    const cv::Size size = layoutSize(head.width, head.height, KitMatcher::kLayoutSide);
+    const cv::Mat *layout = features.data ? &features.data->layout : nullptr;
+    if (layout && !layout->empty() && !features.coarse.empty()) {
+        cv::Mat kept = *layout;
+        if (kept.size() != size)
+            cv::resize(*layout, kept, size, 0, 0, cv::INTER_AREA);
+        for (int y = 0; y < size.height; ++y) {
+            std::memcpy(out, kept.ptr(y), static_cast<std::size_t>(size.width) * 3);
+            out += static_cast<std::size_t>(size.width) * 3;
+        }
     }
     return bytes;
 }
@@ -378,6 +627,8 @@ std::optional<CoverFeatures> featuresFromStored(std::string_view bytes)
         std::memcpy(
             data->descriptors.ptr(static_cast<int>(row)), in + row * kSketchBytes, kSketchBytes);
     in += rows * kSketchBytes;
+    std::vector<std::uint8_t> coarse = coarseFrom(in);
+    in += kCoarseLayoutBytes;
     for (std::size_t row = 0; row < rows; ++row) {
         std::memcpy(data->descriptors.ptr(static_cast<int>(row)) + kSketchBytes,
                     in + row * (kDescriptorBytes - kSketchBytes),
@@ -390,7 +641,16 @@ std::optional<CoverFeatures> featuresFromStored(std::string_view bytes)
         std::memcpy(&data->points[row].pt.y, in + sizeof(float), sizeof(float));
         in += 2 * sizeof(float);
     }
+    if (!coarse.empty()) {
+        const cv::Size size = layoutSize(head->width, head->height, KitMatcher::kLayoutSide);
+        data->layout = cv::Mat(size, CV_8UC3);
+        for (int y = 0; y < size.height; ++y) {
+            std::memcpy(data->layout.ptr(y), in, static_cast<std::size_t>(size.width) * 3);
+            in += static_cast<std::size_t>(size.width) * 3;
+        }
+    }
     CoverFeatures features;
+    features.coarse = std::move(coarse);
     features.hash = head->hash;
     features.keyPoints = head->keyPoints;
     features.width = head->width;
@@ -403,6 +663,7 @@ std::size_t storedSummaryLength(std::string_view head)
 {
     const auto parsed = headOf(head);
     return parsed ? sizeof(FeaturesHead) + static_cast<std::size_t>(parsed->rows) * kSketchBytes
+                        + kCoarseLayoutBytes
                   : 0;
 }
 
@@ -420,6 +681,8 @@ std::optional<CoverSummary> summaryFromStored(std::string_view head)
     std::memcpy(summary.sketch.data(),
                 head.data() + sizeof(FeaturesHead),
                 summary.sketch.size() * sizeof(std::uint16_t));
+    summary.features.coarse = coarseFrom(head.data() + sizeof(FeaturesHead)
+                                         + summary.sketch.size() * sizeof(std::uint16_t));
     return summary;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,9 +12,16 @@ namespace dazz::backend {
 
 struct CoverFeaturesData;
 
+// The colours of a picture at a glance: kLayoutCells × kLayoutCells cells of CIE Lab (8-bit,
+// as OpenCV scales it), row by row, three bytes a cell. Covers with little texture (flat
+// fields, gradients, a label) give ORB too little to hold on to; their colours tell them apart.
+inline constexpr int kLayoutCells = 8;
+inline constexpr std::size_t kCoarseLayoutBytes = std::size_t{kLayoutCells} * kLayoutCells * 3;
+
 // What the matcher keeps of one picture: ORB key points and descriptors of the picture
-// reduced to at most kWorkSide pixels on its long side, and a 64-bit DCT hash. Immutable once
-// made, shared between threads.
+// reduced to at most kWorkSide pixels on its long side, a 64-bit DCT hash and, when the
+// picture's colours were given, its coarse colour layout (the finer one is in `data`).
+// Immutable once made, shared between threads.
 struct CoverFeatures
 {
     std::shared_ptr<const CoverFeaturesData> data;
@@ -21,6 +29,7 @@ struct CoverFeatures
     int keyPoints = 0;
     int width = 0; // of the reduced picture
     int height = 0;
+    std::vector<std::uint8_t> coarse; // kCoarseLayoutBytes, or empty
 };
 
 enum class KitMatchLevel
@@ -57,18 +66,48 @@ public:
     // part of the cover that the picture shows, the cover seen in the picture covers this
     // share of it, its opposite sides within this ratio of each other
     static constexpr double kMinSpread = 0.2;
+    // and they reach across at least this share of the cover's width and of its height
+    static constexpr double kMinExtent = 0.3;
     static constexpr double kMinCoverShare = 0.02;
     static constexpr double kMaxSideRatio = 4.0;
     static constexpr int kWeakInliers = 6;
     static constexpr int kHashBits = 12;       // at most this many differing hash bits: weak
     static constexpr int kPlainKeyPoints = 40; // fewer ORB points: the cover is too plain
 
-    // `gray` is 8-bit grey, `stride` bytes a row.
-    static CoverFeatures features(const std::uint8_t *gray, int width, int height, int stride);
+    // The colour comparison: the cover's layout is kLayoutSide pixels on its long side, the
+    // picture's twice that; the picture may be turned up to kMaxTurnDegrees and show as
+    // little as kMinShownShare of the cover's width.
+    static constexpr int kLayoutSide = 48;
+    static constexpr double kMaxTurnDegrees = 10;
+    static constexpr double kMinShownShare = 0.3;
+    // how much of the picture's colour variation the cover explains (1 - residual / variance),
+    // and the residual's root mean square in Lab units, for each level
+    static constexpr double kStrongFit = 0.9;
+    static constexpr double kStrongRms = 12;
+    static constexpr double kPossibleFit = 0.75;
+    static constexpr double kPossibleRms = 18;
+
+    // `gray` is 8-bit grey, `stride` bytes a row; `rgb`, when given, the same picture in
+    // colour, three bytes a pixel (red first), `rgbStride` bytes a row.
+    static CoverFeatures features(const std::uint8_t *gray,
+                                  int width,
+                                  int height,
+                                  int stride,
+                                  const std::uint8_t *rgb = nullptr,
+                                  int rgbStride = 0);
     // None when the cover is not found in the picture at any level.
     static std::optional<KitPictureMatch> match(const CoverFeatures &picture,
                                                 const CoverFeatures &cover);
+    // The cover found in the picture by its colours: the picture a copy of it, cut, turned or
+    // compressed. None without the colour layouts of both, or when they do not agree.
+    static std::optional<KitPictureMatch> matchColours(const CoverFeatures &picture,
+                                                       const CoverFeatures &cover);
 };
+
+// How unlike two coarse layouts are: the mean Lab distance of their cells, the quarter that
+// differ most left out (a cut or turned copy differs at its edges). Infinite when either
+// has none.
+double coarseLayoutDistance(const std::vector<std::uint8_t> &a, const std::vector<std::uint8_t> &b);
 
 int hashDistance(std::uint64_t a, std::uint64_t b);
 
@@ -116,12 +155,13 @@ private:
 };
 
 // Features as bytes for keeping on disk, and back (none for bytes that are no such
-// features). The sketch comes right after a kStoredHeadBytes head, so that a summary needs
-// only the first storedSummaryLength(head) bytes.
+// features). The sketch and the coarse layout come right after a kStoredHeadBytes head, so
+// that a summary needs only the first storedSummaryLength(head) bytes.
 std::string storedFeatureBytes(const CoverFeatures &features);
 std::optional<CoverFeatures> featuresFromStored(std::string_view bytes);
 
-// A cover's features without their descriptors and points (`data` empty), and its sketch.
+// A cover's features without their descriptors, points and fine layout (`data` empty), and its
+// sketch.
 struct CoverSummary
 {
     CoverFeatures features;

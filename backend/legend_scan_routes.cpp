@@ -272,6 +272,105 @@ void rereadDoubtfulWords(tesseract::TessBaseAPI &engine, PIX *page, std::vector<
     engine.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
 }
 
+// The tone of the paper: the brightness that three quarters of the page reach.
+int paperTone(PIX *page)
+{
+    const int width = static_cast<int>(pixGetWidth(page));
+    const int height = static_cast<int>(pixGetHeight(page));
+    const l_uint32 *data = pixGetData(page);
+    const int words = static_cast<int>(pixGetWpl(page));
+    std::vector<long> counts(256, 0);
+    long total = 0;
+    for (int y = 0; y < height; y += 2) {
+        const l_uint32 *line = data + static_cast<std::ptrdiff_t>(y) * words;
+        for (int x = 0; x < width; x += 2) {
+            ++counts[GET_DATA_BYTE(line, x)];
+            ++total;
+        }
+    }
+    long seen = 0;
+    for (int value = 0; value < 256; ++value) {
+        seen += counts[static_cast<std::size_t>(value)];
+        if (seen * 4 >= total)
+            return std::max(value, 128);
+    }
+    return 255;
+}
+
+// Whether a blob (`part`, 1 bit, `w` × `h`, `ink` pixels set) is a rectangle's frame: nearly
+// all its ink lies near the edges of its box, and it runs along most of them. An O or a D
+// curves away from its box's corners.
+bool isFrame(PIX *part, int w, int h, int ink)
+{
+    const int band = std::max(2, std::min(w, h) / 8);
+    int inner = 0;
+    int edgeCells = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            l_uint32 value = 0;
+            pixGetPixel(part, x, y, &value);
+            const bool nearEdge = x < band || y < band || x >= w - band || y >= h - band;
+            if (value == 0)
+                continue;
+            if (!nearEdge)
+                ++inner;
+            // the four corners' cells: a frame reaches into each
+            else if ((x < band || x >= w - band) && (y < band || y >= h - band))
+                ++edgeCells;
+        }
+    }
+    const int perimeter = 2 * (w + h);
+    return inner * 20 <= ink && ink * 10 >= perimeter * 8 && edgeCells >= 4;
+}
+
+// A legend that prints a colour swatch beside each code: Tesseract reads a swatch's edge as a
+// glyph glued to the code ("[3", "|") and doubts the code, and the symbol reader takes the
+// swatch for the symbol. The swatch column is painted over with the paper's tone before
+// either reads the page. `page` is 8-bit grey.
+void paintOverSwatches(PIX *page)
+{
+    if (pixGetDepth(page) != 8)
+        return;
+    const int paper = paperTone(page);
+    // anything clearly darker than the paper: a pale swatch too, or at least its outline
+    const PixPtr dark(pixThresholdToBinary(page, std::max(1, paper - 45)));
+    if (!dark.pix)
+        return;
+    PIXA *parts = nullptr;
+    BOXA *boxes = pixConnComp(dark.pix, &parts, 8);
+    std::vector<InkBlob> blobs;
+    const int count = boxes ? boxaGetCount(boxes) : 0;
+    const int pageHeight = static_cast<int>(pixGetHeight(page));
+    for (int i = 0; i < count; ++i) {
+        l_int32 x = 0;
+        l_int32 y = 0;
+        l_int32 w = 0;
+        l_int32 h = 0;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+        // specks and whole tables are no swatches
+        if (w < 8 || h < 8 || h > pageHeight / 6)
+            continue;
+        PIX *part = pixaGetPix(parts, i, L_CLONE);
+        l_int32 ink = 0;
+        if (part)
+            pixCountPixels(part, &ink, nullptr);
+        const bool frame = part && isFrame(part, w, h, ink);
+        pixDestroy(&part);
+        blobs.push_back({{x, y, x + w, y + h}, static_cast<double>(ink) / (w * h), frame});
+    }
+    boxaDestroy(&boxes);
+    pixaDestroy(&parts);
+    for (const InkBox &swatch : swatchColumn(blobs)) {
+        constexpr int kMargin = 2;
+        BOX *box = boxCreate(std::max(0, swatch.left - kMargin),
+                             std::max(0, swatch.top - kMargin),
+                             swatch.right - swatch.left + 2 * kMargin,
+                             swatch.bottom - swatch.top + 2 * kMargin);
+        pixSetInRectArbitrary(page, box, static_cast<l_uint32>(paper));
+        boxDestroy(&box);
+    }
+}
+
 // The ink of a part of the page: what is darker than the middle grey, once the lighting
 // has been evened.
 InkMask inkOf(PIX *page, int left, int top, int width, int height)
@@ -311,6 +410,7 @@ void readSymbols(tesseract::TessBaseAPI &engine,
 {
     // a letter read this surely, alone, and the same by the page's sparse reading, is sure
     constexpr double kSureLetter = 90;
+    constexpr double kLetterSeen = 60;
     const int width = static_cast<int>(pixGetWidth(page));
     const int height = static_cast<int>(pixGetHeight(page));
     if (pixGetDepth(page) != 8)
@@ -368,8 +468,12 @@ void readSymbols(tesseract::TessBaseAPI &engine,
         symbol.top = y + glyph.top;
         symbol.right = left + glyph.right;
         symbol.bottom = y + glyph.bottom;
-        if (shape.score >= ShapeTemplates::kSure
-            && shape.score - shape.runnerUp >= ShapeTemplates::kMargin) {
+        // a letter the engine sees there plainly (not one a shape is taken for, as O for ●)
+        // puts the shape in doubt: a bold or blurred B, E or R fills its box like a ■
+        const bool letterSeen =
+            oneLetter && confidence >= kLetterSeen && !shapeLookAlike(shape.character, text[0]);
+        if (shape.score >= ShapeTemplates::sureScore(shape.character)
+            && shape.score - shape.runnerUp >= ShapeTemplates::kMargin && !letterSeen) {
             symbol.character = shape.character;
         } else if (shape.score >= ShapeTemplates::kLikely) {
             symbol.character = shape.character;
@@ -449,6 +553,7 @@ void handleScan(LegendScanService &service,
     PixPtr even(large ? pixBackgroundNormSimple(gray.pix, nullptr, nullptr) : pixClone(gray.pix));
     PixPtr page(pixDeskew(even.pix ? even.pix : gray.pix, 0));
     PIX *const read = page.pix ? page.pix : (even.pix ? even.pix : gray.pix);
+    paintOverSwatches(read);
     const int width = static_cast<int>(pixGetWidth(read));
     const int height = static_cast<int>(pixGetHeight(read));
 

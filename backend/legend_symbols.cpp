@@ -177,6 +177,59 @@ InkBox glyphBeforeCode(const InkMask &strip, int speck, int gap)
     return glyph;
 }
 
+std::vector<InkBox> swatchColumn(const std::vector<InkBlob> &blobs)
+{
+    constexpr double kSolid = 0.82;
+    constexpr double kSameSize = 0.35;
+    // a photo turned a few degrees that deskewing left as it was slants the column
+    constexpr double kMaxSlant = 0.09;
+    constexpr double kSlantStep = 0.005;
+    const auto width = [](const InkBox &b) { return b.right - b.left; };
+    const auto height = [](const InkBox &b) { return b.bottom - b.top; };
+    const auto centreX = [](const InkBox &b) { return (b.left + b.right) / 2.0; };
+    const auto centreY = [](const InkBox &b) { return (b.top + b.bottom) / 2.0; };
+    // `b` is of `a`'s size and on the line through `a` with the slant `slant`
+    const auto alike = [&](const InkBox &a, const InkBox &b, double slant) {
+        const double along = centreX(a) + slant * (centreY(b) - centreY(a));
+        return std::abs(along - centreX(b)) < width(a) / 2.0
+               && std::abs(height(a) - height(b)) <= kSameSize * height(a)
+               && std::abs(width(a) - width(b)) <= kSameSize * width(a);
+    };
+    std::vector<const InkBox *> solid;
+    for (const InkBlob &blob : blobs) {
+        const int w = width(blob.box);
+        const int h = height(blob.box);
+        // letters are less solid; I, l, 1 and rules are thinner or flatter
+        if ((blob.fill >= kSolid || blob.frame) && w >= 8 && h >= 8 && w * 2 >= h && w <= 3 * h)
+            solid.push_back(&blob.box);
+    }
+    const InkBox *best = nullptr;
+    double bestSlant = 0;
+    std::size_t most = 0;
+    for (const InkBox *one : solid) {
+        for (double slant = -kMaxSlant; slant <= kMaxSlant + 1e-9; slant += kSlantStep) {
+            const auto count = static_cast<std::size_t>(
+                std::count_if(solid.begin(), solid.end(), [&](const InkBox *other) {
+                    return alike(*one, *other, slant);
+                }));
+            // the upright line wins a tie
+            if (count > most || (count == most && std::abs(slant) < std::abs(bestSlant))) {
+                most = count;
+                best = one;
+                bestSlant = slant;
+            }
+        }
+    }
+    std::vector<InkBox> column;
+    if (!best || most < static_cast<std::size_t>(kMinSwatches))
+        return column;
+    for (const InkBlob &blob : blobs) {
+        if (alike(*best, blob.box, bestSlant))
+            column.push_back(blob.box);
+    }
+    return column;
+}
+
 bool letterCaseFits(char letter, double heightToCode)
 {
     // a small letter's ink is about three quarters as tall as a digit's in legend fonts
@@ -187,6 +240,25 @@ bool letterCaseFits(char letter, double heightToCode)
         return true;
     return letter == small ? small != 'p' && heightToCode < kSmallBelow
                            : heightToCode >= kCapitalFrom;
+}
+
+bool shapeLookAlike(const std::string &character, char letter)
+{
+    static const std::pair<std::string_view, std::string_view> kLookAlikes[] = {
+        {"\u25CF", "Oo0Q"},
+        {"\u25B2", "A"},
+        {"\u25BC", "Vv"},
+    };
+    for (const auto &[shape, letters] : kLookAlikes) {
+        if (shape == character)
+            return letters.find(letter) != std::string_view::npos;
+    }
+    return false;
+}
+
+double ShapeTemplates::sureScore(const std::string &character)
+{
+    return character == "\u25A0" ? kSureSquare : kSure;
 }
 
 ShapeTemplates::ShapeTemplates()

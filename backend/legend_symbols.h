@@ -32,12 +32,33 @@ struct InkBox
 // other across. Empty when there is none.
 InkBox glyphBeforeCode(const InkMask &strip, int speck, int gap);
 
+// One connected blob of ink on a page: its box, the share of the box it fills, and whether it
+// is a rectangle's frame (its ink along the box's edges, all round).
+struct InkBlob
+{
+    InkBox box;
+    double fill = 0;
+    bool frame = false;
+};
+
+// The colour swatches of a legend that prints one beside each code: the solid or framed,
+// roughly square blobs that stand one above the other in one column on at least kMinSwatches
+// lines, of about one size (a pale swatch shows as its frame only), and any other blob of that
+// size in that column. None when there is no such column: a legend's solid symbols (■) stand
+// on a few lines only. Pure.
+std::vector<InkBox> swatchColumn(const std::vector<InkBlob> &blobs);
+inline constexpr int kMinSwatches = 4;
+
 // Whether a letter read alone fits the height of its ink, as a fraction of the height of the
 // code beside it: c o p s u v w x z look like their capitals but for size, and a capital read
 // alone often comes back as the small letter. A small one fits only when clearly shorter than
 // the code's digits (a p, reaching below them, never does), a capital only when about as tall.
 // Any other character fits.
 bool letterCaseFits(char letter, double heightToCode);
+
+// Whether the OCR engine's reading `letter` is what it makes of the shape `character` (O for
+// ●, A for ▲, V for ▼), so that it says nothing against the shape.
+bool shapeLookAlike(const std::string &character, char letter);
 
 struct ShapeReading
 {
@@ -58,6 +79,11 @@ public:
     static constexpr double kMargin = 0.05;
     // below this the glyph is no shape at all
     static constexpr double kLikely = 0.7;
+    // a ■ matches whatever fills its box, so it must fill nearly all of it
+    static constexpr double kSureSquare = 0.9;
+
+    // The score a reading of `character` must reach to be sure.
+    static double sureScore(const std::string &character);
 
     ShapeTemplates();
 

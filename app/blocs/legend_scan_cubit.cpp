@@ -282,6 +282,13 @@ void LegendScanCubit::toggle(int index)
     editReview([index](const LegendReview &review) { return review.toggled(index); });
 }
 
+void LegendScanCubit::setSymbol(int index, QString character)
+{
+    editReview([index, &character](const LegendReview &review) {
+        return review.withSymbol(index, character);
+    });
+}
+
 void LegendScanCubit::reportFix(int index)
 {
     const auto *checking = std::get_if<LegendScanChecking>(&state());

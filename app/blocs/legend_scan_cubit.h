@@ -148,12 +148,16 @@ public:
     void settle(int index, QString code);
     void settleWithNewColor(int index, LegendNewColor color);
     void toggle(int index);
+    void setSymbol(int index, QString character);
     // None when nothing was added or the add failed (then addFailed() is true).
     QCoro::Task<std::optional<LegendColorsAdded>> add();
     void leave();
     void close() override;
 
     bool addFailed() const { return m_addFailed; }
+
+    // Whether the scan keeps legend symbols (the flag was on when it started).
+    bool symbolsOn() const { return m_services.symbols != nullptr; }
 
     bool isFinished() const { return m_finished; }
 

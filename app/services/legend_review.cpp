@@ -116,7 +116,9 @@ ColorCodeItem LegendReviewRow::swatch() const
 
 std::optional<KitSymbol> LegendReviewRow::symbol() const
 {
-    if (!row.symbol)
+    // a symbol the reader doubts is neither shown nor saved until the user sets it: saved
+    // unchecked, a wrong one would stay wrong
+    if (!row.symbol || symbolInDoubt())
         return std::nullopt;
     KitSymbol symbol;
     symbol.number = index + 1;
@@ -346,6 +348,21 @@ LegendReviewPtr LegendReview::settledWithNewColor(int index, const LegendNewColo
         next.fix = LegendRowFix::Custom;
         next.ticked = true;
         next.inKit = false;
+        return next;
+    });
+}
+
+LegendReviewPtr LegendReview::withSymbol(int index, const QString &character) const
+{
+    const QString symbol = character.trimmed();
+    return replaced(index, [&symbol](const LegendReviewRow &row) {
+        if (row.isOpen())
+            return row;
+        LegendReviewRow next = row;
+        if (symbol.isEmpty())
+            next.row.symbol.reset();
+        else
+            next.row.symbol = LegendSymbol{symbol, std::nullopt, std::nullopt, std::nullopt};
         return next;
     });
 }

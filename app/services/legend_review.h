@@ -72,10 +72,13 @@ struct LegendReviewRow
 
     bool isOpen() const { return toCheck && !color && !newColor; }
 
+    // The reader was not sure of the row's symbol: it waits for the user.
+    bool symbolInDoubt() const { return row.symbol && row.symbol->mark.has_value(); }
+
     bool willBeAdded() const;
     // What the screens draw: the colour, else an id-less item of the new colour.
     ColorCodeItem swatch() const;
-    // The symbol the row would save; number = index + 1.
+    // The symbol the row would save, none while it is in doubt; number = index + 1.
     std::optional<KitSymbol> symbol() const;
     std::optional<LegendOutcomeRow> outcome() const;
 
@@ -128,6 +131,9 @@ public:
     LegendReviewPtr settled(int index, const QString &code) const;
     LegendReviewPtr settledWithNewColor(int index, const LegendNewColor &color) const;
     LegendReviewPtr toggled(int index) const;
+    // The symbol the user set for a row that is not open: `character` trimmed, sure; a blank
+    // one takes the row's symbol away.
+    LegendReviewPtr withSymbol(int index, const QString &character) const;
 
 private:
     LegendReviewPtr

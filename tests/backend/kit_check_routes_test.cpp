@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,13 +58,19 @@ protected:
 
     Json checked(const QImage &picture, const std::string &query = "source=paste")
     {
-        const auto answer = check(jpegOf(picture, 75).toStdString(), m_alice.idToken, query);
+        return checkedBytes(jpegOf(picture, 75), query);
+    }
+
+    Json checkedBytes(const QByteArray &jpeg, const std::string &query = "source=paste")
+    {
+        const auto answer = check(jpeg.toStdString(), m_alice.idToken, query);
         EXPECT_EQ(answer.status, 200) << answer.body.dump();
         return answer.body;
     }
 
-    // A kit of `uid` whose cover is `cover`, stored in this server's photo store.
-    void kitWithCover(const std::string &uid, const std::string &id, const QImage &cover)
+    // A kit of `uid` whose cover is `cover`, stored in this server's photo store; gives the
+    // cover file's bytes.
+    QByteArray kitWithCover(const std::string &uid, const std::string &id, const QImage &cover)
     {
         const std::filesystem::path folder =
             std::filesystem::path(m_backend.dataDir().toStdString()) / "photo-store" / "objects"
@@ -74,6 +82,7 @@ protected:
         out.close();
         kitWithLink(
             uid, id, m_backend.baseUrl().toStdString() + "/photos/" + uid + "/" + id + ".jpg");
+        return jpeg;
     }
 
     void kitWithLink(const std::string &uid, const std::string &id, const Json &imageUrl)
@@ -183,10 +192,105 @@ TEST_F(KitCheckRoutesTest, FindsACoverPhotographedAtAnAngle)
     EXPECT_THAT(idsAt(excluded, "strong"), testing::IsEmpty()) << excluded.dump();
     EXPECT_EQ(excluded["checked"], 2);
 
-    // a plain cover is found by its hash, at most as a weak match
+    // a plain cover, made smaller, is the same picture: found by its colours
     const Json plain = checked(renderPlainCover(QColor(90, 140, 200), QSize(300, 400)));
-    EXPECT_THAT(idsAt(plain, "weak"), testing::Contains("plain")) << plain.dump();
-    EXPECT_THAT(idsAt(plain, "strong"), testing::IsEmpty());
+    EXPECT_THAT(idsAt(plain, "strong"), testing::ElementsAre("plain")) << plain.dump();
+    // another colour is not
+    const Json otherPlain = checked(renderPlainCover(QColor(200, 120, 60), QSize(300, 400)));
+    EXPECT_THAT(idsAt(otherPlain, "strong"), testing::IsEmpty()) << otherPlain.dump();
+    EXPECT_THAT(idsAt(otherPlain, "possible"), testing::IsEmpty()) << otherPlain.dump();
+}
+
+// Covers with little texture give ORB little or nothing to verify (the points of a shop's
+// label are on every cover of that shop): the cover's own file, and its copies cut, turned
+// and compressed hard, must still find the kit, and no other kit strongly.
+TEST_F(KitCheckRoutesTest, FindsCoversWithLittleTextureAndTheirCopies)
+{
+    const struct
+    {
+        const char *id;
+        QImage cover;
+    } kits[] = {
+        {"flat1", renderFlatCover(1)},
+        {"flat2", renderFlatCover(2)},
+        {"flat3-label", withShopLabel(renderFlatCover(3))},
+        {"flat4-label", withShopLabel(renderFlatCover(4))},
+        {"gradient5", renderGradientCover(5)},
+        {"gradient6-label", withShopLabel(renderGradientCover(6))},
+        {"gradient7", renderGradientCover(7, QSize(800, 600))},
+        {"plain", renderPlainCover(QColor(90, 140, 200))},
+        {"detailed", renderKitCover(8, QSize(600, 800))},
+        {"detailed-label", withShopLabel(renderKitCover(9, QSize(600, 800)))},
+    };
+
+    std::map<std::string, QByteArray> files;
+    for (const auto &kit : kits)
+        files[kit.id] = kitWithCover(m_alice.uid, kit.id, kit.cover);
+    checked(renderKitCover(1, QSize(300, 400)));
+    backend::waitForKitCheckWorker(m_backend.context());
+
+    // as the app sends a picture: at most 512 px on the short side, quality 82
+    const auto asSent = [](const QImage &picture) {
+        return jpegOf(picture.width() < picture.height()
+                          ? picture.scaledToWidth(512, Qt::SmoothTransformation)
+                          : picture.scaledToHeight(512, Qt::SmoothTransformation),
+                      82);
+    };
+
+    const struct
+    {
+        const char *name;
+        std::function<QByteArray(const QImage &, const QByteArray &)> picture;
+        bool strong; // else at least possible
+    } copies[] = {
+        {"its own file", [](const QImage &, const QByteArray &file) { return file; }, true},
+        {"as the app sends it",
+         [&](const QImage &cover, const QByteArray &) { return asSent(cover); },
+         true},
+        {"cropped",
+         [&](const QImage &cover, const QByteArray &) { return asSent(croppedCopy(cover)); },
+         false},
+        {"turned 4 degrees",
+         [&](const QImage &cover, const QByteArray &) { return asSent(turnedCopy(cover, 4)); },
+         false},
+        {"turned -10 degrees",
+         [&](const QImage &cover, const QByteArray &) { return asSent(turnedCopy(cover, -10)); },
+         false},
+        {"JPEG quality 40",
+         [](const QImage &cover, const QByteArray &) { return jpegOf(cover, 40); },
+         false},
+        {"cropped, turned 9 degrees, JPEG quality 40",
+         [](const QImage &cover, const QByteArray &) {
+             return jpegOf(turnedCopy(croppedCopy(cover), 9), 40);
+         },
+         false},
+    };
+
+    for (const auto &kit : kits) {
+        for (const auto &copy : copies) {
+            SCOPED_TRACE(std::string(kit.id) + ", " + copy.name);
+            const Json answer = checkedBytes(copy.picture(kit.cover, files[kit.id]));
+            ASSERT_FALSE(answer["matches"].empty()) << answer.dump();
+            EXPECT_EQ(answer["matches"][0]["projectId"], kit.id) << answer.dump();
+            const std::string level = answer["matches"][0]["level"];
+            EXPECT_THAT(level,
+                        copy.strong ? testing::Matcher<std::string>(testing::Eq("strong"))
+                                    : testing::AnyOf("strong", "possible"))
+                << answer.dump();
+            for (const std::string &id : idsAt(answer, "strong"))
+                EXPECT_EQ(id, kit.id) << answer.dump();
+        }
+    }
+
+    // covers like them that are not in the collection: no kit is marked strong
+    for (const QImage &other : {renderFlatCover(50),
+                                withShopLabel(renderFlatCover(51)),
+                                renderGradientCover(52),
+                                withShopLabel(renderGradientCover(53)),
+                                renderPlainCover(QColor(200, 120, 60))}) {
+        const Json answer = checkedBytes(asSent(other));
+        EXPECT_THAT(idsAt(answer, "strong"), testing::IsEmpty()) << answer.dump();
+    }
 }
 
 TEST_F(KitCheckRoutesTest, MatchesOnlyTheKitInThePictureEvenWhenCoversShareALabel)

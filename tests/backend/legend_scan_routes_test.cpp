@@ -256,9 +256,12 @@ TEST_F(LegendScanRoutesTest, MarksWhatAPoorPhotoMisreads)
 struct LegendScore
 {
     int lines = 0;
-    int codesRight = 0;
-    std::vector<std::string> faults; // taken as read surely, and wrong
-    std::vector<std::string> missed; // misread rows whose true code is no candidate
+    int codesRight = 0;                  // taken as read (ready), and right
+    int codesRead = 0;                   // right, taken as read or not
+    int symbolsRight = 0;                // sure, and right
+    std::vector<std::string> swatchCuts; // symbol pictures that show a swatch
+    std::vector<std::string> faults;     // taken as read surely, and wrong
+    std::vector<std::string> missed;     // misread rows whose true code is no candidate
 };
 
 // Where a height in the picture, as a fraction, lies on the drawn legend (in its pixels).
@@ -301,6 +304,25 @@ LegendScore scoreOf(const Json &answer, const QList<LegendLine> &lines, const Le
         const LegendLine &line = lines[at];
         const std::string truth = line.code.toStdString();
         const bool settled = row["mark"].is_null() || row["mark"] == "corrected";
+        score.codesRead += row["code"] == truth ? 1 : 0;
+        if (row.contains("symbol") && row["symbol"]["mark"].is_null()
+            && row["symbol"].value("char", "") == line.symbol.toStdString()) {
+            ++score.symbolsRight;
+        }
+        // a cut of a letter is ink on paper; a swatch's is ink all over (as a solid shape's is)
+        QImage cut;
+        if (line.swatch.isValid() && line.symbol[0].isLetterOrNumber() && row.contains("symbol")
+            && cut.loadFromData(QByteArray::fromBase64(
+                                    QByteArray::fromStdString(row["symbol"].value("picture", ""))),
+                                "PNG")) {
+            int dark = 0;
+            for (int y = 0; y < cut.height(); ++y) {
+                for (int x = 0; x < cut.width(); ++x)
+                    dark += qGray(cut.pixel(x, y)) < 160 ? 1 : 0;
+            }
+            if (dark * 10 > cut.width() * cut.height() * 7)
+                score.swatchCuts.push_back(line.symbol.toStdString() + ": " + row.dump());
+        }
         if (settled && row["code"] == truth) {
             ++score.codesRight;
         } else if (settled) {
@@ -367,6 +389,78 @@ TEST_F(LegendScanRoutesTest, ReadsLegendsOfShapesTurnedAndNoisy)
     }
     EXPECT_GE(codesRight * 100, lineCount * 95) << codesRight << " of " << lineCount;
     EXPECT_THAT(missed, testing::IsEmpty());
+}
+
+// Legends as kits print them, clean and photographed. On every one no code is taken as read
+// that is wrong, no symbol is sure that is wrong (the review shows sure symbols as they are)
+// and no swatch is cut out as a symbol; a clearly printed legend is read whole.
+TEST_F(LegendScanRoutesTest, ReadsSwatchLegendsAndIsSureOnlyOfRightSymbols)
+{
+    const LegendLook photographed{.turnDegrees = 3, .shaded = true, .noised = true};
+    const LegendLook poorPhoto{
+        .turnDegrees = -2.5, .shaded = true, .noised = true, .blurred = true, .bold = true};
+
+    const struct
+    {
+        const char *name;
+        QList<LegendLine> lines;
+        LegendLook look;
+        bool camera; // the drawing photographed whole by a phone (cameraShotOf)
+        int quality;
+        bool everyCodeRead;
+        int readyPercent; // at least this share of the lines taken as read, and right
+        int surePercent;  // at least this share of the symbols read surely, and right
+    } fixtures[] = {
+        {"swatches, flat", swatchLegend(), {}, false, 90, true, 90, 60},
+        {"swatches, bold", swatchLegend(), {.bold = true}, false, 90, true, 90, 50},
+        {"swatches, turned, shaded and noisy",
+         swatchLegend(),
+         photographed,
+         false,
+         80,
+         false,
+         80,
+         0},
+        {"swatches, camera photo", swatchLegend(), {}, true, 85, false, 80, 0},
+        {"confusable symbols, flat", confusableLegend(), {}, false, 90, true, 90, 50},
+        {"confusable symbols, bold and blurred",
+         confusableLegend(),
+         poorPhoto,
+         false,
+         70,
+         false,
+         70,
+         0},
+        {"confusable symbols, camera photo",
+         confusableLegend(),
+         {.bold = true},
+         true,
+         85,
+         false,
+         70,
+         0},
+    };
+
+    for (const auto &fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        const QImage drawn = renderLegend(fixture.lines, fixture.look);
+        const QImage picture = fixture.camera ? cameraShotOf(drawn, 3).scaled(
+                                   2400, 2400, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                              : drawn;
+        const Json answer = read(picture, fixture.quality);
+        const LegendScore score =
+            scoreOf(answer,
+                    fixture.lines,
+                    fixture.camera ? photographedLegend(fixture.lines)
+                                   : drawnLegend(fixture.lines, fixture.look.turnDegrees != 0));
+        EXPECT_THAT(score.faults, testing::IsEmpty());
+        EXPECT_THAT(score.swatchCuts, testing::IsEmpty());
+        if (fixture.everyCodeRead) {
+            EXPECT_EQ(score.codesRead, score.lines) << answer.dump();
+        }
+        EXPECT_GE(score.codesRight * 100, score.lines * fixture.readyPercent) << answer.dump();
+        EXPECT_GE(score.symbolsRight * 100, score.lines * fixture.surePercent) << answer.dump();
+    }
 }
 
 // The threads of this process.

@@ -16,7 +16,7 @@ namespace {
 
 // `text` drawn 40 px high in a strip the size of a legend line's space before its code, with
 // a bit of the code's first digit at the right edge cut off as the reader cuts it.
-InkMask stripWith(const QString &text, double turnDegrees)
+InkMask stripWith(const QString &text, double turnDegrees, bool bold = false)
 {
     QImage picture(160, 80, QImage::Format_Grayscale8);
     picture.fill(Qt::white);
@@ -26,6 +26,7 @@ InkMask stripWith(const QString &text, double turnDegrees)
         painter.setRenderHint(QPainter::TextAntialiasing);
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(40);
+        font.setBold(bold);
         painter.setFont(font);
         painter.setPen(Qt::black);
         painter.translate(80, 40);
@@ -44,9 +45,9 @@ InkMask stripWith(const QString &text, double turnDegrees)
 class LegendSymbolsTest : public testing::Test
 {
 protected:
-    ShapeReading read(const QString &text, double turnDegrees = 0)
+    ShapeReading read(const QString &text, double turnDegrees = 0, bool bold = false)
     {
-        const InkMask strip = stripWith(text, turnDegrees);
+        const InkMask strip = stripWith(text, turnDegrees, bold);
         const InkBox glyph = glyphBeforeCode(strip, 16, 8);
         EXPECT_FALSE(glyph.empty());
         return m_shapes.read(strip, glyph);
@@ -70,7 +71,7 @@ TEST_F(LegendSymbolsTest, ReadsEachSolidShapeSurely)
             SCOPED_TRACE(shape.toStdString() + " turned " + std::to_string(turn));
             const ShapeReading reading = read(shape, turn);
             EXPECT_EQ(reading.character, shape.toStdString());
-            EXPECT_GE(reading.score, ShapeTemplates::kSure);
+            EXPECT_GE(reading.score, ShapeTemplates::sureScore(reading.character));
             EXPECT_GE(reading.score - reading.runnerUp, ShapeTemplates::kMargin);
         }
     }
@@ -81,6 +82,19 @@ TEST_F(LegendSymbolsTest, LettersDigitsAndSignsAreNoShapes)
     for (const QChar glyph : QStringLiteral("ABCDEFGHJKMNOPQRSTUVWXYZ0123456789+#%&@$")) {
         SCOPED_TRACE(QString(glyph).toStdString());
         EXPECT_LT(read(QString(glyph)).score, ShapeTemplates::kLikely);
+    }
+}
+
+// Bold letters fill much of their box: none of them is taken surely for a shape, the ■ least
+// of all, which matches whatever fills its box.
+TEST_F(LegendSymbolsTest, BoldLettersAreNoSureShapes)
+{
+    for (const QChar glyph : QStringLiteral("BCDEHKMNORUWY08")) {
+        SCOPED_TRACE(QString(glyph).toStdString());
+        const ShapeReading reading = read(QString(glyph), 0, true);
+        EXPECT_FALSE(reading.score >= ShapeTemplates::sureScore(reading.character)
+                     && reading.score - reading.runnerUp >= ShapeTemplates::kMargin)
+            << reading.character << " " << reading.score;
     }
 }
 
@@ -133,6 +147,61 @@ TEST_F(LegendSymbolsTest, FindsTheGlyphNextToTheCodeAndNotTheSpecks)
     EXPECT_EQ(glyph.right, 44);
     EXPECT_EQ(glyph.bottom, 16);
     EXPECT_TRUE(glyphBeforeCode(InkMask{10, 10, std::vector<std::uint8_t>(100, 0)}, 4, 5).empty());
+}
+
+// The swatch column of a legend: blobs of one size, solid or framed, one above the other on
+// enough lines; the solid symbols of a symbol column and the letters are none.
+TEST(SwatchColumnTest, FindsTheColumnOfSwatchesOnly)
+{
+    const auto box = [](int left, int top, int w, int h) {
+        return InkBox{left, top, left + w, top + h};
+    };
+    // `lines` blobs down a column from x, each solid or framed as `framed` says, leaning
+    // `slant` px across per line down
+    const auto column =
+        [&](int x, int lines, int w, int h, double fill, bool framed, int slant = 0) {
+            std::vector<InkBlob> blobs;
+            for (int i = 0; i < lines; ++i)
+                blobs.push_back({box(x + slant * i, 40 + 56 * i, w, h), fill, framed});
+            return blobs;
+        };
+    const auto join = [](std::vector<std::vector<InkBlob>> parts) {
+        std::vector<InkBlob> all;
+        for (auto &part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<InkBlob> swatches = column(118, 6, 44, 36, 1.0, false);
+    const std::vector<InkBlob> pale = column(119, 3, 43, 36, 0.1, true);
+    const std::vector<InkBlob> outlines = column(118, 3, 44, 36, 0.12, false);
+    const std::vector<InkBlob> letters = column(60, 8, 24, 32, 0.45, false);
+    const std::vector<InkBlob> squares = column(60, 3, 28, 28, 1.0, false);
+    const std::vector<InkBlob> digits = column(200, 8, 18, 30, 0.5, false);
+
+    const struct
+    {
+        const char *name;
+        std::vector<InkBlob> blobs;
+        std::size_t swatches;
+    } cases[] = {
+        {"solid swatches", join({swatches, letters, digits}), 6},
+        {"solid and pale swatches", join({swatches, pale, letters}), 9},
+        {"pale ones only, framed", column(119, 5, 43, 36, 0.1, true), 5},
+        {"a column turned 3 degrees", column(180, 30, 44, 36, 0.95, false, -3), 30},
+        {"thin blobs of their size in their column", join({swatches, outlines}), 9},
+        {"three solid squares among letters", join({squares, letters, digits}), 0},
+        {"letters and digits", join({letters, digits}), 0},
+        {"rules as wide as the table", column(20, 6, 660, 2, 1.0, false), 0},
+        {"nothing", {}, 0},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<InkBox> found = swatchColumn(c.blobs);
+        EXPECT_EQ(found.size(), c.swatches);
+        for (const InkBox &swatch : found)
+            EXPECT_GE(swatch.left, 90);
+    }
 }
 
 } // namespace

@@ -174,14 +174,18 @@ std::vector<Step> sheetFrom(const QString &opener,
 std::vector<Step> legendReview()
 {
     const auto fault = [](const QString &text) { faults().append(u"legend scan: "_s + text); };
-    const QStringList reviewOrder{u"legendScanCancel"_s,
-                                  u"legendScanAdd"_s,
-                                  u"legendScanClose"_s,
-                                  u"legendCropAgain"_s,
-                                  u"legendCandidate"_s,
-                                  u"legendOther"_s,
-                                  u"legendAddAsCustom"_s,
-                                  u"legendReadyRow"_s};
+    // each of the five ready rows, then its symbol button (the stand-in keeps legend symbols)
+    QStringList readyRows;
+    for (int i = 0; i < 5; ++i)
+        readyRows << u"legendReadyRow"_s << u"legendSymbolButton"_s;
+    const QStringList reviewOrder = QStringList{u"legendScanCancel"_s,
+                                                u"legendScanAdd"_s,
+                                                u"legendScanClose"_s,
+                                                u"legendCropAgain"_s,
+                                                u"legendCandidate"_s,
+                                                u"legendOther"_s,
+                                                u"legendAddAsCustom"_s}
+                                    + readyRows;
     return joined({
         {legendWithRowsToCheck()},
         keyOn(u"tab2"_s, Qt::Key_Space),
@@ -238,12 +242,12 @@ std::vector<Step> legendReview()
         {waitGone(u"legendCustomColorSheet"_s),
          expectFocus(u"legend review: a row settled in its sheet"_s, u"legendChange"_s)},
         tabOrder(u"legend review, rows settled"_s,
-                 {u"legendScanCancel"_s,
-                  u"legendScanAdd"_s,
-                  u"legendScanClose"_s,
-                  u"legendCropAgain"_s,
-                  u"legendChange"_s,
-                  u"legendReadyRow"_s}),
+                 QStringList{u"legendScanCancel"_s,
+                             u"legendScanAdd"_s,
+                             u"legendScanClose"_s,
+                             u"legendCropAgain"_s,
+                             u"legendChange"_s}
+                     + readyRows),
         key(Qt::Key_Escape),
         {{"scan left",
           [] { return !shown(u"legendScanDialog"_s) || shown<QAbstractButton>(u"questionYes"_s); },

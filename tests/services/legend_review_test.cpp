@@ -124,6 +124,9 @@ TEST_F(LegendReviewTest, EditsThatChangeNothingGiveTheSameReview)
         {"reopen a ready row", r->reopened(0)},
         {"reopen an open row", r->reopened(2)},
         {"blank new colour", r->settledWithNewColor(2, {u"  "_s, {}, {}})},
+        {"symbol of an open row", r->withSymbol(2, u"X"_s)},
+        {"symbol outside", r->withSymbol(7, u"X"_s)},
+        {"take away no symbol", r->withSymbol(0, u" "_s)},
     };
 
     for (const auto &c : cases) {
@@ -255,6 +258,44 @@ TEST_F(LegendReviewTest, RowSymbolTakesOneForm)
     EXPECT_EQ(reviewed.symbol(), (KitSymbol{1, u"A"_s, {}, {}}));
     reviewed.row.symbol->character.reset();
     EXPECT_EQ(reviewed.symbol(), (KitSymbol{1, {}, {}, QByteArray("png")}));
+}
+
+// A symbol the reader doubts waits for the user: it is not saved as read. The user's symbol
+// replaces it, or a blank one takes it away, on any row that has a colour.
+TEST_F(LegendReviewTest, SymbolsInDoubtWaitForTheUser)
+{
+    LegendRow doubted = withSymbol(row(u"310"_s), u"B"_s);
+    doubted.symbol->mark = LegendSymbolMark::Check;
+    LegendRow unread = row(u"311"_s);
+    unread.symbol = LegendSymbol{{}, {}, QByteArray("png"), LegendSymbolMark::NotRead};
+    const auto r = review({doubted, unread, withSymbol(row(u"312"_s), u"C"_s)});
+    EXPECT_TRUE(r->rows()[0].symbolInDoubt());
+    EXPECT_FALSE(r->rows()[0].symbol());
+    EXPECT_FALSE(r->rows()[1].symbol());
+    EXPECT_THAT(r->symbols().keys(), ElementsAre(2));
+
+    const struct
+    {
+        const char *name;
+        int index;
+        QString symbol;
+        std::optional<KitSymbol> expected;
+    } cases[] = {
+        {"set over a doubted one", 0, u" ■ "_s, KitSymbol{1, u"■"_s, {}, {}}},
+        {"set over a picture", 1, u"A"_s, KitSymbol{2, u"A"_s, {}, {}}},
+        {"changed", 2, u"D"_s, KitSymbol{3, u"D"_s, {}, {}}},
+        {"taken away", 2, u"  "_s, std::nullopt},
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto edited = r->withSymbol(c.index, c.symbol);
+        ASSERT_NE(edited, r);
+        EXPECT_EQ(edited->rows()[c.index].symbol(), c.expected);
+        EXPECT_FALSE(edited->rows()[c.index].symbolInDoubt());
+        EXPECT_EQ(edited->outcome(), r->outcome());
+    }
+    EXPECT_EQ(r->withSymbol(2, u"C"_s), r); // the same symbol
 }
 
 } // namespace

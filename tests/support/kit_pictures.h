@@ -7,19 +7,34 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRadialGradient>
 #include <QTransform>
 
 #include "legend_pictures.h"
 
 namespace dazz::test {
 
+// Whole numbers from `low` to `high` drawn from one seed, the same ones for that seed.
+class SeededPick
+{
+public:
+    explicit SeededPick(unsigned seed)
+        : m_random(seed)
+    {}
+
+    int operator()(int low, int high)
+    {
+        return std::uniform_int_distribution<int>(low, high)(m_random);
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
 // A kit cover drawn from `seed`: gradients, shapes and text, detailed like a printed cover.
 inline QImage renderKitCover(unsigned seed, QSize size = QSize(1200, 1600))
 {
-    std::mt19937 random(seed);
-    const auto pick = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    SeededPick pick(seed);
     QImage cover(size, QImage::Format_RGB32);
     QPainter painter(&cover);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -132,6 +147,84 @@ inline QImage recompressedCopy(const QImage &cover)
     QImage copy;
     copy.loadFromData(jpegOf(cover.scaledToWidth(cover.width() / 2, Qt::SmoothTransformation), 20),
                       "JPEG");
+    return copy;
+}
+
+// A cover with little texture, as simple drawings are: a background and a few large fields of
+// flat colour, with a little sensor noise. Different seeds give different colours and fields.
+inline QImage renderFlatCover(unsigned seed, QSize size = QSize(600, 800))
+{
+    SeededPick pick(seed);
+    QImage cover(size, QImage::Format_RGB32);
+    cover.fill(QColor::fromHsv(pick(0, 359), pick(40, 160), pick(170, 250)));
+    QPainter painter(&cover);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const int w = size.width();
+    const int h = size.height();
+    for (int i = 0; i < 4; ++i) {
+        painter.setBrush(QColor::fromHsv(pick(0, 359), pick(90, 255), pick(60, 240)));
+        const QRect box(pick(-w / 4, w / 2),
+                        pick(-h / 4, h * 2 / 3),
+                        pick(w / 3, w * 3 / 4),
+                        pick(h / 4, h / 2));
+        if (pick(0, 1) == 0)
+            painter.drawEllipse(box);
+        else
+            painter.drawRect(box);
+    }
+    painter.end();
+    addSensorNoise(cover, seed, 6);
+    return cover;
+}
+
+// A cover that is all soft colour: a linear gradient between two colours at an angle of its
+// own and one large radial glow.
+inline QImage renderGradientCover(unsigned seed, QSize size = QSize(600, 800))
+{
+    SeededPick pick(seed);
+    QImage cover(size, QImage::Format_RGB32);
+    QPainter painter(&cover);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int w = size.width();
+    const int h = size.height();
+    QLinearGradient wash(pick(0, w), 0, pick(0, w), h);
+    wash.setColorAt(0, QColor::fromHsv(pick(0, 359), pick(60, 220), pick(160, 255)));
+    wash.setColorAt(1, QColor::fromHsv(pick(0, 359), pick(60, 220), pick(40, 160)));
+    painter.fillRect(cover.rect(), wash);
+    const QPointF centre(pick(w / 5, w * 4 / 5), pick(h / 5, h * 4 / 5));
+    QRadialGradient glow(centre, pick(w / 4, w / 2));
+    const QColor light = QColor::fromHsv(pick(0, 359), pick(40, 200), 255);
+    glow.setColorAt(0, light);
+    glow.setColorAt(1, QColor(light.red(), light.green(), light.blue(), 0));
+    painter.fillRect(cover.rect(), glow);
+    painter.end();
+    addSensorNoise(cover, seed, 4);
+    return cover;
+}
+
+// `cover` turned by `degrees` on a canvas grown to hold it, the corners white, as an image
+// editor turns a picture.
+inline QImage turnedCopy(const QImage &cover, double degrees)
+{
+    QTransform turn;
+    turn.rotate(degrees);
+    const QRect bounds = turn.mapRect(QRectF(cover.rect())).toAlignedRect();
+    QImage turned(bounds.size(), QImage::Format_RGB32);
+    turned.fill(Qt::white);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(turned.width() / 2.0, turned.height() / 2.0);
+    painter.rotate(degrees);
+    painter.drawImage(QPointF(-cover.width() / 2.0, -cover.height() / 2.0), cover);
+    return turned;
+}
+
+// `cover` saved again as a JPEG of `quality`.
+inline QImage compressedCopy(const QImage &cover, int quality)
+{
+    QImage copy;
+    copy.loadFromData(jpegOf(cover, quality), "JPEG");
     return copy;
 }
 

@@ -2,25 +2,30 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
 #include <QList>
 #include <QPainter>
+#include <QPen>
 #include <QString>
 #include <QTransform>
 
 namespace dazz::test {
 
-// One printed legend line: symbol, colour code, drill count.
+// One printed legend line: symbol, colour code, drill count, and the colour's swatch when the
+// legend prints one between the symbol and the code.
 struct LegendLine
 {
     QString symbol;
     QString code;
     QString count;
+    QColor swatch = QColor();
 };
 
 // Twenty lines of DMC codes in ascending order; some counts are DMC codes too.
@@ -59,6 +64,45 @@ inline QList<LegendLine> shapesLegend()
     return lines;
 }
 
+// Thirty lines of DMC codes in ascending order, each with the colour's swatch beside its code:
+// black, dark and pale ones among them (747 is nearly the paper's white).
+inline QList<LegendLine> swatchLegend()
+{
+    const std::pair<const char *, QRgb> colours[] = {
+        {"150", 0xAB0249},  {"310", 0x000000},  {"321", 0xC72B3B},  {"347", 0xBF2D2D},
+        {"413", 0x565656},  {"434", 0x985E33},  {"451", 0x917B73},  {"472", 0xD8E498},
+        {"500", 0x044D33},  {"517", 0x3B768F},  {"550", 0x5C184E},  {"580", 0x888D33},
+        {"603", 0xFFA4BE},  {"699", 0x056517},  {"721", 0xF27842},  {"747", 0xE5FCFD},
+        {"754", 0xF7CBBF},  {"800", 0xC0CCDE},  {"820", 0x0E365C},  {"900", 0xD15807},
+        {"920", 0xAC5414},  {"931", 0x6A859E},  {"963", 0xFFD7D7},  {"996", 0x30C2EC},
+        {"3325", 0xB8D2E6}, {"3345", 0x1B5915}, {"3371", 0x1E1108}, {"3607", 0xC54989},
+        {"3685", 0x881531}, {"3746", 0x776B98}};
+    const QString symbols = QStringLiteral("AB●CDE▲FGH■JKM▼NPRTUVWXYZ♦QSL♥");
+    QList<LegendLine> lines;
+    for (int i = 0; i < 30; ++i) {
+        lines.append({QString(symbols[i]),
+                      QString::fromLatin1(colours[i].first),
+                      QString::number(60 + (i * 271) % 2400),
+                      QColor::fromRgb(colours[i].second)});
+    }
+    return lines;
+}
+
+// Thirty lines of swatchLegend's codes whose symbols are the ones a reader takes for one
+// another: the solid shapes and letters that fill their box when printed bold or blurred (B, E,
+// N, R for ■; Y, V for ▼; A for ▲; O and D for ●).
+inline QList<LegendLine> confusableLegend()
+{
+    QList<LegendLine> lines = swatchLegend();
+    const QString symbols = QStringLiteral("■B▲C▼E●NRYOVADHKMPUXZGQWTJFLS♦");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        lines[i].symbol = QString(symbols[i]);
+        lines[i].count = QString::number(80 + (i * 463) % 2600);
+        lines[i].swatch = QColor();
+    }
+    return lines;
+}
+
 // Grey noise of up to ± `amplitude` on every pixel, the same for one `seed`.
 inline void addSensorNoise(QImage &picture, unsigned seed, int amplitude)
 {
@@ -83,6 +127,7 @@ struct LegendLook
     bool shaded = false;  // light falls off towards one corner
     bool noised = false;  // sensor noise
     bool blurred = false; // slightly out of focus
+    bool bold = false;    // printed in a bold face
 };
 
 inline constexpr int kLegendRowHeight = 56;
@@ -99,11 +144,19 @@ inline QImage renderLegend(const QList<LegendLine> &lines, const LegendLook &loo
         painter.setRenderHint(QPainter::TextAntialiasing);
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(32);
+        font.setBold(look.bold);
         painter.setFont(font);
-        painter.setPen(Qt::black);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const int top = kLegendTop + static_cast<int>(i) * kLegendRowHeight;
             const QRect row(0, top, 700, kLegendRowHeight);
+            if (lines[i].swatch.isValid()) {
+                // a swatch as printers draw it: the colour in a thin grey frame
+                painter.setPen(QPen(QColor(110, 110, 110), 1));
+                painter.setBrush(lines[i].swatch);
+                painter.drawRect(QRect(118, top + 10, 44, 36));
+                painter.setBrush(Qt::NoBrush);
+            }
+            painter.setPen(Qt::black);
             painter.drawText(row.adjusted(60, 0, 0, 0), Qt::AlignVCenter, lines[i].symbol);
             painter.drawText(row.adjusted(200, 0, 0, 0), Qt::AlignVCenter, lines[i].code);
             painter.drawText(row.adjusted(480, 0, 0, 0), Qt::AlignVCenter, lines[i].count);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "desktop/legend_scan/legend_scan_parts.h"
 #include "l10n/app_localizations.h"
@@ -21,6 +22,7 @@
 #include "styles/project_colors_palette.h"
 #include "styles/style_properties.h"
 #include "styles/theme_applier.h"
+#include "styles/themed_icon.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit_symbol_swatch.h"
 
@@ -92,11 +94,15 @@ private:
     bool m_checked;
 };
 
-// A clickable ready row that toggles.
+// A clickable ready row that toggles; with `openSymbol`, a button at its end sets its symbol,
+// marked when the reader was not sure of the one on the photo.
 class ReadyRow final : public QFrame
 {
 public:
-    ReadyRow(const LegendReviewRow &row, std::function<void()> toggle, QWidget *parent)
+    ReadyRow(const LegendReviewRow &row,
+             std::function<void()> toggle,
+             std::function<void()> openSymbol,
+             QWidget *parent)
         : QFrame(parent)
         , m_toggle(std::move(toggle))
     {
@@ -115,6 +121,24 @@ public:
         line->addWidget(new Tick(row.ticked, this));
         line->addWidget(new KitSymbolSwatch(*row.color, row.symbol(), 20, this));
         line->addWidget(colorText(code, name, !row.ticked, this), 1);
+        if (openSymbol) {
+            const AppLocalizations &l10n = currentLocalizations();
+            const bool doubt = row.symbolInDoubt();
+            // an icon, not a label: the row's code and name keep the room
+            auto *symbol = new QToolButton(this);
+            symbol->setObjectName(u"legendSymbolButton"_s);
+            symbol->setAutoRaise(true);
+            symbol->setFixedSize(26, 26);
+            symbol->setFocusPolicy(Qt::StrongFocus);
+            setThemedIcon(
+                symbol, doubt ? u"help"_s : u"edit"_s, doubt ? Tone::Warning : Tone::Muted, 16);
+            symbol->setToolTip(doubt ? l10n.legendScanSymbolInDoubt()
+                                     : l10n.legendScanChangeSymbol());
+            symbol->setAccessibleName(symbol->toolTip());
+            symbol->setProperty("inDoubt", doubt);
+            connect(symbol, &QToolButton::clicked, this, std::move(openSymbol));
+            line->addWidget(symbol);
+        }
     }
 
 protected:
@@ -258,8 +282,11 @@ void DesktopLegendCheck::build()
         m_ready->setVerticalSpacing(2);
         for (const LegendReviewRow &row : ready) {
             const int index = row.index;
+            std::function<void()> symbolSheet;
+            if (m_actions.setSymbol)
+                symbolSheet = [this, row] { openSymbol(row); };
             m_readyRows.append(new ReadyRow(
-                row, [this, index] { m_actions.toggle(index); }, m_list));
+                row, [this, index] { m_actions.toggle(index); }, std::move(symbolSheet), m_list));
         }
         column->addLayout(m_ready);
         layoutReady(1);
@@ -583,6 +610,18 @@ void DesktopLegendCheck::openCustomColor(const LegendReviewRow &row, std::option
                 self->apply(shown, choice);
         });
     openLegendRowDialog(this, u"Legend Custom Color"_s, sheet);
+}
+
+void DesktopLegendCheck::openSymbol(const LegendReviewRow &row)
+{
+    // the action, not this step: a theme change while the sheet is open builds the step again
+    const auto setSymbol = m_actions.setSymbol;
+    const int index = row.index;
+    auto *sheet = new LegendSymbolSheet(m_picture, row, [setSymbol, index](const QString &symbol) {
+        if (setSymbol)
+            setSymbol(index, symbol);
+    });
+    openLegendRowDialog(this, u"Legend Symbol"_s, sheet);
 }
 
 void DesktopLegendCheck::apply(const LegendReviewRow &row, const LegendRowChoice &choice)

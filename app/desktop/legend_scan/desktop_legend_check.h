@@ -33,6 +33,7 @@ struct LegendCheckActions
     std::function<void(int index, QString code)> settle;
     std::function<void(int index, LegendNewColor color)> settleWithNewColor;
     std::function<void(int index)> reopen;
+    std::function<void(int index, QString character)> setSymbol;
 };
 
 // The check step: the photo with the open rows marked, and the rows to check, the rows
@@ -59,6 +60,8 @@ public:
 
     void openRow(const LegendReviewRow &row);
     void openCustomColor(const LegendReviewRow &row, std::optional<QString> code);
+    // The symbol sheet of a ready row; only while legend symbols are on.
+    void openSymbol(const LegendReviewRow &row);
 
     // The focus inside `step`, or none when it is elsewhere.
     static std::optional<LegendCheckFocus> focusIn(const QWidget *step);

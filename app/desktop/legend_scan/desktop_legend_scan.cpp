@@ -446,6 +446,13 @@ QWidget *LegendScanDialog::buildStep(const LegendScanState &state)
             scan->settleWithNewColor(index, std::move(color));
         };
         actions.reopen = [scan](int index) { scan->reopen(index); };
+        if (scan->symbolsOn()) {
+            // the symbol sheet outlives a rebuilt step (a theme change rebuilds it), not the dialog
+            actions.setSymbol = [self](int index, QString character) {
+                if (self)
+                    self->m_cubit->setSymbol(index, std::move(character));
+            };
+        }
         step = new DesktopLegendCheck(
             checking->image, checking->review, std::move(actions), m_locale, this);
     }

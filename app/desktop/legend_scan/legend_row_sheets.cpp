@@ -199,6 +199,20 @@ void colourText(QLabel *label, const QColor &color)
     label->setPalette(colors);
 }
 
+// A sheet's two answers: `primary` (its text set as the field changes) and the outlined `other`.
+void sheetButtons(QPushButton *primary,
+                  const QString &primaryName,
+                  QPushButton *other,
+                  const QString &otherName,
+                  const QString &otherText)
+{
+    primary->setObjectName(primaryName);
+    setButtonVariant(primary, ButtonVariant::Primary);
+    other->setObjectName(otherName);
+    other->setText(otherText);
+    setButtonVariant(other, ButtonVariant::Outlined);
+}
+
 } // namespace
 
 void openLegendRowDialog(QWidget *from, const QString &name, QWidget *sheet)
@@ -294,11 +308,11 @@ LegendRowSheet::LegendRowSheet(LegendPicture picture,
     column->addWidget(m_notListed);
     column->addStretch(1);
 
-    m_primary->setObjectName(u"legendRowPrimary"_s);
-    setButtonVariant(m_primary, ButtonVariant::Primary);
-    m_leaveOut->setObjectName(u"legendRowLeaveOut"_s);
-    m_leaveOut->setText(l10n.legendScanLeaveOut());
-    setButtonVariant(m_leaveOut, ButtonVariant::Outlined);
+    sheetButtons(m_primary,
+                 u"legendRowPrimary"_s,
+                 m_leaveOut,
+                 u"legendRowLeaveOut"_s,
+                 l10n.legendScanLeaveOut());
     connect(m_leaveOut, &QPushButton::clicked, this, [this] { choose(LegendRowLeaveOut{}); });
     connect(m_primary, &QPushButton::clicked, this, [this] {
         const QString typed = m_code->text().trimmed();
@@ -463,11 +477,12 @@ LegendCustomColorSheet::LegendCustomColorSheet(LegendPicture picture,
     column->addWidget(m_known);
     column->addStretch(1);
 
-    auto *leaveOut = new QPushButton(l10n.legendScanLeaveOut(), this);
-    leaveOut->setObjectName(u"legendCustomLeaveOut"_s);
-    setButtonVariant(leaveOut, ButtonVariant::Outlined);
-    m_primary->setObjectName(u"legendCustomPrimary"_s);
-    setButtonVariant(m_primary, ButtonVariant::Primary);
+    auto *leaveOut = new QPushButton(this);
+    sheetButtons(m_primary,
+                 u"legendCustomPrimary"_s,
+                 leaveOut,
+                 u"legendCustomLeaveOut"_s,
+                 l10n.legendScanLeaveOut());
     connect(leaveOut, &QPushButton::clicked, this, [this] {
         const LegendRowChosen chosenNow = m_chosen;
         popRoute(this);
@@ -560,6 +575,77 @@ void LegendCustomColorSheet::render()
         }
     }
     static_cast<QLabel *>(m_swatch)->setPixmap(QPixmap::fromImage(swatch));
+}
+
+LegendSymbolSheet::LegendSymbolSheet(LegendPicture picture,
+                                     LegendReviewRow row,
+                                     std::function<void(const QString &)> chosen,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_chosen(std::move(chosen))
+    , m_symbol(new QLineEdit(this))
+    , m_primary(new QPushButton(this))
+    , m_none(new QPushButton(this))
+{
+    setObjectName(u"legendSymbolSheet"_s);
+    const AppLocalizations &l10n = currentLocalizations();
+    QWidget *buttons = nullptr;
+    QVBoxLayout *column = sheetFrame(this, l10n.legendScanSymbolTitle(row.index + 1), &buttons);
+    // the whole line up to its code: the symbol stands left of it
+    LegendRow line = row.row;
+    line.box.setLeft(0);
+    if (QWidget *piece = rowPiece(picture, line, true, this)) {
+        column->addWidget(piece);
+        column->addSpacing(SheetSpacing::kPictureBelow - SheetSpacing::kItemGap);
+    }
+    const QString code =
+        row.color ? row.color->colorCode.value_or(row.color->colorId)
+                  : (row.newColor ? row.newColor->code : row.row.code.value_or(QString()));
+    auto *text = new QLabel(l10n.legendScanSymbolText(code), this);
+    text->setObjectName(u"legendSymbolText"_s);
+    text->setWordWrap(true);
+    setTextRole(text, TextRole::BodyMedium);
+    setTone(text, Tone::Muted);
+    column->addWidget(text);
+    column->addWidget(fieldLabel(l10n.legendScanSymbol(), std::nullopt, this));
+    m_symbol->setObjectName(u"legendSymbolField"_s);
+    m_symbol->setPlaceholderText(l10n.legendScanTypeSymbol());
+    // a symbol is a glyph or two; more is a code typed into the wrong field
+    m_symbol->setMaxLength(3);
+    if (row.row.symbol && row.row.symbol->character)
+        m_symbol->setText(*row.row.symbol->character);
+    column->addWidget(m_symbol);
+    column->addStretch(1);
+
+    sheetButtons(
+        m_primary, u"legendSymbolUse"_s, m_none, u"legendSymbolNone"_s, l10n.legendScanNoSymbol());
+    connect(m_none, &QPushButton::clicked, this, [this] { choose(QString()); });
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        const QString typed = m_symbol->text().trimmed();
+        if (!typed.isEmpty())
+            choose(typed);
+    });
+    connect(m_symbol, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(m_symbol, &QLineEdit::returnPressed, m_primary, &QPushButton::click);
+    render();
+    const auto [first, second] = buttonPair(buttons, m_none, m_primary);
+    orderSheetTabs(this, {m_symbol, first, second});
+}
+
+void LegendSymbolSheet::render()
+{
+    const AppLocalizations &l10n = currentLocalizations();
+    const QString typed = m_symbol->text().trimmed();
+    m_primary->setText(typed.isEmpty() ? l10n.legendScanTypeSymbol()
+                                       : l10n.legendScanUseCode(typed));
+    m_primary->setEnabled(!typed.isEmpty());
+}
+
+void LegendSymbolSheet::choose(const QString &symbol)
+{
+    const auto chosen = m_chosen;
+    popRoute(this);
+    chosen(symbol);
 }
 
 } // namespace dazz

@@ -116,6 +116,30 @@ private:
     QPushButton *m_primary;
 };
 
+// Sets the symbol a row saves: what the canvas prints beside its code, typed, or none. Starts
+// with what the photo was read as. Hands the symbol (empty for none) to `chosen` and closes
+// its route; closing otherwise chooses nothing. UI thread.
+class LegendSymbolSheet final : public QWidget
+{
+    Q_OBJECT
+public:
+    LegendSymbolSheet(LegendPicture picture,
+                      LegendReviewRow row,
+                      std::function<void(const QString &)> chosen,
+                      QWidget *parent = nullptr);
+
+    QLineEdit *symbolField() const { return m_symbol; }
+
+private:
+    void render();
+    void choose(const QString &symbol);
+
+    std::function<void(const QString &)> m_chosen;
+    QLineEdit *m_symbol;
+    QPushButton *m_primary;
+    QPushButton *m_none;
+};
+
 // Opens a row sheet as a dialog at most 440 px wide over `from`'s layer.
 void openLegendRowDialog(QWidget *from, const QString &name, QWidget *sheet);
 

@@ -508,6 +508,76 @@ TEST_F(LegendScanDialogTest, EverySwatchShowsTheRowsLegendSymbol)
     EXPECT_THAT(drawnSymbols(*check), Contains(u"D"_s));
 }
 
+// A symbol the reader doubts is neither drawn nor saved with its row: the ready row asks for it
+// in the warning colour, and any ready row's symbol is set or taken away in its symbol sheet.
+TEST_F(LegendScanDialogTest, AReadyRowsSymbolIsSetInItsSheet)
+{
+    Json answer = checkAnswer();
+    answer["rows"][0]["symbol"] = {{"char", "B"}, {"mark", "check"}};
+    LegendScanDialog *dialog = open(200, answer);
+    readTo(dialog);
+    // with legend symbols off a row has no symbol to set
+    EXPECT_TRUE(m_window.findChildren<QToolButton *>(u"legendSymbolButton"_s).isEmpty());
+    m_layer->popAll();
+    test::settle();
+
+    NoKitSymbols symbols;
+    m_symbols = &symbols;
+    dialog = open(200, answer);
+    readTo(dialog);
+    auto *check = dialog->findChild<DesktopLegendCheck *>();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(drawnSymbols(*check), (QStringList{u"C"_s, u"F"_s, u"outline"_s}));
+    const auto symbolButton = [this](int row) {
+        auto *dialogNow = m_window.findChild<LegendScanDialog *>();
+        auto *line = test::child<QWidget>(*dialogNow, u"legendReadyRow%1"_s.arg(row));
+        return line ? test::child<QToolButton>(*line, u"legendSymbolButton"_s) : nullptr;
+    };
+    ASSERT_NE(symbolButton(0), nullptr);
+    EXPECT_TRUE(symbolButton(0)->property("inDoubt").toBool());
+    EXPECT_EQ(symbolButton(0)->toolTip(),
+              u"The photo does not show this symbol clearly. Check it."_s);
+    EXPECT_FALSE(symbolButton(1)->property("inDoubt").toBool());
+    EXPECT_EQ(symbolButton(1)->toolTip(), u"Change the symbol"_s);
+
+    QTest::mouseClick(symbolButton(0), Qt::LeftButton);
+    test::settle();
+    auto *sheet = m_window.findChild<QWidget *>(u"legendSymbolSheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    auto *field = test::child<QLineEdit>(*sheet, u"legendSymbolField"_s);
+    EXPECT_EQ(field->text(), u"B"_s); // what the photo was read as, to start from
+    field->clear();
+    EXPECT_FALSE(test::child<QPushButton>(*sheet, u"legendSymbolUse"_s)->isEnabled());
+    // typed as a keyboard layout or a character picker sends it (QTest::keyClicks takes ASCII)
+    for (const QString &typed : {u" "_s, u"■"_s, u" "_s})
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, typed, Qt::NoModifier);
+    EXPECT_EQ(test::child<QPushButton>(*sheet, u"legendSymbolUse"_s)->text(), u"Use ■"_s);
+    // a theme change builds the step again: the open sheet still sets the symbol
+    auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+    applyAppTheme(*application, true);
+    test::settle();
+    applyAppTheme(*application, false);
+    test::settle();
+    press(sheet, u"legendSymbolUse"_s);
+    dialog = m_window.findChild<LegendScanDialog *>();
+    check = dialog->findChild<DesktopLegendCheck *>();
+    EXPECT_EQ(drawnSymbols(*check), (QStringList{u"C"_s, u"F"_s, u"outline"_s, u"■"_s}));
+    EXPECT_FALSE(symbolButton(0)->property("inDoubt").toBool());
+    EXPECT_EQ(std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[0].symbol(),
+              (KitSymbol{1, u"■"_s, {}, {}}));
+
+    // a sure symbol taken away
+    QTest::mouseClick(symbolButton(1), Qt::LeftButton);
+    test::settle();
+    sheet = m_window.findChild<QWidget *>(u"legendSymbolSheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    press(sheet, u"legendSymbolNone"_s);
+    dialog = m_window.findChild<LegendScanDialog *>();
+    check = dialog->findChild<DesktopLegendCheck *>();
+    EXPECT_EQ(drawnSymbols(*check), (QStringList{u"C"_s, u"F"_s, u"■"_s}));
+    test::writeScreenshot(m_window, u"legend_scan_check_symbols"_s, u"en"_s);
+}
+
 TEST_F(LegendScanDialogTest, RowSheetTypesOrLeavesOut)
 {
     LegendScanDialog *dialog = open(200, checkAnswer());
@@ -862,6 +932,9 @@ TEST_F(LegendScanDialogTest, ReadsARenderedLegendWithTheStandIn)
 
 TEST_F(LegendScanDialogTest, Screenshots)
 {
+    // legend symbols on: each ready row ends in its symbol button
+    NoKitSymbols symbols;
+    m_symbols = &symbols;
     for (const QString &language : {u"en"_s, u"de"_s}) {
         m_locale.setLocale(language);
         test::settle();
@@ -892,6 +965,12 @@ TEST_F(LegendScanDialogTest, Screenshots)
             std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[4], std::nullopt);
         test::settle();
         test::writeScreenshot(m_window, u"legend_scan_custom_sheet"_s, language);
+        popRoute(m_window.findChild<QWidget *>(u"legendCustomColorSheet"_s));
+        test::settle();
+        dialog->findChild<DesktopLegendCheck *>()->openSymbol(
+            std::get<LegendScanChecking>(dialog->cubit().state()).review->rows()[0]);
+        test::settle();
+        test::writeScreenshot(m_window, u"legend_scan_symbol_sheet"_s, language);
         m_layer->popAll();
         test::settle();
         dialog = open(429, {});
