@@ -688,9 +688,8 @@ check_sdk() {
     # a fresh prefix offers Mono and Gecko in dialogs nobody answers; the check needs neither
     export WINEDLLOVERRIDES="mscoree,mshtml="
     trap 'timeout 10 wineserver -k >/dev/null 2>&1 || true' EXIT
-    if [[ ! -f $WINEPREFIX/system.reg ]]; then
-        run "wine prefix" in_wine 240 xvfb-run -a wineboot -i
-    fi
+    source "$here/scripts/wine_prefix.sh"
+    new_wine_prefix "$WINEPREFIX"
     export WINEQT_QPA_PLATFORM=offscreen
     run "run (offscreen)" in_wine 300 wine "$bin/sdk_check.exe"
     export WINEQT_QPA_PLATFORM=windows
